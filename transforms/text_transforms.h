@@ -1,0 +1,69 @@
+#pragma once
+
+// The five classical text transforms behind the encryption and decryption
+// windows, and the readers for the numbers typed into those windows. Pure
+// functions over UTF-16 text. A character is one code point: a surrogate pair
+// is never split, and a lone surrogate counts as one character.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tinkvell::transforms {
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+enum class RotateDirection { Forward, Backward };
+
+// Number of characters (code points) in the text.
+[[nodiscard]] std::size_t characterCount(TextView text) noexcept;
+
+// The characters of the text in reverse order.
+[[nodiscard]] Text reverseText(TextView text);
+
+// Forward moves the first n characters to the end, Backward the last n to the
+// front; n is clamped to the character count.
+[[nodiscard]] Text rotateText(TextView text, std::size_t n, RotateDirection direction);
+
+// Reads the two halves of the text as the rows of a rail fence and merges them.
+[[nodiscard]] Text railFenceInterleave(TextView text);
+
+// Characters at odd positions, then those at even positions.
+[[nodiscard]] Text railFenceSplit(TextView text);
+
+// Why a rotation count was refused.
+enum class CountRefusal {
+    Empty,          // nothing but spaces
+    NotWholeNumber, // a sign, a fraction, letters, anything but digits
+    OutOfRange,     // a whole number above the text's character count
+};
+
+// Either a count or the reason it was refused.
+struct CountReading final {
+    std::optional<std::size_t> count;
+    CountRefusal refusal = CountRefusal::Empty;
+};
+
+// Reads a rotation count for the given text: a whole number from 0 to the
+// text's character count in ASCII or full-width digits, surrounding spaces allowed.
+[[nodiscard]] CountReading readRotationCount(TextView countBox, TextView text);
+
+// A whole decimal number of any size.
+struct DecimalNumber final {
+    bool negative = false; // never set for zero
+    std::string digits;    // ASCII digits without leading zeros; "0" for zero
+
+    friend bool operator==(const DecimalNumber&, const DecimalNumber&) = default;
+};
+
+// Reads an optional sign and ASCII or full-width digits, surrounding spaces
+// allowed; nullopt for anything else.
+[[nodiscard]] std::optional<DecimalNumber> readDecimalNumber(TextView box);
+
+// Binary digits of the number, most significant first: "0" for zero, a "-"
+// before the digits of the magnitude for a negative number.
+[[nodiscard]] Text decimalToBinary(const DecimalNumber& number);
+
+} // namespace tinkvell::transforms
