@@ -1,1 +1,58 @@
-// placeholder
+#include "morse_codec.h"
+
+namespace tinkvell::codec {
+
+namespace detail {
+
+// International Morse Code for the letters and digits, in the decoder's search order.
+constexpr std::array<MorseEntry, MorseAlphabet::size> kEntries{{
+    {u'a', ".-"},    {u'b', "-..."},  {u'c', "-.-."},  {u'd', "-.."},   {u'e', "."},
+    {u'f', "..-."},  {u'g', "--."},   {u'h', "...."},  {u'i', ".."},    {u'j', ".---"},
+    {u'k', "-.-"},   {u'l', ".-.."},  {u'm', "--"},    {u'n', "-."},    {u'o', "---"},
+    {u'p', ".--."},  {u'q', "--.-"},  {u'r', ".-."},   {u's', "..."},   {u't', "-"},
+    {u'u', "..-"},   {u'v', "...-"},  {u'w', ".--"},   {u'x', "-..-"},  {u'y', "-.--"},
+    {u'z', "--.."},  {u'0', "-----"}, {u'1', ".----"}, {u'2', "..---"}, {u'3', "...--"},
+    {u'4', "....-"}, {u'5', "....."}, {u'6', "-...."}, {u'7', "--..."}, {u'8', "---.."},
+    {u'9', "----."},
+}};
+
+} // namespace detail
+
+const std::array<MorseEntry, MorseAlphabet::size>& MorseAlphabet::entries() noexcept
+{
+    return detail::kEntries;
+}
+
+Text render(const MorseEntry& entry, const SymbolSet& symbols)
+{
+    Text out;
+    std::size_t length = 0;
+    for (char element : entry.pattern)
+        length += element == '.' ? symbols.dot.size() : symbols.dash.size();
+    out.reserve(length);
+    for (char element : entry.pattern)
+        out += element == '.' ? symbols.dot : symbols.dash;
+    return out;
+}
+
+const MorseEntry* patternOf(char32_t character) noexcept
+{
+    if (character >= U'a' && character <= U'z')
+        return &detail::kEntries[character - U'a'];
+    if (character >= U'0' && character <= U'9')
+        return &detail::kEntries[26 + (character - U'0')];
+    return nullptr;
+}
+
+const MorseEntry* symbolOf(TextView code, const SymbolSet& symbols)
+{
+    if (code.empty())
+        return nullptr;
+    for (const MorseEntry& entry : detail::kEntries) {
+        if (render(entry, symbols) == code)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace tinkvell::codec

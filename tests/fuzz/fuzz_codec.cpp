@@ -1,1 +1,146 @@
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }
+// Feeds random texts and random symbol strings to the encoder and decoder and
+// checks: a well-formed outcome, agreement with the literal reference on
+// short inputs, no lone surrogate out of well-formed input, and the round trip.
+
+#include "morse_codec.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+
+#include "../codec/reference_codec.h"
+
+namespace {
+
+using namespace tinkvell::codec;
+
+// Units that matter to the codec, so that random bytes hit them often.
+constexpr char16_t kInteresting[] = {
+    u'a', u'e', u's', u'o', u'0', u'9', u' ', u' ', u'·', u'—', u'.', u'-', u'/', u'x',
+    u'A', u'中', u'\t', u'\n', u'\0', 0xD83D, 0xDE00, 0xDBFF, 0xDC00, u'(', u'错',
+};
+
+std::u16string consumeText(FuzzedDataProvider& data, std::size_t maxLength)
+{
+    std::u16string text;
+    const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(0, maxLength);
+    for (std::size_t i = 0; i < length && data.remaining_bytes() > 0; ++i) {
+        if (data.ConsumeBool())
+            text += kInteresting[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kInteresting) - 1)];
+        else
+            text += static_cast<char16_t>(data.ConsumeIntegral<std::uint16_t>());
+    }
+    return text;
+}
+
+bool wellFormed(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "property failed: %s\n", what);
+        std::abort();
+    }
+}
+
+void checkOutcome(const Outcome& outcome, std::u16string_view input, const SymbolSet& symbols)
+{
+    if (!symbols.usable())
+        check(std::holds_alternative<SymbolsMissing>(outcome), "missing symbols are reported first");
+    else if (input.empty())
+        check(std::holds_alternative<InputEmpty>(outcome), "empty input is reported");
+    else
+        check(std::holds_alternative<Done>(outcome), "a usable set and a text give a result");
+}
+
+bool sameResult(const Outcome& fast, const Outcome& slow)
+{
+    return fast == slow;
+}
+
+// A set whose dot, dash and separator use pairwise disjoint characters from
+// a small pool, none a space in dot or dash, and a separator that is not a lone space.
+SymbolSet consumeRoundTripSet(FuzzedDataProvider& data)
+{
+    static constexpr char16_t kPools[3][4] = {{u'·', u'.', u'i', 0xD83D}, {u'—', u'-', u'j', 0xDE00}, {u'/', u' ', u'|', u'#'}};
+    SymbolSet set;
+    std::u16string* parts[3] = {&set.dot, &set.dash, &set.separator};
+    for (int p = 0; p < 3; ++p) {
+        parts[p]->clear();
+        const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(1, 3);
+        for (std::size_t i = 0; i < length; ++i) {
+            const char16_t unit = kPools[p][data.ConsumeIntegralInRange<std::size_t>(0, 3)];
+            if (unit == 0xD83D) {
+                *parts[p] += u"\xD83D\xDE0E"; // a pair whose units appear in no other pool
+            } else if (unit == 0xDE00) {
+                *parts[p] += u"\xD83E\xDD16";
+            } else {
+                *parts[p] += unit;
+            }
+        }
+    }
+    if (set.separator == u" ")
+        set.separator = u"/";
+    return set;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    FuzzedDataProvider data(bytes, size);
+    const int mode = data.ConsumeIntegralInRange<int>(0, 1);
+
+    if (mode == 0) {
+        SymbolSet symbols;
+        symbols.dot = consumeText(data, 6);
+        symbols.dash = consumeText(data, 6);
+        symbols.separator = consumeText(data, 4);
+        const std::u16string text = consumeText(data, 400);
+
+        const Outcome encoded = encode(text, symbols);
+        const Outcome decoded = decode(text, symbols);
+        checkOutcome(encoded, text, symbols);
+        checkOutcome(decoded, text, symbols);
+        check(sameResult(encoded, reference::encode(text, symbols)), "encode agrees with the reference");
+        check(sameResult(decoded, reference::decode(text, symbols)), "decode agrees with the reference");
+        if (wellFormed(text) && wellFormed(symbols.dot) && wellFormed(symbols.dash) && wellFormed(symbols.separator)) {
+            if (const auto* done = std::get_if<Done>(&encoded))
+                check(wellFormed(done->result.text), "encode keeps surrogate pairs whole");
+            if (const auto* done = std::get_if<Done>(&decoded))
+                check(wellFormed(done->result.text), "decode keeps surrogate pairs whole");
+        }
+        return 0;
+    }
+
+    // Round trip of plain text through a set with disjoint symbol strings.
+    const SymbolSet symbols = consumeRoundTripSet(data);
+    static constexpr std::u16string_view kPlain = u"abcdefghijklmnopqrstuvwxyz0123456789 ";
+    std::u16string plain;
+    const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(1, 300);
+    for (std::size_t i = 0; i < length; ++i)
+        plain += kPlain[data.ConsumeIntegralInRange<std::size_t>(0, kPlain.size() - 1)];
+    const Outcome encoded = encode(plain, symbols);
+    const auto& morse = std::get<Done>(encoded).result;
+    check(!morse.hadError, "plain letters, digits and spaces encode without error");
+    const Outcome decoded = decode(morse.text, symbols);
+    const auto& back = std::get<Done>(decoded).result;
+    const std::u16string expected = plain.back() == u' ' ? plain : plain + u" ";
+    check(!back.hadError && back.text == expected, "decoding the encoder's output gives the text back");
+    return 0;
+}
