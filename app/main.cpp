@@ -1,0 +1,22 @@
+// Tinkvell: shows the usage notice and runs until the last window is gone.
+
+#include <QApplication>
+
+#include "app_setup.h"
+#include "window_manager.h"
+#include "window_registry.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    tinkvell::ui::setUpApplication(app);
+
+    tinkvell::ui::WindowManager manager;
+    tinkvell::ui::registerWindows(manager);
+    QObject::connect(&manager, &tinkvell::ui::WindowManager::noWindowsLeft, &app,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+
+    manager.show(tinkvell::ui::WindowId::Form1);
+    return QApplication::exec();
+}
