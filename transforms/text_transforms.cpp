@@ -1,1 +1,249 @@
-// placeholder
+// Reversal, rotation and the two rail fences. Each transform first tries a
+// fast path that treats every unit as a character, handling a block of units
+// at a time in a small buffer while watching for surrogates, and otherwise
+// walks the text character by character so that no surrogate pair is split.
+// The result is reserved once and filled by appending whole blocks.
+
+#include "text_transforms.h"
+
+#include <algorithm>
+
+namespace tinkvell::transforms {
+
+namespace {
+
+// Units handled at once by the fast paths; a multiple of every vector width.
+constexpr std::size_t BlockUnits = 2048;
+
+// Units checked at once when skipping characters.
+constexpr std::size_t SkipUnits = 64;
+
+// Whether the unit is any surrogate (U+D800..U+DFFF).
+constexpr bool isSurrogate(char16_t unit) noexcept { return (unit & 0xF800) == 0xD800; }
+
+// Whether the unit is a high (leading) surrogate.
+constexpr bool isHighSurrogate(char16_t unit) noexcept { return (unit & 0xFC00) == 0xD800; }
+
+// Whether the unit is a low (trailing) surrogate.
+constexpr bool isLowSurrogate(char16_t unit) noexcept { return (unit & 0xFC00) == 0xDC00; }
+
+// Units (1 or 2) of the character that starts at unit `at` < text.size().
+constexpr std::size_t unitsAt(TextView text, std::size_t at) noexcept
+{
+    return isHighSurrogate(text[at]) && at + 1 < text.size() && isLowSurrogate(text[at + 1]) ? 2 : 1;
+}
+
+// Units (1 or 2) of the character that ends just before unit `end` > 0.
+constexpr std::size_t unitsBefore(TextView text, std::size_t end) noexcept
+{
+    return end >= 2 && isLowSurrogate(text[end - 1]) && isHighSurrogate(text[end - 2]) ? 2 : 1;
+}
+
+// Whether any of the SkipUnits units at `units` is a surrogate.
+bool anySurrogateInSkip(const char16_t* units) noexcept
+{
+    unsigned found = 0;
+    for (std::size_t i = 0; i < SkipUnits; ++i)
+        found |= isSurrogate(units[i]);
+    return found != 0;
+}
+
+// The unit index `count` characters after the character boundary `from`,
+// or the end of the text if it has fewer.
+std::size_t advanceCharacters(TextView text, std::size_t from, std::size_t count) noexcept
+{
+    std::size_t at = from;
+    while (count > 0 && at < text.size()) {
+        // A run of SkipUnits units without surrogates is SkipUnits characters.
+        const std::size_t stop = std::min(text.size(), at + SkipUnits);
+        if (count >= SkipUnits && stop - at == SkipUnits && !anySurrogateInSkip(text.data() + at)) {
+            at = stop;
+            count -= SkipUnits;
+            continue;
+        }
+        for (; count > 0 && at < stop; --count)
+            at += unitsAt(text, at);
+    }
+    return at;
+}
+
+// The unit index `count` characters before the character boundary `from`,
+// or 0 if the text before it has fewer.
+std::size_t retreatCharacters(TextView text, std::size_t from, std::size_t count) noexcept
+{
+    std::size_t at = from;
+    while (count > 0 && at > 0) {
+        const std::size_t stop = at > SkipUnits ? at - SkipUnits : 0;
+        if (count >= SkipUnits && at - stop == SkipUnits && !anySurrogateInSkip(text.data() + stop)) {
+            at = stop;
+            count -= SkipUnits;
+            continue;
+        }
+        for (; count > 0 && at > stop; --count)
+            at -= unitsBefore(text, at);
+    }
+    return at;
+}
+
+// Appends the character that starts at unit `at`; returns the unit after it.
+std::size_t appendCharacterAt(Text& out, TextView text, std::size_t at)
+{
+    const std::size_t units = unitsAt(text, at);
+    out.append(text.data() + at, units);
+    return at + units;
+}
+
+// Rail-fence merge when every unit is a character; false (with `out` partly
+// written) as soon as a surrogate turns up.
+bool interleaveUnits(TextView text, Text& out)
+{
+    const std::size_t pairs = text.size() / 2;
+    const char16_t* first = text.data();
+    const char16_t* second = text.data() + (text.size() - pairs);
+    char16_t block[BlockUnits];
+    for (std::size_t i = 0; i < pairs;) {
+        const std::size_t count = std::min(BlockUnits / 2, pairs - i);
+        char16_t surrogates = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const char16_t a = first[i + j];
+            const char16_t b = second[i + j];
+            block[2 * j] = a;
+            block[2 * j + 1] = b;
+            surrogates |= static_cast<char16_t>(isSurrogate(a));
+            surrogates |= static_cast<char16_t>(isSurrogate(b));
+        }
+        if (surrogates != 0)
+            return false;
+        out.append(block, 2 * count);
+        i += count;
+    }
+    if (text.size() % 2 != 0) {
+        // The first row holds one character more; it ends the result.
+        if (isSurrogate(first[pairs]))
+            return false;
+        out.push_back(first[pairs]);
+    }
+    return true;
+}
+
+// Rail-fence split when every unit is a character; false (with `out` partly
+// written) as soon as a surrogate turns up.
+bool splitUnits(TextView text, Text& out)
+{
+    char16_t block[BlockUnits];
+    for (std::size_t row = 0; row < 2; ++row) {
+        // Row 0 takes units 0, 2, 4, ...; row 1 takes units 1, 3, 5, ...
+        const std::size_t rowUnits = (text.size() + 1 - row) / 2;
+        const char16_t* source = text.data() + row;
+        for (std::size_t i = 0; i < rowUnits;) {
+            const std::size_t count = std::min(BlockUnits, rowUnits - i);
+            char16_t surrogates = 0;
+            for (std::size_t j = 0; j < count; ++j) {
+                const char16_t unit = source[2 * (i + j)];
+                block[j] = unit;
+                surrogates |= static_cast<char16_t>(isSurrogate(unit));
+            }
+            if (surrogates != 0)
+                return false;
+            out.append(block, count);
+            i += count;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t characterCount(TextView text) noexcept
+{
+    std::size_t pairs = 0;
+    for (std::size_t i = 1; i < text.size(); ++i)
+        pairs += isHighSurrogate(text[i - 1]) && isLowSurrogate(text[i]) ? 1 : 0;
+    return text.size() - pairs;
+}
+
+Text reverseText(TextView text)
+{
+    Text out;
+    out.reserve(text.size());
+    char16_t block[BlockUnits];
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t count = std::min(end, BlockUnits);
+        const char16_t* source = text.data() + (end - count);
+        char16_t surrogates = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const char16_t unit = source[count - 1 - j];
+            block[j] = unit;
+            surrogates |= static_cast<char16_t>(isSurrogate(unit));
+        }
+        if (surrogates == 0) {
+            out.append(block, count);
+            end -= count;
+            continue;
+        }
+        // Through this block character by character, keeping pairs whole.
+        const std::size_t stop = end - count;
+        while (end > stop) {
+            const std::size_t units = unitsBefore(text, end);
+            end -= units;
+            out.append(text.data() + end, units);
+        }
+    }
+    return out;
+}
+
+Text rotateText(TextView text, std::size_t n, RotateDirection direction)
+{
+    const std::size_t split = direction == RotateDirection::Forward
+        ? advanceCharacters(text, 0, n)
+        : retreatCharacters(text, text.size(), n);
+    Text out;
+    out.reserve(text.size());
+    out.append(text.substr(split));
+    out.append(text.substr(0, split));
+    return out;
+}
+
+Text railFenceInterleave(TextView text)
+{
+    Text out;
+    out.reserve(text.size());
+    if (interleaveUnits(text, out))
+        return out;
+
+    // The first row holds the first ceil(L/2) characters, the second the rest.
+    out.clear();
+    const std::size_t length = characterCount(text);
+    const std::size_t middle = advanceCharacters(text, 0, length - length / 2);
+    std::size_t second = middle;
+    for (std::size_t first = 0; first < middle;) {
+        first = appendCharacterAt(out, text, first);
+        if (second < text.size())
+            second = appendCharacterAt(out, text, second);
+    }
+    return out;
+}
+
+Text railFenceSplit(TextView text)
+{
+    Text out;
+    out.reserve(text.size());
+    if (splitUnits(text, out))
+        return out;
+
+    // Characters at odd positions (1-based) in one walk, then the others.
+    out.clear();
+    for (std::size_t row = 0; row < 2; ++row) {
+        bool take = row == 0;
+        for (std::size_t at = 0; at < text.size(); take = !take) {
+            const std::size_t units = unitsAt(text, at);
+            if (take)
+                out.append(text.data() + at, units);
+            at += units;
+        }
+    }
+    return out;
+}
+
+} // namespace tinkvell::transforms

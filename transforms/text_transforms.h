@@ -30,7 +30,7 @@ enum class RotateDirection { Forward, Backward };
 // Reads the two halves of the text as the rows of a rail fence and merges them.
 [[nodiscard]] Text railFenceInterleave(TextView text);
 
-// Characters at odd positions, then those at even positions.
+// Characters at odd positions (counting from 1), then those at even positions.
 [[nodiscard]] Text railFenceSplit(TextView text);
 
 // Why a rotation count was refused.
@@ -43,11 +43,12 @@ enum class CountRefusal {
 // Either a count or the reason it was refused.
 struct CountReading final {
     std::optional<std::size_t> count;
-    CountRefusal refusal = CountRefusal::Empty;
+    CountRefusal refusal = CountRefusal::Empty; // meaningful only without a count
 };
 
 // Reads a rotation count for the given text: a whole number from 0 to the
-// text's character count in ASCII or full-width digits, surrounding spaces allowed.
+// text's character count in ASCII or full-width digits (U+FF10..U+FF19),
+// leading zeros and surrounding spaces (space, tab, U+3000) allowed.
 [[nodiscard]] CountReading readRotationCount(TextView countBox, TextView text);
 
 // A whole decimal number of any size.
@@ -58,12 +59,14 @@ struct DecimalNumber final {
     friend bool operator==(const DecimalNumber&, const DecimalNumber&) = default;
 };
 
-// Reads an optional sign and ASCII or full-width digits, surrounding spaces
-// allowed; nullopt for anything else.
+// Reads an optional sign ("+", "-" or their full-width forms U+FF0B, U+FF0D)
+// and one or more ASCII or full-width digits, surrounding spaces (space, tab,
+// U+3000) allowed; nullopt for anything else.
 [[nodiscard]] std::optional<DecimalNumber> readDecimalNumber(TextView box);
 
 // Binary digits of the number, most significant first: "0" for zero, a "-"
-// before the digits of the magnitude for a negative number.
+// before the digits of the magnitude for a negative number. Exact for any
+// number of digits; `digits` must hold ASCII digits only.
 [[nodiscard]] Text decimalToBinary(const DecimalNumber& number);
 
 } // namespace tinkvell::transforms

@@ -1,0 +1,118 @@
+#include "text_transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace tinkvell::transforms {
+namespace {
+
+std::string narrow(TextView text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The binary digits of a decimal magnitude by repeated halving of the decimal
+// text: x mod 2 is the next digit from the right, then x := x div 2.
+std::string binaryByHalving(std::string decimal)
+{
+    std::string bits;
+    while (decimal.find_first_not_of('0') != std::string::npos) {
+        bits.insert(bits.begin(), (decimal.back() - '0') % 2 == 0 ? '0' : '1');
+        int carry = 0;
+        for (char& digit : decimal) {
+            const int value = carry * 10 + (digit - '0');
+            digit = static_cast<char>('0' + value / 2);
+            carry = value % 2;
+        }
+    }
+    return bits.empty() ? "0" : bits;
+}
+
+DecimalNumber number(std::string digits, bool negative = false)
+{
+    return DecimalNumber{negative, std::move(digits)};
+}
+
+TEST(DecimalToBinaryTest, KnownValues)
+{
+    const std::pair<DecimalNumber, std::string> cases[] = {
+        {number("6"), "110"},
+        {number("18"), "10010"},
+        {number("26"), "11010"},
+        {number("25"), "11001"},
+        {number("1"), "1"},
+        {number("0"), "0"},
+        {number("5", true), "-101"},
+        {number("1", true), "-1"},
+        {number("2147483647"), std::string(31, '1')},
+        {number("2147483648"), "1" + std::string(31, '0')},           // 2^31
+        {number("4294967295"), std::string(32, '1')},
+        {number("4294967296"), "1" + std::string(32, '0')},           // 2^32
+        {number("1000000000"), "111011100110101100101000000000"},     // one whole chunk of nine digits
+        {number("9223372036854775808"), "1" + std::string(63, '0')},  // 2^63
+        {number("18446744073709551615"), std::string(64, '1')},
+        {number("18446744073709551616"), "1" + std::string(64, '0')}, // 2^64
+        {number("18446744073709551616", true), "-1" + std::string(64, '0')},
+        {number("340282366920938463463374607431768211456"), "1" + std::string(128, '0')}, // 2^128
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE((input.negative ? "-" : "") + input.digits);
+        EXPECT_EQ(narrow(decimalToBinary(input)), expected);
+    }
+}
+
+// Random magnitudes of every length from 1 to 120 digits, and numbers made of
+// nines or of a one and zeros, which carry across every chunk of nine digits.
+TEST(DecimalToBinaryTest, AgreesWithRepeatedHalving)
+{
+    std::mt19937 random(20240611);
+    std::vector<std::string> inputs;
+    for (std::size_t length = 1; length <= 120; ++length) {
+        std::string digits(1, static_cast<char>('1' + random() % 9));
+        while (digits.size() < length)
+            digits.push_back(static_cast<char>('0' + random() % 10));
+        inputs.push_back(digits);
+        inputs.push_back(std::string(length, '9'));
+        inputs.push_back("1" + std::string(length - 1, '0'));
+    }
+    for (const std::string& digits : inputs) {
+        SCOPED_TRACE(digits);
+        const std::string expected = binaryByHalving(digits);
+        EXPECT_EQ(narrow(decimalToBinary(number(digits))), expected);
+        EXPECT_EQ(narrow(decimalToBinary(number(digits, true))), "-" + expected);
+    }
+}
+
+// The number a decimal text of binary digits stands for, by doubling a
+// decimal text: the direction opposite to the conversion under test.
+std::string decimalOfBinary(const std::string& bits)
+{
+    std::string decimal = "0";
+    for (const char bit : bits) {
+        int carry = bit - '0';
+        for (auto digit = decimal.rbegin(); digit != decimal.rend(); ++digit) {
+            const int value = (*digit - '0') * 2 + carry;
+            *digit = static_cast<char>('0' + value % 10);
+            carry = value / 10;
+        }
+        if (carry != 0)
+            decimal.insert(decimal.begin(), '1');
+    }
+    return decimal;
+}
+
+TEST(DecimalToBinaryTest, ThousandDigitNumberRoundTrips)
+{
+    std::mt19937 random(7);
+    std::string digits = "8";
+    while (digits.size() < 1000)
+        digits.push_back(static_cast<char>('0' + random() % 10));
+    const std::string bits = narrow(decimalToBinary(number(digits)));
+    ASSERT_EQ(bits.front(), '1');
+    EXPECT_EQ(decimalOfBinary(bits), digits);
+}
+
+} // namespace
+} // namespace tinkvell::transforms
