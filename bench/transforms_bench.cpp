@@ -68,6 +68,14 @@ void BM_RailFenceSplit(benchmark::State& state)
     runTransform(state, [](TextView t) { return railFenceSplit(t); });
 }
 
+// A plain copy into a new text: the least any transform that returns a new
+// text pays (allocation and first touch of the result, one read, one write).
+void BM_TextCopy(benchmark::State& state)
+{
+    runTransform(state, [](TextView t) { return Text(t); });
+}
+
+BENCHMARK(BM_TextCopy)->Arg(65536)->Arg(16777216);
 BENCHMARK(BM_Reverse)->Arg(65536)->Arg(16777216);
 BENCHMARK(BM_Rotate)->Arg(65536)->Arg(16777216);
 BENCHMARK(BM_RailFenceInterleave)->Arg(65536)->Arg(16777216);

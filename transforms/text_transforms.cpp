@@ -39,12 +39,12 @@ constexpr std::size_t unitsBefore(TextView text, std::size_t end) noexcept
     return end >= 2 && isLowSurrogate(text[end - 1]) && isHighSurrogate(text[end - 2]) ? 2 : 1;
 }
 
-// Whether any of the SkipUnits units at `units` is a surrogate.
-bool anySurrogateInSkip(const char16_t* units) noexcept
+// Whether any unit of the text is a surrogate.
+bool anySurrogate(TextView text) noexcept
 {
-    unsigned found = 0;
-    for (std::size_t i = 0; i < SkipUnits; ++i)
-        found |= isSurrogate(units[i]);
+    char16_t found = 0;
+    for (const char16_t unit : text)
+        found |= static_cast<char16_t>(isSurrogate(unit));
     return found != 0;
 }
 
@@ -56,7 +56,7 @@ std::size_t advanceCharacters(TextView text, std::size_t from, std::size_t count
     while (count > 0 && at < text.size()) {
         // A run of SkipUnits units without surrogates is SkipUnits characters.
         const std::size_t stop = std::min(text.size(), at + SkipUnits);
-        if (count >= SkipUnits && stop - at == SkipUnits && !anySurrogateInSkip(text.data() + at)) {
+        if (count >= SkipUnits && stop - at == SkipUnits && !anySurrogate(text.substr(at, SkipUnits))) {
             at = stop;
             count -= SkipUnits;
             continue;
@@ -74,7 +74,7 @@ std::size_t retreatCharacters(TextView text, std::size_t from, std::size_t count
     std::size_t at = from;
     while (count > 0 && at > 0) {
         const std::size_t stop = at > SkipUnits ? at - SkipUnits : 0;
-        if (count >= SkipUnits && at - stop == SkipUnits && !anySurrogateInSkip(text.data() + stop)) {
+        if (count >= SkipUnits && at - stop == SkipUnits && !anySurrogate(text.substr(stop, SkipUnits))) {
             at = stop;
             count -= SkipUnits;
             continue;
@@ -91,6 +91,26 @@ std::size_t appendCharacterAt(Text& out, TextView text, std::size_t at)
     const std::size_t units = unitsAt(text, at);
     out.append(text.data() + at, units);
     return at + units;
+}
+
+// Appends the part block by block.
+void appendInBlocks(Text& out, TextView part)
+{
+    for (std::size_t at = 0; at < part.size(); at += BlockUnits)
+        out.append(part.substr(at, BlockUnits));
+}
+
+// Appends the part block by block; false (with `out` partly written) as soon
+// as a block holds a surrogate.
+bool appendUnlessSurrogate(Text& out, TextView part)
+{
+    for (std::size_t at = 0; at < part.size(); at += BlockUnits) {
+        const TextView block = part.substr(at, BlockUnits);
+        if (anySurrogate(block))
+            return false;
+        out.append(block);
+    }
+    return true;
 }
 
 // Rail-fence merge when every unit is a character; false (with `out` partly
@@ -195,11 +215,25 @@ Text reverseText(TextView text)
 
 Text rotateText(TextView text, std::size_t n, RotateDirection direction)
 {
+    Text out;
+    out.reserve(text.size());
+    // The n units that move are n characters when none of them is a
+    // surrogate; they are checked while they are copied.
+    if (n <= text.size()) {
+        if (direction == RotateDirection::Forward) {
+            appendInBlocks(out, text.substr(n));
+            if (appendUnlessSurrogate(out, text.substr(0, n)))
+                return out;
+        } else if (appendUnlessSurrogate(out, text.substr(text.size() - n))) {
+            appendInBlocks(out, text.substr(0, text.size() - n));
+            return out;
+        }
+        out.clear();
+    }
+
     const std::size_t split = direction == RotateDirection::Forward
         ? advanceCharacters(text, 0, n)
         : retreatCharacters(text, text.size(), n);
-    Text out;
-    out.reserve(text.size());
     out.append(text.substr(split));
     out.append(text.substr(0, split));
     return out;

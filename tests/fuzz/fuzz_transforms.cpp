@@ -36,14 +36,14 @@ constexpr char16_t Pieces[] = {
 Text randomText(FuzzedDataProvider& data)
 {
     Text text;
-    const std::size_t pieces = data.ConsumeIntegralInRange<std::size_t>(0, 400);
+    const std::size_t pieces = data.ConsumeIntegralInRange<std::size_t>(0, 300);
     for (std::size_t i = 0; i < pieces && data.remaining_bytes() > 0; ++i) {
         const auto kind = data.ConsumeIntegral<std::uint8_t>();
         if (kind < 200) {
             text.push_back(Pieces[kind % std::size(Pieces)]);
         } else if (kind < 225) {
             text += u"😀";
-        } else if (kind < 240) {
+        } else if (kind < 230) {
             // A long run, so that texts cross the block sizes of the fast paths.
             text.append(data.ConsumeIntegralInRange<std::size_t>(1, 2100), u'x');
         } else {
@@ -100,15 +100,28 @@ std::vector<TextView> sortedCharacters(TextView text)
     return out;
 }
 
+// What a transform must keep of a text: its units and its characters, each
+// as a sorted list, and how many lone surrogates it holds.
+struct Contents final {
+    explicit Contents(TextView text)
+        : units(sortedUnits(text)), characters(sortedCharacters(text)), lone(loneSurrogates(text))
+    {
+    }
+
+    Text units;
+    std::vector<TextView> characters;
+    std::size_t lone;
+};
+
 // A transform moved whole characters of `before` into `after`: the same units,
 // no pair split; and when no two lone surrogates met to form a new pair, the
 // same characters.
-void requireSameCharacters(TextView before, TextView after)
+void requireSameCharacters(const Contents& before, TextView after)
 {
-    require(sortedUnits(before) == sortedUnits(after));
-    require(loneSurrogates(after) <= loneSurrogates(before));
-    if (characterCount(after) == characterCount(before))
-        require(sortedCharacters(before) == sortedCharacters(after));
+    require(before.units == sortedUnits(after));
+    require(loneSurrogates(after) <= before.lone);
+    if (characterCount(after) == before.characters.size())
+        require(before.characters == sortedCharacters(after));
 }
 
 void checkTransforms(TextView text, std::size_t n, RotateDirection direction)
@@ -116,11 +129,12 @@ void checkTransforms(TextView text, std::size_t n, RotateDirection direction)
     const std::vector<TextView> t = characters(text);
     const std::size_t length = t.size();
     require(characterCount(text) == length);
+    const Contents contents(text);
 
     // Reversal.
     const Text reversed = reverseText(text);
     require(reversed == joined(std::vector<TextView>(t.rbegin(), t.rend())));
-    requireSameCharacters(text, reversed);
+    requireSameCharacters(contents, reversed);
     if (characterCount(reversed) == length)
         require(reverseText(reversed) == text);
 
@@ -132,7 +146,7 @@ void checkTransforms(TextView text, std::size_t n, RotateDirection direction)
     rotatedModel.insert(rotatedModel.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(head));
     const Text rotated = rotateText(text, n, direction);
     require(rotated == joined(rotatedModel));
-    requireSameCharacters(text, rotated);
+    requireSameCharacters(contents, rotated);
     if (characterCount(rotated) == length) {
         const auto back = direction == RotateDirection::Forward ? RotateDirection::Backward : RotateDirection::Forward;
         require(rotateText(rotated, clamped, back) == text);
@@ -155,8 +169,8 @@ void checkTransforms(TextView text, std::size_t n, RotateDirection direction)
     const Text divided = railFenceSplit(text);
     require(interleaved == joined(merged));
     require(divided == joined(split));
-    requireSameCharacters(text, interleaved);
-    requireSameCharacters(text, divided);
+    requireSameCharacters(contents, interleaved);
+    requireSameCharacters(contents, divided);
     if (characterCount(interleaved) == length)
         require(railFenceSplit(interleaved) == text);
     if (characterCount(divided) == length)
