@@ -21,11 +21,18 @@ echo "== Fuzzing (build-fuzz/, ${FUZZ_SECONDS} s per target)"
 tinkvell_build fuzz build-fuzz
 for target in "$TINKVELL_ROOT"/build-fuzz/bin/fuzz_*; do
     [[ -x "$target" ]] || continue
-    corpus="$TINKVELL_ROOT/build-fuzz/corpus/$(basename "$target")"
+    name="$(basename "$target")"
+    corpus="$TINKVELL_ROOT/build-fuzz/corpus/$name"
+    log="$TINKVELL_ROOT/build-fuzz/$name.log"
     mkdir -p "$corpus"
-    echo "-- $(basename "$target")"
-    "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$TINKVELL_ROOT/build-fuzz/" "$corpus" 2>&1 | tail -n 12
+    echo "-- $name"
+    if ! "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -timeout=10 -print_final_stats=1 \
+            -artifact_prefix="$TINKVELL_ROOT/build-fuzz/" "$corpus" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "$name found a failure; its input is in build-fuzz/ (see README)." >&2
+        exit 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
 done
 
 echo "All tests passed."
