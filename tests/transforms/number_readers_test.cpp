@@ -61,8 +61,8 @@ TEST(ReadRotationCountTest, AcceptsAndRefuses)
         {u"0\uFF15", u"abcdef", "count 5"},            // ASCII and full-width mixed
         {u"007", u"abcdefg", "count 7"},
         {u"9", u"abcdefghij", "count 9"},
-        {u"\uFF19", u"abcdefghij", "count 9"},             // the last full-width digit
-        {sixAfterZeros, u"abcdef", "count 6"},
+        {u"\uFF19", u"abcdefghij", "count 9"},         // the last full-width digit
+        {sixAfterZeros, u"abcdef", "count 6"},         // 1000 digits, no overflow
         {u"3", u"a😀b", "count 3"},                     // three characters in four units
         {u"0", u"", "count 0"},
 
