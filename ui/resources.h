@@ -8,6 +8,8 @@ namespace tinkvell::ui {
 
 namespace resource {
 inline constexpr auto kNotice = ":/tinkvell/notice.txt";
+inline constexpr auto kMorseReference = ":/tinkvell/morse_reference.txt";
+inline constexpr auto kCipherMethods = ":/tinkvell/cipher_methods.txt";
 inline constexpr auto kMainMenuPicture = ":/tinkvell/main_menu.svg";
 inline constexpr auto kProgramIcon = ":/tinkvell/tinkvell.svg";
 } // namespace resource

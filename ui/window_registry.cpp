@@ -1,6 +1,9 @@
 #include "window_registry.h"
 
 #include "form1.h"
+#include "form3.h"
+#include "form4.h"
+#include "form5.h"
 #include "form6.h"
 #include "window_manager.h"
 
@@ -10,6 +13,9 @@ namespace tinkvell::ui {
 void registerWindows(WindowManager& manager)
 {
     manager.registerWindow(WindowId::Form1, makeWindow<Form1>);
+    manager.registerWindow(WindowId::Form3, makeWindow<Form3>);
+    manager.registerWindow(WindowId::Form4, makeWindow<Form4>);
+    manager.registerWindow(WindowId::Form5, makeWindow<Form5>);
     manager.registerWindow(WindowId::Form6, makeWindow<Form6>);
 }
 
