@@ -1,6 +1,7 @@
 #include "window_registry.h"
 
 #include "form1.h"
+#include "form2.h"
 #include "form3.h"
 #include "form4.h"
 #include "form5.h"
@@ -13,6 +14,7 @@ namespace tinkvell::ui {
 void registerWindows(WindowManager& manager)
 {
     manager.registerWindow(WindowId::Form1, makeWindow<Form1>);
+    manager.registerWindow(WindowId::Form2, makeWindow<Form2>);
     manager.registerWindow(WindowId::Form3, makeWindow<Form3>);
     manager.registerWindow(WindowId::Form4, makeWindow<Form4>);
     manager.registerWindow(WindowId::Form5, makeWindow<Form5>);
