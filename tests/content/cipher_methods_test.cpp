@@ -378,7 +378,7 @@ TEST_F(CipherMethods, NewerFormsExamplesFollowTheirRules)
 {
     const auto lines = newerForms();
     EXPECT_EQ(value(lines, "字母表"), kAlphabet);
-    EXPECT_EQ(value(lines, "键盘"), kKeyboardOrder);
+    EXPECT_EQ(value(lines, "键盘表"), kKeyboardOrder);
 
     struct Case {
         std::string_view key;

@@ -357,9 +357,6 @@ void ReferenceWindowsTest::articleTablesStayInLine()
         }
         if (isTableRow(line)) {
             ++rows;
-            if (line.startsWith(u"RST  "_s)) {
-                QEXPECT_FAIL("Form3", "the RST row is 72 columns wide, the 12 pt box holds 71", Continue);
-            }
             QVERIFY2(layout->lineCount() == 1, qPrintable(u"row wraps: "_s + line));
         }
     }
