@@ -1,4 +1,5 @@
 #include "morse_codec.h"
+#include "large_text.h"
 #include "utf16.h"
 
 #include <cstring>
@@ -138,6 +139,7 @@ Outcome encode(TextView plain, const SymbolSet& symbols)
     encodeInto(plain, pieces, length);
 
     ConversionResult result;
+    text::reserveLarge(result.text, length.length() + kShortPiece);
     result.text.resize(length.length() + kShortPiece);
     WriteSink writer(result.text.data());
     result.hadError = encodeInto(plain, pieces, writer);

@@ -6,6 +6,8 @@
 
 #include "text_transforms.h"
 
+#include "large_text.h"
+
 #include <algorithm>
 
 namespace tinkvell::transforms {
@@ -185,7 +187,7 @@ std::size_t characterCount(TextView text) noexcept
 Text reverseText(TextView text)
 {
     Text out;
-    out.reserve(text.size());
+    text::reserveLarge(out, text.size());
     char16_t block[BlockUnits];
     std::size_t end = text.size();
     while (end > 0) {
@@ -216,7 +218,7 @@ Text reverseText(TextView text)
 Text rotateText(TextView text, std::size_t n, RotateDirection direction)
 {
     Text out;
-    out.reserve(text.size());
+    text::reserveLarge(out, text.size());
     // The n units that move are n characters when none of them is a
     // surrogate; they are checked while they are copied.
     if (n <= text.size()) {
@@ -242,7 +244,7 @@ Text rotateText(TextView text, std::size_t n, RotateDirection direction)
 Text railFenceInterleave(TextView text)
 {
     Text out;
-    out.reserve(text.size());
+    text::reserveLarge(out, text.size());
     if (interleaveUnits(text, out))
         return out;
 
@@ -262,7 +264,7 @@ Text railFenceInterleave(TextView text)
 Text railFenceSplit(TextView text)
 {
     Text out;
-    out.reserve(text.size());
+    text::reserveLarge(out, text.size());
     if (splitUnits(text, out))
         return out;
 
