@@ -46,6 +46,9 @@ QFont makeFont(const FontSpec& spec)
     QFont font(familyName(spec.face));
     font.setPointSizeF(spec.points);
     font.setBold(spec.bold);
+    // Song and Kai glyphs gain little from the auto-hinter, and hinting every
+    // glyph that is measured or drawn took about a quarter of the start-up time.
+    font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleHint(spec.face == FontFace::KaiTi ? QFont::Cursive : QFont::Serif);
     return font;
 }
@@ -63,7 +66,9 @@ QLabel* addLabel(QWidget* parent, const char* name, TwipsRect rect, const QStrin
 QPlainTextEdit* addTextBox(QWidget* parent, const char* name, TwipsRect rect, const QString& text,
                            const FontSpec& font, const QString& accessibleName, Editing editing)
 {
-    auto* box = place(new QPlainTextEdit(text, parent), name, rect, font);
+    // The text goes in after the font, so that it is laid out once, in its own font.
+    auto* box = place(new QPlainTextEdit(parent), name, rect, font);
+    box->setPlainText(text);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
