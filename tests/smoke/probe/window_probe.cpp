@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -65,11 +66,12 @@ ProbeOptions parseOptions(const QString& specification)
     return options;
 }
 
-QByteArray reportText(qint64 shownNs, qint64 vmHwmKb, const QStringList& windows)
+QByteArray reportText(const Sighting& sighting)
 {
-    QByteArray text = "shown_ns=" + QByteArray::number(shownNs) + '\n';
-    text += "vm_hwm_kb=" + QByteArray::number(vmHwmKb) + '\n';
-    for (const QString& title : windows) {
+    QByteArray text = "shown_ns=" + QByteArray::number(sighting.shownNs) + '\n';
+    text += "cpu_ns=" + QByteArray::number(sighting.cpuNs) + '\n';
+    text += "vm_hwm_kb=" + QByteArray::number(sighting.vmHwmKb) + '\n';
+    for (const QString& title : sighting.windows) {
         text += "window=" + title.toUtf8() + '\n';
     }
     return text;
@@ -119,8 +121,15 @@ bool WindowProbe::eventFilter(QObject* watched, QEvent* event)
 void WindowProbe::report(QWindow* window)
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    const qint64 shownNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    const QByteArray text = reportText(shownNs, peakResidentKb(ownStatus()), visibleTitles());
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const Sighting sighting{
+        .shownNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+        .cpuNs = qint64(cpu.tv_sec) * 1'000'000'000 + cpu.tv_nsec,
+        .vmHwmKb = peakResidentKb(ownStatus()),
+        .windows = visibleTitles(),
+    };
+    const QByteArray text = reportText(sighting);
 
     QFile file(m_options.reportPath);
     const bool toFile = !m_options.reportPath.isEmpty() &&

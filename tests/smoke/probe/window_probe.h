@@ -9,12 +9,14 @@
 // Inside the program it waits for the first top-level window to be exposed
 // (with the given title, when one is given) and, once that window's first
 // frame is painted, writes a report: the moment (steady clock, so that the
-// starting process can subtract its own start time), the peak memory so far,
-// and the titles of every visible top-level window. With "close" it then
+// starting process can subtract its own start time), the processor time used
+// so far, the peak memory so far, and the titles of every visible top-level
+// window. With "close" it then
 // closes that window the way the window system's close button does.
 //
 // Report, one "key=value" per line, UTF-8:
 //   shown_ns=<steady clock nanoseconds>
+//   cpu_ns=<processor time of the process so far, user and system, nanoseconds>
 //   vm_hwm_kb=<peak resident memory in KiB>
 //   window=<title>          (one line per visible top-level window)
 
@@ -37,8 +39,16 @@ struct ProbeOptions final {
 // The options of a specification "key=value;key;...": title, report, close.
 [[nodiscard]] ProbeOptions parseOptions(const QString& specification);
 
-// The report text for the given moment, peak memory and visible window titles.
-[[nodiscard]] QByteArray reportText(qint64 shownNs, qint64 vmHwmKb, const QStringList& windows);
+// What the probe saw when the window had painted.
+struct Sighting final {
+    qint64 shownNs = 0;
+    qint64 cpuNs = 0;
+    qint64 vmHwmKb = -1;
+    QStringList windows; // titles of the visible top-level windows
+};
+
+// The report text of a sighting.
+[[nodiscard]] QByteArray reportText(const Sighting& sighting);
 
 // The "VmHWM:" value of a /proc/<pid>/status text in KiB; -1 when missing.
 [[nodiscard]] qint64 peakResidentKb(const QByteArray& procStatus);
