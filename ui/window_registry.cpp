@@ -6,6 +6,8 @@
 #include "form4.h"
 #include "form5.h"
 #include "form6.h"
+#include "form7.h"
+#include "form8.h"
 #include "window_manager.h"
 
 namespace tinkvell::ui {
@@ -19,6 +21,8 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form4, makeWindow<Form4>);
     manager.registerWindow(WindowId::Form5, makeWindow<Form5>);
     manager.registerWindow(WindowId::Form6, makeWindow<Form6>);
+    manager.registerWindow(WindowId::Form7, makeWindow<Form7>);
+    manager.registerWindow(WindowId::Form8, makeWindow<Form8>);
 }
 
 } // namespace tinkvell::ui
