@@ -1,0 +1,316 @@
+// Every button of the encryption window Form7 and the decryption window Form8
+// on a 1 MB text (1048576 characters of lower-case words and digits, one space
+// between words); "十进制转二进制" on a 100000-digit number instead.
+//
+// Each iteration measures the button twice, one right after the other: the
+// reaction (click, then wait until the target holds the result and is laid
+// out; the benchmark's time) and the baseline (write that same result into
+// the same target and wait the same way). The counters and the table printed
+// at the end give both, in wall-clock and in thread CPU time, and the ratio
+// reaction / baseline; the goal is at most 1.25. The copy buttons write the
+// clipboard, not a box: they are timed on their own, without a baseline.
+//
+// Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextBlock>
+
+#include "../bench_text.h"
+#include "app_setup.h"
+#include "kit_button.h"
+#include "managed_window.h"
+#include "window_manager.h"
+#include "window_registry.h"
+
+namespace {
+
+using namespace tinkvell::ui;
+
+constexpr std::size_t kTextLength = 1048576;
+constexpr std::size_t kNumberDigits = 100000;
+constexpr double kGoal = 1.25;
+
+// Where a button puts its result.
+enum class Target { LowerBox, UpperBox, Clipboard };
+
+// What the upper box holds before the button is pressed.
+enum class Input { Words, Number };
+
+// One button of one window.
+struct ButtonCase final {
+    WindowId window;
+    const char* button; // the control's name
+    const char* label;  // the name in the benchmark's name
+    Input input;
+    Target target;
+    int iterations;
+};
+
+constexpr ButtonCase kCases[] = {
+    {WindowId::Form7, "jcbutton1", "reverse", Input::Words, Target::LowerBox, 5},
+    {WindowId::Form7, "jcbutton2", "rotate", Input::Words, Target::LowerBox, 5},
+    {WindowId::Form7, "jcbutton3", "railFence", Input::Words, Target::LowerBox, 5},
+    // The binary digits form one unbreakable run, which the box lays out far
+    // more slowly than words: two iterations take about as long as the rest.
+    {WindowId::Form7, "jcbutton4", "decimalToBinary_100000digits", Input::Number, Target::LowerBox,
+     2},
+    {WindowId::Form7, "jcbutton5", "copyBack", Input::Words, Target::UpperBox, 5},
+    {WindowId::Form7, "jcbutton6", "copyUpper", Input::Words, Target::Clipboard, 20},
+    {WindowId::Form7, "jcbutton7", "copyLower", Input::Words, Target::Clipboard, 20},
+    {WindowId::Form8, "jcbutton1", "reverse", Input::Words, Target::LowerBox, 5},
+    {WindowId::Form8, "jcbutton2", "rotate", Input::Words, Target::LowerBox, 5},
+    {WindowId::Form8, "jcbutton3", "railFence", Input::Words, Target::LowerBox, 5},
+    {WindowId::Form8, "jcbutton5", "copyBack", Input::Words, Target::UpperBox, 5},
+    {WindowId::Form8, "jcbutton6", "copyUpper", Input::Words, Target::Clipboard, 20},
+    {WindowId::Form8, "jcbutton7", "copyLower", Input::Words, Target::Clipboard, 20},
+};
+
+// A positive whole number of the given number of decimal digits; always the same.
+QString longNumber(std::size_t digits)
+{
+    std::mt19937 random(7);
+    QString number;
+    number.reserve(static_cast<qsizetype>(digits));
+    number.append(QChar(u'1' + static_cast<char16_t>(random() % 9)));
+    while (static_cast<std::size_t>(number.size()) < digits) {
+        number.append(QChar(u'0' + static_cast<char16_t>(random() % 10)));
+    }
+    return number;
+}
+
+const QString& words()
+{
+    static const QString text = QString::fromStdU16String(tinkvell::bench::plainWords(kTextLength));
+    return text;
+}
+
+const QString& number()
+{
+    static const QString text = longNumber(kNumberDigits);
+    return text;
+}
+
+// The windows under measurement; destroyed before the application.
+std::unique_ptr<WindowManager>& manager()
+{
+    static std::unique_ptr<WindowManager> instance;
+    return instance;
+}
+
+// A window set up for one button: shown, its boxes filled, the count a third of the text.
+struct Prepared final {
+    QPlainTextEdit* upper = nullptr;
+    QPlainTextEdit* lower = nullptr;
+    KitButton* button = nullptr;
+};
+
+Prepared prepare(const ButtonCase& c)
+{
+    ManagedWindow* window = manager()->ensureCreated(c.window);
+    window->show();
+    Prepared p;
+    p.upper = window->findChild<QPlainTextEdit*>(QStringLiteral("T1"));
+    p.lower = window->findChild<QPlainTextEdit*>(QStringLiteral("T2"));
+    p.button = window->findChild<KitButton*>(QString::fromLatin1(c.button));
+    p.upper->setPlainText(c.input == Input::Number ? number() : words());
+    p.lower->setPlainText(words());
+    window->findChild<QLineEdit*>(QStringLiteral("T3"))
+        ->setText(QString::number(kTextLength / 3));
+    window->findChild<QRadioButton*>(QStringLiteral("O1"))->setChecked(true);
+    QCoreApplication::processEvents();
+    return p;
+}
+
+// Lets the box finish with new text: pending events handled, every block laid out.
+void settle(QPlainTextEdit* box)
+{
+    QCoreApplication::processEvents();
+    QTextDocument* document = box->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        benchmark::DoNotOptimize(layout->blockBoundingRect(block));
+    }
+}
+
+// The box the button writes, or nullptr for the clipboard.
+QPlainTextEdit* targetBox(const ButtonCase& c, const Prepared& p)
+{
+    switch (c.target) {
+    case Target::LowerBox:
+        return p.lower;
+    case Target::UpperBox:
+        return p.upper;
+    case Target::Clipboard:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void settleTarget(QPlainTextEdit* box)
+{
+    if (box != nullptr) {
+        settle(box);
+    } else {
+        QCoreApplication::processEvents();
+    }
+}
+
+// Wall-clock and thread CPU time of one call, in milliseconds.
+struct Elapsed final {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+template <class F>
+Elapsed measure(F&& run)
+{
+    const double cpuStart = threadCpuMilliseconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double, std::milli> wall =
+        std::chrono::steady_clock::now() - wallStart;
+    return {wall.count(), threadCpuMilliseconds() - cpuStart};
+}
+
+// Each iteration times the reaction (the benchmark's time), then the baseline,
+// so that both see the same state of the machine.
+void runButton(benchmark::State& state, const ButtonCase& c)
+{
+    const Prepared p = prepare(c);
+    QPlainTextEdit* box = targetBox(c, p);
+    const auto result = [&] {
+        return box != nullptr ? box->toPlainText() : QGuiApplication::clipboard()->text();
+    };
+    p.button->click();
+    settleTarget(box);
+    const QString expected = result();
+    if (expected.isEmpty()) {
+        state.SkipWithError("the button wrote nothing");
+        return;
+    }
+
+    Elapsed reaction;
+    Elapsed baseline;
+    for (auto _ : state) {
+        const Elapsed r = measure([&] {
+            p.button->click();
+            settleTarget(box);
+        });
+        state.SetIterationTime(r.wall / 1e3);
+        const Elapsed b = box == nullptr ? Elapsed{} : measure([&] {
+            box->setPlainText(expected);
+            settle(box);
+        });
+        reaction.wall += r.wall;
+        reaction.cpu += r.cpu;
+        baseline.wall += b.wall;
+        baseline.cpu += b.cpu;
+    }
+    if (result() != expected) {
+        state.SkipWithError("the result changed between clicks");
+        return;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["result_chars"] = static_cast<double>(expected.size());
+    state.counters["cpu_ms"] = reaction.cpu / n;
+    if (box != nullptr) {
+        state.counters["base_ms"] = baseline.wall / n;
+        state.counters["ratio"] = reaction.wall / baseline.wall;
+        state.counters["base_cpu_ms"] = baseline.cpu / n;
+        state.counters["cpu_ratio"] = reaction.cpu / baseline.cpu;
+    }
+}
+
+// The console output, then one line per button: reaction and baseline, wall and CPU.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred) {
+                m_runs.push_back(run);
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-40s %11s %11s %7s %11s %11s %7s  goal: ratio <= %.2f\n", "button",
+                    "reaction", "baseline", "ratio", "react. CPU", "base. CPU", "ratio", kGoal);
+        for (const Run& run : m_runs) {
+            const auto counter = [&run](const char* name) { return run.counters.at(name).value; };
+            if (run.counters.count("ratio") == 0) {
+                std::printf("%-40s %8.1f ms %11s %7s %8.1f ms  (clipboard: no box, no baseline)\n",
+                            run.run_name.function_name.c_str(), run.GetAdjustedRealTime(), "-", "-",
+                            counter("cpu_ms"));
+                continue;
+            }
+            const double ratio = counter("ratio");
+            std::printf("%-40s %8.1f ms %8.1f ms %7.3f %8.1f ms %8.1f ms %7.3f  %s\n",
+                        run.run_name.function_name.c_str(), run.GetAdjustedRealTime(),
+                        counter("base_ms"), ratio, counter("cpu_ms"), counter("base_cpu_ms"),
+                        counter("cpu_ratio"), ratio <= kGoal ? "met" : "MISSED");
+        }
+    }
+
+private:
+    std::vector<Run> m_runs;
+};
+
+void registerCases()
+{
+    for (const ButtonCase& c : kCases) {
+        const std::string name = windowName(c.window).toStdString() + "/" + c.label;
+        const auto run = [c](benchmark::State& state) { runButton(state, c); };
+        benchmark::RegisterBenchmark(name.c_str(), run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(c.iterations);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    manager() = std::make_unique<WindowManager>();
+    registerWindows(*manager());
+
+    benchmark::Initialize(&argc, argv);
+    registerCases();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    manager().reset();
+    return 0;
+}
