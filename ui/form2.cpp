@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace tinkvell::ui {
 
-namespace detail {
+namespace {
 
 // The messages of one conversion direction for the two refused outcomes.
 struct RefusalMessages final {
@@ -33,10 +33,6 @@ constexpr RefusalMessages kDecodeRefusals{u"请先输入点、划或间隔符", 
 
 // Shown after a result in which something could not be converted.
 constexpr auto kCheckInput = u"请检查是否输入错误或暂不支持标点符号！";
-
-} // namespace detail
-
-namespace {
 
 // The box's text as the user sees it: paragraph breaks as line feeds, every
 // other character as it is (QPlainTextEdit::toPlainText() would also turn
@@ -51,11 +47,13 @@ QString boxText(const QPlainTextEdit& box)
 // A view of the text's UTF-16 units, without copying them.
 codec::TextView viewOf(const QString& text)
 {
-    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
+    return {reinterpret_cast<const char16_t*>(text.constData()),
+            static_cast<std::size_t>(text.size())};
 }
 
 // The symbol strings as the three boxes hold them.
-codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash, const QLineEdit& separator)
+codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
+                             const QLineEdit& separator)
 {
     return {dot.text().toStdU16String(), dash.text().toStdU16String(),
             separator.text().toStdU16String()};
@@ -65,7 +63,7 @@ codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash, const 
 // whole new text of `target`, followed by the check message when part of it
 // could not be converted.
 void showOutcome(QWidget* window, const codec::Outcome& outcome, QPlainTextEdit& target,
-                 const detail::RefusalMessages& refusals)
+                 const RefusalMessages& refusals)
 {
     if (std::holds_alternative<codec::SymbolsMissing>(outcome)) {
         PromptBox::warning(window, QString::fromUtf16(refusals.symbolsMissing));
@@ -79,7 +77,7 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, QPlainTextEdit&
     target.setPlainText(QString::fromStdU16String(result.text));
     if (result.hadError) {
         target.viewport()->repaint(); // the result is on screen before the message
-        PromptBox::warning(window, QString::fromUtf16(detail::kCheckInput));
+        PromptBox::warning(window, QString::fromUtf16(kCheckInput));
     }
 }
 
@@ -142,14 +140,14 @@ void Form2::encodePlainText()
 {
     const QString plain = boxText(*m_T2);
     const codec::Outcome outcome = codec::encode(viewOf(plain), symbolSetOf(*m_T3, *m_T4, *m_T5));
-    showOutcome(this, outcome, *m_T1, detail::kEncodeRefusals);
+    showOutcome(this, outcome, *m_T1, kEncodeRefusals);
 }
 
 void Form2::decodeMorseText()
 {
     const QString morse = boxText(*m_T1);
     const codec::Outcome outcome = codec::decode(viewOf(morse), symbolSetOf(*m_T3, *m_T4, *m_T5));
-    showOutcome(this, outcome, *m_T2, detail::kDecodeRefusals);
+    showOutcome(this, outcome, *m_T2, kDecodeRefusals);
 }
 
 void Form2::opens(QPushButton* button, WindowId target)

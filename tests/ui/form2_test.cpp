@@ -113,7 +113,8 @@ QStringList allTexts(const Controls& c)
     return {seen(c.T1), seen(c.T2), c.T3->text(), c.T4->text(), c.T5->text()};
 }
 
-// Records, in order, each paint of one box and each message box appearing, with the box's text then.
+// Records, in order, each paint of one box and each message box appearing,
+// with the box's text at that moment.
 class PaintWatch final : public QObject {
 public:
     explicit PaintWatch(QPlainTextEdit* box)
@@ -132,7 +133,8 @@ public:
     {
         if (event->type() == QEvent::Paint && watched == m_box->viewport()) {
             m_events.append(u"painted: "_s + seen(m_box));
-        } else if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr) {
+        } else if (event->type() == QEvent::Show &&
+                   qobject_cast<QMessageBox*>(watched) != nullptr) {
             m_events.append(u"message over: "_s + seen(m_box));
         }
         return false;
@@ -285,8 +287,9 @@ void Form2Test::controlsFollowTheirTable()
     const Controls c = open();
     QVERIFY(c.complete());
     auto* widget = c.window->findChild<QWidget*>(control);
-    QVERIFY2(widget != nullptr, tinkvell::test::missingControl(c.window, "QWidget",
-                                                               control.toLatin1().constData()).constData());
+    QVERIFY2(widget != nullptr,
+             tinkvell::test::missingControl(c.window, "QWidget", control.toLatin1().constData())
+                 .constData());
     QCOMPARE(widget->geometry(), pixels);
     QCOMPARE(widget->font().family(), u"宋体"_s);
     QCOMPARE(widget->font().pointSizeF(), points);
