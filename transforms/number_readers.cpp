@@ -9,10 +9,11 @@ namespace tinkvell::transforms {
 
 namespace {
 
-// Whether the unit may surround a typed number: space, tab, ideographic space.
+// Whether the unit may surround a typed number: space, tab, ideographic space,
+// or a line break (Enter pressed after the number in a multi-line box).
 constexpr bool isSurroundingSpace(char16_t unit) noexcept
 {
-    return unit == u' ' || unit == u'\t' || unit == u'\u3000';
+    return unit == u' ' || unit == u'\t' || unit == u'\u3000' || unit == u'\n' || unit == u'\r';
 }
 
 // The value 0..9 of an ASCII or full-width (U+FF10..U+FF19) digit, or -1.

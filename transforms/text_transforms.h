@@ -48,7 +48,7 @@ struct CountReading final {
 
 // Reads a rotation count for the given text: a whole number from 0 to the
 // text's character count in ASCII or full-width digits (U+FF10..U+FF19),
-// leading zeros and surrounding spaces (space, tab, U+3000) allowed.
+// leading zeros and surrounding spaces (space, tab, U+3000, line breaks) allowed.
 [[nodiscard]] CountReading readRotationCount(TextView countBox, TextView text);
 
 // A whole decimal number of any size.
@@ -61,7 +61,7 @@ struct DecimalNumber final {
 
 // Reads an optional sign ("+", "-" or their full-width forms U+FF0B, U+FF0D)
 // and one or more ASCII or full-width digits, surrounding spaces (space, tab,
-// U+3000) allowed; nullopt for anything else.
+// U+3000, line breaks) allowed; nullopt for anything else.
 [[nodiscard]] std::optional<DecimalNumber> readDecimalNumber(TextView box);
 
 // Binary digits of the number, most significant first: "0" for zero, a "-"

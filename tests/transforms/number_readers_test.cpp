@@ -56,6 +56,7 @@ TEST(ReadRotationCountTest, AcceptsAndRefuses)
         {u"6", u"abcdef", "count 6"},
         {u"2", u"abcdef", "count 2"},
         {u"  3\t", u"abcdef", "count 3"},
+        {u"3\r\n", u"abcdef", "count 3"},              // Enter after the number
         {u"\u3000\uFF13\u3000", u"abcdef", "count 3"}, // full-width 3 in ideographic spaces
         {u"\uFF10\uFF10\uFF16", u"abcdef", "count 6"},
         {u"0\uFF15", u"abcdef", "count 5"},            // ASCII and full-width mixed
@@ -76,7 +77,7 @@ TEST(ReadRotationCountTest, AcceptsAndRefuses)
         {u"1e1", u"abcdef", "NotWholeNumber"},
         {u"abc", u"abcdef", "NotWholeNumber"},
         {u"1 2", u"abcdef", "NotWholeNumber"},
-        {u"\n3", u"abcdef", "NotWholeNumber"},       // a line break is not a surrounding space
+        {u"3\n4", u"abcdef", "NotWholeNumber"},      // a line break inside the number
         {u"\u00A03", u"abcdef", "NotWholeNumber"},   // nor is a no-break space
         {u"\u0663", u"abcdef", "NotWholeNumber"},    // Arabic-Indic three
         {u"\u00B2", u"abcdef", "NotWholeNumber"},    // superscript two
@@ -122,6 +123,8 @@ TEST(ReadDecimalNumberTest, AcceptsAndRefuses)
         {u"\uFF0B\uFF11\uFF12", "12"},          // full-width plus and digits
         {u"\uFF0D\uFF13", "-3"},                // full-width minus
         {u" \t\u3000-42\u3000 ", "-42"},
+        {u"25\n", "25"},   // Enter pressed after the number
+        {u"\r\n25\r\n", "25"},
         {u"1\uFF10", "10"},
         {u"\uFF19\uFF10\uFF11", "901"},
         {Text(fiftyDigits.begin(), fiftyDigits.end()), fiftyDigits},
@@ -140,7 +143,7 @@ TEST(ReadDecimalNumberTest, AcceptsAndRefuses)
         {u"--5", "refused"},
         {u"5-", "refused"},
         {u"0x10", "refused"},
-        {u"\n5", "refused"},
+        {u"2\n5", "refused"},
         {u"\u22125", "refused"}, // the mathematical minus sign is not one of the signs
         {u"\u0663", "refused"},
     };
