@@ -205,7 +205,7 @@ int digitOf(char16_t unit)
 // The box without surrounding spaces, tabs and ideographic spaces.
 TextView trimmed(TextView box)
 {
-    const TextView spaces = u" \t\u3000";
+    const TextView spaces = u" \t\u3000\r\n";
     const std::size_t first = box.find_first_not_of(spaces);
     if (first == TextView::npos)
         return {};
