@@ -278,6 +278,9 @@ const std::vector<BoxVariant>& boxVariants()
          morseText},
         {"centre_on_scroll", [](QPlainTextEdit* box) { box->setCenterOnScroll(true); }, morseText},
         {"read_only", [](QPlainTextEdit* box) { box->setReadOnly(true); }, morseText},
+        // A block limit high enough to keep every paragraph of these texts.
+        {"maximum_block_count",
+         [](QPlainTextEdit* box) { box->setMaximumBlockCount(1'000'000); }, morseText},
         {"font_DejaVu_Sans_Mono",
          [](QPlainTextEdit* box) { box->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 14)); },
          morseText},

@@ -2,6 +2,7 @@
 // its boxes, clicking its buttons, reading the other box, the messages and
 // the clipboard; its place, controls and fonts; hide and close.
 
+#include <limits>
 #include <memory>
 
 #include <QApplication>
