@@ -4,13 +4,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextOption>
 
 #include "kit_button.h"
 #include "picture_box.h"
+#include "text_box.h"
 
 namespace tinkvell::ui {
 
@@ -63,16 +63,14 @@ QLabel* addLabel(QWidget* parent, const char* name, TwipsRect rect, const QStrin
     return label;
 }
 
-QPlainTextEdit* addTextBox(QWidget* parent, const char* name, TwipsRect rect, const QString& text,
-                           const FontSpec& font, const QString& accessibleName, Editing editing)
+TextBox* addTextBox(QWidget* parent, const char* name, TwipsRect rect, const QString& text,
+                    const FontSpec& font, const QString& accessibleName, Editing editing)
 {
     // The text goes in after the font, so that it is laid out once, in its own font.
-    auto* box = place(new QPlainTextEdit(parent), name, rect, font);
-    box->setPlainText(text);
+    auto* box = place(new TextBox(parent), name, rect, font);
+    box->setText(text);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setReadOnly(editing == Editing::ReadOnly);
     box->setTabChangesFocus(true);
     box->setAccessibleName(accessibleName);

@@ -13,11 +13,11 @@
 #include <QFont>
 #include <QString>
 
+#include "text_box.h"
 #include "twips.h"
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -52,9 +52,9 @@ QLabel* addLabel(QWidget* parent, const char* name, TwipsRect rect, const QStrin
                  const FontSpec& font = {});
 
 // A multi-line plain-text box with a vertical scroll bar, wrapping at its edge (inside long runs too).
-QPlainTextEdit* addTextBox(QWidget* parent, const char* name, TwipsRect rect, const QString& text,
-                           const FontSpec& font, const QString& accessibleName,
-                           Editing editing = Editing::Editable);
+TextBox* addTextBox(QWidget* parent, const char* name, TwipsRect rect, const QString& text,
+                    const FontSpec& font, const QString& accessibleName,
+                    Editing editing = Editing::Editable);
 
 // A one-line text box without a length limit.
 QLineEdit* addLineBox(QWidget* parent, const char* name, TwipsRect rect, const QString& text,

@@ -3,10 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include "prompt_box.h"
+#include "text_box.h"
 #include "text_transforms.h"
 #include "window_manager.h"
 
@@ -30,7 +30,7 @@ TransformWindow::TransformWindow(WindowManager& manager, WindowId id)
 
 std::optional<QString> TransformWindow::inputOrWarn(const QString& emptyMessage)
 {
-    QString input = m_T1->toPlainText();
+    QString input = m_T1->text();
     if (input.isEmpty()) {
         PromptBox::warning(this, emptyMessage);
         return std::nullopt;
@@ -68,12 +68,12 @@ void TransformWindow::rotateInput(const QString& emptyMessage)
 
 void TransformWindow::copyBack()
 {
-    m_T1->setPlainText(m_T2->toPlainText());
+    m_T1->setText(m_T2->text());
 }
 
-void TransformWindow::copyToClipboard(const QPlainTextEdit* box)
+void TransformWindow::copyToClipboard(const TextBox* box)
 {
-    QGuiApplication::clipboard()->setText(box->toPlainText());
+    QGuiApplication::clipboard()->setText(box->text());
 }
 
 void TransformWindow::hideWindow()
@@ -83,7 +83,7 @@ void TransformWindow::hideWindow()
 
 void TransformWindow::showResult(const std::u16string& result)
 {
-    m_T2->setPlainText(QString::fromStdU16String(result));
+    m_T2->setText(QString::fromStdU16String(result));
 }
 
 } // namespace tinkvell::ui

@@ -17,10 +17,11 @@
 #include "managed_window.h"
 
 class QLineEdit;
-class QPlainTextEdit;
 class QRadioButton;
 
 namespace tinkvell::ui {
+
+class TextBox;
 
 namespace detail {
 
@@ -68,7 +69,7 @@ protected:
     void copyBack();
 
     // The box's text on the system clipboard, an empty text too.
-    static void copyToClipboard(const QPlainTextEdit* box);
+    static void copyToClipboard(const TextBox* box);
 
     // Hides this window; it keeps its texts, count and direction.
     void hideWindow();
@@ -76,8 +77,8 @@ protected:
     // Writes a transform's result into T2, replacing its content.
     void showResult(const std::u16string& result);
 
-    QPlainTextEdit* m_T1 = nullptr; // upper box: the input
-    QPlainTextEdit* m_T2 = nullptr; // lower box: the result
+    TextBox* m_T1 = nullptr; // upper box: the input
+    TextBox* m_T2 = nullptr; // lower box: the result
     QLineEdit* m_T3 = nullptr;      // rotation count
     QRadioButton* m_O1 = nullptr;   // "向前": Forward
     QRadioButton* m_O2 = nullptr;   // "向后": Backward, selected at creation

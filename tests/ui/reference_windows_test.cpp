@@ -443,7 +443,8 @@ void ReferenceWindowsTest::controlsFollowTheirTable()
     QVERIFY(window != nullptr);
     auto* widget = window->findChild<QWidget*>(control);
     QVERIFY2(widget != nullptr, qPrintable(tinkvell::test::childNames(window)));
-    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QVERIFY2(widget->inherits(kind.toLatin1().constData()),
+             qPrintable(u"%1 is a %2"_s.arg(control, QString::fromLatin1(widget->metaObject()->className()))));
     QCOMPARE(widget->geometry(), pixels);
     QCOMPARE(widget->font().family(), family);
     QCOMPARE(widget->font().pointSizeF(), points);
