@@ -14,6 +14,7 @@
 #include "kit_button.h"
 #include "morse_codec.h"
 #include "prompt_box.h"
+#include "side_panel.h"
 #include "window_manager.h"
 
 using namespace Qt::StringLiterals;
@@ -131,7 +132,8 @@ Form2::Form2(WindowManager& manager)
     opens(m_jcbutton7, WindowId::Form7);
     opens(m_jcbutton8, WindowId::Form3);
     opens(m_jcbutton9, WindowId::Form4);
-    // jcbutton10 opens and closes the side panel; the panel connects to it.
+    connect(m_jcbutton10, &QPushButton::clicked, this,
+            [this] { togglePanel(this->manager(), *m_jcbutton10); });
 
     moveToTwips(5190, 4740);
 }

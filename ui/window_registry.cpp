@@ -8,6 +8,7 @@
 #include "form6.h"
 #include "form7.h"
 #include "form8.h"
+#include "form9.h"
 #include "window_manager.h"
 
 namespace tinkvell::ui {
@@ -23,6 +24,7 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form6, makeWindow<Form6>);
     manager.registerWindow(WindowId::Form7, makeWindow<Form7>);
     manager.registerWindow(WindowId::Form8, makeWindow<Form8>);
+    manager.registerWindow(WindowId::Form9, makeForm9);
 }
 
 } // namespace tinkvell::ui
