@@ -6,6 +6,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 tinkvell_ensure_packages
 tinkvell_build default build
 
+# The side panel's web engine refuses to run as root with its sandbox on.
+if [[ $(id -u) -eq 0 ]]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
 if [[ -x "$TINKVELL_ROOT/build/bin/tinkvell" ]]; then
     exec "$TINKVELL_ROOT/build/bin/tinkvell" "$@"
 fi
