@@ -1,5 +1,7 @@
 #include "morse_codec.h"
 
+#include "large_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -76,14 +78,14 @@ private:
 // The renderings of short symbol strings as a directly indexed table, for
 // the one-pass decoder. Each unit of the dot and dash strings gets a small
 // non-zero class and every other unit one more class of its own; a code is
-// read as the number whose digits (of `bits` bits each) are its units'
-// classes, and that number indexes the table. Codes longer than any rendering
-// all share the key tooLong(), which has no symbol. Built only when small.
+// read as the number whose digits (of bits() bits each) are its units'
+// classes, and that number, for a code no longer than the longest rendering,
+// indexes the table. Built only when the table stays small.
 class ShortCodeTable final {
 public:
     static constexpr std::uint8_t kDelimiter = 0xFF;
-    static constexpr std::uint32_t kEmpty = 0; // the key of the empty code
     static constexpr char16_t kNoSymbol = 0;
+    static constexpr unsigned kMaxBits = 3;
 
     // The table for these symbols with a one-unit separator, or nullopt when
     // the renderings are too long for it.
@@ -94,16 +96,13 @@ public:
             for (char16_t unit : *part) {
                 if (unit != u' ' && unit != separator && std::find(units.begin(), units.end(), unit) == units.end())
                     units.push_back(unit);
-                if (units.size() > kMaxClasses)
-                    return std::nullopt;
             }
         }
         ShortCodeTable table;
         table.m_bits = static_cast<unsigned>(std::bit_width(units.size() + 1));
-        const std::size_t keyBits = 5 * std::max(symbols.dot.size(), symbols.dash.size()) * table.m_bits;
-        if (keyBits > kMaxKeyBits)
+        table.m_longest = 5 * std::max(symbols.dot.size(), symbols.dash.size());
+        if (table.m_bits > kMaxBits || table.m_longest * table.m_bits > kMaxKeyBits)
             return std::nullopt;
-        table.m_tooLong = std::uint32_t{1} << keyBits;
 
         const auto other = static_cast<std::uint8_t>(units.size() + 1);
         table.m_class.assign(0x10000, other);
@@ -114,40 +113,44 @@ public:
         table.m_class[u' '] = kDelimiter;
         table.m_class[separator] = kDelimiter;
 
-        table.m_symbol.assign(table.m_tooLong + 1, kNoSymbol);
+        table.m_symbol.assign((std::size_t{1} << (table.m_longest * table.m_bits)) + 1, kNoSymbol);
         for (const MorseEntry& entry : MorseAlphabet::entries()) {
-            std::uint32_t key = kEmpty;
+            std::size_t key = 0;
+            bool matchable = true;
             for (char element : entry.pattern) {
                 for (char16_t unit : element == '.' ? symbols.dot : symbols.dash) {
-                    const std::uint8_t unitClass = table.m_class[unit];
-                    key = unitClass == kDelimiter ? table.m_tooLong : table.extend(key, unitClass);
+                    matchable = matchable && table.m_class[unit] != kDelimiter;
+                    key = key << table.m_bits | table.m_class[unit];
                 }
             }
-            if (key != table.m_tooLong && table.m_symbol[key] == kNoSymbol)
+            if (matchable && table.m_symbol[key] == kNoSymbol)
                 table.m_symbol[key] = entry.symbol;
         }
         // The empty code stands for the space it ends with.
-        table.m_symbol[kEmpty] = u' ';
+        table.m_symbol[0] = u' ';
         return table;
     }
 
     const std::uint8_t* classes() const noexcept { return m_class.data(); }
     const char16_t* symbols() const noexcept { return m_symbol.data(); }
+    unsigned bits() const noexcept { return m_bits; }
+    std::size_t longest() const noexcept { return m_longest; }
+    // An index that holds no symbol, for codes longer than every rendering.
+    std::size_t tooLong() const noexcept { return m_symbol.size() - 1; }
 
-    // The key of a code extended by one unit of the given class (not a delimiter).
-    std::uint32_t extend(std::uint32_t key, std::uint8_t unitClass) const noexcept
+    // The symbol of a code with this key and length (kNoSymbol if none).
+    char16_t symbolOf(std::uint64_t key, std::size_t length) const noexcept
     {
-        return std::min((key << m_bits) | unitClass, m_tooLong);
+        return m_symbol[length <= m_longest ? key : tooLong()];
     }
 
 private:
-    static constexpr std::size_t kMaxClasses = 6;
     static constexpr std::size_t kMaxKeyBits = 16;
 
     std::vector<std::uint8_t> m_class;
     std::vector<char16_t> m_symbol;
     unsigned m_bits = 1;
-    std::uint32_t m_tooLong = 1;
+    std::size_t m_longest = 0;
 };
 
 // Finds, left to right, the first delimiter at or after a position: the
@@ -307,11 +310,72 @@ ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols)
     return static_cast<std::size_t>(cursor - out.data()) + isSeparator;
 }
 
+// Where the one-pass decoder stands in the text.
+struct ScanState final {
+    std::size_t at = 0;        // the next unit to read
+    std::size_t written = 0;   // units written
+    std::size_t codeStart = 0; // where the current code began
+    std::uint64_t key = 0;     // the current code's key and length
+    std::size_t length = 0;
+};
+
+// Reads units from state.at up to `end`, writing into `output`, which has room
+// for two units per unit read. Every unit runs the same steps; only a
+// delimiter advances the output: by one unit (the symbol, or the space of an
+// empty code) after a space, by two (the symbol and a space) after a
+// separator. Stops early, on the delimiter, when it ends an unknown code.
+// The text decides no branch but that one, and all state lives in locals so
+// that the loop keeps it in registers.
+template <unsigned Bits>
+[[gnu::noinline]] ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separator, const ShortCodeTable& table,
+                         char16_t* output, ScanState state) noexcept
+{
+    const std::uint8_t* classes = table.classes();
+    const char16_t* symbols = table.symbols();
+    const std::size_t longest = table.longest();
+    const std::size_t tooLong = table.tooLong();
+    std::size_t at = state.at;
+    std::size_t written = state.written;
+    std::uint64_t key = state.key;
+    std::size_t length = state.length;
+    for (; at < end; ++at) {
+        const char16_t unit = body[at];
+        const std::uint32_t unitClass = classes[unit];
+        const char16_t symbol = symbols[length <= longest ? key : tooLong];
+        // All ones for a delimiter, else zero: masks rather than branches, as
+        // the text decides them.
+        const std::uint64_t delimiter = 0 - static_cast<std::uint64_t>((unitClass + 1) >> 8);
+        const std::uint64_t unknown = static_cast<std::uint64_t>(symbol) - 1 >> 63;
+        if ((delimiter & unknown) != 0) [[unlikely]]
+            break;
+        output[written] = symbol;
+        output[written + 1] = u' ';
+        const std::uint64_t step = 1 + ((unit == separator) & (length != 0));
+        written += step & delimiter;
+        key = (key << Bits | unitClass) & ~delimiter;
+        length = (length + 1) & ~delimiter;
+    }
+    // Where the current code began: just after the last delimiter before `at`.
+    std::size_t codeStart = at;
+    while (codeStart > state.codeStart && classes[body[codeStart - 1]] != ShortCodeTable::kDelimiter)
+        --codeStart;
+    return {at, written, codeStart, key, length};
+}
+
+// The scan for the table's digit width.
+ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separator, const ShortCodeTable& table,
+                         char16_t* output, ScanState state) noexcept
+{
+    switch (table.bits()) {
+    case 1: return scanKnownCodes<1>(body, end, separator, table, output, state);
+    case 2: return scanKnownCodes<2>(body, end, separator, table, output, state);
+    default: return scanKnownCodes<3>(body, end, separator, table, output, state);
+    }
+}
+
 // A one-unit separator and short symbols, the common case: one pass over the
-// text without copying it and with no branch that depends on the text while
-// every code is recognised. Every unit runs the same steps; only a delimiter
-// advances the output: by one unit (the symbol, or the space of an empty
-// code) after a space, by two (the symbol and a space) after a separator.
+// text without copying it, with no branch that depends on the text while
+// every code is recognised.
 ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, char16_t separator)
 {
     // The closing separator: the text is read as body + separator.
@@ -320,42 +384,46 @@ ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, c
 
     ConversionResult result;
     Text& out = result.text;
-    // A delimiter writes at most two units, so a block of input needs at most
-    // twice its length; the output grows block by block.
+    // The scan runs in blocks and writes at most two units per unit read; the
+    // output grows by each block's room within capacity reserved for the
+    // usual case (a symbol per code of two or more units and a space per
+    // word), and unknown codes get their room as they come.
     constexpr std::size_t kBlock = 4096;
     constexpr std::size_t kRoom = 2 * kBlock + 2;
-    std::size_t written = 0;
-    std::uint32_t key = ShortCodeTable::kEmpty;
-    std::size_t codeStart = 0;
-    const std::uint8_t* classes = table.classes();
-    const char16_t* symbols = table.symbols();
+    text::reserveLarge(out, n / 2 + kRoom);
+    ScanState state;
+    auto unknownCode = [&](bool isSeparator) {
+        const TextView code = body.substr(state.codeStart, state.at - state.codeStart);
+        state.written = writeUnknownCode(out, state.written, code, isSeparator, kRoom);
+        state.key = 0;
+        state.length = 0;
+        state.codeStart = state.at + 1;
+        result.hadError = true;
+    };
 
-    for (std::size_t blockStart = 0; blockStart <= n; blockStart += kBlock) {
-        if (out.size() < written + kRoom)
-            out.resize(std::max(out.size() * 2, written + kRoom));
-        const std::size_t blockEnd = std::min(n + 1, blockStart + kBlock);
-        char16_t* output = out.data();
-        for (std::size_t i = blockStart; i < blockEnd; ++i) {
-            const char16_t unit = i < n ? body[i] : separator;
-            const std::uint8_t unitClass = classes[unit];
-            const bool isDelimiter = unitClass == ShortCodeTable::kDelimiter;
-            const bool isSeparator = unit == separator;
-            const bool isEmpty = key == ShortCodeTable::kEmpty;
-            const char16_t symbol = symbols[key];
-            if (isDelimiter & (symbol == ShortCodeTable::kNoSymbol)) [[unlikely]] {
-                written = writeUnknownCode(out, written, body.substr(codeStart, i - codeStart), isSeparator, kRoom);
-                output = out.data();
-                result.hadError = true;
-            } else {
-                output[written] = symbol;
-                output[written + 1] = u' ';
-                written += isDelimiter * (1 + (isSeparator & !isEmpty));
-            }
-            key = isDelimiter ? ShortCodeTable::kEmpty : table.extend(key, unitClass);
-            codeStart = isDelimiter ? i + 1 : codeStart;
+    while (state.at < n) {
+        if (out.size() < state.written + kRoom)
+            out.resize(state.written + kRoom);
+        const std::size_t end = std::min(n, state.at + kBlock);
+        state = scanKnownCodes(body.data(), end, separator, table, out.data(), state);
+        if (state.at < end) {
+            unknownCode(body[state.at] == separator);
+            ++state.at;
         }
     }
-    out.resize(written);
+
+    // The closing separator ends the last code.
+    out.resize(std::max(out.size(), state.written + 2));
+    const char16_t symbol = table.symbolOf(state.key, state.length);
+    if (state.length == 0) {
+        out[state.written++] = u' ';
+    } else if (symbol != ShortCodeTable::kNoSymbol) {
+        out[state.written++] = symbol;
+        out[state.written++] = u' ';
+    } else {
+        unknownCode(true);
+    }
+    out.resize(state.written);
     return result;
 }
 

@@ -115,7 +115,8 @@ bool encodeInto(TextView plain, const Pieces& pieces, Sink& sink)
         }
         // Codes of one word are joined by a space, which a following space
         // makes unnecessary; a space's own piece (the separator) has none.
-        sink.unput(unit != u' ' && i < n && plain[i] == u' ');
+        const char16_t next = i < n ? plain[i] : u'\0';
+        sink.unput((unit != u' ') & (next == u' '));
     }
     // The closing separator takes the place of the space after the last code.
     if (plain.back() != u' ') {
