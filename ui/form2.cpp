@@ -7,14 +7,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 
 #include "controls.h"
 #include "kit_button.h"
 #include "morse_codec.h"
 #include "prompt_box.h"
 #include "side_panel.h"
+#include "text_box.h"
 #include "window_manager.h"
 
 using namespace Qt::StringLiterals;
@@ -35,16 +34,6 @@ constexpr RefusalMessages kDecodeRefusals{u"请先输入点、划或间隔符", 
 // Shown after a result in which something could not be converted.
 constexpr auto kCheckInput = u"请检查是否输入错误或暂不支持标点符号！";
 
-// The box's text as the user sees it: paragraph breaks as line feeds, every
-// other character as it is (QPlainTextEdit::toPlainText() would also turn
-// no-break spaces into spaces and line separators into line feeds).
-QString boxText(const QPlainTextEdit& box)
-{
-    QString text = box.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
-}
-
 // A view of the text's UTF-16 units, without copying them.
 codec::TextView viewOf(const QString& text)
 {
@@ -63,7 +52,7 @@ codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
 // Reports a conversion's outcome: a refusal as its message, a result as the
 // whole new text of `target`, followed by the check message when part of it
 // could not be converted.
-void showOutcome(QWidget* window, const codec::Outcome& outcome, QPlainTextEdit& target,
+void showOutcome(QWidget* window, const codec::Outcome& outcome, TextBox& target,
                  const RefusalMessages& refusals)
 {
     if (std::holds_alternative<codec::SymbolsMissing>(outcome)) {
@@ -75,7 +64,7 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, QPlainTextEdit&
         return;
     }
     const codec::ConversionResult& result = std::get<codec::Done>(outcome).result;
-    target.setPlainText(QString::fromStdU16String(result.text));
+    target.setText(QString::fromStdU16String(result.text));
     if (result.hadError) {
         target.viewport()->repaint(); // the result is on screen before the message
         PromptBox::warning(window, QString::fromUtf16(kCheckInput));
@@ -93,6 +82,11 @@ Form2::Form2(WindowManager& manager)
     const FontSpec boxes{.points = 14.25};
     m_Label1 = addLabel(this, "Label1", {240, 120, 1935, 375}, u"摩尔斯电码："_s, heading);
     m_T1 = addTextBox(this, "T1", {240, 480, 7455, 1695}, QString(), boxes, m_Label1->text());
+    // Song-style fonts draw a run of em dashes as one unbroken bar; a little
+    // room between the characters keeps every dash of "———" countable.
+    QFont morseFont = m_T1->font();
+    morseFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    m_T1->setFont(morseFont);
     m_jcbutton3 = addKitButton(this, "jcbutton3", {7800, 480, 375, 1695}, u"复制电码"_s,
                                {.points = 12});
     m_Label2 = addLabel(this, "Label2", {240, 2160, 1815, 375}, u"明文："_s, heading);
@@ -140,14 +134,14 @@ Form2::Form2(WindowManager& manager)
 
 void Form2::encodePlainText()
 {
-    const QString plain = boxText(*m_T2);
+    const QString plain = m_T2->text();
     const codec::Outcome outcome = codec::encode(viewOf(plain), symbolSetOf(*m_T3, *m_T4, *m_T5));
     showOutcome(this, outcome, *m_T1, kEncodeRefusals);
 }
 
 void Form2::decodeMorseText()
 {
-    const QString morse = boxText(*m_T1);
+    const QString morse = m_T1->text();
     const codec::Outcome outcome = codec::decode(viewOf(morse), symbolSetOf(*m_T3, *m_T4, *m_T5));
     showOutcome(this, outcome, *m_T2, kDecodeRefusals);
 }
@@ -157,10 +151,10 @@ void Form2::opens(QPushButton* button, WindowId target)
     connect(button, &QPushButton::clicked, this, [this, target] { manager().show(target); });
 }
 
-void Form2::copies(QPushButton* button, const QPlainTextEdit* box)
+void Form2::copies(QPushButton* button, const TextBox* box)
 {
     connect(button, &QPushButton::clicked, this,
-            [box] { QGuiApplication::clipboard()->setText(boxText(*box)); });
+            [box] { QGuiApplication::clipboard()->setText(box->text()); });
 }
 
 } // namespace tinkvell::ui

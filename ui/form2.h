@@ -9,12 +9,12 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace tinkvell::ui {
 
 class KitButton;
+class TextBox;
 
 class Form2 final : public ManagedWindow {
     Q_OBJECT
@@ -31,13 +31,13 @@ private:
     // Makes the button show the window.
     void opens(QPushButton* button, WindowId target);
     // Makes the button put the box's whole text on the clipboard.
-    void copies(QPushButton* button, const QPlainTextEdit* box);
+    void copies(QPushButton* button, const TextBox* box);
 
     QLabel* m_Label1 = nullptr;
-    QPlainTextEdit* m_T1 = nullptr;
+    TextBox* m_T1 = nullptr;
     KitButton* m_jcbutton3 = nullptr;
     QLabel* m_Label2 = nullptr;
-    QPlainTextEdit* m_T2 = nullptr;
+    TextBox* m_T2 = nullptr;
     KitButton* m_jcbutton4 = nullptr;
     KitButton* m_jcbutton1 = nullptr;
     KitButton* m_jcbutton2 = nullptr;
