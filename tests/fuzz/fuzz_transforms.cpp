@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../transforms/reference_binary.h"
+
 namespace {
 
 using namespace tinkvell::transforms;
@@ -226,22 +228,6 @@ std::string plainDigits(TextView run)
     return run.empty() ? "" : digits.empty() ? "0" : digits;
 }
 
-// Binary digits by repeated halving of the decimal digits.
-std::string binaryByHalving(std::string decimal)
-{
-    std::string bits;
-    while (decimal.find_first_not_of('0') != std::string::npos) {
-        bits.insert(bits.begin(), (decimal.back() - '0') % 2 == 0 ? '0' : '1');
-        int carry = 0;
-        for (char& digit : decimal) {
-            const int value = carry * 10 + (digit - '0');
-            digit = static_cast<char>('0' + value / 2);
-            carry = value % 2;
-        }
-    }
-    return bits.empty() ? "0" : bits;
-}
-
 void checkDecimal(TextView box)
 {
     const std::optional<DecimalNumber> number = readDecimalNumber(box);
@@ -259,7 +245,7 @@ void checkDecimal(TextView box)
     require(number && number->digits == digits && number->negative == (negative && digits != "0"));
 
     // Boxes hold at most 120 units, so slow halving stays cheap.
-    const std::string expected = (number->negative ? "-" : "") + binaryByHalving(digits);
+    const std::string expected = (number->negative ? "-" : "") + reference::binaryByHalving(digits);
     require(decimalToBinary(*number) == Text(expected.begin(), expected.end()));
 }
 

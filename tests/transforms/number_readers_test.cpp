@@ -1,5 +1,7 @@
 #include "text_transforms.h"
 
+#include "test_text.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,21 +10,7 @@
 namespace tinkvell::transforms {
 namespace {
 
-std::string printable(TextView text)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char16_t unit : text) {
-        if (unit >= 0x20 && unit < 0x7F && unit != u'\\') {
-            out.push_back(static_cast<char>(unit));
-        } else {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out.push_back(Hex[(unit >> shift) & 0xF]);
-        }
-    }
-    return out;
-}
+using test::printable;
 
 const char* refusalName(CountRefusal refusal)
 {

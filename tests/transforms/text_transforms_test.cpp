@@ -1,5 +1,7 @@
 #include "text_transforms.h"
 
+#include "test_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,22 +16,7 @@ namespace {
 
 using Characters = std::vector<TextView>;
 
-// The text with every unit outside printable ASCII written as \uXXXX.
-std::string printable(TextView text)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char16_t unit : text) {
-        if (unit >= 0x20 && unit < 0x7F && unit != u'\\') {
-            out.push_back(static_cast<char>(unit));
-        } else {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out.push_back(Hex[(unit >> shift) & 0xF]);
-        }
-    }
-    return out;
-}
+using test::printable;
 
 // The text cut into characters: a high surrogate with the low surrogate right
 // after it, or one unit.
