@@ -20,37 +20,31 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QtTest/QTest>
 
 #include "../bench_text.h"
-#include "app_setup.h"
 #include "controls.h"
 #include "form2.h"
 #include "kit_button.h"
 #include "morse_codec.h"
+#include "window_bench.h"
 #include "window_manager.h"
-#include "window_registry.h"
 
 namespace {
 
 using namespace tinkvell::ui;
+using tinkvell::bench::Elapsed;
+using tinkvell::bench::measure;
 
 constexpr std::size_t kTextLength = 1048576;
-constexpr double kGoal = 1.25;
 
 const QString& plainText()
 {
@@ -68,13 +62,6 @@ const QString& morseText()
     return text;
 }
 
-// The window under measurement; destroyed before the application.
-std::unique_ptr<WindowManager>& manager()
-{
-    static std::unique_ptr<WindowManager> instance;
-    return instance;
-}
-
 // How much of a box's document is laid out before it counts as done.
 enum class Extent {
     EveryBlock,  // the whole document, as the measurements of the window use
@@ -87,49 +74,15 @@ void settle(QPlainTextEdit* box, Extent extent = Extent::EveryBlock)
 {
     QCoreApplication::processEvents();
     if (extent == Extent::EveryBlock) {
-        QTextDocument* document = box->document();
-        QAbstractTextDocumentLayout* layout = document->documentLayout();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            benchmark::DoNotOptimize(layout->blockBoundingRect(block));
-        }
+        tinkvell::bench::layOutEveryBlock(box);
     }
     box->viewport()->repaint();
-}
-
-// Wall-clock and thread CPU time, in milliseconds.
-struct Elapsed final {
-    double wall = 0;
-    double cpu = 0;
-
-    Elapsed& operator+=(const Elapsed& other)
-    {
-        wall += other.wall;
-        cpu += other.cpu;
-        return *this;
-    }
-};
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-Elapsed measure(const std::function<void()>& run)
-{
-    const double cpuStart = threadCpuMilliseconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    run();
-    const std::chrono::duration<double, std::milli> wall =
-        std::chrono::steady_clock::now() - wallStart;
-    return {wall.count(), threadCpuMilliseconds() - cpuStart};
 }
 
 // The translation window, shown.
 Form2* shownWindow()
 {
-    auto* window = qobject_cast<Form2*>(manager()->show(WindowId::Form2));
+    auto* window = qobject_cast<Form2*>(tinkvell::bench::windowManager().show(WindowId::Form2));
     if (window != nullptr) {
         (void)QTest::qWaitForWindowExposed(window);
     }
@@ -315,38 +268,6 @@ void runBoxVariant(benchmark::State& state, const BoxVariant& variant)
     state.counters["paragraphs"] = static_cast<double>(box->document()->blockCount());
 }
 
-// The console output, then one line per conversion with its ratio.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.counters.count("ratio") != 0) {
-                m_runs.push_back(run);
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-24s %11s %11s %7s %11s %11s %7s  goal: ratio <= %.2f\n", "conversion",
-                    "reaction", "baseline", "ratio", "react. CPU", "base. CPU", "ratio", kGoal);
-        for (const Run& run : m_runs) {
-            const auto counter = [&run](const char* name) { return run.counters.at(name).value; };
-            const double ratio = counter("ratio");
-            std::printf("%-24s %8.1f ms %8.1f ms %7.3f %8.1f ms %8.1f ms %7.3f  %s\n",
-                        run.run_name.function_name.c_str(), run.GetAdjustedRealTime(),
-                        counter("base_ms"), ratio, counter("cpu_ms"), counter("base_cpu_ms"),
-                        counter("cpu_ratio"), ratio <= kGoal ? "met" : "MISSED");
-        }
-    }
-
-private:
-    std::vector<Run> m_runs;
-};
-
 void registerBenchmarks()
 {
     benchmark::RegisterBenchmark("Form2/明文转电码", BM_Encode)
@@ -367,20 +288,6 @@ void registerBenchmarks()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    installFontSubstitutions();
-    manager() = std::make_unique<WindowManager>();
-    registerWindows(*manager());
-
-    benchmark::Initialize(&argc, argv);
-    registerBenchmarks();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    manager().reset();
-    return 0;
+    return tinkvell::bench::runWindowBenchmarks(argc, argv, registerBenchmarks,
+                                                {.heading = "conversion", .nameWidth = 24});
 }

@@ -12,38 +12,31 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTextBlock>
 
 #include "../bench_text.h"
-#include "app_setup.h"
 #include "kit_button.h"
 #include "managed_window.h"
+#include "window_bench.h"
 #include "window_manager.h"
-#include "window_registry.h"
 
 namespace {
 
 using namespace tinkvell::ui;
+using tinkvell::bench::Elapsed;
+using tinkvell::bench::measure;
 
 constexpr std::size_t kTextLength = 1048576;
 constexpr std::size_t kNumberDigits = 100000;
-constexpr double kGoal = 1.25;
 
 // Where a button puts its result.
 enum class Target { LowerBox, UpperBox, Clipboard };
@@ -105,13 +98,6 @@ const QString& number()
     return text;
 }
 
-// The windows under measurement; destroyed before the application.
-std::unique_ptr<WindowManager>& manager()
-{
-    static std::unique_ptr<WindowManager> instance;
-    return instance;
-}
-
 // A window set up for one button: shown, its boxes filled, the count a third of the text.
 struct Prepared final {
     QPlainTextEdit* upper = nullptr;
@@ -121,7 +107,7 @@ struct Prepared final {
 
 Prepared prepare(const ButtonCase& c)
 {
-    ManagedWindow* window = manager()->ensureCreated(c.window);
+    ManagedWindow* window = tinkvell::bench::windowManager().ensureCreated(c.window);
     window->show();
     Prepared p;
     p.upper = window->findChild<QPlainTextEdit*>(QStringLiteral("T1"));
@@ -140,11 +126,7 @@ Prepared prepare(const ButtonCase& c)
 void settle(QPlainTextEdit* box)
 {
     QCoreApplication::processEvents();
-    QTextDocument* document = box->document();
-    QAbstractTextDocumentLayout* layout = document->documentLayout();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        benchmark::DoNotOptimize(layout->blockBoundingRect(block));
-    }
+    tinkvell::bench::layOutEveryBlock(box);
 }
 
 // The box the button writes, or nullptr for the clipboard.
@@ -168,30 +150,6 @@ void settleTarget(QPlainTextEdit* box)
     } else {
         QCoreApplication::processEvents();
     }
-}
-
-// Wall-clock and thread CPU time of one call, in milliseconds.
-struct Elapsed final {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-template <class F>
-Elapsed measure(F&& run)
-{
-    const double cpuStart = threadCpuMilliseconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    run();
-    const std::chrono::duration<double, std::milli> wall =
-        std::chrono::steady_clock::now() - wallStart;
-    return {wall.count(), threadCpuMilliseconds() - cpuStart};
 }
 
 // Each iteration times the reaction (the benchmark's time), then the baseline,
@@ -223,10 +181,8 @@ void runButton(benchmark::State& state, const ButtonCase& c)
             box->setPlainText(expected);
             settle(box);
         });
-        reaction.wall += r.wall;
-        reaction.cpu += r.cpu;
-        baseline.wall += b.wall;
-        baseline.cpu += b.cpu;
+        reaction += r;
+        baseline += b;
     }
     if (result() != expected) {
         state.SkipWithError("the result changed between clicks");
@@ -242,44 +198,6 @@ void runButton(benchmark::State& state, const ButtonCase& c)
         state.counters["cpu_ratio"] = reaction.cpu / baseline.cpu;
     }
 }
-
-// The console output, then one line per button: reaction and baseline, wall and CPU.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred) {
-                m_runs.push_back(run);
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-40s %11s %11s %7s %11s %11s %7s  goal: ratio <= %.2f\n", "button",
-                    "reaction", "baseline", "ratio", "react. CPU", "base. CPU", "ratio", kGoal);
-        for (const Run& run : m_runs) {
-            const auto counter = [&run](const char* name) { return run.counters.at(name).value; };
-            if (run.counters.count("ratio") == 0) {
-                std::printf("%-40s %8.1f ms %11s %7s %8.1f ms  (clipboard: no box, no baseline)\n",
-                            run.run_name.function_name.c_str(), run.GetAdjustedRealTime(), "-", "-",
-                            counter("cpu_ms"));
-                continue;
-            }
-            const double ratio = counter("ratio");
-            std::printf("%-40s %8.1f ms %8.1f ms %7.3f %8.1f ms %8.1f ms %7.3f  %s\n",
-                        run.run_name.function_name.c_str(), run.GetAdjustedRealTime(),
-                        counter("base_ms"), ratio, counter("cpu_ms"), counter("base_cpu_ms"),
-                        counter("cpu_ratio"), ratio <= kGoal ? "met" : "MISSED");
-        }
-    }
-
-private:
-    std::vector<Run> m_runs;
-};
 
 void registerCases()
 {
@@ -297,20 +215,10 @@ void registerCases()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    installFontSubstitutions();
-    manager() = std::make_unique<WindowManager>();
-    registerWindows(*manager());
-
-    benchmark::Initialize(&argc, argv);
-    registerCases();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    manager().reset();
-    return 0;
+    const tinkvell::bench::RatioTable table{
+        .heading = "button",
+        .nameWidth = 40,
+        .withoutBaseline = "(clipboard: no box, no baseline)",
+    };
+    return tinkvell::bench::runWindowBenchmarks(argc, argv, registerCases, table);
 }
