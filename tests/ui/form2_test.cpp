@@ -20,6 +20,7 @@
 #include "kit_button.h"
 #include "prompt_responder.h"
 #include "stub_window.h"
+#include "window_checks.h"
 #include "window_manager.h"
 #include "window_registry.h"
 
@@ -27,6 +28,8 @@ using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
 using tinkvell::test::PromptResponder;
 using tinkvell::test::registerStubWindows;
+using tinkvell::test::verifiedControl;
+using tinkvell::test::verifyFixedFrame;
 
 Q_DECLARE_METATYPE(WindowId)
 
@@ -235,13 +238,7 @@ void Form2Test::windowHasItsFrameAndPlace()
 {
     const Controls c = open();
     QVERIFY(c.complete());
-    QCOMPARE(c.window->windowTitle(), u"翻译区"_s);
-    QCOMPARE(c.window->size(), QSize(558, 362));
-    QCOMPARE(c.window->minimumSize(), c.window->maximumSize());
-    const Qt::WindowFlags flags = c.window->windowFlags();
-    QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    TINKVELL_CHECK(verifyFixedFrame(c.window, u"翻译区"_s, QSize(558, 362)));
 
     // Left 5190, top 4740 twips, wherever the screen's centre is.
     QCOMPARE(c.window->frameGeometry().topLeft(), QPoint(346, 316));
@@ -287,14 +284,10 @@ void Form2Test::controlsFollowTheirTable()
 
     const Controls c = open();
     QVERIFY(c.complete());
-    auto* widget = c.window->findChild<QWidget*>(control);
-    QVERIFY2(widget != nullptr,
-             tinkvell::test::missingControl(c.window, "QWidget", control.toLatin1().constData())
-                 .constData());
-    QCOMPARE(widget->geometry(), pixels);
-    QCOMPARE(widget->font().family(), u"宋体"_s);
-    QCOMPARE(widget->font().pointSizeF(), points);
-    QVERIFY(!widget->font().bold());
+    QWidget* widget = verifiedControl(c.window, control, pixels, {u"宋体"_s, points});
+    if (widget == nullptr) {
+        return;
+    }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         QCOMPARE(label->text(), text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

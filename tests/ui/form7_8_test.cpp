@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -20,12 +19,16 @@
 #include "kit_button.h"
 #include "prompt_responder.h"
 #include "twips.h"
+#include "window_checks.h"
 #include "window_manager.h"
 #include "window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
 using tinkvell::test::PromptResponder;
+using tinkvell::test::verifiedControl;
+using tinkvell::test::verifyCentredOnScreen;
+using tinkvell::test::verifyFixedFrame;
 
 Q_DECLARE_METATYPE(WindowId)
 Q_DECLARE_METATYPE(TwipsRect)
@@ -182,17 +185,8 @@ void Form78Test::windowsStartAsCreated()
 
     const Controls c = open(id);
     QVERIFY(c.complete());
-    QCOMPARE(c.window->windowTitle(), caption);
-    QCOMPARE(c.window->size(), inside);
-    QCOMPARE(c.window->minimumSize(), inside);
-    QCOMPARE(c.window->maximumSize(), inside);
-    const Qt::WindowFlags flags = c.window->windowFlags();
-    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint offset = c.window->geometry().center() - screen.center();
-    QVERIFY2(offset.manhattanLength() <= 1,
-             qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+    TINKVELL_CHECK(verifyFixedFrame(c.window, caption, inside));
+    TINKVELL_CHECK(verifyCentredOnScreen(c.window));
 
     QCOMPARE(state(c), (QStringList{{}, {}, {}, u"O2 向后"_s}));
     QVERIFY(!c.T1->isReadOnly());
@@ -259,12 +253,10 @@ void Form78Test::controlsFollowTheirTable()
     QFETCH(double, points);
 
     const Controls c = open(id);
-    QVERIFY(c.window != nullptr);
-    auto* widget = c.window->findChild<QWidget*>(control);
-    QVERIFY2(widget != nullptr, qPrintable(tinkvell::test::childNames(c.window)));
-    QCOMPARE(widget->geometry(), toPixels(place));
-    QCOMPARE(widget->font().family(), u"宋体"_s);
-    QCOMPARE(widget->font().pointSizeF(), points);
+    QWidget* widget = verifiedControl(c.window, control, toPixels(place), {u"宋体"_s, points});
+    if (widget == nullptr) {
+        return;
+    }
 
     QString shown;
     if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -6,20 +6,21 @@
 #include <set>
 
 #include <QAccessible>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QtTest/QTest>
 
 #include "app_setup.h"
 #include "form1.h"
 #include "form6.h"
 #include "picture_box.h"
-#include "prompt_responder.h"
+#include "window_checks.h"
 #include "window_manager.h"
 #include "window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
+using tinkvell::test::verifiedControl;
+using tinkvell::test::verifyCentredOnScreen;
+using tinkvell::test::verifyFixedFrame;
 
 Q_DECLARE_METATYPE(WindowId)
 
@@ -78,21 +79,8 @@ void LayoutTest::windowsHaveTheirFrame()
     ManagedWindow* window = m_manager->show(id);
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->windowTitle(), caption);
-    QCOMPARE(window->size(), inside);
-    QCOMPARE(window->minimumSize(), inside);
-    QCOMPARE(window->maximumSize(), inside);
-
-    const Qt::WindowFlags flags = window->windowFlags();
-    QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(flags & Qt::WindowTitleHint);
-    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint offset = window->geometry().center() - screen.center();
-    QVERIFY2(offset.manhattanLength() <= 1,
-             qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+    TINKVELL_CHECK(verifyFixedFrame(window, caption, inside));
+    TINKVELL_CHECK(verifyCentredOnScreen(window));
 }
 
 void LayoutTest::controlsFollowTheirTable_data()
@@ -137,16 +125,9 @@ void LayoutTest::controlsFollowTheirTable()
     QFETCH(bool, bold);
     QFETCH(QString, accessibleName);
 
-    ManagedWindow* window = m_manager->show(id);
-    QVERIFY(window != nullptr);
-    auto* widget = window->findChild<QWidget*>(control);
-    QVERIFY2(widget != nullptr, tinkvell::test::missingControl(window, "QWidget",
-                                                               control.toLatin1().constData()).constData());
-    QCOMPARE(widget->geometry(), pixels);
-    if (points > 0) {
-        QCOMPARE(widget->font().family(), u"宋体"_s);
-        QCOMPARE(widget->font().pointSizeF(), points);
-        QCOMPARE(widget->font().bold(), bold);
+    QWidget* widget = verifiedControl(m_manager->show(id), control, pixels, {u"宋体"_s, points, bold});
+    if (widget == nullptr) {
+        return;
     }
     if (!accessibleName.isEmpty()) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);

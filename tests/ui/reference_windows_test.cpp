@@ -9,12 +9,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -27,11 +25,15 @@
 #include "form5.h"
 #include "prompt_responder.h"
 #include "resources.h"
+#include "window_checks.h"
 #include "window_manager.h"
 #include "window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
+using tinkvell::test::verifiedControl;
+using tinkvell::test::verifyCentredOnScreen;
+using tinkvell::test::verifyFixedFrame;
 
 Q_DECLARE_METATYPE(WindowId)
 
@@ -382,17 +384,8 @@ void ReferenceWindowsTest::windowsHaveTheirFrame()
     ManagedWindow* window = m_manager->show(id);
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->windowTitle(), caption);
-    QCOMPARE(window->size(), inside);
-    QCOMPARE(window->minimumSize(), inside);
-    QCOMPARE(window->maximumSize(), inside);
-    QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint offset = window->geometry().center() - screen.center();
-    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
-             qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+    TINKVELL_CHECK(verifyFixedFrame(window, caption, inside));
+    TINKVELL_CHECK(verifyCentredOnScreen(window));
 }
 
 void ReferenceWindowsTest::controlsFollowTheirTable_data()
@@ -439,16 +432,12 @@ void ReferenceWindowsTest::controlsFollowTheirTable()
     QFETCH(double, points);
     QFETCH(bool, bold);
 
-    ManagedWindow* window = m_manager->show(id);
-    QVERIFY(window != nullptr);
-    auto* widget = window->findChild<QWidget*>(control);
-    QVERIFY2(widget != nullptr, qPrintable(tinkvell::test::childNames(window)));
+    QWidget* widget = verifiedControl(m_manager->show(id), control, pixels, {family, points, bold});
+    if (widget == nullptr) {
+        return;
+    }
     QVERIFY2(widget->inherits(kind.toLatin1().constData()),
              qPrintable(u"%1 is a %2"_s.arg(control, QString::fromLatin1(widget->metaObject()->className()))));
-    QCOMPARE(widget->geometry(), pixels);
-    QCOMPARE(widget->font().family(), family);
-    QCOMPARE(widget->font().pointSizeF(), points);
-    QCOMPARE(widget->font().bold(), bold);
 }
 
 void ReferenceWindowsTest::authorTextsFillInTheDetails_data()
