@@ -152,26 +152,26 @@ bool interleaveUnits(TextView text, Text& out)
 // written) as soon as a surrogate turns up.
 bool splitUnits(TextView text, Text& out)
 {
-    char16_t block[BlockUnits];
-    for (std::size_t row = 0; row < 2; ++row) {
-        // Row 0 takes units 0, 2, 4, ...; row 1 takes units 1, 3, 5, ...
-        const std::size_t rowUnits = (text.size() + 1 - row) / 2;
-        const char16_t* source = text.data() + row;
-        for (std::size_t i = 0; i < rowUnits;) {
-            const std::size_t count = std::min(BlockUnits, rowUnits - i);
-            char16_t surrogates = 0;
-            for (std::size_t j = 0; j < count; ++j) {
-                const char16_t unit = source[2 * (i + j)];
-                block[j] = unit;
-                surrogates |= static_cast<char16_t>(isSurrogate(unit));
-            }
-            if (surrogates != 0)
-                return false;
-            out.append(block, count);
-            i += count;
-        }
+    // One pass: unit 2k goes to the first row, unit 2k+1 to the second.
+    const std::size_t pairs = text.size() / 2;
+    const std::size_t firstRow = text.size() - pairs;
+    out.resize(text.size());
+    char16_t* first = out.data();
+    char16_t* second = out.data() + firstRow;
+    const char16_t* source = text.data();
+    char16_t surrogates = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const char16_t even = source[2 * k];
+        const char16_t odd = source[2 * k + 1];
+        first[k] = even;
+        second[k] = odd;
+        surrogates |= static_cast<char16_t>(isSurrogate(even) | isSurrogate(odd));
     }
-    return true;
+    if (firstRow > pairs) {
+        first[pairs] = source[2 * pairs];
+        surrogates |= static_cast<char16_t>(isSurrogate(source[2 * pairs]));
+    }
+    return surrogates == 0;
 }
 
 } // namespace
