@@ -81,10 +81,11 @@ BENCHMARK(BM_Rotate)->Arg(65536)->Arg(16777216);
 BENCHMARK(BM_RailFenceInterleave)->Arg(65536)->Arg(16777216);
 BENCHMARK(BM_RailFenceSplit)->Arg(65536)->Arg(16777216);
 
-// One conversion of a 100000-digit number; items are decimal digits read.
+// One conversion of a number of the given number of digits; items are
+// decimal digits read.
 void BM_DecimalToBinary(benchmark::State& state)
 {
-    constexpr std::size_t Digits = 100000;
+    const auto Digits = static_cast<std::size_t>(state.range(0));
     std::uint32_t seed = 99;
     DecimalNumber number;
     number.digits.push_back('7');
@@ -99,6 +100,6 @@ void BM_DecimalToBinary(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Digits));
 }
 
-BENCHMARK(BM_DecimalToBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecimalToBinary)->Arg(100000)->Arg(1048576)->Unit(benchmark::kMillisecond);
 
 } // namespace

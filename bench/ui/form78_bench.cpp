@@ -1,6 +1,6 @@
 // Every button of the encryption window Form7 and the decryption window Form8
 // on a 1 MB text (1048576 characters of lower-case words and digits, one space
-// between words); "十进制转二进制" on a 100000-digit number instead.
+// between words); "十进制转二进制" on a number of 1,048,576 digits instead.
 //
 // Each iteration measures the button twice, one right after the other: the
 // reaction (click, then wait until the target holds the result and is laid
@@ -36,7 +36,7 @@ using tinkvell::bench::Elapsed;
 using tinkvell::bench::measure;
 
 constexpr std::size_t kTextLength = 1048576;
-constexpr std::size_t kNumberDigits = 100000;
+constexpr std::size_t kNumberDigits = 1048576;
 
 // Where a button puts its result.
 enum class Target { LowerBox, UpperBox, Clipboard };
@@ -60,7 +60,7 @@ constexpr ButtonCase kCases[] = {
     {WindowId::Form7, "jcbutton3", "railFence", Input::Words, Target::LowerBox, 5},
     // The binary digits form one unbreakable run, which the box lays out far
     // more slowly than words: two iterations take about as long as the rest.
-    {WindowId::Form7, "jcbutton4", "decimalToBinary_100000digits", Input::Number, Target::LowerBox,
+    {WindowId::Form7, "jcbutton4", "decimalToBinary_1048576digits", Input::Number, Target::LowerBox,
      2},
     {WindowId::Form7, "jcbutton5", "copyBack", Input::Words, Target::UpperBox, 5},
     {WindowId::Form7, "jcbutton6", "copyUpper", Input::Words, Target::Clipboard, 20},
