@@ -11,7 +11,4 @@ if [[ $(id -u) -eq 0 ]]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
-if [[ -x "$TINKVELL_ROOT/build/bin/tinkvell" ]]; then
-    exec "$TINKVELL_ROOT/build/bin/tinkvell" "$@"
-fi
-echo "Built; the program itself is not part of this build yet."
+exec "$TINKVELL_ROOT/build/bin/tinkvell" "$@"
