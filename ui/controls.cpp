@@ -41,15 +41,15 @@ QString familyName(FontFace face)
     return face == FontFace::KaiTi ? QStringLiteral("楷体") : QStringLiteral("宋体");
 }
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontSpec& wanted)
 {
-    QFont font(familyName(spec.face));
-    font.setPointSizeF(spec.points);
-    font.setBold(spec.bold);
+    QFont font(familyName(wanted.face));
+    font.setPointSizeF(wanted.points);
+    font.setBold(wanted.bold);
     // Song and Kai glyphs gain little from the auto-hinter, and hinting every
     // glyph that is measured or drawn took about a quarter of the start-up time.
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleHint(spec.face == FontFace::KaiTi ? QFont::Cursive : QFont::Serif);
+    font.setStyleHint(wanted.face == FontFace::KaiTi ? QFont::Cursive : QFont::Serif);
     return font;
 }
 

@@ -44,8 +44,8 @@ enum class Editing { Editable, ReadOnly };
 // The family name of a face: "宋体" or "楷体".
 [[nodiscard]] QString familyName(FontFace face);
 
-// The font for a spec.
-[[nodiscard]] QFont makeFont(const FontSpec& spec);
+// The Qt font for a font as a control table gives it.
+[[nodiscard]] QFont makeFont(const FontSpec& wanted);
 
 // A label, wrapping inside its rectangle.
 QLabel* addLabel(QWidget* parent, const char* name, TwipsRect rect, const QString& text,

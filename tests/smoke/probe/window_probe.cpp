@@ -15,15 +15,15 @@ namespace tinkvell::probe {
 
 namespace {
 
-// Qt hands over the specification as Latin-1; the bytes are really UTF-8.
-QString fromSpecificationBytes(const QString& specification)
+// Qt hands over the plugin's option text as Latin-1; the bytes are really UTF-8.
+QString fromOptionBytes(const QString& optionText)
 {
-    for (const QChar c : specification) {
+    for (const QChar c : optionText) {
         if (c.unicode() > 0xFF) {
-            return specification;
+            return optionText;
         }
     }
-    return QString::fromUtf8(specification.toLatin1());
+    return QString::fromUtf8(optionText.toLatin1());
 }
 
 // The titles of the visible top-level windows, in Qt's order.
@@ -47,10 +47,10 @@ QByteArray ownStatus()
 
 } // namespace
 
-ProbeOptions parseOptions(const QString& specification)
+ProbeOptions parseOptions(const QString& optionText)
 {
     ProbeOptions options;
-    const QString text = fromSpecificationBytes(specification);
+    const QString text = fromOptionBytes(optionText);
     for (const QString& item : text.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype equals = item.indexOf(u'=');
         const QString key = item.left(equals);
@@ -147,12 +147,12 @@ void WindowProbe::report(QWindow* window)
     }
 }
 
-QObject* WindowProbePlugin::create(const QString& key, const QString& specification)
+QObject* WindowProbePlugin::create(const QString& key, const QString& optionText)
 {
     if (key.compare(u"tinkvellprobe", Qt::CaseInsensitive) != 0) {
         return nullptr;
     }
-    return new WindowProbe(parseOptions(specification));
+    return new WindowProbe(parseOptions(optionText));
 }
 
 } // namespace tinkvell::probe

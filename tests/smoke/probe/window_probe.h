@@ -36,8 +36,8 @@ struct ProbeOptions final {
     bool close = false; // close the window after the report
 };
 
-// The options of a specification "key=value;key;...": title, report, close.
-[[nodiscard]] ProbeOptions parseOptions(const QString& specification);
+// The probe's options, written "key=value;key;...": title, report, close.
+[[nodiscard]] ProbeOptions parseOptions(const QString& optionText);
 
 // What the probe saw when the window had painted.
 struct Sighting final {
@@ -74,7 +74,7 @@ class WindowProbePlugin final : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "window_probe.json")
 
 public:
-    QObject* create(const QString& key, const QString& specification) override;
+    QObject* create(const QString& key, const QString& optionText) override;
 };
 
 } // namespace tinkvell::probe
