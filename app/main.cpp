@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "app_setup.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,10 +1,10 @@
 // Encoder and decoder throughput with the default symbols.
 
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 #include <benchmark/benchmark.h>
 
-#include "bench_text.h"
+#include "bench/bench_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Throughput of the text transforms on plain typed text, and of the decimal
 // to binary conversion on a long number. Items are UTF-16 units read.
 
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
 #include <benchmark/benchmark.h>
 

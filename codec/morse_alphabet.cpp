@@ -1,4 +1,4 @@
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 namespace tinkvell::codec {
 

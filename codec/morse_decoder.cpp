@@ -1,6 +1,6 @@
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
-#include "large_text.h"
+#include "text/large_text.h"
 
 #include <algorithm>
 #include <bit>

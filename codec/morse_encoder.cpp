@@ -1,6 +1,6 @@
-#include "morse_codec.h"
-#include "large_text.h"
-#include "utf16.h"
+#include "codec/morse_codec.h"
+#include "text/large_text.h"
+#include "text/utf16.h"
 
 #include <cstring>
 
@@ -106,7 +106,7 @@ bool encodeInto(TextView plain, const Pieces& pieces, Sink& sink)
             sink.put(*piece);
             ++i;
         } else {
-            const std::size_t width = detail::characterWidthAt(plain, i);
+            const std::size_t width = text::characterWidthAt(plain, i);
             sink.put(plain.substr(i, width));
             sink.put(pieces.marker());
             sink.put(kJoiner);

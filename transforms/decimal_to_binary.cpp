@@ -3,7 +3,7 @@
 // digits converts in a fraction of a second, where schoolbook conversion
 // takes minutes.
 
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
 #include <gmp.h>
 

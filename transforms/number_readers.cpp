@@ -3,7 +3,7 @@
 // ideographic spaces around the number and take ASCII or full-width digits,
 // since Chinese input methods often produce the full-width forms.
 
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
 namespace tinkvell::transforms {
 

@@ -4,9 +4,10 @@
 // walks the text character by character so that no surrogate pair is split.
 // The result is reserved once and filled by appending whole blocks.
 
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
-#include "large_text.h"
+#include "text/large_text.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 
@@ -20,26 +21,17 @@ constexpr std::size_t BlockUnits = 2048;
 // Units checked at once when skipping characters.
 constexpr std::size_t SkipUnits = 64;
 
-// Whether the unit is any surrogate (U+D800..U+DFFF).
-constexpr bool isSurrogate(char16_t unit) noexcept { return (unit & 0xF800) == 0xD800; }
-
-// Whether the unit is a high (leading) surrogate.
-constexpr bool isHighSurrogate(char16_t unit) noexcept { return (unit & 0xFC00) == 0xD800; }
-
-// Whether the unit is a low (trailing) surrogate.
-constexpr bool isLowSurrogate(char16_t unit) noexcept { return (unit & 0xFC00) == 0xDC00; }
+using text::characterWidthAt;
+using text::characterWidthBefore;
+using text::isHighSurrogate;
+using text::isLowSurrogate;
+using text::isSurrogate;
 
 // Units (1 or 2) of the character that starts at unit `at` < text.size().
-constexpr std::size_t unitsAt(TextView text, std::size_t at) noexcept
-{
-    return isHighSurrogate(text[at]) && at + 1 < text.size() && isLowSurrogate(text[at + 1]) ? 2 : 1;
-}
+constexpr std::size_t unitsAt(TextView text, std::size_t at) noexcept { return characterWidthAt(text, at); }
 
 // Units (1 or 2) of the character that ends just before unit `end` > 0.
-constexpr std::size_t unitsBefore(TextView text, std::size_t end) noexcept
-{
-    return end >= 2 && isLowSurrogate(text[end - 1]) && isHighSurrogate(text[end - 2]) ? 2 : 1;
-}
+constexpr std::size_t unitsBefore(TextView text, std::size_t end) noexcept { return characterWidthBefore(text, end); }
 
 // Whether any unit of the text is a surrogate.
 bool anySurrogate(TextView text) noexcept

@@ -30,13 +30,13 @@
 #include <QPlainTextEdit>
 #include <QtTest/QTest>
 
-#include "../bench_text.h"
-#include "controls.h"
-#include "form2.h"
-#include "kit_button.h"
-#include "morse_codec.h"
-#include "window_bench.h"
-#include "window_manager.h"
+#include "bench/bench_text.h"
+#include "ui/widgets/controls.h"
+#include "ui/windows/form2.h"
+#include "ui/widgets/kit_button.h"
+#include "codec/morse_codec.h"
+#include "bench/ui/window_bench.h"
+#include "ui/framework/window_manager.h"
 
 namespace {
 

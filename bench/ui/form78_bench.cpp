@@ -23,11 +23,11 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "../bench_text.h"
-#include "kit_button.h"
-#include "managed_window.h"
-#include "window_bench.h"
-#include "window_manager.h"
+#include "bench/bench_text.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/framework/managed_window.h"
+#include "bench/ui/window_bench.h"
+#include "ui/framework/window_manager.h"
 
 namespace {
 

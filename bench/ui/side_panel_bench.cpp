@@ -19,10 +19,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "form9.h"
-#include "kit_button.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/windows/form9.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 using namespace tinkvell::ui;
 

@@ -1,4 +1,4 @@
-#include "window_bench.h"
+#include "bench/ui/window_bench.h"
 
 #include <cstdio>
 #include <ctime>
@@ -9,9 +9,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-#include "app_setup.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 namespace tinkvell::bench {
 

@@ -2,14 +2,14 @@
 // texts built from the characters that matter: letters, digits, spaces, the
 // symbol strings' own characters, surrogates and other unsupported ones.
 
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "reference_codec.h"
-#include "test_text.h"
+#include "tests/codec/reference_codec.h"
+#include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
 namespace {

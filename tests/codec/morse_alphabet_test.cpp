@@ -1,11 +1,11 @@
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "test_text.h"
+#include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
 namespace {

@@ -1,8 +1,8 @@
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 #include <gtest/gtest.h>
 
-#include "test_text.h"
+#include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
 namespace {

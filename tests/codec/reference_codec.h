@@ -4,7 +4,7 @@
 // by step from the rules (quadratic time, a fresh string per step). The tests
 // and the fuzz target compare the fast codec against them.
 
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 #include <string>
 

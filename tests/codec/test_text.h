@@ -3,7 +3,7 @@
 // Small helpers shared by the codec tests: readable failure messages and
 // symbol sets written in one line.
 
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // - Table rows (lines aligned with runs of spaces, and lines of ASCII only) fit
 //   in 60 columns, counting two for a non-ASCII character.
 
-#include "content_text.h"
+#include "tests/content/content_text.h"
 #include "transforms/text_transforms.h"
 
 #include <gtest/gtest.h>

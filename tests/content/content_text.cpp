@@ -1,4 +1,4 @@
-#include "content_text.h"
+#include "tests/content/content_text.h"
 
 #include <fstream>
 #include <iterator>

@@ -17,7 +17,7 @@
 //   sentence naming the units of signal, of the three kinds of gap, and the total.
 
 #include "codec/morse_codec.h"
-#include "content_text.h"
+#include "tests/content/content_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // the placeholders {{MAKER_NAME}}, {{MAKER_QQ}} and {{QQ_GROUPS}}, which the
 // program fills from its build settings.
 
-#include "content_text.h"
+#include "tests/content/content_text.h"
 
 #include <gtest/gtest.h>
 

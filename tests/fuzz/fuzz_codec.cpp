@@ -2,7 +2,7 @@
 // checks: a well-formed outcome, agreement with the literal reference on
 // short inputs, no lone surrogate out of well-formed input, and the round trip.
 
-#include "morse_codec.h"
+#include "codec/morse_codec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../codec/reference_codec.h"
+#include "tests/codec/reference_codec.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // character, that no surrogate pair is split, and that the readers and the
 // binary conversion agree with slow independent computations.
 
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../transforms/reference_binary.h"
+#include "tests/transforms/reference_binary.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
-#include "reference_binary.h"
+#include "tests/transforms/reference_binary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Text helpers for the transform tests' failure messages.
 
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "text_transforms.h"
+#include "transforms/text_transforms.h"
 
-#include "test_text.h"
+#include "tests/transforms/test_text.h"
 
 #include <gtest/gtest.h>
 

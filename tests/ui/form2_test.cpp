@@ -14,15 +14,15 @@
 #include <QTextDocument>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "form2.h"
-#include "form6.h"
-#include "kit_button.h"
-#include "prompt_responder.h"
-#include "stub_window.h"
-#include "window_checks.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/windows/form2.h"
+#include "ui/windows/form6.h"
+#include "ui/widgets/kit_button.h"
+#include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/stub_window.h"
+#include "tests/ui/support/window_checks.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -13,15 +13,15 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "form7.h"
-#include "form8.h"
-#include "kit_button.h"
-#include "prompt_responder.h"
-#include "twips.h"
-#include "window_checks.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/windows/form7.h"
+#include "ui/windows/form8.h"
+#include "ui/widgets/kit_button.h"
+#include "tests/ui/support/prompt_responder.h"
+#include "ui/widgets/twips.h"
+#include "tests/ui/support/window_checks.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

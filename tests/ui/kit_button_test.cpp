@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "controls.h"
-#include "kit_button.h"
+#include "ui/framework/app_setup.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/kit_button.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -8,13 +8,13 @@
 #include <QAccessible>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "form1.h"
-#include "form6.h"
-#include "picture_box.h"
-#include "window_checks.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/windows/form1.h"
+#include "ui/windows/form6.h"
+#include "ui/widgets/picture_box.h"
+#include "tests/ui/support/window_checks.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

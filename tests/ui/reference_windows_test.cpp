@@ -18,16 +18,16 @@
 #include <QTextLayout>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "build_settings.h"
-#include "form3.h"
-#include "form4.h"
-#include "form5.h"
-#include "prompt_responder.h"
-#include "resources.h"
-#include "window_checks.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/framework/build_settings.h"
+#include "ui/windows/form3.h"
+#include "ui/windows/form4.h"
+#include "ui/windows/form5.h"
+#include "tests/ui/support/prompt_responder.h"
+#include "ui/framework/resources.h"
+#include "tests/ui/support/window_checks.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -19,15 +19,15 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "form9.h"
-#include "kit_button.h"
-#include "prompt_responder.h"
-#include "side_panel.h"
-#include "twips.h"
-#include "web_view_loader.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/windows/form9.h"
+#include "ui/widgets/kit_button.h"
+#include "tests/ui/support/prompt_responder.h"
+#include "ui/windows/side_panel.h"
+#include "ui/widgets/twips.h"
+#include "ui/web_view/web_view_loader.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

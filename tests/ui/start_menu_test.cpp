@@ -7,15 +7,15 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "form1.h"
-#include "form6.h"
-#include "kit_button.h"
-#include "prompt_responder.h"
-#include "resources.h"
-#include "stub_window.h"
-#include "window_manager.h"
-#include "window_registry.h"
+#include "ui/framework/app_setup.h"
+#include "ui/windows/form1.h"
+#include "ui/windows/form6.h"
+#include "ui/widgets/kit_button.h"
+#include "tests/ui/support/prompt_responder.h"
+#include "ui/framework/resources.h"
+#include "tests/ui/support/stub_window.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QtTest/QTest>
 
-#include "text_box.h"
+#include "ui/widgets/text_box.h"
 
 using namespace Qt::StringLiterals;
 using tinkvell::ui::TextBox;

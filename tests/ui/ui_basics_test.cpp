@@ -13,11 +13,11 @@
 #include <QTextLayout>
 #include <QtTest/QTest>
 
-#include "app_setup.h"
-#include "build_settings.h"
-#include "controls.h"
-#include "resources.h"
-#include "twips.h"
+#include "ui/framework/app_setup.h"
+#include "ui/framework/build_settings.h"
+#include "ui/widgets/controls.h"
+#include "ui/framework/resources.h"
+#include "ui/widgets/twips.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

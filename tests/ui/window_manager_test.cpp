@@ -7,9 +7,9 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "managed_window.h"
-#include "stub_window.h"
-#include "window_manager.h"
+#include "ui/framework/managed_window.h"
+#include "tests/ui/support/stub_window.h"
+#include "ui/framework/window_manager.h"
 
 using namespace Qt::StringLiterals;
 using tinkvell::test::registerStubWindows;

@@ -1,4 +1,4 @@
-#include "window_probe.h"
+#include "tests/smoke/probe/window_probe.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "prompt_responder.h"
+#include "tests/ui/support/prompt_responder.h"
 
 #include <utility>
 

@@ -37,7 +37,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "window_manager.h"
+#include "ui/framework/window_manager.h"
 
 namespace tinkvell::test {
 

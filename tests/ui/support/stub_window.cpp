@@ -1,9 +1,9 @@
-#include "stub_window.h"
+#include "tests/ui/support/stub_window.h"
 
 #include <QPlainTextEdit>
 
-#include "controls.h"
-#include "window_manager.h"
+#include "ui/widgets/controls.h"
+#include "ui/framework/window_manager.h"
 
 namespace tinkvell::test {
 

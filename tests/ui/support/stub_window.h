@@ -9,7 +9,7 @@
 
 #include <initializer_list>
 
-#include "managed_window.h"
+#include "ui/framework/managed_window.h"
 
 class QPlainTextEdit;
 

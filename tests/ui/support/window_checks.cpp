@@ -1,11 +1,11 @@
-#include "window_checks.h"
+#include "tests/ui/support/window_checks.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest/QTest>
 
-#include "prompt_responder.h"
+#include "tests/ui/support/prompt_responder.h"
 
 namespace tinkvell::test {
 

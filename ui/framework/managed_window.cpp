@@ -1,0 +1,67 @@
+#include "ui/framework/managed_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include "ui/widgets/twips.h"
+#include "ui/framework/window_manager.h"
+
+namespace tinkvell::ui {
+
+namespace {
+
+// Window flags of each border: a title and a close button, nothing else.
+Qt::WindowFlags frameFlags(FrameKind frame)
+{
+    const Qt::WindowFlags common = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    return (frame == FrameKind::ToolWindow ? Qt::Tool : Qt::Window) | common;
+}
+
+} // namespace
+
+ManagedWindow::ManagedWindow(WindowManager& manager, WindowId id)
+    : QWidget(nullptr)
+    , m_manager(manager)
+    , m_id(id)
+{
+    setObjectName(windowName(id));
+}
+
+void ManagedWindow::setUpFrame(const QString& caption, int widthTwips, int heightTwips,
+                               FrameKind frame)
+{
+    setWindowFlags(frameFlags(frame));
+    setWindowTitle(caption);
+    setFixedSize(twipsSize(widthTwips, heightTwips));
+}
+
+void ManagedWindow::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+void ManagedWindow::moveToTwips(int left, int top)
+{
+    move(twipsToPixels(left), twipsToPixels(top));
+}
+
+void ManagedWindow::titleBarClose()
+{
+    m_manager.close(m_id);
+}
+
+void ManagedWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    titleBarClose();
+}
+
+} // namespace tinkvell::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+// The translation window "翻译区": a Morse box and a plain-text box, the three
+// symbol strings, the two conversions between the boxes, a copy button for
+// each box and buttons that open the other windows. It stays at one fixed
+// place on the screen and keeps everything typed into it while hidden.
+
+#include "ui/framework/managed_window.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tinkvell::ui {
+
+class KitButton;
+class TextBox;
+
+class Form2 final : public ManagedWindow {
+    Q_OBJECT
+
+public:
+    explicit Form2(WindowManager& manager);
+
+private:
+    // "明文转电码": the plain text of T2 as Morse code into T1.
+    void encodePlainText();
+    // "电码转明文": the Morse code of T1 as plain text into T2.
+    void decodeMorseText();
+
+    // Makes the button show the window.
+    void opens(QPushButton* button, WindowId target);
+    // Makes the button put the box's whole text on the clipboard.
+    void copies(QPushButton* button, const TextBox* box);
+
+    QLabel* m_Label1 = nullptr;
+    TextBox* m_T1 = nullptr;
+    KitButton* m_jcbutton3 = nullptr;
+    QLabel* m_Label2 = nullptr;
+    TextBox* m_T2 = nullptr;
+    KitButton* m_jcbutton4 = nullptr;
+    KitButton* m_jcbutton1 = nullptr;
+    KitButton* m_jcbutton2 = nullptr;
+    QLabel* m_Label4 = nullptr;
+    QLineEdit* m_T3 = nullptr;
+    QLabel* m_Label5 = nullptr;
+    QLineEdit* m_T4 = nullptr;
+    QLabel* m_Label3 = nullptr;
+    QLineEdit* m_T5 = nullptr;
+    KitButton* m_jcbutton10 = nullptr; // the side panel's toggle; its tag is the panel's state
+    KitButton* m_jcbutton5 = nullptr;
+    KitButton* m_jcbutton6 = nullptr;
+    KitButton* m_jcbutton7 = nullptr;
+    KitButton* m_jcbutton8 = nullptr;
+    KitButton* m_jcbutton9 = nullptr;
+};
+
+} // namespace tinkvell::ui

@@ -1,0 +1,56 @@
+#include "ui/windows/form6.h"
+
+#include <QPushButton>
+
+#include "ui/framework/app_setup.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/widgets/picture_box.h"
+#include "ui/widgets/prompt_box.h"
+#include "ui/framework/resources.h"
+#include "ui/framework/window_manager.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tinkvell::ui {
+
+Form6::Form6(WindowManager& manager)
+    : ManagedWindow(manager, WindowId::Form6)
+{
+    setUpFrame(u"Tinkvell"_s, 8745, 3330);
+    setWindowIcon(programIcon());
+
+    m_Image1 = addPicture(this, "Image1", {0, 0, 8775, 3375},
+                          QString::fromLatin1(resource::kMainMenuPicture));
+
+    const FontSpec menuFont{.points = 11.25};
+    m_jcbutton2 = addKitButton(this, "jcbutton2", {360, 2640, 1335, 375}, u"翻译界面"_s, menuFont);
+    m_jcbutton1 = addKitButton(this, "jcbutton1", {1920, 2640, 1335, 375}, u"加密界面"_s, menuFont);
+    m_jcbutton3 = addKitButton(this, "jcbutton3", {3480, 2640, 1335, 375}, u"解密界面"_s, menuFont);
+    m_jcbutton4 = addKitButton(this, "jcbutton4", {5040, 2640, 1575, 375}, u"摩斯电码表"_s, menuFont);
+    m_jcbutton5 = addKitButton(this, "jcbutton5", {6840, 2640, 1575, 375}, u"加密方法表"_s, menuFont);
+    m_Command6 = addPushButton(this, "Command6", {8160, 3120, 615, 255}, u"作者"_s);
+
+    opens(m_jcbutton2, WindowId::Form2);
+    opens(m_jcbutton1, WindowId::Form7);
+    opens(m_jcbutton3, WindowId::Form8);
+    opens(m_jcbutton4, WindowId::Form3);
+    opens(m_jcbutton5, WindowId::Form4);
+    opens(m_Command6, WindowId::Form5);
+
+    centreOnScreen();
+}
+
+void Form6::opens(QPushButton* button, WindowId target)
+{
+    connect(button, &QPushButton::clicked, this, [this, target] { manager().show(target); });
+}
+
+void Form6::titleBarClose()
+{
+    if (PromptBox::question(this, u"确定要关闭窗体吗？"_s)) {
+        manager().closeAll();
+    }
+}
+
+} // namespace tinkvell::ui

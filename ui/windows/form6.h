@@ -1,0 +1,38 @@
+#pragma once
+
+// The main menu: a picture with five kit buttons along its bottom and an
+// "作者" button, each showing one window. Closing it asks first; Yes closes
+// every window and so ends the program.
+
+#include "ui/framework/managed_window.h"
+
+class QPushButton;
+
+namespace tinkvell::ui {
+
+class KitButton;
+class PictureBox;
+
+class Form6 final : public ManagedWindow {
+    Q_OBJECT
+
+public:
+    explicit Form6(WindowManager& manager);
+
+protected:
+    void titleBarClose() override;
+
+private:
+    // Makes the button show the window.
+    void opens(QPushButton* button, WindowId target);
+
+    PictureBox* m_Image1 = nullptr;
+    KitButton* m_jcbutton2 = nullptr;
+    KitButton* m_jcbutton1 = nullptr;
+    KitButton* m_jcbutton3 = nullptr;
+    KitButton* m_jcbutton4 = nullptr;
+    KitButton* m_jcbutton5 = nullptr;
+    QPushButton* m_Command6 = nullptr;
+};
+
+} // namespace tinkvell::ui

@@ -1,0 +1,89 @@
+#include "ui/windows/transform_window.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "ui/widgets/prompt_box.h"
+#include "ui/widgets/text_box.h"
+#include "transforms/text_transforms.h"
+#include "ui/framework/window_manager.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tinkvell::ui {
+
+namespace detail {
+
+QString countRangeMessage(std::size_t characterCount)
+{
+    return QStringLiteral("移动位数应为 0 到 %1 之间的整数！").arg(characterCount);
+}
+
+} // namespace detail
+
+TransformWindow::TransformWindow(WindowManager& manager, WindowId id)
+    : ManagedWindow(manager, id)
+{
+}
+
+std::optional<QString> TransformWindow::inputOrWarn(const QString& emptyMessage)
+{
+    QString input = m_T1->text();
+    if (input.isEmpty()) {
+        PromptBox::warning(this, emptyMessage);
+        return std::nullopt;
+    }
+    return input;
+}
+
+void TransformWindow::transformInput(const QString& emptyMessage, TextTransform transform)
+{
+    if (const std::optional<QString> input = inputOrWarn(emptyMessage)) {
+        showResult(transform(detail::textView(*input)));
+    }
+}
+
+void TransformWindow::rotateInput(const QString& emptyMessage)
+{
+    const std::optional<QString> input = inputOrWarn(emptyMessage);
+    if (!input) {
+        return;
+    }
+    const QString countBox = m_T3->text();
+    const transforms::TextView text = detail::textView(*input);
+    const transforms::CountReading reading =
+        transforms::readRotationCount(detail::textView(countBox), text);
+    if (!reading.count) {
+        PromptBox::warning(this, reading.refusal == transforms::CountRefusal::Empty
+                                     ? u"请输入移动几位！"_s
+                                     : detail::countRangeMessage(transforms::characterCount(text)));
+        return;
+    }
+    const auto direction = m_O1->isChecked() ? transforms::RotateDirection::Forward
+                                             : transforms::RotateDirection::Backward;
+    showResult(transforms::rotateText(text, *reading.count, direction));
+}
+
+void TransformWindow::copyBack()
+{
+    m_T1->setText(m_T2->text());
+}
+
+void TransformWindow::copyToClipboard(const TextBox* box)
+{
+    QGuiApplication::clipboard()->setText(box->text());
+}
+
+void TransformWindow::hideWindow()
+{
+    manager().hide(windowId());
+}
+
+void TransformWindow::showResult(const std::u16string& result)
+{
+    m_T2->setText(QString::fromStdU16String(result));
+}
+
+} // namespace tinkvell::ui

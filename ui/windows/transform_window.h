@@ -1,0 +1,87 @@
+#pragma once
+
+// What the encryption and decryption windows share: the upper box T1 (input),
+// the lower box T2 (output), the rotation count T3 and the direction options
+// O1 ("向前") and O2 ("向后"), and the reactions that work on them. Each window
+// creates these controls from its own control table and wires its own buttons
+// to the reactions with its own messages.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+#include "ui/widgets/controls.h"
+#include "ui/framework/managed_window.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace tinkvell::ui {
+
+class TextBox;
+
+namespace detail {
+
+// Fonts both windows use, as their control tables give them.
+inline constexpr FontSpec kTitleFont{.points = 24};       // the window's heading
+inline constexpr FontSpec kBoxLabelFont{.points = 15};    // "明文：", "暗文：", "凯撒移位法："
+inline constexpr FontSpec kBoxFont{.points = 14.25};      // T1, T2 and "移动几位："
+inline constexpr FontSpec kCopyFont{.points = 9};         // the tall copy buttons
+inline constexpr FontSpec kOptionFont{.points = 10.5};    // O1 and O2
+inline constexpr FontSpec kCopyBackFont{.points = 9.75};  // the copy-back button
+inline constexpr FontSpec kTransformFont{.points = 11.25}; // the transform buttons
+
+// The text as the transforms take it, without a copy; valid while `text` lives unchanged.
+[[nodiscard]] inline std::u16string_view textView(const QString& text) noexcept
+{
+    return {reinterpret_cast<const char16_t*>(text.constData()),
+            static_cast<std::size_t>(text.size())};
+}
+
+// Shown when the count box holds anything but a whole number from 0 to the text's length.
+[[nodiscard]] QString countRangeMessage(std::size_t characterCount);
+
+} // namespace detail
+
+class TransformWindow : public ManagedWindow {
+    Q_OBJECT
+
+protected:
+    // A transform from the upper box's text to the lower box's text.
+    using TextTransform = std::u16string (*)(std::u16string_view);
+
+    TransformWindow(WindowManager& manager, WindowId id);
+
+    // The text of T1, or nullopt after showing `emptyMessage` when T1 is empty.
+    [[nodiscard]] std::optional<QString> inputOrWarn(const QString& emptyMessage);
+
+    // T2 := transform(T1); an empty T1 shows `emptyMessage` and changes nothing.
+    void transformInput(const QString& emptyMessage, TextTransform transform);
+
+    // T2 := T1 rotated by the count in T3 in the direction of O1/O2. Checks T1
+    // (with `emptyMessage`), then the count; a refusal changes nothing.
+    void rotateInput(const QString& emptyMessage);
+
+    // T1 := T2, so that transforms can be chained.
+    void copyBack();
+
+    // The box's text on the system clipboard, an empty text too.
+    static void copyToClipboard(const TextBox* box);
+
+    // Hides this window; it keeps its texts, count and direction.
+    void hideWindow();
+
+    // Writes a transform's result into T2, replacing its content.
+    void showResult(const std::u16string& result);
+
+    TextBox* m_T1 = nullptr; // upper box: the input
+    TextBox* m_T2 = nullptr; // lower box: the result
+    QLineEdit* m_T3 = nullptr;      // rotation count
+    QRadioButton* m_O1 = nullptr;   // "向前": Forward
+    QRadioButton* m_O2 = nullptr;   // "向后": Backward, selected at creation
+};
+
+} // namespace tinkvell::ui
