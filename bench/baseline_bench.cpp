@@ -1,10 +1,10 @@
 // The physical floor the other benchmarks are measured against: a plain copy
 // of the same number of UTF-16 units.
 
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Throughput of the text transforms on plain typed text, and of the decimal
 // to binary conversion on a long number. Items are UTF-16 units read.
 
-#include "transforms/text_transforms.h"
+#include <cstdint>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <string>
+#include "transforms/text_transforms.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ void BM_Reverse(benchmark::State& state)
 
 void BM_Rotate(benchmark::State& state)
 {
-    runTransform(state, [](TextView t) { return rotateText(t, t.size() / 3, RotateDirection::Forward); });
+    runTransform(state,
+                 [](TextView t) { return rotateText(t, t.size() / 3, RotateDirection::Forward); });
 }
 
 void BM_RailFenceInterleave(benchmark::State& state)

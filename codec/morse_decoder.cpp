@@ -1,12 +1,11 @@
-#include "codec/morse_codec.h"
-
-#include "text/large_text.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "codec/morse_codec.h"
+#include "text/large_text.h"
 
 namespace tinkvell::codec {
 
@@ -94,7 +93,8 @@ public:
         std::vector<char16_t> units;
         for (const Text* part : {&symbols.dot, &symbols.dash}) {
             for (char16_t unit : *part) {
-                if (unit != u' ' && unit != separator && std::find(units.begin(), units.end(), unit) == units.end())
+                if (unit != u' ' && unit != separator &&
+                    std::find(units.begin(), units.end(), unit) == units.end())
                     units.push_back(unit);
             }
         }
@@ -173,8 +173,8 @@ public:
     }
 
     struct Delimiter final {
-        std::size_t position;   // TextView::npos when none is left
-        std::size_t length;     // units the delimiter covers
+        std::size_t position; // TextView::npos when none is left
+        std::size_t length;   // units the delimiter covers
         bool isSeparator;
     };
 
@@ -227,8 +227,8 @@ private:
     TextView m_text;
     TextView m_separator;
     std::vector<std::size_t> m_failure;
-    std::size_t m_fed = 0;       // units of the text fed to the matcher
-    std::size_t m_matched = 0;   // separator units matched at m_fed
+    std::size_t m_fed = 0;     // units of the text fed to the matcher
+    std::size_t m_matched = 0; // separator units matched at m_fed
     std::size_t m_separatorAt = 0;
     bool m_separatorFound = false;
     std::size_t m_space = TextView::npos;
@@ -266,7 +266,8 @@ bool appendUnknownCode(ConversionResult& result, TextView code, bool endsWord)
 }
 
 // Appends what one code stands for, and the space after a word.
-inline void appendCode(ConversionResult& result, TextView code, const MorseEntry* entry, bool endsWord)
+inline void appendCode(ConversionResult& result, TextView code, const MorseEntry* entry,
+                       bool endsWord)
 {
     if (entry != nullptr)
         result.text.push_back(entry->symbol);
@@ -300,8 +301,8 @@ ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols)
 
 // Writes a code that is not recognised, with the error marker and, after a
 // separator, a space; returns the new output length. Rare, so kept apart.
-[[gnu::noinline]] std::size_t writeUnknownCode(Text& out, std::size_t written, TextView code, bool isSeparator,
-                                                std::size_t room)
+[[gnu::noinline]] std::size_t writeUnknownCode(Text& out, std::size_t written, TextView code,
+                                               bool isSeparator, std::size_t room)
 {
     out.resize(std::max(out.size(), written + code.size() + ErrorMarker.size() + room));
     char16_t* cursor = std::copy(code.begin(), code.end(), out.data() + written);
@@ -327,8 +328,9 @@ struct ScanState final {
 // The text decides no branch but that one, and all state lives in locals so
 // that the loop keeps it in registers.
 template <unsigned Bits>
-[[gnu::noinline]] ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separator, const ShortCodeTable& table,
-                         char16_t* output, ScanState state) noexcept
+[[gnu::noinline]] ScanState scanKnownCodes(const char16_t* body, std::size_t end,
+                                           char16_t separator, const ShortCodeTable& table,
+                                           char16_t* output, ScanState state) noexcept
 {
     const std::uint8_t* classes = table.classes();
     const char16_t* symbols = table.symbols();
@@ -357,19 +359,23 @@ template <unsigned Bits>
     }
     // Where the current code began: just after the last delimiter before `at`.
     std::size_t codeStart = at;
-    while (codeStart > state.codeStart && classes[body[codeStart - 1]] != ShortCodeTable::kDelimiter)
+    while (codeStart > state.codeStart &&
+           classes[body[codeStart - 1]] != ShortCodeTable::kDelimiter)
         --codeStart;
     return {at, written, codeStart, key, length};
 }
 
 // The scan for the table's digit width.
-ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separator, const ShortCodeTable& table,
-                         char16_t* output, ScanState state) noexcept
+ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separator,
+                         const ShortCodeTable& table, char16_t* output, ScanState state) noexcept
 {
     switch (table.bits()) {
-    case 1: return scanKnownCodes<1>(body, end, separator, table, output, state);
-    case 2: return scanKnownCodes<2>(body, end, separator, table, output, state);
-    default: return scanKnownCodes<3>(body, end, separator, table, output, state);
+    case 1:
+        return scanKnownCodes<1>(body, end, separator, table, output, state);
+    case 2:
+        return scanKnownCodes<2>(body, end, separator, table, output, state);
+    default:
+        return scanKnownCodes<3>(body, end, separator, table, output, state);
     }
 }
 
@@ -379,7 +385,9 @@ ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separat
 ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, char16_t separator)
 {
     // The closing separator: the text is read as body + separator.
-    const TextView body = morse.back() == separator || morse.back() == u' ' ? morse.substr(0, morse.size() - 1) : morse;
+    const TextView body = morse.back() == separator || morse.back() == u' '
+                              ? morse.substr(0, morse.size() - 1)
+                              : morse;
     const std::size_t n = body.size();
 
     ConversionResult result;

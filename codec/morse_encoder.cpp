@@ -1,8 +1,8 @@
+#include <cstring>
+
 #include "codec/morse_codec.h"
 #include "text/large_text.h"
 #include "text/utf16.h"
-
-#include <cstring>
 
 namespace tinkvell::codec {
 

@@ -3,12 +3,12 @@
 // digits converts in a fraction of a second, where schoolbook conversion
 // takes minutes.
 
-#include "transforms/text_transforms.h"
+#include <memory>
+#include <string>
 
 #include <gmp.h>
 
-#include <memory>
-#include <string>
+#include "transforms/text_transforms.h"
 
 namespace tinkvell::transforms {
 

@@ -6,10 +6,10 @@
 
 #include "transforms/text_transforms.h"
 
+#include <algorithm>
+
 #include "text/large_text.h"
 #include "text/utf16.h"
-
-#include <algorithm>
 
 namespace tinkvell::transforms {
 
@@ -28,10 +28,16 @@ using text::isLowSurrogate;
 using text::isSurrogate;
 
 // Units (1 or 2) of the character that starts at unit `at` < text.size().
-constexpr std::size_t unitsAt(TextView text, std::size_t at) noexcept { return characterWidthAt(text, at); }
+constexpr std::size_t unitsAt(TextView text, std::size_t at) noexcept
+{
+    return characterWidthAt(text, at);
+}
 
 // Units (1 or 2) of the character that ends just before unit `end` > 0.
-constexpr std::size_t unitsBefore(TextView text, std::size_t end) noexcept { return characterWidthBefore(text, end); }
+constexpr std::size_t unitsBefore(TextView text, std::size_t end) noexcept
+{
+    return characterWidthBefore(text, end);
+}
 
 // Whether any unit of the text is a surrogate.
 bool anySurrogate(TextView text) noexcept
@@ -50,7 +56,8 @@ std::size_t advanceCharacters(TextView text, std::size_t from, std::size_t count
     while (count > 0 && at < text.size()) {
         // A run of SkipUnits units without surrogates is SkipUnits characters.
         const std::size_t stop = std::min(text.size(), at + SkipUnits);
-        if (count >= SkipUnits && stop - at == SkipUnits && !anySurrogate(text.substr(at, SkipUnits))) {
+        if (count >= SkipUnits && stop - at == SkipUnits &&
+            !anySurrogate(text.substr(at, SkipUnits))) {
             at = stop;
             count -= SkipUnits;
             continue;
@@ -68,7 +75,8 @@ std::size_t retreatCharacters(TextView text, std::size_t from, std::size_t count
     std::size_t at = from;
     while (count > 0 && at > 0) {
         const std::size_t stop = at > SkipUnits ? at - SkipUnits : 0;
-        if (count >= SkipUnits && at - stop == SkipUnits && !anySurrogate(text.substr(stop, SkipUnits))) {
+        if (count >= SkipUnits && at - stop == SkipUnits &&
+            !anySurrogate(text.substr(stop, SkipUnits))) {
             at = stop;
             count -= SkipUnits;
             continue;
@@ -226,8 +234,8 @@ Text rotateText(TextView text, std::size_t n, RotateDirection direction)
     }
 
     const std::size_t split = direction == RotateDirection::Forward
-        ? advanceCharacters(text, 0, n)
-        : retreatCharacters(text, text.size(), n);
+                                  ? advanceCharacters(text, 0, n)
+                                  : retreatCharacters(text, text.size(), n);
     out.append(text.substr(split));
     out.append(text.substr(0, split));
     return out;

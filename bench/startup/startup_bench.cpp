@@ -16,11 +16,6 @@
 // The Qt platform is whatever the environment selects: run it under xvfb-run
 // for the X11 (xcb) platform, or with QT_QPA_PLATFORM=offscreen.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -30,13 +25,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -195,7 +194,8 @@ std::optional<Sample> measure(const std::string& executable, const std::filesyst
 
     const auto started = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         std::fprintf(stderr, "cannot start %s: %s\n", path.c_str(), std::strerror(spawned));
@@ -258,7 +258,7 @@ std::string platformName()
     }
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && *display != '\0' ? std::string("xcb, DISPLAY=") + display
-                                                    : std::string("Qt's default");
+                                                  : std::string("Qt's default");
 }
 
 } // namespace

@@ -24,19 +24,19 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QtTest/QTest>
 
+#include <benchmark/benchmark.h>
+
 #include "bench/bench_text.h"
-#include "ui/widgets/controls.h"
-#include "ui/windows/form2.h"
-#include "ui/widgets/kit_button.h"
-#include "codec/morse_codec.h"
 #include "bench/ui/window_bench.h"
+#include "codec/morse_codec.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/windows/form2.h"
 
 namespace {
 
@@ -167,10 +167,7 @@ void runConversion(benchmark::State& state, const Conversion& conversion, const 
     state.counters["cpu_ratio"] = reaction.cpu / baseline.cpu;
 }
 
-void BM_Encode(benchmark::State& state)
-{
-    runConversion(state, kEncode, plainText(), morseText());
-}
+void BM_Encode(benchmark::State& state) { runConversion(state, kEncode, plainText(), morseText()); }
 
 void BM_Decode(benchmark::State& state)
 {
@@ -232,8 +229,8 @@ const std::vector<BoxVariant>& boxVariants()
         {"centre_on_scroll", [](QPlainTextEdit* box) { box->setCenterOnScroll(true); }, morseText},
         {"read_only", [](QPlainTextEdit* box) { box->setReadOnly(true); }, morseText},
         // A block limit high enough to keep every paragraph of these texts.
-        {"maximum_block_count",
-         [](QPlainTextEdit* box) { box->setMaximumBlockCount(1'000'000); }, morseText},
+        {"maximum_block_count", [](QPlainTextEdit* box) { box->setMaximumBlockCount(1'000'000); },
+         morseText},
         {"font_DejaVu_Sans_Mono",
          [](QPlainTextEdit* box) { box->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 14)); },
          morseText},
@@ -271,16 +268,24 @@ void runBoxVariant(benchmark::State& state, const BoxVariant& variant)
 void registerBenchmarks()
 {
     benchmark::RegisterBenchmark("Form2/明文转电码", BM_Encode)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(8);
     benchmark::RegisterBenchmark("Form2/电码转明文", BM_Decode)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(8);
     benchmark::RegisterBenchmark("Form2/paste_T2", BM_PastePlainText)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     for (const BoxVariant& variant : boxVariants()) {
         const std::string name = std::string("MorseBox/") + variant.name;
-        benchmark::RegisterBenchmark(name.c_str(), [&variant](benchmark::State& state) {
-            runBoxVariant(state, variant);
-        })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+        benchmark::RegisterBenchmark(
+            name.c_str(), [&variant](benchmark::State& state) { runBoxVariant(state, variant); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     }
 }
 

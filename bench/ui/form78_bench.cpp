@@ -15,19 +15,19 @@
 #include <random>
 #include <string>
 
-#include <benchmark/benchmark.h>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <benchmark/benchmark.h>
+
 #include "bench/bench_text.h"
-#include "ui/widgets/kit_button.h"
-#include "ui/framework/managed_window.h"
 #include "bench/ui/window_bench.h"
+#include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/kit_button.h"
 
 namespace {
 
@@ -115,8 +115,7 @@ Prepared prepare(const ButtonCase& c)
     p.button = window->findChild<KitButton*>(QString::fromLatin1(c.button));
     p.upper->setPlainText(c.input == Input::Number ? number() : words());
     p.lower->setPlainText(words());
-    window->findChild<QLineEdit*>(QStringLiteral("T3"))
-        ->setText(QString::number(kTextLength / 3));
+    window->findChild<QLineEdit*>(QStringLiteral("T3"))->setText(QString::number(kTextLength / 3));
     window->findChild<QRadioButton*>(QStringLiteral("O1"))->setChecked(true);
     QCoreApplication::processEvents();
     return p;

@@ -8,8 +8,6 @@
 // Run on the offscreen platform; as root the engine needs its sandbox off:
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bin/side_panel_bench
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,10 +17,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "ui/windows/form9.h"
-#include "ui/widgets/kit_button.h"
+#include <benchmark/benchmark.h>
+
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/windows/form9.h"
 
 using namespace tinkvell::ui;
 

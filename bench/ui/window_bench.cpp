@@ -41,15 +41,9 @@ void layOutEveryBlock(QPlainTextEdit* box)
     }
 }
 
-ui::WindowManager& windowManager()
-{
-    return *managerInstance();
-}
+ui::WindowManager& windowManager() { return *managerInstance(); }
 
-RatioReporter::RatioReporter(const RatioTable& table)
-    : m_table(table)
-{
-}
+RatioReporter::RatioReporter(const RatioTable& table) : m_table(table) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
@@ -66,9 +60,8 @@ void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
     const int width = m_table.nameWidth;
-    std::printf("\n%-*s %11s %11s %7s %11s %11s %7s  goal: ratio <= %.2f\n", width,
-                m_table.heading, "reaction", "baseline", "ratio", "react. CPU", "base. CPU",
-                "ratio", kRatioGoal);
+    std::printf("\n%-*s %11s %11s %7s %11s %11s %7s  goal: ratio <= %.2f\n", width, m_table.heading,
+                "reaction", "baseline", "ratio", "react. CPU", "base. CPU", "ratio", kRatioGoal);
     for (const Run& run : m_runs) {
         const auto counter = [&run](const char* name) { return run.counters.at(name).value; };
         if (run.counters.count("ratio") == 0) {

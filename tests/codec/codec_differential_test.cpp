@@ -2,12 +2,11 @@
 // texts built from the characters that matter: letters, digits, spaces, the
 // symbol strings' own characters, surrogates and other unsupported ones.
 
-#include "codec/morse_codec.h"
+#include <random>
 
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "codec/morse_codec.h"
 #include "tests/codec/reference_codec.h"
 #include "tests/codec/test_text.h"
 
@@ -44,25 +43,34 @@ std::u16string randomText(std::mt19937& random, const SymbolSet& set)
     const std::size_t pieces = random() % 30;
     for (std::size_t i = 0; i < pieces; ++i) {
         switch (random() % 4) {
-        case 0: text += set.dot; break;
-        case 1: text += set.dash; break;
-        case 2: text += set.separator; break;
-        default: text += pool[random() % pool.size()]; break;
+        case 0:
+            text += set.dot;
+            break;
+        case 1:
+            text += set.dash;
+            break;
+        case 2:
+            text += set.separator;
+            break;
+        default:
+            text += pool[random() % pool.size()];
+            break;
         }
     }
     return text;
 }
 
-void expectSameOutcome(const Outcome& fast, const Outcome& slow, const std::u16string& input, const SymbolSet& set,
-                       const char* direction)
+void expectSameOutcome(const Outcome& fast, const Outcome& slow, const std::u16string& input,
+                       const SymbolSet& set, const char* direction)
 {
     ASSERT_EQ(fast.index(), slow.index()) << direction << " \"" << utf8(input) << "\"";
     if (const auto* expected = std::get_if<Done>(&slow)) {
         const auto& actual = std::get<Done>(fast).result;
         ASSERT_EQ(utf8(actual.text), utf8(expected->result.text))
-            << direction << " \"" << utf8(input) << "\" with dot \"" << utf8(set.dot) << "\" dash \""
-            << utf8(set.dash) << "\" separator \"" << utf8(set.separator) << "\"";
-        ASSERT_EQ(actual.hadError, expected->result.hadError) << direction << " \"" << utf8(input) << "\"";
+            << direction << " \"" << utf8(input) << "\" with dot \"" << utf8(set.dot)
+            << "\" dash \"" << utf8(set.dash) << "\" separator \"" << utf8(set.separator) << "\"";
+        ASSERT_EQ(actual.hadError, expected->result.hadError)
+            << direction << " \"" << utf8(input) << "\"";
     }
 }
 

@@ -1,10 +1,9 @@
-#include "codec/morse_codec.h"
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 
+#include <gtest/gtest.h>
+
+#include "codec/morse_codec.h"
 #include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
@@ -33,7 +32,8 @@ TEST(MorseAlphabet, RendersTheItuCodesWithDotAndHyphen)
     std::set<char16_t> seen;
     for (const MorseEntry& entry : entries) {
         ASSERT_TRUE(kItu.contains(entry.symbol)) << utf8(std::u16string(1, entry.symbol));
-        EXPECT_EQ(render(entry, ascii), kItu.at(entry.symbol)) << "symbol " << utf8(std::u16string(1, entry.symbol));
+        EXPECT_EQ(render(entry, ascii), kItu.at(entry.symbol))
+            << "symbol " << utf8(std::u16string(1, entry.symbol));
         seen.insert(entry.symbol);
     }
     EXPECT_EQ(seen.size(), kItu.size());
@@ -74,19 +74,16 @@ TEST(MorseAlphabet, SymbolOfPicksFirstInTableOrder)
         char16_t expected; // 0: no entry
     };
     const Case cases[] = {
-        {symbols(u"x", u"x", u"/"), u"xx", u'a'},
-        {symbols(u"x", u"x", u"/"), u"x", u'e'},
-        {symbols(u"x", u"x", u"/"), u"xxxxx", u'0'},
-        {symbols(u"x", u"xx", u"/"), u"xxx", u'a'},
-        {symbols(u"x", u"xx", u"/"), u"xx", u'i'},
-        {symbols(u"·", u"—", u"/"), u"···", u's'},
-        {symbols(u"·", u"—", u"/"), u"...", 0},
-        {symbols(u"·", u"—", u"/"), u"·——————", 0},
+        {symbols(u"x", u"x", u"/"), u"xx", u'a'},    {symbols(u"x", u"x", u"/"), u"x", u'e'},
+        {symbols(u"x", u"x", u"/"), u"xxxxx", u'0'}, {symbols(u"x", u"xx", u"/"), u"xxx", u'a'},
+        {symbols(u"x", u"xx", u"/"), u"xx", u'i'},   {symbols(u"·", u"—", u"/"), u"···", u's'},
+        {symbols(u"·", u"—", u"/"), u"...", 0},      {symbols(u"·", u"—", u"/"), u"·——————", 0},
         {symbols(u"·", u"—", u"/"), u"", 0},
     };
     for (const Case& c : cases) {
         const MorseEntry* entry = symbolOf(c.code, c.set);
-        SCOPED_TRACE("code \"" + utf8(c.code) + "\" with dot \"" + utf8(c.set.dot) + "\" dash \"" + utf8(c.set.dash) + "\"");
+        SCOPED_TRACE("code \"" + utf8(c.code) + "\" with dot \"" + utf8(c.set.dot) + "\" dash \"" +
+                     utf8(c.set.dash) + "\"");
         if (c.expected == 0) {
             EXPECT_EQ(entry, nullptr);
         } else {

@@ -1,9 +1,8 @@
-#include "codec/morse_codec.h"
+#include <random>
 
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "codec/morse_codec.h"
 #include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
@@ -128,8 +127,8 @@ TEST(Decode, RoundTripsTheEncoderOutput)
             const ConversionResult encoded = done(encode(plain, set));
             const ConversionResult decoded = done(decode(encoded.text, set));
             ASSERT_EQ(utf8(decoded.text), utf8(expected))
-                << "plain \"" << utf8(plain) << "\" encoded \"" << utf8(encoded.text) << "\" separator \""
-                << utf8(set.separator) << "\"";
+                << "plain \"" << utf8(plain) << "\" encoded \"" << utf8(encoded.text)
+                << "\" separator \"" << utf8(set.separator) << "\"";
             ASSERT_FALSE(decoded.hadError);
         }
     }

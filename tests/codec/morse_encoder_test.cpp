@@ -1,7 +1,6 @@
-#include "codec/morse_codec.h"
-
 #include <gtest/gtest.h>
 
+#include "codec/morse_codec.h"
 #include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
@@ -88,7 +87,9 @@ TEST(Encode, CharactersOutsideTheBasicPlaneStayWhole)
         {u"😀 a", d, u"😀(错误)/·—/", true},
         {u"\xD83D", d, u"\xD83D(错误)/", true},
         {u"\xDE00\xD83D", d, u"\xDE00(错误) \xD83D(错误)/", true},
-        {u"\xD83D" u"a", d, u"\xD83D(错误) ·—/", true},
+        {u"\xD83D"
+         u"a",
+         d, u"\xD83D(错误) ·—/", true},
         {std::u16string(u"a\0b", 3), d, std::u16string(u"·— \0(错误) —···/", 14), true},
     };
     for (const EncodeCase& c : cases)
@@ -97,7 +98,8 @@ TEST(Encode, CharactersOutsideTheBasicPlaneStayWhole)
 
 TEST(Encode, EveryLetterAndDigitConvertsWithoutError)
 {
-    const ConversionResult result = done(encode(u"the quick brown fox jumps over the lazy dog 0123456789", SymbolSet{}));
+    const ConversionResult result =
+        done(encode(u"the quick brown fox jumps over the lazy dog 0123456789", SymbolSet{}));
     EXPECT_FALSE(result.hadError);
     EXPECT_EQ(result.text.find(u"(错误)"), std::u16string::npos);
 }

@@ -4,9 +4,9 @@
 // by step from the rules (quadratic time, a fresh string per step). The tests
 // and the fuzz target compare the fast codec against them.
 
-#include "codec/morse_codec.h"
-
 #include <string>
+
+#include "codec/morse_codec.h"
 
 namespace tinkvell::codec::reference {
 

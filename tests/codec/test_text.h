@@ -3,11 +3,11 @@
 // Small helpers shared by the codec tests: readable failure messages and
 // symbol sets written in one line.
 
-#include "codec/morse_codec.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "codec/morse_codec.h"
 
 namespace tinkvell::codec::test {
 
@@ -17,7 +17,8 @@ inline std::string utf8(std::u16string_view text)
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             static const char* hex = "0123456789ABCDEF";

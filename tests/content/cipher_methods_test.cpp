@@ -14,11 +14,6 @@
 // - Table rows (lines aligned with runs of spaces, and lines of ASCII only) fit
 //   in 60 columns, counting two for a non-ASCII character.
 
-#include "tests/content/content_text.h"
-#include "transforms/text_transforms.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -28,6 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/content/content_text.h"
+#include "transforms/text_transforms.h"
+
 namespace tinkvell::content_test {
 namespace {
 
@@ -35,10 +35,7 @@ constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view kNewerForms = "一些新兴的密码形式：";
 
 // Position of an upper-case letter, A = 0.
-int letterIndex(char letter)
-{
-    return static_cast<int>(kAlphabet.find(letter));
-}
+int letterIndex(char letter) { return static_cast<int>(kAlphabet.find(letter)); }
 
 // Every letter moved `shift` places on through the alphabet, wrapping after Z.
 std::string shiftLetters(std::string_view text, int shift)
@@ -51,10 +48,7 @@ std::string shiftLetters(std::string_view text, int shift)
 }
 
 // The alphabet starting at the letter with the given position.
-std::string alphabetFrom(int start)
-{
-    return shiftLetters(kAlphabet, start);
-}
+std::string alphabetFrom(int start) { return shiftLetters(kAlphabet, start); }
 
 // Binary digits of a positive number, most significant first.
 std::string toBinary(int n)
@@ -283,7 +277,9 @@ TEST_F(CipherMethods, StatementsAboutTheProgramsButtonsHold)
     EXPECT_EQ(kAlphabet[24], 'Y');
     // Rotation forward by 2.
     ASSERT_NE(text.find("“abcdef”向前移动2位得到“cdefab”"), std::string::npos);
-    EXPECT_EQ(narrowAscii(transforms::rotateText(u"abcdef", 2, transforms::RotateDirection::Forward)), "cdefab");
+    EXPECT_EQ(
+        narrowAscii(transforms::rotateText(u"abcdef", 2, transforms::RotateDirection::Forward)),
+        "cdefab");
 }
 
 TEST_F(CipherMethods, FrequencyTableIsCompleteAndPlausible)
@@ -309,13 +305,15 @@ TEST_F(CipherMethods, FrequencyTableIsCompleteAndPlausible)
     EXPECT_EQ(table[2].first, 'A');
     EXPECT_NEAR(table[0].second, 12.7, 0.5);
     for (std::size_t i = 1; i < table.size(); ++i) {
-        EXPECT_LE(table[i].second, table[i - 1].second) << table[i].first << " after " << table[i - 1].first;
+        EXPECT_LE(table[i].second, table[i - 1].second)
+            << table[i].first << " after " << table[i - 1].first;
     }
     const double sum = std::accumulate(table.begin(), table.end(), 0.0,
                                        [](double s, const auto& row) { return s + row.second; });
     EXPECT_NEAR(sum, 100.0, 1.0);
     for (const char rare : {'J', 'Q', 'X', 'Z'}) {
-        const auto row = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.first == rare; });
+        const auto row = std::find_if(table.begin(), table.end(),
+                                      [&](const auto& r) { return r.first == rare; });
         ASSERT_TRUE(row != table.end());
         EXPECT_LT(row->second, 0.5) << rare;
     }
@@ -337,7 +335,8 @@ TEST_F(CipherMethods, VigenereSquareRowsAreShiftedAlphabets)
         for (const char c : alphabetFrom(row)) {
             expected += std::string(" ") + c;
         }
-        EXPECT_EQ(*(header + 1 + row), expected) << "row " << kAlphabet[static_cast<std::size_t>(row)];
+        EXPECT_EQ(*(header + 1 + row), expected)
+            << "row " << kAlphabet[static_cast<std::size_t>(row)];
     }
     const auto after = header + 27;
     EXPECT_TRUE(after == lines.end() || after->empty() || (*after)[0] < 'A' || (*after)[0] > 'Z')
@@ -356,7 +355,8 @@ TEST_F(CipherMethods, VigenereExampleEncryptsWithTheRepeatedKey)
     std::string cipher;
     for (std::size_t i = 0; i < plain.size(); ++i) {
         repeated += keyword[i % keyword.size()];
-        cipher += kAlphabet[static_cast<std::size_t>((letterIndex(plain[i]) + letterIndex(repeated.back())) % 26)];
+        cipher += kAlphabet[static_cast<std::size_t>(
+            (letterIndex(plain[i]) + letterIndex(repeated.back())) % 26)];
     }
     EXPECT_EQ(key, repeated);
     EXPECT_EQ(value(lines, "密文"), cipher) << plain << " with key " << keyword;
@@ -365,7 +365,8 @@ TEST_F(CipherMethods, VigenereExampleEncryptsWithTheRepeatedKey)
     static const std::regex lookup("([A-Z])行([A-Z])列是([A-Z])");
     const std::string text = readResource("cipher_methods.txt");
     int lookups = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end; ++it, ++lookups) {
+    for (std::sregex_iterator it(text.begin(), text.end(), lookup), end; it != end;
+         ++it, ++lookups) {
         const char row = (*it)[1].str().front();
         const char column = (*it)[2].str().front();
         const char at = (*it)[3].str().front();
@@ -385,11 +386,8 @@ TEST_F(CipherMethods, NewerFormsExamplesFollowTheirRules)
         std::string (*rule)(std::string_view);
     };
     const Case cases[] = {
-        {"键盘右移", keyToTheRight},
-        {"键盘顺序", keyboardOrder},
-        {"九宫格", phoneKeypad},
-        {"字形", readLetterShapes},
-        {"倒看", readUpsideDown},
+        {"键盘右移", keyToTheRight}, {"键盘顺序", keyboardOrder}, {"九宫格", phoneKeypad},
+        {"字形", readLetterShapes},  {"倒看", readUpsideDown},
     };
     for (const auto& c : cases) {
         const std::string line = value(lines, c.key); // spaces removed
@@ -404,7 +402,8 @@ TEST_F(CipherMethods, NewerFormsExamplesFollowTheirRules)
 TEST_F(CipherMethods, TableRowsFitTheBox)
 {
     for (const auto& line : m_lines) {
-        const bool asciiOnly = std::all_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x80; });
+        const bool asciiOnly =
+            std::all_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x80; });
         if (asciiOnly || line.find("  ") != std::string::npos) {
             EXPECT_LE(displayWidth(line), 60U) << "\"" << line << "\"";
         }

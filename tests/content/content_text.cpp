@@ -15,7 +15,8 @@ constexpr std::string_view kFullWidthColon = "\uFF1A";
 
 std::string readResource(std::string_view fileName)
 {
-    std::ifstream in(std::string(TINKVELL_RESOURCES_DIR) + "/" + std::string(fileName), std::ios::binary);
+    std::ifstream in(std::string(TINKVELL_RESOURCES_DIR) + "/" + std::string(fileName),
+                     std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -162,10 +163,7 @@ std::size_t displayWidth(std::string_view text)
     return width;
 }
 
-std::u16string widenAscii(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
+std::u16string widenAscii(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::string narrowAscii(std::u16string_view text)
 {

@@ -22,11 +22,12 @@ namespace tinkvell::content_test {
 
 // The lines after the line equal to `heading`, up to the next empty line;
 // nullopt when no line equals `heading`.
-[[nodiscard]] std::optional<std::vector<std::string>> sectionBody(const std::vector<std::string>& lines,
-                                                                  std::string_view heading);
+[[nodiscard]] std::optional<std::vector<std::string>>
+sectionBody(const std::vector<std::string>& lines, std::string_view heading);
 
 // The value of the first line written "key：value" (full-width colon), spaces removed.
-[[nodiscard]] std::optional<std::string> findValue(const std::vector<std::string>& lines, std::string_view key);
+[[nodiscard]] std::optional<std::string> findValue(const std::vector<std::string>& lines,
+                                                   std::string_view key);
 
 // An article code ("·" U+00B7 for a dot, "—" U+2014 for a dash, single spaces
 // between letters) rewritten with '.' and '-'; nullopt for any other character.

@@ -16,11 +16,6 @@
 //   timing line ('=' one unit of signal, '.' one unit of silence), and a
 //   sentence naming the units of signal, of the three kinds of gap, and the total.
 
-#include "codec/morse_codec.h"
-#include "tests/content/content_text.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -28,6 +23,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "codec/morse_codec.h"
+#include "tests/content/content_text.h"
 
 namespace tinkvell::content_test {
 namespace {
@@ -57,20 +57,21 @@ struct Punctuation {
 
 // Punctuation in use on the air; the ones outside the ITU recommendation are marked.
 constexpr auto kPunctuation = std::to_array<Punctuation>({
-    {".", ".-.-.-", true},   {",", "--..--", true},  {"?", "..--..", true},  {"'", ".----.", true},
-    {"/", "-..-.", true},    {"(", "-.--.", true},   {")", "-.--.-", true},  {":", "---...", true},
-    {"=", "-...-", true},    {"+", ".-.-.", true},   {"-", "-....-", true},  {"\"", ".-..-.", true},
-    {"@", ".--.-.", true},   {"×", "-..-", true},    {"!", "-.-.--", false}, {"&", ".-...", false},
-    {";", "-.-.-.", false},  {"_", "..--.-", false}, {"$", "...-..-", false},
+    {".", ".-.-.-", true},  {",", "--..--", true},  {"?", "..--..", true},   {"'", ".----.", true},
+    {"/", "-..-.", true},   {"(", "-.--.", true},   {")", "-.--.-", true},   {":", "---...", true},
+    {"=", "-...-", true},   {"+", ".-.-.", true},   {"-", "-....-", true},   {"\"", ".-..-.", true},
+    {"@", ".--.-.", true},  {"×", "-..-", true},    {"!", "-.-.--", false},  {"&", ".-...", false},
+    {";", "-.-.-.", false}, {"_", "..--.-", false}, {"$", "...-..-", false},
 });
 
 // Letters of other languages with the codes in use.
 constexpr auto kOtherLetters = std::to_array<Code>({
-    {"À", ".--.-"}, {"Å", ".--.-"}, {"Ä", ".-.-"},   {"Æ", ".-.-"},   {"Ą", ".-.-"},    {"Ç", "-.-.."},
-    {"Ĉ", "-.-.."}, {"Ć", "-.-.."}, {"Ð", "..--."}, {"É", "..-.."},  {"Ę", "..-.."},   {"È", ".-..-"},
-    {"Ł", ".-..-"}, {"Ĝ", "--.-."}, {"Ĥ", "----"},  {"Š", "----"},   {"Ĵ", ".---."},   {"Ñ", "--.--"},
-    {"Ń", "--.--"}, {"Ö", "---."},  {"Ø", "---."},  {"Ó", "---."},   {"Ś", "...-..."}, {"Þ", ".--.."},
-    {"Ü", "..--"},  {"Ŭ", "..--"},  {"Ŝ", "...-."}, {"Ź", "--..-."}, {"Ż", "--..-"},
+    {"À", ".--.-"}, {"Å", ".--.-"}, {"Ä", ".-.-"},    {"Æ", ".-.-"},  {"Ą", ".-.-"},
+    {"Ç", "-.-.."}, {"Ĉ", "-.-.."}, {"Ć", "-.-.."},   {"Ð", "..--."}, {"É", "..-.."},
+    {"Ę", "..-.."}, {"È", ".-..-"}, {"Ł", ".-..-"},   {"Ĝ", "--.-."}, {"Ĥ", "----"},
+    {"Š", "----"},  {"Ĵ", ".---."}, {"Ñ", "--.--"},   {"Ń", "--.--"}, {"Ö", "---."},
+    {"Ø", "---."},  {"Ó", "---."},  {"Ś", "...-..."}, {"Þ", ".--.."}, {"Ü", "..--"},
+    {"Ŭ", "..--"},  {"Ŝ", "...-."}, {"Ź", "--..-."},  {"Ż", "--..-"},
 });
 
 } // namespace detail
@@ -145,9 +146,16 @@ protected:
 
 TEST_F(MorseReference, PartsComeInTheirOrder)
 {
-    const std::vector<std::string> headings = {
-        "【点和划】", "【时间规则】", "【读法】", "【字母】", "【数字】", "【标点符号】", "【其他语言字母】",
-        "【特殊符号（同一符号）】", "【特殊符号（非同一符号）】", "【常用缩略语】"};
+    const std::vector<std::string> headings = {"【点和划】",
+                                               "【时间规则】",
+                                               "【读法】",
+                                               "【字母】",
+                                               "【数字】",
+                                               "【标点符号】",
+                                               "【其他语言字母】",
+                                               "【特殊符号（同一符号）】",
+                                               "【特殊符号（非同一符号）】",
+                                               "【常用缩略语】"};
     std::size_t previous = 0;
     for (const auto& heading : headings) {
         const auto at = std::find(m_lines.begin(), m_lines.end(), heading);
@@ -187,7 +195,8 @@ TEST_F(MorseReference, LettersAndDigitsAgreeWithTheCodecTable)
     std::size_t codecEntries = 0;
     for (const auto& entry : codec::MorseAlphabet::entries()) {
         ++codecEntries;
-        const std::string symbol(1, static_cast<char>(std::toupper(static_cast<unsigned char>(entry.symbol))));
+        const std::string symbol(
+            1, static_cast<char>(std::toupper(static_cast<unsigned char>(entry.symbol))));
         ASSERT_TRUE(article.contains(symbol)) << symbol << " is missing from the article";
         const auto& patterns = article.at(symbol);
         ASSERT_EQ(patterns.size(), 1U) << symbol << " appears more than once";
@@ -205,7 +214,8 @@ TEST_F(MorseReference, PunctuationIsTheCodeInUseAndNonItuOnesAreMarked)
     for (const auto& entry : entries) {
         const auto known = std::find_if(detail::kPunctuation.begin(), detail::kPunctuation.end(),
                                         [&](const auto& p) { return p.symbol == entry.symbol; });
-        ASSERT_TRUE(known != detail::kPunctuation.end()) << "unknown punctuation \"" << entry.symbol << "\"";
+        ASSERT_TRUE(known != detail::kPunctuation.end())
+            << "unknown punctuation \"" << entry.symbol << "\"";
         EXPECT_EQ(entry.pattern, known->pattern) << "code of \"" << entry.symbol << "\"";
         const bool marked = entry.note.find("非ITU") != std::string::npos;
         EXPECT_EQ(marked, !known->itu) << "marking of \"" << entry.symbol << "\": " << entry.note;
@@ -223,7 +233,8 @@ TEST_F(MorseReference, OtherLanguagesLettersAreTheCodesInUse)
     for (const auto& entry : entries) {
         const auto known = std::find_if(detail::kOtherLetters.begin(), detail::kOtherLetters.end(),
                                         [&](const auto& c) { return c.symbol == entry.symbol; });
-        ASSERT_TRUE(known != detail::kOtherLetters.end()) << "unknown letter \"" << entry.symbol << "\"";
+        ASSERT_TRUE(known != detail::kOtherLetters.end())
+            << "unknown letter \"" << entry.symbol << "\"";
         EXPECT_EQ(entry.pattern, known->pattern) << "code of " << entry.symbol;
         EXPECT_FALSE(entry.note.empty()) << entry.symbol << " names no language";
     }
@@ -246,13 +257,16 @@ TEST_F(MorseReference, SignalsAreTheirLettersWithOrWithoutTheGap)
         for (const auto& entry : entries) {
             std::string expected;
             for (const char letter : entry.symbol) {
-                expected += (expected.empty() ? "" : std::string(c.letterGap)) + codes.at(std::string(1, letter));
+                expected += (expected.empty() ? "" : std::string(c.letterGap)) +
+                            codes.at(std::string(1, letter));
             }
             EXPECT_EQ(entry.pattern, expected) << c.heading << " " << entry.symbol;
-            EXPECT_FALSE(entry.note.empty()) << c.heading << " " << entry.symbol << " has no meaning";
+            EXPECT_FALSE(entry.note.empty())
+                << c.heading << " " << entry.symbol << " has no meaning";
         }
         for (const auto required : c.required) {
-            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.symbol == required; }))
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                    [&](const Entry& e) { return e.symbol == required; }))
                 << c.heading << " lacks " << required;
         }
     }
@@ -260,7 +274,8 @@ TEST_F(MorseReference, SignalsAreTheirLettersWithOrWithoutTheGap)
 
 TEST_F(MorseReference, WorkedTimingLineAddsUp)
 {
-    const auto at = std::find_if(m_lines.begin(), m_lines.end(), [](const std::string& l) { return l.starts_with("示例报文："); });
+    const auto at = std::find_if(m_lines.begin(), m_lines.end(),
+                                 [](const std::string& l) { return l.starts_with("示例报文："); });
     ASSERT_TRUE(at != m_lines.end());
     const std::string message = at->substr(std::string_view("示例报文：").size());
     ASSERT_FALSE(message.empty());
@@ -306,13 +321,14 @@ TEST_F(MorseReference, AbbreviationsHaveMeanings)
     for (const auto& line : *body) {
         const auto fields = splitFields(line);
         ASSERT_EQ(fields.size(), 2U) << "malformed line \"" << line << "\"";
-        EXPECT_TRUE(std::all_of(fields[0].begin(), fields[0].end(),
-                                [](unsigned char c) { return std::isupper(c) || std::isdigit(c); }))
-            << fields[0];
+        EXPECT_TRUE(std::all_of(fields[0].begin(), fields[0].end(), [](unsigned char c) {
+            return std::isupper(c) || std::isdigit(c);
+        })) << fields[0];
         EXPECT_TRUE(meanings.emplace(fields[0], fields[1]).second) << fields[0] << " appears twice";
     }
-    for (const auto* required : {"73", "88", "CQ", "DE", "QTH", "QRZ", "QSL", "QRM", "QRN", "QSO", "RST", "TNX",
-                                 "TU", "UR", "WX", "FB", "OM", "YL", "HW", "PSE", "BK", "ES", "GM", "GA", "GE", "GN"}) {
+    for (const auto* required :
+         {"73", "88", "CQ", "DE", "QTH", "QRZ", "QSL", "QRM", "QRN", "QSO", "RST", "TNX", "TU",
+          "UR", "WX", "FB", "OM", "YL",  "HW",  "PSE", "BK",  "ES",  "GM",  "GA",  "GE",  "GN"}) {
         EXPECT_TRUE(meanings.contains(required)) << "missing " << required;
     }
 }

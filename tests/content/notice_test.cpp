@@ -5,20 +5,21 @@
 // the placeholders {{MAKER_NAME}}, {{MAKER_QQ}} and {{QQ_GROUPS}}, which the
 // program fills from its build settings.
 
-#include "tests/content/content_text.h"
-
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/content/content_text.h"
+
 namespace tinkvell::content_test {
 namespace {
 
-constexpr std::string_view kResources[] = {"notice.txt", "morse_reference.txt", "cipher_methods.txt"};
+constexpr std::string_view kResources[] = {"notice.txt", "morse_reference.txt",
+                                           "cipher_methods.txt"};
 
 TEST(ResourceTexts, AreUtf8WithLfLineEndsAndNoStrayWhitespace)
 {
@@ -32,7 +33,8 @@ TEST(ResourceTexts, AreUtf8WithLfLineEndsAndNoStrayWhitespace)
         EXPECT_EQ(text.find('\t'), std::string::npos) << "has tabs, which break the alignment";
         EXPECT_EQ(text.back(), '\n') << "last line is not ended";
         for (const auto& line : splitLines(text)) {
-            EXPECT_FALSE(!line.empty() && line.back() == ' ') << "trailing space: \"" << line << "\"";
+            EXPECT_FALSE(!line.empty() && line.back() == ' ')
+                << "trailing space: \"" << line << "\"";
         }
     }
 }
@@ -71,13 +73,15 @@ TEST(Notice, PlaceholdersStandOnceInTheirParagraphs)
     // Every "{{NAME}}" in the text, with the paragraph it stands in.
     std::multimap<std::string, int> found;
     for (const auto& line : lines) {
-        for (auto open = line.find("{{"); open != std::string::npos; open = line.find("{{", open + 2)) {
+        for (auto open = line.find("{{"); open != std::string::npos;
+             open = line.find("{{", open + 2)) {
             const auto close = line.find("}}", open);
             ASSERT_NE(close, std::string::npos) << "unclosed placeholder in \"" << line << "\"";
             found.emplace(line.substr(open + 2, close - open - 2), paragraphNumber(line));
         }
     }
-    const std::multimap<std::string, int> expected = {{"MAKER_NAME", 4}, {"MAKER_QQ", 4}, {"QQ_GROUPS", 6}};
+    const std::multimap<std::string, int> expected = {
+        {"MAKER_NAME", 4}, {"MAKER_QQ", 4}, {"QQ_GROUPS", 6}};
     EXPECT_EQ(found, expected);
 }
 

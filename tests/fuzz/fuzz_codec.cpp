@@ -2,14 +2,12 @@
 // checks: a well-formed outcome, agreement with the literal reference on
 // short inputs, no lone surrogate out of well-formed input, and the round trip.
 
-#include "codec/morse_codec.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
+#include "codec/morse_codec.h"
 #include "tests/codec/reference_codec.h"
 
 namespace {
@@ -18,8 +16,8 @@ using namespace tinkvell::codec;
 
 // Units that matter to the codec, so that random bytes hit them often.
 constexpr char16_t kInteresting[] = {
-    u'a', u'e', u's', u'o', u'0', u'9', u' ', u' ', u'·', u'—', u'.', u'-', u'/', u'x',
-    u'A', u'中', u'\t', u'\n', u'\0', 0xD83D, 0xDE00, 0xDBFF, 0xDC00, u'(', u'错',
+    u'a', u'e', u's',  u'o',  u'0',  u'9',  u' ',   u' ',   u'·',   u'—',   u'.', u'-',  u'/',
+    u'x', u'A', u'中', u'\t', u'\n', u'\0', 0xD83D, 0xDE00, 0xDBFF, 0xDC00, u'(', u'错',
 };
 
 std::u16string consumeText(FuzzedDataProvider& data, std::size_t maxLength)
@@ -28,7 +26,8 @@ std::u16string consumeText(FuzzedDataProvider& data, std::size_t maxLength)
     const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(0, maxLength);
     for (std::size_t i = 0; i < length && data.remaining_bytes() > 0; ++i) {
         if (data.ConsumeBool())
-            text += kInteresting[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kInteresting) - 1)];
+            text += kInteresting[data.ConsumeIntegralInRange<std::size_t>(
+                0, std::size(kInteresting) - 1)];
         else
             text += static_cast<char16_t>(data.ConsumeIntegral<std::uint16_t>());
     }
@@ -61,23 +60,22 @@ void check(bool condition, const char* what)
 void checkOutcome(const Outcome& outcome, std::u16string_view input, const SymbolSet& symbols)
 {
     if (!symbols.usable())
-        check(std::holds_alternative<SymbolsMissing>(outcome), "missing symbols are reported first");
+        check(std::holds_alternative<SymbolsMissing>(outcome),
+              "missing symbols are reported first");
     else if (input.empty())
         check(std::holds_alternative<InputEmpty>(outcome), "empty input is reported");
     else
         check(std::holds_alternative<Done>(outcome), "a usable set and a text give a result");
 }
 
-bool sameResult(const Outcome& fast, const Outcome& slow)
-{
-    return fast == slow;
-}
+bool sameResult(const Outcome& fast, const Outcome& slow) { return fast == slow; }
 
 // A set whose dot, dash and separator use pairwise disjoint characters from
 // a small pool, none a space in dot or dash, and a separator that is not a lone space.
 SymbolSet consumeRoundTripSet(FuzzedDataProvider& data)
 {
-    static constexpr char16_t kPools[3][4] = {{u'·', u'.', u'i', 0xD83D}, {u'—', u'-', u'j', 0xDE00}, {u'/', u' ', u'|', u'#'}};
+    static constexpr char16_t kPools[3][4] = {
+        {u'·', u'.', u'i', 0xD83D}, {u'—', u'-', u'j', 0xDE00}, {u'/', u' ', u'|', u'#'}};
     SymbolSet set;
     std::u16string* parts[3] = {&set.dot, &set.dash, &set.separator};
     for (int p = 0; p < 3; ++p) {
@@ -117,9 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const Outcome decoded = decode(text, symbols);
         checkOutcome(encoded, text, symbols);
         checkOutcome(decoded, text, symbols);
-        check(sameResult(encoded, reference::encode(text, symbols)), "encode agrees with the reference");
-        check(sameResult(decoded, reference::decode(text, symbols)), "decode agrees with the reference");
-        if (wellFormed(text) && wellFormed(symbols.dot) && wellFormed(symbols.dash) && wellFormed(symbols.separator)) {
+        check(sameResult(encoded, reference::encode(text, symbols)),
+              "encode agrees with the reference");
+        check(sameResult(decoded, reference::decode(text, symbols)),
+              "decode agrees with the reference");
+        if (wellFormed(text) && wellFormed(symbols.dot) && wellFormed(symbols.dash) &&
+            wellFormed(symbols.separator)) {
             if (const auto* done = std::get_if<Done>(&encoded))
                 check(wellFormed(done->result.text), "encode keeps surrogate pairs whole");
             if (const auto* done = std::get_if<Done>(&decoded))
@@ -141,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const Outcome decoded = decode(morse.text, symbols);
     const auto& back = std::get<Done>(decoded).result;
     const std::u16string expected = plain.back() == u' ' ? plain : plain + u" ";
-    check(!back.hadError && back.text == expected, "decoding the encoder's output gives the text back");
+    check(!back.hadError && back.text == expected,
+          "decoding the encoder's output gives the text back");
     return 0;
 }

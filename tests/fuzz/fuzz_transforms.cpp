@@ -4,17 +4,15 @@
 // character, that no surrogate pair is split, and that the readers and the
 // binary conversion agree with slow independent computations.
 
-#include "transforms/text_transforms.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 #include <vector>
 
 #include "tests/transforms/reference_binary.h"
+#include "transforms/text_transforms.h"
 
 namespace {
 
@@ -31,8 +29,8 @@ void require(bool condition)
 // surrogates, so that pairs, lone surrogates and halves in the wrong order
 // all turn up often.
 constexpr char16_t Pieces[] = {
-    u'a', u'b', u'z', u'0', u'9', u' ', u'\t', u'\0', u'中', u'\uFF10', u'\u3000',
-    0xD83D, 0xDE00, 0xD800, 0xDBFF, 0xDC00, 0xDFFF,
+    u'a',      u'b',      u'z',   u'0',   u'9',   u' ',   u'\t',  u'\0',  u'中',
+    u'\uFF10', u'\u3000', 0xD83D, 0xDE00, 0xD800, 0xDBFF, 0xDC00, 0xDFFF,
 };
 
 Text randomText(FuzzedDataProvider& data)
@@ -64,7 +62,8 @@ std::vector<TextView> characters(TextView text)
 {
     std::vector<TextView> out;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t units = isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]) ? 2 : 1;
+        const std::size_t units =
+            isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]) ? 2 : 1;
         out.push_back(text.substr(i, units));
         i += units;
     }
@@ -145,12 +144,14 @@ void checkTransforms(TextView text, std::size_t n, RotateDirection direction)
     const std::size_t clamped = std::min(n, length);
     const std::size_t head = direction == RotateDirection::Forward ? clamped : length - clamped;
     std::vector<TextView> rotatedModel(t.begin() + static_cast<std::ptrdiff_t>(head), t.end());
-    rotatedModel.insert(rotatedModel.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(head));
+    rotatedModel.insert(rotatedModel.end(), t.begin(),
+                        t.begin() + static_cast<std::ptrdiff_t>(head));
     const Text rotated = rotateText(text, n, direction);
     require(rotated == joined(rotatedModel));
     requireSameCharacters(contents, rotated);
     if (characterCount(rotated) == length) {
-        const auto back = direction == RotateDirection::Forward ? RotateDirection::Backward : RotateDirection::Forward;
+        const auto back = direction == RotateDirection::Forward ? RotateDirection::Backward
+                                                                : RotateDirection::Forward;
         require(rotateText(rotated, clamped, back) == text);
     }
 
@@ -181,8 +182,8 @@ void checkTransforms(TextView text, std::size_t n, RotateDirection direction)
 
 // Units a random number box is made of.
 constexpr char16_t BoxPieces[] = {
-    u' ', u'\t', u'\u3000', u'+', u'-', u'\uFF0B', u'\uFF0D', u'.', u'e', u'\n',
-    u'0', u'0', u'1', u'5', u'9', u'\uFF10', u'\uFF11', u'\uFF19', u'7', u'3',
+    u' ', u'\t', u'\u3000', u'+', u'-', u'\uFF0B', u'\uFF0D', u'.',      u'e', u'\n',
+    u'0', u'0',  u'1',      u'5', u'9', u'\uFF10', u'\uFF11', u'\uFF19', u'7', u'3',
 };
 
 Text randomBox(FuzzedDataProvider& data)
@@ -271,7 +272,8 @@ void checkCount(TextView box, TextView text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     FuzzedDataProvider data(bytes, size);
-    const auto direction = data.ConsumeBool() ? RotateDirection::Forward : RotateDirection::Backward;
+    const auto direction =
+        data.ConsumeBool() ? RotateDirection::Forward : RotateDirection::Backward;
     const std::size_t n = data.ConsumeIntegralInRange<std::size_t>(0, 5000);
     const Text box = randomBox(data);
     const Text text = randomText(data);

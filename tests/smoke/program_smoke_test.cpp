@@ -92,8 +92,8 @@ void ProgramSmokeTest::closingTheNoticeEndsTheProgram()
 
     const Run run = runClosing(u"使用须知"_s, scratch);
 
-    QVERIFY2(run.reported, qPrintable(u"the notice never appeared; standard error:\n"_s +
-                                      run.errorOutput));
+    QVERIFY2(run.reported,
+             qPrintable(u"the notice never appeared; standard error:\n"_s + run.errorOutput));
     QCOMPARE(run.windows, QStringList{u"使用须知"_s});
     QVERIFY2(run.finished, "the program did not end after its notice was closed");
     QCOMPARE(run.exitStatus, QProcess::NormalExit);

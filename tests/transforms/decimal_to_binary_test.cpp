@@ -1,19 +1,15 @@
-#include "transforms/text_transforms.h"
-
-#include "tests/transforms/reference_binary.h"
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <string>
+#include "tests/transforms/reference_binary.h"
+#include "transforms/text_transforms.h"
 
 namespace tinkvell::transforms {
 namespace {
 
-std::string narrow(TextView text)
-{
-    return std::string(text.begin(), text.end());
-}
+std::string narrow(TextView text) { return std::string(text.begin(), text.end()); }
 
 using reference::binaryByHalving;
 
@@ -34,11 +30,11 @@ TEST(DecimalToBinaryTest, KnownValues)
         {number("5", true), "-101"},
         {number("1", true), "-1"},
         {number("2147483647"), std::string(31, '1')},
-        {number("2147483648"), "1" + std::string(31, '0')},           // 2^31
+        {number("2147483648"), "1" + std::string(31, '0')}, // 2^31
         {number("4294967295"), std::string(32, '1')},
-        {number("4294967296"), "1" + std::string(32, '0')},           // 2^32
-        {number("1000000000"), "111011100110101100101000000000"},     // one whole chunk of nine digits
-        {number("9223372036854775808"), "1" + std::string(63, '0')},  // 2^63
+        {number("4294967296"), "1" + std::string(32, '0')},       // 2^32
+        {number("1000000000"), "111011100110101100101000000000"}, // one whole chunk of nine digits
+        {number("9223372036854775808"), "1" + std::string(63, '0')}, // 2^63
         {number("18446744073709551615"), std::string(64, '1')},
         {number("18446744073709551616"), "1" + std::string(64, '0')}, // 2^64
         {number("18446744073709551616", true), "-1" + std::string(64, '0')},

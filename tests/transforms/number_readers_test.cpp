@@ -1,11 +1,10 @@
-#include "transforms/text_transforms.h"
-
-#include "tests/transforms/test_text.h"
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
+#include "tests/transforms/test_text.h"
+#include "transforms/text_transforms.h"
 
 namespace tinkvell::transforms {
 namespace {
@@ -15,9 +14,12 @@ using test::printable;
 const char* refusalName(CountRefusal refusal)
 {
     switch (refusal) {
-    case CountRefusal::Empty: return "Empty";
-    case CountRefusal::NotWholeNumber: return "NotWholeNumber";
-    case CountRefusal::OutOfRange: return "OutOfRange";
+    case CountRefusal::Empty:
+        return "Empty";
+    case CountRefusal::NotWholeNumber:
+        return "NotWholeNumber";
+    case CountRefusal::OutOfRange:
+        return "OutOfRange";
     }
     return "?";
 }
@@ -47,12 +49,12 @@ TEST(ReadRotationCountTest, AcceptsAndRefuses)
         {u"3\r\n", u"abcdef", "count 3"},              // Enter after the number
         {u"\u3000\uFF13\u3000", u"abcdef", "count 3"}, // full-width 3 in ideographic spaces
         {u"\uFF10\uFF10\uFF16", u"abcdef", "count 6"},
-        {u"0\uFF15", u"abcdef", "count 5"},            // ASCII and full-width mixed
+        {u"0\uFF15", u"abcdef", "count 5"}, // ASCII and full-width mixed
         {u"007", u"abcdefg", "count 7"},
         {u"9", u"abcdefghij", "count 9"},
-        {u"\uFF19", u"abcdefghij", "count 9"},         // the last full-width digit
-        {sixAfterZeros, u"abcdef", "count 6"},         // 1000 digits, no overflow
-        {u"3", u"a😀b", "count 3"},                     // three characters in four units
+        {u"\uFF19", u"abcdefghij", "count 9"}, // the last full-width digit
+        {sixAfterZeros, u"abcdef", "count 6"}, // 1000 digits, no overflow
+        {u"3", u"a😀b", "count 3"},             // three characters in four units
         {u"0", u"", "count 0"},
 
         {u"", u"abcdef", "Empty"},
@@ -65,11 +67,11 @@ TEST(ReadRotationCountTest, AcceptsAndRefuses)
         {u"1e1", u"abcdef", "NotWholeNumber"},
         {u"abc", u"abcdef", "NotWholeNumber"},
         {u"1 2", u"abcdef", "NotWholeNumber"},
-        {u"3\n4", u"abcdef", "NotWholeNumber"},      // a line break inside the number
-        {u"\u00A03", u"abcdef", "NotWholeNumber"},   // nor is a no-break space
-        {u"\u0663", u"abcdef", "NotWholeNumber"},    // Arabic-Indic three
-        {u"\u00B2", u"abcdef", "NotWholeNumber"},    // superscript two
-        {u"/", u"abcdef", "NotWholeNumber"},         // the units just outside the digits
+        {u"3\n4", u"abcdef", "NotWholeNumber"},    // a line break inside the number
+        {u"\u00A03", u"abcdef", "NotWholeNumber"}, // nor is a no-break space
+        {u"\u0663", u"abcdef", "NotWholeNumber"},  // Arabic-Indic three
+        {u"\u00B2", u"abcdef", "NotWholeNumber"},  // superscript two
+        {u"/", u"abcdef", "NotWholeNumber"},       // the units just outside the digits
         {u":", u"abcdef", "NotWholeNumber"},
         {u"\uFF0F", u"abcdef", "NotWholeNumber"},
         {u"\uFF1A", u"abcdef", "NotWholeNumber"},
@@ -108,10 +110,10 @@ TEST(ReadDecimalNumberTest, AcceptsAndRefuses)
         {u"-007", "-7"},
         {u"-5", "-5"},
         {u"+5", "5"},
-        {u"\uFF0B\uFF11\uFF12", "12"},          // full-width plus and digits
-        {u"\uFF0D\uFF13", "-3"},                // full-width minus
+        {u"\uFF0B\uFF11\uFF12", "12"}, // full-width plus and digits
+        {u"\uFF0D\uFF13", "-3"},       // full-width minus
         {u" \t\u3000-42\u3000 ", "-42"},
-        {u"25\n", "25"},   // Enter pressed after the number
+        {u"25\n", "25"}, // Enter pressed after the number
         {u"\r\n25\r\n", "25"},
         {u"1\uFF10", "10"},
         {u"\uFF19\uFF10\uFF11", "901"},

@@ -2,9 +2,9 @@
 
 // Text helpers for the transform tests' failure messages.
 
-#include "transforms/text_transforms.h"
-
 #include <string>
+
+#include "transforms/text_transforms.h"
 
 namespace tinkvell::transforms::test {
 

@@ -1,15 +1,14 @@
-#include "transforms/text_transforms.h"
-
-#include "tests/transforms/test_text.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/transforms/test_text.h"
+#include "transforms/text_transforms.h"
 
 namespace tinkvell::transforms {
 namespace {
@@ -24,8 +23,8 @@ Characters characters(TextView text)
 {
     Characters out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()
-            && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
         out.emplace_back(text.substr(i, pair ? 2 : 1));
         i += pair ? 1 : 0;
     }
@@ -109,7 +108,8 @@ Text sampleText(std::size_t length, const std::vector<TextView>& pieces, std::ui
 // Character sets for generated texts. Lone surrogates are kept apart from
 // their counterparts so that no transform can join two of them into a pair.
 const std::vector<TextView> Letters = {u"a", u"b", u"c", u"7", u" "};
-const std::vector<TextView> MixedPlanes = {u"a", u"中", u"😀", u"\U0001D11E", u" ", TextView(u"\0", 1)};
+const std::vector<TextView> MixedPlanes = {u"a",          u"中", u"😀",
+                                           u"\U0001D11E", u" ",  TextView(u"\0", 1)};
 const std::vector<TextView> LoneHighs = {u"a", u"😀", u"\xD800", u"\xDBFF", u"b"};
 const std::vector<TextView> LoneLows = {u"a", u"😀", u"\xDC00", u"\xDFFF", u"b"};
 
@@ -124,7 +124,10 @@ std::vector<Sample> shortSamples()
     std::vector<Sample> out;
     std::uint32_t seed = 1;
     const std::pair<const char*, const std::vector<TextView>*> sets[] = {
-        {"letters", &Letters}, {"mixed planes", &MixedPlanes}, {"lone highs", &LoneHighs}, {"lone lows", &LoneLows}};
+        {"letters", &Letters},
+        {"mixed planes", &MixedPlanes},
+        {"lone highs", &LoneHighs},
+        {"lone lows", &LoneLows}};
     for (const auto& [name, pieces] : sets) {
         for (std::size_t length = 0; length <= 40; ++length)
             out.push_back({name, sampleText(length, *pieces, seed++)});
@@ -139,8 +142,9 @@ std::vector<Sample> blockEdgeSamples()
 {
     std::vector<Sample> out;
     for (const std::size_t length : {64u, 65u, 2049u, 4097u}) {
-        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{63}, length / 2 - 1, length / 2,
-                 length - 65, length - 64, length - 2}) {
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{1}, std::size_t{63}, length / 2 - 1, length / 2,
+              length - 65, length - 64, length - 2}) {
             for (const TextView odd : {TextView(u"😀"), TextView(u"\xDC00"), TextView(u"\xD800")}) {
                 if (at >= length || odd.size() > length - at)
                     continue; // a position below zero for the shortest lengths
@@ -158,7 +162,8 @@ std::vector<Sample> mixedSamples()
 {
     std::vector<Sample> out = shortSamples();
     for (const std::size_t length : {2048u, 4096u, 6145u})
-        out.push_back({"long mixed", sampleText(length, MixedPlanes, static_cast<std::uint32_t>(length))});
+        out.push_back(
+            {"long mixed", sampleText(length, MixedPlanes, static_cast<std::uint32_t>(length))});
     return out;
 }
 
@@ -193,7 +198,8 @@ TEST(TextTransformsTest, WorkedExamples)
         {"rotate backward 2", backward2, u"a😀c\U0001D11E", u"c\U0001D11Ea😀"},
         {"rotate forward 2", forward2, u"x", u"x"},
         {"rotate backward 2", backward2, u"", u""},
-        {"interleave", railFenceInterleave, u"TEOGSDYUTAENNHLNETAMSHVAED", u"THELONGESTDAYMUSTHAVEANEND"},
+        {"interleave", railFenceInterleave, u"TEOGSDYUTAENNHLNETAMSHVAED",
+         u"THELONGESTDAYMUSTHAVEANEND"},
         {"interleave", railFenceInterleave, u"abcde", u"adbec"},
         {"interleave", railFenceInterleave, u"abcdef", u"adbecf"},
         {"interleave", railFenceInterleave, u"a😀c中e", u"a中😀ec"},
@@ -219,8 +225,8 @@ TEST(TextTransformsTest, CharacterCountCountsCodePoints)
         {u"abc中", 4},
         {u"a😀b", 3},
         {u"😀😀", 2},
-        {u"\xD800", 1},            // lone high
-        {u"\xDC00\xD800", 2},      // low before high: two lone surrogates
+        {u"\xD800", 1},             // lone high
+        {u"\xDC00\xD800", 2},       // low before high: two lone surrogates
         {u"\xD800\xD800\xDC00", 2}, // lone high, then a pair
         {u"\xD800\xDC00\xDC00", 2}, // a pair, then a lone low
         {TextView(u"\0a", 2), 2},
@@ -251,8 +257,8 @@ TEST(TextTransformsTest, AgreeWithDefinitionsOverCharacters)
         }
         for (const std::size_t n : counts) {
             for (const auto direction : {RotateDirection::Forward, RotateDirection::Backward}) {
-                SCOPED_TRACE("rotate by " + std::to_string(n)
-                    + (direction == RotateDirection::Forward ? " forward" : " backward"));
+                SCOPED_TRACE("rotate by " + std::to_string(n) +
+                             (direction == RotateDirection::Forward ? " forward" : " backward"));
                 ASSERT_EQ(rotateText(t, n, direction), modelRotate(t, n, direction));
             }
         }
@@ -287,7 +293,9 @@ TEST(TextTransformsTest, InversesAndKeptCharacters)
             const Text forward = rotateText(t, n, RotateDirection::Forward);
             EXPECT_TRUE(sameCharacters(t, forward));
             EXPECT_EQ(rotateText(forward, n, RotateDirection::Backward), t);
-            EXPECT_EQ(rotateText(rotateText(t, n, RotateDirection::Backward), n, RotateDirection::Forward), t);
+            EXPECT_EQ(rotateText(rotateText(t, n, RotateDirection::Backward), n,
+                                 RotateDirection::Forward),
+                      t);
         }
         EXPECT_EQ(rotateText(t, 0, RotateDirection::Forward), t);
         EXPECT_EQ(rotateText(t, length, RotateDirection::Backward), t);

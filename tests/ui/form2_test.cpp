@@ -14,15 +14,15 @@
 #include <QTextDocument>
 #include <QtTest/QTest>
 
-#include "ui/framework/app_setup.h"
-#include "ui/windows/form2.h"
-#include "ui/windows/form6.h"
-#include "ui/widgets/kit_button.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
 #include "tests/ui/support/window_checks.h"
+#include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/windows/form2.h"
+#include "ui/windows/form6.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -121,11 +121,7 @@ QStringList allTexts(const Controls& c)
 // with the box's text at that moment.
 class PaintWatch final : public QObject {
 public:
-    explicit PaintWatch(QPlainTextEdit* box)
-        : m_box(box)
-    {
-        qApp->installEventFilter(this);
-    }
+    explicit PaintWatch(QPlainTextEdit* box) : m_box(box) { qApp->installEventFilter(this); }
     ~PaintWatch() override { qApp->removeEventFilter(this); }
 
     PaintWatch(const PaintWatch&) = delete;
@@ -187,10 +183,7 @@ private:
     std::unique_ptr<WindowManager> m_manager;
 };
 
-void Form2Test::initTestCase()
-{
-    installFontSubstitutions();
-}
+void Form2Test::initTestCase() { installFontSubstitutions(); }
 
 void Form2Test::init()
 {
@@ -253,12 +246,16 @@ void Form2Test::controlsFollowTheirTable_data()
 
     QTest::newRow("Label1") << u"Label1"_s << QRect(16, 8, 129, 25) << 15.0 << u"摩尔斯电码："_s;
     QTest::newRow("T1") << u"T1"_s << QRect(16, 32, 497, 113) << 14.25 << QString();
-    QTest::newRow("jcbutton3") << u"jcbutton3"_s << QRect(520, 32, 25, 113) << 12.0 << u"复制电码"_s;
+    QTest::newRow("jcbutton3") << u"jcbutton3"_s << QRect(520, 32, 25, 113) << 12.0
+                               << u"复制电码"_s;
     QTest::newRow("Label2") << u"Label2"_s << QRect(16, 144, 121, 25) << 15.0 << u"明文："_s;
     QTest::newRow("T2") << u"T2"_s << QRect(16, 168, 497, 81) << 14.25 << QString();
-    QTest::newRow("jcbutton4") << u"jcbutton4"_s << QRect(520, 168, 25, 81) << 10.5 << u"复制明文"_s;
-    QTest::newRow("jcbutton1") << u"jcbutton1"_s << QRect(16, 264, 121, 33) << 15.0 << u"电码转明文"_s;
-    QTest::newRow("jcbutton2") << u"jcbutton2"_s << QRect(144, 264, 121, 33) << 15.0 << u"明文转电码"_s;
+    QTest::newRow("jcbutton4") << u"jcbutton4"_s << QRect(520, 168, 25, 81) << 10.5
+                               << u"复制明文"_s;
+    QTest::newRow("jcbutton1") << u"jcbutton1"_s << QRect(16, 264, 121, 33) << 15.0
+                               << u"电码转明文"_s;
+    QTest::newRow("jcbutton2") << u"jcbutton2"_s << QRect(144, 264, 121, 33) << 15.0
+                               << u"明文转电码"_s;
     QTest::newRow("Label4") << u"Label4"_s << QRect(272, 272, 41, 33) << 14.25 << u"点："_s;
     QTest::newRow("T3") << u"T3"_s << QRect(304, 272, 25, 25) << 14.25 << u"\u00B7"_s;
     QTest::newRow("Label5") << u"Label5"_s << QRect(336, 272, 41, 33) << 14.25 << u"划："_s;
@@ -268,11 +265,14 @@ void Form2Test::controlsFollowTheirTable_data()
     QTest::newRow("jcbutton10") << u"jcbutton10"_s << QRect(320, 304, 217, 20) << 9.0
                                 << u"中英文翻译不会？去百度翻译吧--》"_s;
     QTest::newRow("jcbutton5") << u"jcbutton5"_s << QRect(16, 320, 89, 25) << 12.0 << u"返回"_s;
-    QTest::newRow("jcbutton6") << u"jcbutton6"_s << QRect(112, 320, 97, 25) << 12.0 << u"解密界面"_s;
-    QTest::newRow("jcbutton7") << u"jcbutton7"_s << QRect(216, 320, 97, 25) << 12.0 << u"加密界面"_s;
+    QTest::newRow("jcbutton6") << u"jcbutton6"_s << QRect(112, 320, 97, 25) << 12.0
+                               << u"解密界面"_s;
+    QTest::newRow("jcbutton7") << u"jcbutton7"_s << QRect(216, 320, 97, 25) << 12.0
+                               << u"加密界面"_s;
     QTest::newRow("jcbutton8") << u"jcbutton8"_s << QRect(320, 328, 105, 25) << 10.5
                                << u"摩尔斯电码表"_s;
-    QTest::newRow("jcbutton9") << u"jcbutton9"_s << QRect(432, 328, 105, 25) << 10.5 << u"加密方法表"_s;
+    QTest::newRow("jcbutton9") << u"jcbutton9"_s << QRect(432, 328, 105, 25) << 10.5
+                               << u"加密方法表"_s;
 }
 
 void Form2Test::controlsFollowTheirTable()
@@ -314,20 +314,24 @@ void Form2Test::refusalsShowTheirMessageAndChangeNothing_data()
     const QString inputEmpty = u"请输入！"_s;
     const QStringList defaults{u"·"_s, u"—"_s, u"/"_s};
 
-    QTest::newRow("encode, separator cleared") << encode << u"T2"_s << u"sos"_s
-                                               << QStringList{u"·"_s, u"—"_s, QString()} << symbolsFirst;
-    QTest::newRow("encode, dot cleared") << encode << u"T2"_s << u"sos"_s
-                                         << QStringList{QString(), u"—"_s, u"/"_s} << symbolsFirst;
+    QTest::newRow("encode, separator cleared")
+        << encode << u"T2"_s << u"sos"_s << QStringList{u"·"_s, u"—"_s, QString()} << symbolsFirst;
+    QTest::newRow("encode, dot cleared")
+        << encode << u"T2"_s << u"sos"_s << QStringList{QString(), u"—"_s, u"/"_s} << symbolsFirst;
     QTest::newRow("encode, dash cleared, input empty too")
         << encode << u"T2"_s << QString() << QStringList{u"·"_s, QString(), u"/"_s} << symbolsFirst;
-    QTest::newRow("encode, input empty") << encode << u"T2"_s << QString() << defaults << inputEmpty;
-    QTest::newRow("decode, separator cleared") << decode << u"T1"_s << u"··· ——— ···/"_s
-                                               << QStringList{u"·"_s, u"—"_s, QString()} << symbolsDecode;
-    QTest::newRow("decode, dash cleared") << decode << u"T1"_s << u"···"_s
-                                          << QStringList{u"·"_s, QString(), u"/"_s} << symbolsDecode;
+    QTest::newRow("encode, input empty")
+        << encode << u"T2"_s << QString() << defaults << inputEmpty;
+    QTest::newRow("decode, separator cleared")
+        << decode << u"T1"_s << u"··· ——— ···/"_s << QStringList{u"·"_s, u"—"_s, QString()}
+        << symbolsDecode;
+    QTest::newRow("decode, dash cleared")
+        << decode << u"T1"_s << u"···"_s << QStringList{u"·"_s, QString(), u"/"_s} << symbolsDecode;
     QTest::newRow("decode, dot cleared, input empty too")
-        << decode << u"T1"_s << QString() << QStringList{QString(), u"—"_s, u"/"_s} << symbolsDecode;
-    QTest::newRow("decode, input empty") << decode << u"T1"_s << QString() << defaults << inputEmpty;
+        << decode << u"T1"_s << QString() << QStringList{QString(), u"—"_s, u"/"_s}
+        << symbolsDecode;
+    QTest::newRow("decode, input empty")
+        << decode << u"T1"_s << QString() << defaults << inputEmpty;
 }
 
 void Form2Test::refusalsShowTheirMessageAndChangeNothing()
@@ -378,14 +382,14 @@ void Form2Test::conversionsWriteTheOtherBox_data()
                                      << u"···· ··/— ···· · ·—· ·/"_s << false;
     QTest::newRow("encode a b") << encode << u"T2"_s << false << u"a b"_s << defaults
                                 << u"·—/—···/"_s << false;
-    QTest::newRow("encode two spaces") << encode << u"T2"_s << false << u"a  b"_s << defaults
-                                       << u"·—//—···/"_s << false;
-    QTest::newRow("encode leading space") << encode << u"T2"_s << false << u" a"_s << defaults
-                                          << u"/·—/"_s << false;
-    QTest::newRow("encode trailing space") << encode << u"T2"_s << true << u"a "_s << defaults
-                                           << u"·—/"_s << false;
-    QTest::newRow("encode spaces only") << encode << u"T2"_s << false << u"   "_s << defaults
-                                        << u"///"_s << false;
+    QTest::newRow("encode two spaces")
+        << encode << u"T2"_s << false << u"a  b"_s << defaults << u"·—//—···/"_s << false;
+    QTest::newRow("encode leading space")
+        << encode << u"T2"_s << false << u" a"_s << defaults << u"/·—/"_s << false;
+    QTest::newRow("encode trailing space")
+        << encode << u"T2"_s << true << u"a "_s << defaults << u"·—/"_s << false;
+    QTest::newRow("encode spaces only")
+        << encode << u"T2"_s << false << u"   "_s << defaults << u"///"_s << false;
     QTest::newRow("encode 2013") << encode << u"T2"_s << false << u"2013"_s << defaults
                                  << u"··——— ————— ·———— ···——/"_s << false;
     QTest::newRow("encode A1") << encode << u"T2"_s << false << u"A1"_s << defaults
@@ -396,8 +400,8 @@ void Form2Test::conversionsWriteTheOtherBox_data()
                                << u"·— ?(错误)/"_s << true;
     QTest::newRow("encode Hello") << encode << u"T2"_s << false << u"Hello"_s << defaults
                                   << u"H(错误) · ·—·· ·—·· ———/"_s << true;
-    QTest::newRow("encode sos with . and -") << encode << u"T2"_s << false << u"sos"_s << ascii
-                                             << u"... --- .../"_s << false;
+    QTest::newRow("encode sos with . and -")
+        << encode << u"T2"_s << false << u"sos"_s << ascii << u"... --- .../"_s << false;
     QTest::newRow("encode with separator ' / '")
         << encode << u"T2"_s << false << u"a b"_s << QStringList{u"·"_s, u"—"_s, u" / "_s}
         << u"·— / —··· / "_s << false;
@@ -407,30 +411,30 @@ void Form2Test::conversionsWriteTheOtherBox_data()
                                 << u"sos "_s << false;
     QTest::newRow("decode hi there") << decode << u"T1"_s << true << u"···· ··/— ···· · ·—· ·/"_s
                                      << defaults << u"hi there "_s << false;
-    QTest::newRow("decode without closing separator") << decode << u"T1"_s << false << u"···· ··"_s
-                                                      << defaults << u"hi "_s << false;
-    QTest::newRow("decode trailing space") << decode << u"T1"_s << false << u"··· ——— ··· "_s
-                                           << defaults << u"sos "_s << false;
+    QTest::newRow("decode without closing separator")
+        << decode << u"T1"_s << false << u"···· ··"_s << defaults << u"hi "_s << false;
+    QTest::newRow("decode trailing space")
+        << decode << u"T1"_s << false << u"··· ——— ··· "_s << defaults << u"sos "_s << false;
     QTest::newRow("decode a b") << decode << u"T1"_s << true << u"·—/—···"_s << defaults
                                 << u"a b "_s << false;
-    QTest::newRow("decode two separators") << decode << u"T1"_s << false << u"·—//—···"_s
-                                           << defaults << u"a  b "_s << false;
-    QTest::newRow("decode two spaces") << decode << u"T1"_s << false << u"·—  —···"_s << defaults
-                                       << u"a b "_s << false;
-    QTest::newRow("decode leading separator and space") << decode << u"T1"_s << false << u"/ ·—"_s
-                                                        << defaults << u"  a "_s << false;
-    QTest::newRow("decode unknown code") << decode << u"T1"_s << false << u"·—·—·—/"_s << defaults
-                                         << u"·—·—·—(错误) "_s << true;
-    QTest::newRow("decode unknown code before a space") << decode << u"T1"_s << true << u"x ·—/"_s
-                                                        << defaults << u"x(错误)a "_s << true;
+    QTest::newRow("decode two separators")
+        << decode << u"T1"_s << false << u"·—//—···"_s << defaults << u"a  b "_s << false;
+    QTest::newRow("decode two spaces")
+        << decode << u"T1"_s << false << u"·—  —···"_s << defaults << u"a b "_s << false;
+    QTest::newRow("decode leading separator and space")
+        << decode << u"T1"_s << false << u"/ ·—"_s << defaults << u"  a "_s << false;
+    QTest::newRow("decode unknown code")
+        << decode << u"T1"_s << false << u"·—·—·—/"_s << defaults << u"·—·—·—(错误) "_s << true;
+    QTest::newRow("decode unknown code before a space")
+        << decode << u"T1"_s << true << u"x ·—/"_s << defaults << u"x(错误)a "_s << true;
     QTest::newRow("decode with separator ' '")
         << decode << u"T1"_s << false << u"·— —···"_s << QStringList{u"·"_s, u"—"_s, u" "_s}
         << u"a b "_s << false;
     QTest::newRow("decode . and - with the default symbols")
         << decode << u"T1"_s << true << u"... --- .../"_s << defaults
         << u"...(错误)---(错误)...(错误) "_s << true;
-    QTest::newRow("decode . and - with . and -") << decode << u"T1"_s << false
-                                                 << u"... --- .../"_s << ascii << u"sos "_s << false;
+    QTest::newRow("decode . and - with . and -")
+        << decode << u"T1"_s << false << u"... --- .../"_s << ascii << u"sos "_s << false;
 }
 
 void Form2Test::conversionsWriteTheOtherBox()
@@ -478,29 +482,29 @@ void Form2Test::pastedCharactersReachTheCodecAsTheyAre_data()
     const QString decode = u"jcbutton1"_s;
     // Only U+0020 is a space: a no-break space, a tab, a line separator, an
     // emoji are each one unsupported character.
-    QTest::newRow("encode no-break space") << encode << u"T2"_s << u"a\u00A0b"_s
-                                           << u"·— \u00A0(错误) —···/"_s << true;
+    QTest::newRow("encode no-break space")
+        << encode << u"T2"_s << u"a\u00A0b"_s << u"·— \u00A0(错误) —···/"_s << true;
     QTest::newRow("encode tab") << encode << u"T2"_s << u"a\tb"_s << u"·— \t(错误) —···/"_s << true;
-    QTest::newRow("encode line separator") << encode << u"T2"_s << u"a\u2028b"_s
-                                           << u"·— \u2028(错误) —···/"_s << true;
+    QTest::newRow("encode line separator")
+        << encode << u"T2"_s << u"a\u2028b"_s << u"·— \u2028(错误) —···/"_s << true;
     QTest::newRow("encode emoji") << encode << u"T2"_s << u"a\U0001F600b"_s
                                   << u"·— \U0001F600(错误) —···/"_s << true;
-    QTest::newRow("encode ideographic space") << encode << u"T2"_s << u"a\u3000b"_s
-                                              << u"·— \u3000(错误) —···/"_s << true;
+    QTest::newRow("encode ideographic space")
+        << encode << u"T2"_s << u"a\u3000b"_s << u"·— \u3000(错误) —···/"_s << true;
     // The box holds a line break as one paragraph break, whichever form it was pasted in.
-    QTest::newRow("encode line feed") << encode << u"T2"_s << u"a\nb"_s << u"·— \n(错误) —···/"_s
-                                      << true;
+    QTest::newRow("encode line feed")
+        << encode << u"T2"_s << u"a\nb"_s << u"·— \n(错误) —···/"_s << true;
     QTest::newRow("encode CR LF") << encode << u"T2"_s << u"a\r\nb"_s << u"·— \n(错误) —···/"_s
                                   << true;
     QTest::newRow("encode CR") << encode << u"T2"_s << u"a\rb"_s << u"·— \n(错误) —···/"_s << true;
-    QTest::newRow("encode two lines of words") << encode << u"T2"_s << u"sos\nhi"_s
-                                               << u"··· ——— ··· \n(错误) ···· ··/"_s << true;
-    QTest::newRow("decode no-break space") << decode << u"T1"_s << u"·—\u00A0—···/"_s
-                                           << u"·—\u00A0—···(错误) "_s << true;
-    QTest::newRow("decode line separator echoed") << decode << u"T1"_s << u"\u2028 ·—/"_s
-                                                  << u"\u2028(错误)a "_s << true;
-    QTest::newRow("decode two lines") << decode << u"T1"_s << u"···\r\n———/"_s
-                                      << u"···\n———(错误) "_s << true;
+    QTest::newRow("encode two lines of words")
+        << encode << u"T2"_s << u"sos\nhi"_s << u"··· ——— ··· \n(错误) ···· ··/"_s << true;
+    QTest::newRow("decode no-break space")
+        << decode << u"T1"_s << u"·—\u00A0—···/"_s << u"·—\u00A0—···(错误) "_s << true;
+    QTest::newRow("decode line separator echoed")
+        << decode << u"T1"_s << u"\u2028 ·—/"_s << u"\u2028(错误)a "_s << true;
+    QTest::newRow("decode two lines")
+        << decode << u"T1"_s << u"···\r\n———/"_s << u"···\n———(错误) "_s << true;
 }
 
 void Form2Test::pastedCharactersReachTheCodecAsTheyAre()
@@ -530,8 +534,8 @@ void Form2Test::resultIsOnScreenBeforeTheCheckMessage_data()
 
     QTest::newRow("encode Hello") << u"jcbutton2"_s << u"T2"_s << u"Hello"_s
                                   << u"H(错误) · ·—·· ·—·· ———/"_s;
-    QTest::newRow("decode unknown code") << u"jcbutton1"_s << u"T1"_s << u"·—·—·—/"_s
-                                         << u"·—·—·—(错误) "_s;
+    QTest::newRow("decode unknown code")
+        << u"jcbutton1"_s << u"T1"_s << u"·—·—·—/"_s << u"·—·—·—(错误) "_s;
 }
 
 void Form2Test::resultIsOnScreenBeforeTheCheckMessage()
@@ -571,8 +575,8 @@ void Form2Test::copyButtonsPutTheWholeBoxOnTheClipboard_data()
     QTest::newRow("复制电码, two lines") << u"jcbutton3"_s << u"T1"_s << u"···\n———/"_s;
     QTest::newRow("复制明文") << u"jcbutton4"_s << u"T2"_s << u"hi there "_s;
     QTest::newRow("复制明文, empty box") << u"jcbutton4"_s << u"T2"_s << QString();
-    QTest::newRow("复制明文, no-break space and emoji") << u"jcbutton4"_s << u"T2"_s
-                                                  << u"a\u00A0b \U0001F600"_s;
+    QTest::newRow("复制明文, no-break space and emoji")
+        << u"jcbutton4"_s << u"T2"_s << u"a\u00A0b \U0001F600"_s;
 }
 
 void Form2Test::copyButtonsPutTheWholeBoxOnTheClipboard()

@@ -13,15 +13,15 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "ui/framework/app_setup.h"
-#include "ui/windows/form7.h"
-#include "ui/windows/form8.h"
-#include "ui/widgets/kit_button.h"
 #include "tests/ui/support/prompt_responder.h"
-#include "ui/widgets/twips.h"
 #include "tests/ui/support/window_checks.h"
+#include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/widgets/twips.h"
+#include "ui/windows/form7.h"
+#include "ui/windows/form8.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -74,10 +74,7 @@ void fill(const Controls& c, const QString& t1, const QString& t3 = {}, bool for
 }
 
 // Runs the destructions the manager deferred.
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 
@@ -126,10 +123,7 @@ private:
     std::unique_ptr<WindowManager> m_manager;
 };
 
-void Form78Test::initTestCase()
-{
-    installFontSubstitutions();
-}
+void Form78Test::initTestCase() { installFontSubstitutions(); }
 
 void Form78Test::init()
 {
@@ -329,8 +323,8 @@ void Form78Test::rotationMovesByTheCount_data()
     QTest::newRow("count 0") << f7 << u"abcdef"_s << u"0"_s << true << u"abcdef"_s;
     QTest::newRow("count = length") << f8 << u"abcdef"_s << u"6"_s << false << u"abcdef"_s;
     QTest::newRow("spaces around") << f7 << u"abcdef"_s << u" 3 "_s << false << u"defabc"_s;
-    QTest::newRow("full-width digits") << f8 << u"abcdefghijklmn"_s << u"１２"_s << true
-                                       << u"mnabcdefghijkl"_s;
+    QTest::newRow("full-width digits")
+        << f8 << u"abcdefghijklmn"_s << u"１２"_s << true << u"mnabcdefghijkl"_s;
     QTest::newRow("leading zero") << f7 << u"abcdef"_s << u"01"_s << true << u"bcdefa"_s;
     QTest::newRow("surrogate pair") << f8 << u"a😀bc"_s << u"3"_s << true << u"ca😀b"_s;
     QTest::newRow("two lines") << f7 << u"ab\ncd"_s << u"2"_s << false << u"cdab\n"_s;
@@ -377,8 +371,8 @@ void Form78Test::refusedCountChangesNothing_data()
     QTest::newRow("27") << f7 << kAlphabet << u"27"_s << upTo26;
     QTest::newRow("27, Form8") << f8 << kAlphabet << u"27"_s << upTo26;
     QTest::newRow("20 digits") << f8 << kAlphabet << u"99999999999999999999"_s << upTo26;
-    QTest::newRow("above a surrogate text") << f7 << u"a😀b"_s << u"4"_s
-                                            << u"移动位数应为 0 到 3 之间的整数！"_s;
+    QTest::newRow("above a surrogate text")
+        << f7 << u"a😀b"_s << u"4"_s << u"移动位数应为 0 到 3 之间的整数！"_s;
 }
 
 void Form78Test::refusedCountChangesNothing()
@@ -494,8 +488,8 @@ void Form78Test::decimalToBinary_data()
     QTest::newRow("-5") << u"-5"_s << u"-101"_s << QString();
     QTest::newRow("full-width, spaces around") << u" ２５ "_s << u"11001"_s << QString();
     QTest::newRow("2^32") << u"4294967296"_s << u"1"_s + QString(32, u'0') << QString();
-    QTest::newRow("2^64 + 1") << u"18446744073709551617"_s
-                              << u"1"_s + QString(63, u'0') + u"1"_s << QString();
+    QTest::newRow("2^64 + 1") << u"18446744073709551617"_s << u"1"_s + QString(63, u'0') + u"1"_s
+                              << QString();
     QTest::newRow("abc") << u"abc"_s << QString() << wholeNumber;
     QTest::newRow("2.5") << u"2.5"_s << QString() << wholeNumber;
     QTest::newRow("1e3") << u"1e3"_s << QString() << wholeNumber;

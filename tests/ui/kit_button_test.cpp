@@ -30,10 +30,7 @@ private slots:
     void isNamedByItsCaption();
 };
 
-void KitButtonTest::initTestCase()
-{
-    installFontSubstitutions();
-}
+void KitButtonTest::initTestCase() { installFontSubstitutions(); }
 
 void KitButtonTest::carriesTheKitSettings_data()
 {
@@ -82,9 +79,10 @@ void KitButtonTest::captionFitsItsButton_data()
     QTest::newRow("tall narrow 375x1215, 10.5 pt") << 375 << 1215 << u"复制明文"_s << 10.5 << false;
     QTest::newRow("tall narrow 375x975, 9 pt") << 375 << 975 << u"复制暗文"_s << 9.0 << false;
     QTest::newRow("narrow 495x975, 15 pt") << 495 << 975 << u"返回"_s << 15.0 << false;
-    QTest::newRow("wide 4695x375, 11.25 pt") << 4695 << 375 << u"我接受且同意并继续"_s << 11.25 << true;
-    QTest::newRow("wide 3255x295, 9 pt") << 3255 << 295 << u"中英文翻译不会？去百度翻译吧--》"_s << 9.0
-                                          << true;
+    QTest::newRow("wide 4695x375, 11.25 pt")
+        << 4695 << 375 << u"我接受且同意并继续"_s << 11.25 << true;
+    QTest::newRow("wide 3255x295, 9 pt")
+        << 3255 << 295 << u"中英文翻译不会？去百度翻译吧--》"_s << 9.0 << true;
     QTest::newRow("menu 1335x375, 11.25 pt") << 1335 << 375 << u"翻译界面"_s << 11.25 << true;
     QTest::newRow("return 3735x495, 21.75 pt") << 3735 << 495 << u"返回"_s << 21.75 << true;
 }
@@ -116,7 +114,8 @@ void KitButtonTest::captionFitsItsButton()
         QCOMPARE(lines, 1);
     } else {
         QVERIFY2(lines >= (caption.size() + 1) / 2,
-                 qPrintable(QStringLiteral("%1 lines for %2 characters").arg(lines).arg(caption.size())));
+                 qPrintable(
+                     QStringLiteral("%1 lines for %2 characters").arg(lines).arg(caption.size())));
     }
 }
 
@@ -134,8 +133,8 @@ void KitButtonTest::drawsEachStateDifferently()
     QFETCH(QString, state);
     QWidget window;
     window.resize(200, 60);
-    KitButton* button = addKitButton(&window, "jcbutton1", {150, 150, 1335, 375}, u"翻译界面"_s,
-                                     {.points = 11.25});
+    KitButton* button =
+        addKitButton(&window, "jcbutton1", {150, 150, 1335, 375}, u"翻译界面"_s, {.points = 11.25});
     KitButton* other = addKitButton(&window, "jcbutton2", {150, 600, 1335, 375}, u"加密界面"_s);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -186,8 +185,8 @@ void KitButtonTest::keyboardClicks()
 void KitButtonTest::isNamedByItsCaption()
 {
     QWidget window;
-    KitButton* button = addKitButton(&window, "jcbutton3", {0, 0, 375, 1695}, u"复制电码"_s,
-                                     {.points = 12});
+    KitButton* button =
+        addKitButton(&window, "jcbutton3", {0, 0, 375, 1695}, u"复制电码"_s, {.points = 12});
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->role(), QAccessible::Button);

@@ -8,13 +8,13 @@
 #include <QAccessible>
 #include <QtTest/QTest>
 
-#include "ui/framework/app_setup.h"
-#include "ui/windows/form1.h"
-#include "ui/windows/form6.h"
-#include "ui/widgets/picture_box.h"
 #include "tests/ui/support/window_checks.h"
+#include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
+#include "ui/widgets/picture_box.h"
+#include "ui/windows/form1.h"
+#include "ui/windows/form6.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -44,10 +44,7 @@ private:
     std::unique_ptr<WindowManager> m_manager;
 };
 
-void LayoutTest::initTestCase()
-{
-    installFontSubstitutions();
-}
+void LayoutTest::initTestCase() { installFontSubstitutions(); }
 
 void LayoutTest::init()
 {
@@ -102,18 +99,18 @@ void LayoutTest::controlsFollowTheirTable_data()
                                      << false << u"我接受且同意并继续"_s;
     QTest::newRow("Form6 Image1") << f6 << u"Image1"_s << QRect(0, 0, 585, 225) << 0.0 << false
                                   << QString();
-    QTest::newRow("Form6 jcbutton2") << f6 << u"jcbutton2"_s << QRect(24, 176, 89, 25) << 11.25
-                                     << false << u"翻译界面"_s;
-    QTest::newRow("Form6 jcbutton1") << f6 << u"jcbutton1"_s << QRect(128, 176, 89, 25) << 11.25
-                                     << false << u"加密界面"_s;
-    QTest::newRow("Form6 jcbutton3") << f6 << u"jcbutton3"_s << QRect(232, 176, 89, 25) << 11.25
-                                     << false << u"解密界面"_s;
-    QTest::newRow("Form6 jcbutton4") << f6 << u"jcbutton4"_s << QRect(336, 176, 105, 25) << 11.25
-                                     << false << u"摩斯电码表"_s;
-    QTest::newRow("Form6 jcbutton5") << f6 << u"jcbutton5"_s << QRect(456, 176, 105, 25) << 11.25
-                                     << false << u"加密方法表"_s;
-    QTest::newRow("Form6 Command6") << f6 << u"Command6"_s << QRect(544, 208, 41, 17) << 9.0 << false
-                                    << u"作者"_s;
+    QTest::newRow("Form6 jcbutton2")
+        << f6 << u"jcbutton2"_s << QRect(24, 176, 89, 25) << 11.25 << false << u"翻译界面"_s;
+    QTest::newRow("Form6 jcbutton1")
+        << f6 << u"jcbutton1"_s << QRect(128, 176, 89, 25) << 11.25 << false << u"加密界面"_s;
+    QTest::newRow("Form6 jcbutton3")
+        << f6 << u"jcbutton3"_s << QRect(232, 176, 89, 25) << 11.25 << false << u"解密界面"_s;
+    QTest::newRow("Form6 jcbutton4")
+        << f6 << u"jcbutton4"_s << QRect(336, 176, 105, 25) << 11.25 << false << u"摩斯电码表"_s;
+    QTest::newRow("Form6 jcbutton5")
+        << f6 << u"jcbutton5"_s << QRect(456, 176, 105, 25) << 11.25 << false << u"加密方法表"_s;
+    QTest::newRow("Form6 Command6")
+        << f6 << u"Command6"_s << QRect(544, 208, 41, 17) << 9.0 << false << u"作者"_s;
 }
 
 void LayoutTest::controlsFollowTheirTable()
@@ -125,7 +122,8 @@ void LayoutTest::controlsFollowTheirTable()
     QFETCH(bool, bold);
     QFETCH(QString, accessibleName);
 
-    QWidget* widget = verifiedControl(m_manager->show(id), control, pixels, {u"宋体"_s, points, bold});
+    QWidget* widget =
+        verifiedControl(m_manager->show(id), control, pixels, {u"宋体"_s, points, bold});
     if (widget == nullptr) {
         return;
     }
@@ -141,7 +139,8 @@ void LayoutTest::noticeStaysWhereItIsPut_data()
     QTest::addColumn<QList<QPoint>>("moves"); // offsets from the notice's place, in order
     QTest::addColumn<bool>("staysPut");
     QTest::newRow("a drag") << QList<QPoint>{{40, 30}} << true;
-    QTest::newRow("a long drag") << QList<QPoint>{{5, 0}, {10, 2}, {20, 4}, {40, 8}, {80, 9}} << true;
+    QTest::newRow("a long drag") << QList<QPoint>{{5, 0}, {10, 2}, {20, 4}, {40, 8}, {80, 9}}
+                                 << true;
     QTest::newRow("the same place twice") << QList<QPoint>{{40, 30}, {40, 30}} << true;
     QTest::newRow("a platform insisting on one place")
         << QList<QPoint>{{40, 30}, {40, 30}, {40, 30}} << false;

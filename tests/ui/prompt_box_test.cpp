@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QtTest/QTest>
 
+#include "tests/ui/support/prompt_responder.h"
 #include "ui/framework/app_setup.h"
 #include "ui/widgets/prompt_box.h"
-#include "tests/ui/support/prompt_responder.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

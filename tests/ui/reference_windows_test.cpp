@@ -18,16 +18,16 @@
 #include <QTextLayout>
 #include <QtTest/QTest>
 
+#include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/window_checks.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/build_settings.h"
+#include "ui/framework/resources.h"
+#include "ui/framework/window_manager.h"
+#include "ui/framework/window_registry.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
 #include "ui/windows/form5.h"
-#include "tests/ui/support/prompt_responder.h"
-#include "ui/framework/resources.h"
-#include "tests/ui/support/window_checks.h"
-#include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -41,10 +41,7 @@ namespace {
 
 // Columns a character takes in a Song-style Chinese font: Latin letters, digits,
 // signs and the middle dot one, Chinese characters, full-width signs and the dash two.
-int columnsOf(QChar c)
-{
-    return c.unicode() <= 0x02FF ? 1 : 2;
-}
+int columnsOf(QChar c) { return c.unicode() <= 0x02FF ? 1 : 2; }
 
 // A line the article lays out as a table row: columns set apart by two spaces, or ASCII only.
 bool isTableRow(const QString& line)
@@ -97,10 +94,7 @@ private:
     std::unique_ptr<WindowManager> m_manager;
 };
 
-void ReferenceWindowsTest::initTestCase()
-{
-    installFontSubstitutions();
-}
+void ReferenceWindowsTest::initTestCase() { installFontSubstitutions(); }
 
 void ReferenceWindowsTest::init()
 {
@@ -119,7 +113,8 @@ void ReferenceWindowsTest::clickMenuButton(const char* name)
     ManagedWindow* menu = m_manager->show(WindowId::Form6);
     QVERIFY(menu != nullptr);
     auto* button = menu->findChild<QPushButton*>(QString::fromLatin1(name));
-    QVERIFY2(button != nullptr, tinkvell::test::missingControl(menu, "QPushButton", name).constData());
+    QVERIFY2(button != nullptr,
+             tinkvell::test::missingControl(menu, "QPushButton", name).constData());
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -236,7 +231,8 @@ void ReferenceWindowsTest::buttonHidesItsWindow()
     QTest::mouseClick(pressed, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
-    QVERIFY2(!window.isNull() && m_manager->window(id) == window, "the window was closed, not hidden");
+    QVERIFY2(!window.isNull() && m_manager->window(id) == window,
+             "the window was closed, not hidden");
     QVERIFY(!m_manager->isVisible(id));
     QVERIFY(m_manager->isVisible(WindowId::Form6));
     QCOMPARE(m_manager->windowCount(), 2);
@@ -348,13 +344,14 @@ void ReferenceWindowsTest::articleTablesStayInLine()
         for (int i = 0; i < first.textLength(); ++i) {
             const qreal x = first.cursorToX(i) - first.cursorToX(0);
             QVERIFY2(qAbs(x - at * column) < 0.5,
-                     qPrintable(QStringLiteral("character %1 ('%2') of \"%3\" at x %4, column %5 is at %6")
-                                    .arg(i)
-                                    .arg(line.at(i))
-                                    .arg(line)
-                                    .arg(x)
-                                    .arg(at)
-                                    .arg(at * column)));
+                     qPrintable(
+                         QStringLiteral("character %1 ('%2') of \"%3\" at x %4, column %5 is at %6")
+                             .arg(i)
+                             .arg(line.at(i))
+                             .arg(line)
+                             .arg(x)
+                             .arg(at)
+                             .arg(at * column)));
             at += columnsOf(line.at(i));
         }
         if (isTableRow(line)) {
@@ -437,7 +434,8 @@ void ReferenceWindowsTest::controlsFollowTheirTable()
         return;
     }
     QVERIFY2(widget->inherits(kind.toLatin1().constData()),
-             qPrintable(u"%1 is a %2"_s.arg(control, QString::fromLatin1(widget->metaObject()->className()))));
+             qPrintable(u"%1 is a %2"_s.arg(
+                 control, QString::fromLatin1(widget->metaObject()->className()))));
 }
 
 void ReferenceWindowsTest::authorTextsFillInTheDetails_data()
@@ -506,8 +504,10 @@ void ReferenceWindowsTest::authorShowsItsTexts()
 
     // The whole text shows: it fits the label's width on one line.
     const qreal width = QFontMetricsF(label->font()).horizontalAdvance(text);
-    QVERIFY2(width <= label->contentsRect().width(),
-             qPrintable(QStringLiteral("%1 px wide in %2 px").arg(width).arg(label->contentsRect().width())));
+    QVERIFY2(
+        width <= label->contentsRect().width(),
+        qPrintable(
+            QStringLiteral("%1 px wide in %2 px").arg(width).arg(label->contentsRect().width())));
 }
 
 void ReferenceWindowsTest::authorGroupsAreInAKaiFont()

@@ -19,15 +19,15 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
-#include "ui/framework/app_setup.h"
-#include "ui/windows/form9.h"
-#include "ui/widgets/kit_button.h"
 #include "tests/ui/support/prompt_responder.h"
-#include "ui/windows/side_panel.h"
-#include "ui/widgets/twips.h"
-#include "ui/web_view/web_view_loader.h"
+#include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
+#include "ui/web_view/web_view_loader.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/widgets/twips.h"
+#include "ui/windows/form9.h"
+#include "ui/windows/side_panel.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -60,16 +60,10 @@ const LocalPage kPages[] = {
 };
 
 // Pixels of a left edge in twips; every slide is a whole number of pixels.
-constexpr int px(int twips)
-{
-    return twipsToPixels(twips);
-}
+constexpr int px(int twips) { return twipsToPixels(twips); }
 
 // Runs the destructions the manager deferred.
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // The lines of a process's memory map that name a library.
 QByteArray mappedFiles(qint64 pid)
@@ -455,8 +449,8 @@ void SidePanelTest::unloadableModuleWarnsAndChangesNothing_data()
     QTest::addColumn<QString>("file");     // the module file, in the pages' directory
     QTest::addColumn<QByteArray>("bytes"); // its content; null: the file is missing
     QTest::newRow("missing") << u"absent/libtinkvell_web_view.so"_s << QByteArray();
-    QTest::newRow("not a library") << u"libtinkvell_web_view.so"_s
-                                   << QByteArray("this is not a library\n");
+    QTest::newRow("not a library")
+        << u"libtinkvell_web_view.so"_s << QByteArray("this is not a library\n");
 }
 
 void SidePanelTest::unloadableModuleWarnsAndChangesNothing()

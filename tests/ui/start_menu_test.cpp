@@ -7,15 +7,15 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "ui/framework/app_setup.h"
-#include "ui/windows/form1.h"
-#include "ui/windows/form6.h"
-#include "ui/widgets/kit_button.h"
 #include "tests/ui/support/prompt_responder.h"
-#include "ui/framework/resources.h"
 #include "tests/ui/support/stub_window.h"
+#include "ui/framework/app_setup.h"
+#include "ui/framework/resources.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/windows/form1.h"
+#include "ui/windows/form6.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -22,12 +22,15 @@ private slots:
         QTest::addColumn<bool>("isLong");
         const QString run = QString(2001, u'1');
         QTest::newRow("empty") << QString() << false;
-        QTest::newRow("words") << QString(3000, u'a').replace(u"aaaaaaaaa"_s, u"aaaaaaaa "_s) << false;
+        QTest::newRow("words") << QString(3000, u'a').replace(u"aaaaaaaaa"_s, u"aaaaaaaa "_s)
+                               << false;
         QTest::newRow("run at the limit") << QString(2000, u'1') << false;
         QTest::newRow("run over the limit") << run << true;
         QTest::newRow("run after words") << (u"sos hi "_s + run) << true;
-        QTest::newRow("split by a space") << (QString(1500, u'1') + u' ' + QString(1500, u'0')) << false;
-        QTest::newRow("split by a line break") << (QString(1500, u'1') + u'\n' + QString(1500, u'0')) << false;
+        QTest::newRow("split by a space")
+            << (QString(1500, u'1') + u' ' + QString(1500, u'0')) << false;
+        QTest::newRow("split by a line break")
+            << (QString(1500, u'1') + u'\n' + QString(1500, u'0')) << false;
         QTest::newRow("Chinese text") << QString(5000, u'中') << false;
         QTest::newRow("Morse without spaces") << QString(3000, u'·') << true;
     }

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFontInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -15,8 +15,8 @@
 
 #include "ui/framework/app_setup.h"
 #include "ui/framework/build_settings.h"
-#include "ui/widgets/controls.h"
 #include "ui/framework/resources.h"
+#include "ui/widgets/controls.h"
 #include "ui/widgets/twips.h"
 
 using namespace Qt::StringLiterals;
@@ -73,15 +73,15 @@ void UiBasicsTest::fillMakerDetails_data()
     QTest::newRow("all given") << u"{{MAKER_NAME}}，QQ：{{MAKER_QQ}}，群：{{QQ_GROUPS}}"_s
                                << u"小明"_s << u"10001"_s << u"20002、30003"_s
                                << u"小明，QQ：10001，群：20002、30003"_s;
-    QTest::newRow("empty values read 暂无") << u"{{MAKER_NAME}}/{{MAKER_QQ}}/{{QQ_GROUPS}}"_s
-                                          << u"Tinkvell"_s << QString() << QString()
-                                          << u"Tinkvell/暂无/暂无"_s;
-    QTest::newRow("spaces only read 暂无") << u"QQ：{{MAKER_QQ}}"_s << u"x"_s << u"   "_s << QString()
-                                         << u"QQ：暂无"_s;
-    QTest::newRow("surrounding spaces dropped") << u"[{{MAKER_NAME}}]"_s << u"  Tinkvell "_s
-                                                << QString() << QString() << u"[Tinkvell]"_s;
-    QTest::newRow("every occurrence") << u"{{MAKER_NAME}}{{MAKER_NAME}}"_s << u"甲"_s << QString()
-                                      << QString() << u"甲甲"_s;
+    QTest::newRow("empty values read 暂无")
+        << u"{{MAKER_NAME}}/{{MAKER_QQ}}/{{QQ_GROUPS}}"_s << u"Tinkvell"_s << QString() << QString()
+        << u"Tinkvell/暂无/暂无"_s;
+    QTest::newRow("spaces only read 暂无")
+        << u"QQ：{{MAKER_QQ}}"_s << u"x"_s << u"   "_s << QString() << u"QQ：暂无"_s;
+    QTest::newRow("surrounding spaces dropped")
+        << u"[{{MAKER_NAME}}]"_s << u"  Tinkvell "_s << QString() << QString() << u"[Tinkvell]"_s;
+    QTest::newRow("every occurrence")
+        << u"{{MAKER_NAME}}{{MAKER_NAME}}"_s << u"甲"_s << QString() << QString() << u"甲甲"_s;
     QTest::newRow("other braces kept") << u"{{OTHER}} {MAKER_NAME}"_s << u"甲"_s << QString()
                                        << QString() << u"{{OTHER}} {MAKER_NAME}"_s;
 }

@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "ui/framework/managed_window.h"
 #include "tests/ui/support/stub_window.h"
+#include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
 
 using namespace Qt::StringLiterals;
@@ -31,10 +31,7 @@ void type(WindowManager& manager, WindowId id, const QString& text)
 }
 
 // Runs the destructions the manager deferred.
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 
@@ -136,7 +133,8 @@ void WindowManagerTest::ensureCreatedLeavesTheWindowHidden()
 void WindowManagerTest::windowsWithoutFactoryAreNeverCreated()
 {
     QSignalSpy noneLeft(m_manager.get(), &WindowManager::noWindowsLeft);
-    m_manager->registerWindow(WindowId::Form8, [](WindowManager&) -> ManagedWindow* { return nullptr; });
+    m_manager->registerWindow(WindowId::Form8,
+                              [](WindowManager&) -> ManagedWindow* { return nullptr; });
 
     for (WindowId id : {WindowId::Form9, WindowId::Form8}) {
         QCOMPARE(m_manager->show(id), nullptr);
@@ -177,15 +175,18 @@ void WindowManagerTest::noWindowsLeftOnlyWhenTheLastIsClosed_data()
     const WindowId f2 = WindowId::Form2;
     const WindowId f3 = WindowId::Form3;
     const WindowId f7 = WindowId::Form7;
-    QTest::newRow("close the only window") << WindowList{f2} << WindowList{} << WindowList{f2} << 1 << 0;
-    QTest::newRow("close one of two") << WindowList{f2, f3} << WindowList{} << WindowList{f2} << 0 << 1;
+    QTest::newRow("close the only window")
+        << WindowList{f2} << WindowList{} << WindowList{f2} << 1 << 0;
+    QTest::newRow("close one of two")
+        << WindowList{f2, f3} << WindowList{} << WindowList{f2} << 0 << 1;
     QTest::newRow("a hidden window still counts")
         << WindowList{f2} << WindowList{f7} << WindowList{f2} << 0 << 1;
     QTest::newRow("closing the hidden one last")
         << WindowList{f2} << WindowList{f7} << WindowList{f2, f7} << 1 << 0;
-    QTest::newRow("closing one twice") << WindowList{f2} << WindowList{f3} << WindowList{f2, f2} << 0 << 1;
-    QTest::newRow("closing one never created") << WindowList{f2} << WindowList{} << WindowList{f3} << 0
-                                               << 1;
+    QTest::newRow("closing one twice")
+        << WindowList{f2} << WindowList{f3} << WindowList{f2, f2} << 0 << 1;
+    QTest::newRow("closing one never created")
+        << WindowList{f2} << WindowList{} << WindowList{f3} << 0 << 1;
     QTest::newRow("closeAll, visible and hidden")
         << WindowList{f2, f3} << WindowList{f7} << WindowList{} << 1 << 0;
 }

@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "ui/widgets/twips.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/twips.h"
 
 namespace tinkvell::ui {
 
@@ -23,9 +23,7 @@ Qt::WindowFlags frameFlags(FrameKind frame)
 } // namespace
 
 ManagedWindow::ManagedWindow(WindowManager& manager, WindowId id)
-    : QWidget(nullptr)
-    , m_manager(manager)
-    , m_id(id)
+    : QWidget(nullptr), m_manager(manager), m_id(id)
 {
     setObjectName(windowName(id));
 }
@@ -53,10 +51,7 @@ void ManagedWindow::moveToTwips(int left, int top)
     move(twipsToPixels(left), twipsToPixels(top));
 }
 
-void ManagedWindow::titleBarClose()
-{
-    m_manager.close(m_id);
-}
+void ManagedWindow::titleBarClose() { m_manager.close(m_id); }
 
 void ManagedWindow::closeEvent(QCloseEvent* event)
 {

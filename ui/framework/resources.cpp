@@ -5,10 +5,7 @@
 #include "ui/framework/build_settings.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void initTinkvellResources()
-{
-    Q_INIT_RESOURCE(tinkvell);
-}
+static void initTinkvellResources() { Q_INIT_RESOURCE(tinkvell); }
 
 namespace tinkvell::ui {
 

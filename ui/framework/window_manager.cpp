@@ -8,11 +8,7 @@
 
 namespace tinkvell::ui {
 
-WindowManager::WindowManager(QObject* parent)
-    : QObject(parent)
-{
-    ensureResources();
-}
+WindowManager::WindowManager(QObject* parent) : QObject(parent) { ensureResources(); }
 
 WindowManager::~WindowManager()
 {
@@ -90,10 +86,7 @@ void WindowManager::closeAll()
     emit noWindowsLeft();
 }
 
-ManagedWindow* WindowManager::window(WindowId id) const
-{
-    return m_windows[windowIndex(id)];
-}
+ManagedWindow* WindowManager::window(WindowId id) const { return m_windows[windowIndex(id)]; }
 
 bool WindowManager::isVisible(WindowId id) const
 {

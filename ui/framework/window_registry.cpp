@@ -1,5 +1,6 @@
 #include "ui/framework/window_registry.h"
 
+#include "ui/framework/window_manager.h"
 #include "ui/windows/form1.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/form3.h"
@@ -9,7 +10,6 @@
 #include "ui/windows/form7.h"
 #include "ui/windows/form8.h"
 #include "ui/windows/form9.h"
-#include "ui/framework/window_manager.h"
 
 namespace tinkvell::ui {
 

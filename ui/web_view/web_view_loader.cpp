@@ -53,10 +53,7 @@ void ensureGlobalShareContext()
 
 } // namespace
 
-QString webViewModuleFileName()
-{
-    return QStringLiteral(TINKVELL_WEB_VIEW_MODULE_FILE);
-}
+QString webViewModuleFileName() { return QStringLiteral(TINKVELL_WEB_VIEW_MODULE_FILE); }
 
 QString defaultWebViewModulePath()
 {
@@ -71,10 +68,7 @@ QString webViewModulePath()
     return chosen.isEmpty() ? defaultWebViewModulePath() : chosen;
 }
 
-void setWebViewModulePath(const QString& path)
-{
-    chosenModulePath() = path;
-}
+void setWebViewModulePath(const QString& path) { chosenModulePath() = path; }
 
 WebViewModule* loadWebViewModule()
 {

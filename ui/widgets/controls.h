@@ -51,7 +51,8 @@ enum class Editing { Editable, ReadOnly };
 QLabel* addLabel(QWidget* parent, const char* name, TwipsRect rect, const QString& text,
                  const FontSpec& font = {});
 
-// A multi-line plain-text box with a vertical scroll bar, wrapping at its edge (inside long runs too).
+// A multi-line plain-text box with a vertical scroll bar, wrapping at its edge (inside long runs
+// too).
 TextBox* addTextBox(QWidget* parent, const char* name, TwipsRect rect, const QString& text,
                     const FontSpec& font, const QString& accessibleName,
                     Editing editing = Editing::Editable);

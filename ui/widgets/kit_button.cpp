@@ -60,8 +60,7 @@ CaptionLayout layoutCaption(const QString& caption, const QFontMetrics& metrics,
 
 } // namespace detail
 
-KitButton::KitButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent)
+KitButton::KitButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
@@ -81,10 +80,7 @@ QSize KitButton::sizeHint() const
     return caption + QSize(m, m);
 }
 
-QSize KitButton::minimumSizeHint() const
-{
-    return {0, 0};
-}
+QSize KitButton::minimumSizeHint() const { return {0, 0}; }
 
 void KitButton::paintEvent(QPaintEvent* /*event*/)
 {

@@ -18,8 +18,8 @@ namespace detail {
 
 // How a caption is drawn inside an area.
 struct CaptionLayout final {
-    int flags = 0;    // Qt alignment and wrapping flags for QPainter::drawText
-    QRect bounds;     // the rectangle the drawn caption covers
+    int flags = 0; // Qt alignment and wrapping flags for QPainter::drawText
+    QRect bounds;  // the rectangle the drawn caption covers
 };
 
 // One centred line when the caption fits the area's width, else wrapped anywhere and centred.

@@ -8,8 +8,7 @@
 
 namespace tinkvell::ui {
 
-PictureBox::PictureBox(const QString& svgPath, QWidget* parent)
-    : QWidget(parent)
+PictureBox::PictureBox(const QString& svgPath, QWidget* parent) : QWidget(parent)
 {
     ensureResources();
     QFile file(svgPath);

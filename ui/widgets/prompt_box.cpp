@@ -21,10 +21,7 @@ QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const Q
 
 } // namespace
 
-QString PromptBox::title()
-{
-    return QStringLiteral("提示");
-}
+QString PromptBox::title() { return QStringLiteral("提示"); }
 
 void PromptBox::warning(QWidget* parent, const QString& text)
 {

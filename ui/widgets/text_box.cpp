@@ -17,8 +17,8 @@ constexpr qsizetype kLongRun = 2000;
 bool offersBreak(QChar c)
 {
     const char16_t unit = c.unicode();
-    return c.isSpace() || (unit >= 0x2E80 && unit < 0xA000) || (unit >= 0xAC00 && unit < 0xD7A4)
-        || (unit >= 0xF900 && unit < 0xFB00) || (unit >= 0xFF00 && unit < 0xFFF0);
+    return c.isSpace() || (unit >= 0x2E80 && unit < 0xA000) || (unit >= 0xAC00 && unit < 0xD7A4) ||
+           (unit >= 0xF900 && unit < 0xFB00) || (unit >= 0xFF00 && unit < 0xFFF0);
 }
 
 } // namespace
@@ -34,8 +34,7 @@ bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
     return false;
 }
 
-TextBox::TextBox(QWidget* parent)
-    : QPlainTextEdit(parent)
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -19,10 +19,7 @@ inline constexpr int kTwipsPerPixel = 15;
 }
 
 // Device-independent pixels as twips.
-[[nodiscard]] constexpr int pixelsToTwips(int pixels) noexcept
-{
-    return pixels * kTwipsPerPixel;
-}
+[[nodiscard]] constexpr int pixelsToTwips(int pixels) noexcept { return pixels * kTwipsPerPixel; }
 
 // A control's place and size as a control table gives it: left, top, width, height.
 struct TwipsRect final {

@@ -5,10 +5,10 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "ui/widgets/controls.h"
-#include "ui/widgets/kit_button.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/kit_button.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +22,7 @@ constexpr int kMaxInsisted = 3;
 
 } // namespace
 
-Form1::Form1(WindowManager& manager)
-    : ManagedWindow(manager, WindowId::Form1)
+Form1::Form1(WindowManager& manager) : ManagedWindow(manager, WindowId::Form1)
 {
     setUpFrame(u"使用须知"_s, 7260, 4200);
 

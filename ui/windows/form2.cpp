@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "codec/morse_codec.h"
+#include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
-#include "codec/morse_codec.h"
 #include "ui/widgets/prompt_box.h"
-#include "ui/windows/side_panel.h"
 #include "ui/widgets/text_box.h"
-#include "ui/framework/window_manager.h"
+#include "ui/windows/side_panel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,8 +73,7 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, TextBox& target
 
 } // namespace
 
-Form2::Form2(WindowManager& manager)
-    : ManagedWindow(manager, WindowId::Form2)
+Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 {
     setUpFrame(u"翻译区"_s, 8370, 5430);
 
@@ -87,14 +86,15 @@ Form2::Form2(WindowManager& manager)
     QFont morseFont = m_T1->font();
     morseFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     m_T1->setFont(morseFont);
-    m_jcbutton3 = addKitButton(this, "jcbutton3", {7800, 480, 375, 1695}, u"复制电码"_s,
-                               {.points = 12});
+    m_jcbutton3 =
+        addKitButton(this, "jcbutton3", {7800, 480, 375, 1695}, u"复制电码"_s, {.points = 12});
     m_Label2 = addLabel(this, "Label2", {240, 2160, 1815, 375}, u"明文："_s, heading);
     m_T2 = addTextBox(this, "T2", {240, 2520, 7455, 1215}, QString(), boxes, m_Label2->text());
-    m_jcbutton4 = addKitButton(this, "jcbutton4", {7800, 2520, 375, 1215}, u"复制明文"_s,
-                               {.points = 10.5});
+    m_jcbutton4 =
+        addKitButton(this, "jcbutton4", {7800, 2520, 375, 1215}, u"复制明文"_s, {.points = 10.5});
     m_jcbutton1 = addKitButton(this, "jcbutton1", {240, 3960, 1815, 495}, u"电码转明文"_s, heading);
-    m_jcbutton2 = addKitButton(this, "jcbutton2", {2160, 3960, 1815, 495}, u"明文转电码"_s, heading);
+    m_jcbutton2 =
+        addKitButton(this, "jcbutton2", {2160, 3960, 1815, 495}, u"明文转电码"_s, heading);
 
     m_Label4 = addLabel(this, "Label4", {4080, 4080, 615, 495}, u"点："_s, boxes);
     m_T3 = addLineBox(this, "T3", {4560, 4080, 375, 375}, u"·"_s, boxes, m_Label4->text());
@@ -110,18 +110,21 @@ Form2::Form2(WindowManager& manager)
     const FontSpec navigation{.points = 12};
     const FontSpec references{.points = 10.5};
     m_jcbutton5 = addKitButton(this, "jcbutton5", {240, 4800, 1335, 375}, u"返回"_s, navigation);
-    m_jcbutton6 = addKitButton(this, "jcbutton6", {1680, 4800, 1455, 375}, u"解密界面"_s, navigation);
-    m_jcbutton7 = addKitButton(this, "jcbutton7", {3240, 4800, 1455, 375}, u"加密界面"_s, navigation);
-    m_jcbutton8 = addKitButton(this, "jcbutton8", {4800, 4920, 1575, 375}, u"摩尔斯电码表"_s,
-                               references);
-    m_jcbutton9 = addKitButton(this, "jcbutton9", {6480, 4920, 1575, 375}, u"加密方法表"_s,
-                               references);
+    m_jcbutton6 =
+        addKitButton(this, "jcbutton6", {1680, 4800, 1455, 375}, u"解密界面"_s, navigation);
+    m_jcbutton7 =
+        addKitButton(this, "jcbutton7", {3240, 4800, 1455, 375}, u"加密界面"_s, navigation);
+    m_jcbutton8 =
+        addKitButton(this, "jcbutton8", {4800, 4920, 1575, 375}, u"摩尔斯电码表"_s, references);
+    m_jcbutton9 =
+        addKitButton(this, "jcbutton9", {6480, 4920, 1575, 375}, u"加密方法表"_s, references);
 
     connect(m_jcbutton2, &QPushButton::clicked, this, &Form2::encodePlainText);
     connect(m_jcbutton1, &QPushButton::clicked, this, &Form2::decodeMorseText);
     copies(m_jcbutton3, m_T1);
     copies(m_jcbutton4, m_T2);
-    connect(m_jcbutton5, &QPushButton::clicked, this, [this] { this->manager().hide(WindowId::Form2); });
+    connect(m_jcbutton5, &QPushButton::clicked, this,
+            [this] { this->manager().hide(WindowId::Form2); });
     opens(m_jcbutton6, WindowId::Form8);
     opens(m_jcbutton7, WindowId::Form7);
     opens(m_jcbutton8, WindowId::Form3);

@@ -3,19 +3,18 @@
 #include <QPushButton>
 
 #include "ui/framework/app_setup.h"
+#include "ui/framework/resources.h"
+#include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/picture_box.h"
 #include "ui/widgets/prompt_box.h"
-#include "ui/framework/resources.h"
-#include "ui/framework/window_manager.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tinkvell::ui {
 
-Form6::Form6(WindowManager& manager)
-    : ManagedWindow(manager, WindowId::Form6)
+Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
 {
     setUpFrame(u"Tinkvell"_s, 8745, 3330);
     setWindowIcon(programIcon());
@@ -27,8 +26,10 @@ Form6::Form6(WindowManager& manager)
     m_jcbutton2 = addKitButton(this, "jcbutton2", {360, 2640, 1335, 375}, u"翻译界面"_s, menuFont);
     m_jcbutton1 = addKitButton(this, "jcbutton1", {1920, 2640, 1335, 375}, u"加密界面"_s, menuFont);
     m_jcbutton3 = addKitButton(this, "jcbutton3", {3480, 2640, 1335, 375}, u"解密界面"_s, menuFont);
-    m_jcbutton4 = addKitButton(this, "jcbutton4", {5040, 2640, 1575, 375}, u"摩斯电码表"_s, menuFont);
-    m_jcbutton5 = addKitButton(this, "jcbutton5", {6840, 2640, 1575, 375}, u"加密方法表"_s, menuFont);
+    m_jcbutton4 =
+        addKitButton(this, "jcbutton4", {5040, 2640, 1575, 375}, u"摩斯电码表"_s, menuFont);
+    m_jcbutton5 =
+        addKitButton(this, "jcbutton5", {6840, 2640, 1575, 375}, u"加密方法表"_s, menuFont);
     m_Command6 = addPushButton(this, "Command6", {8160, 3120, 615, 255}, u"作者"_s);
 
     opens(m_jcbutton2, WindowId::Form2);

@@ -2,17 +2,16 @@
 
 #include <QLabel>
 
+#include "transforms/text_transforms.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/prompt_box.h"
-#include "transforms/text_transforms.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tinkvell::ui {
 
-Form7::Form7(WindowManager& manager)
-    : TransformWindow(manager, WindowId::Form7)
+Form7::Form7(WindowManager& manager) : TransformWindow(manager, WindowId::Form7)
 {
     using namespace detail;
     setUpFrame(u"明文加密"_s, 8340, 4725);
@@ -29,15 +28,16 @@ Form7::Form7(WindowManager& manager)
     m_O2 = addOptionButton(this, "O2", {2880, 3600, 735, 255}, u"向后"_s, kOptionFont, true);
     m_Label3 = addLabel(this, "Label3", {3720, 3600, 1575, 375}, u"移动几位："_s, kBoxFont);
     m_T3 = addLineBox(this, "T3", {5160, 3600, 375, 375}, {}, {}, m_Label3->text());
-    m_jcbutton8 = addKitButton(this, "jcbutton8", {7680, 3600, 495, 975}, u"返回"_s, {.points = 15});
+    m_jcbutton8 =
+        addKitButton(this, "jcbutton8", {7680, 3600, 495, 975}, u"返回"_s, {.points = 15});
     m_jcbutton5 = addKitButton(this, "jcbutton5", {5640, 3720, 1935, 375}, u"将暗文复制到明文"_s,
                                kCopyBackFont);
-    m_jcbutton1 = addKitButton(this, "jcbutton1", {360, 4200, 1575, 375}, u"前后倒置"_s,
-                               kTransformFont);
-    m_jcbutton2 = addKitButton(this, "jcbutton2", {2040, 4200, 1575, 375}, u"恺撒移位"_s,
-                               kTransformFont);
-    m_jcbutton3 = addKitButton(this, "jcbutton3", {3720, 4200, 1575, 375}, u"栅栏易位"_s,
-                               kTransformFont);
+    m_jcbutton1 =
+        addKitButton(this, "jcbutton1", {360, 4200, 1575, 375}, u"前后倒置"_s, kTransformFont);
+    m_jcbutton2 =
+        addKitButton(this, "jcbutton2", {2040, 4200, 1575, 375}, u"恺撒移位"_s, kTransformFont);
+    m_jcbutton3 =
+        addKitButton(this, "jcbutton3", {3720, 4200, 1575, 375}, u"栅栏易位"_s, kTransformFont);
     m_jcbutton4 = addKitButton(this, "jcbutton4", {5400, 4200, 2175, 375}, u"十进制转二进制"_s,
                                kTransformFont);
 

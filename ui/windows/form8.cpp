@@ -2,16 +2,15 @@
 
 #include <QLabel>
 
+#include "transforms/text_transforms.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
-#include "transforms/text_transforms.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tinkvell::ui {
 
-Form8::Form8(WindowManager& manager)
-    : TransformWindow(manager, WindowId::Form8)
+Form8::Form8(WindowManager& manager) : TransformWindow(manager, WindowId::Form8)
 {
     using namespace detail;
     setUpFrame(u"解密区"_s, 8220, 4755);
@@ -30,14 +29,14 @@ Form8::Form8(WindowManager& manager)
     m_T3 = addLineBox(this, "T3", {5040, 3600, 375, 375}, {}, {}, m_Label3->text());
     m_jcbutton5 = addKitButton(this, "jcbutton5", {5640, 3600, 2175, 375}, u"将明文复制到暗文"_s,
                                kCopyBackFont);
-    m_jcbutton4 = addKitButton(this, "jcbutton4", {5640, 4080, 2415, 495}, u"返回"_s,
-                               {.points = 14.25});
-    m_jcbutton1 = addKitButton(this, "jcbutton1", {240, 4200, 1575, 375}, u"前后倒置"_s,
-                               kTransformFont);
-    m_jcbutton2 = addKitButton(this, "jcbutton2", {2040, 4200, 1575, 375}, u"恺撒移位"_s,
-                               kTransformFont);
-    m_jcbutton3 = addKitButton(this, "jcbutton3", {3840, 4200, 1575, 375}, u"栅栏易位"_s,
-                               kTransformFont);
+    m_jcbutton4 =
+        addKitButton(this, "jcbutton4", {5640, 4080, 2415, 495}, u"返回"_s, {.points = 14.25});
+    m_jcbutton1 =
+        addKitButton(this, "jcbutton1", {240, 4200, 1575, 375}, u"前后倒置"_s, kTransformFont);
+    m_jcbutton2 =
+        addKitButton(this, "jcbutton2", {2040, 4200, 1575, 375}, u"恺撒移位"_s, kTransformFont);
+    m_jcbutton3 =
+        addKitButton(this, "jcbutton3", {3840, 4200, 1575, 375}, u"栅栏易位"_s, kTransformFont);
 
     connect(m_jcbutton1, &QPushButton::clicked, this,
             [this] { transformInput(u"请输入!"_s, transforms::reverseText); });

@@ -4,11 +4,11 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "ui/windows/side_panel.h"
 #include "ui/web_view/plugin/side_panel_config.h"
-#include "ui/widgets/twips.h"
 #include "ui/web_view/web_view_loader.h"
 #include "ui/web_view/web_view_module.h"
+#include "ui/widgets/twips.h"
+#include "ui/windows/side_panel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +22,7 @@ constexpr auto kTagProperty = "Tag";
 } // namespace
 
 Form9::Form9(WindowManager& manager, WebViewModule& module)
-    : ManagedWindow(manager, WindowId::Form9)
-    , m_module(module)
+    : ManagedWindow(manager, WindowId::Form9), m_module(module)
 {
     setUpFrame(u"百度翻译"_s, 8685, 7500, FrameKind::ToolWindow);
 
@@ -42,15 +41,9 @@ Form9::Form9(WindowManager& manager, WebViewModule& module)
     moveToTwips(13695, 2745);
 }
 
-QString Form9::translationPage()
-{
-    return QStringLiteral(TINKVELL_TRANSLATION_PAGE);
-}
+QString Form9::translationPage() { return QStringLiteral(TINKVELL_TRANSLATION_PAGE); }
 
-void Form9::titleBarClose()
-{
-    closePanelFromTitleBar(manager());
-}
+void Form9::titleBarClose() { closePanelFromTitleBar(manager()); }
 
 void Form9::loadPage()
 {

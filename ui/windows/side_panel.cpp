@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-#include "ui/widgets/kit_button.h"
 #include "ui/framework/managed_window.h"
+#include "ui/framework/window_manager.h"
+#include "ui/widgets/kit_button.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/twips.h"
-#include "ui/framework/window_manager.h"
 
 namespace tinkvell::ui {
 
@@ -22,15 +22,9 @@ QString panelUnavailableText()
     return QStringLiteral("百度翻译侧边栏无法加载，其他功能不受影响。");
 }
 
-int leftTwips(const QWidget& window)
-{
-    return pixelsToTwips(window.x());
-}
+int leftTwips(const QWidget& window) { return pixelsToTwips(window.x()); }
 
-void setLeftTwips(QWidget& window, int left)
-{
-    window.move(twipsToPixels(left), window.y());
-}
+void setLeftTwips(QWidget& window, int left) { window.move(twipsToPixels(left), window.y()); }
 
 void togglePanel(WindowManager& manager, KitButton& toggle)
 {

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "ui/widgets/prompt_box.h"
-#include "ui/widgets/text_box.h"
 #include "transforms/text_transforms.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/prompt_box.h"
+#include "ui/widgets/text_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +23,7 @@ QString countRangeMessage(std::size_t characterCount)
 
 } // namespace detail
 
-TransformWindow::TransformWindow(WindowManager& manager, WindowId id)
-    : ManagedWindow(manager, id)
+TransformWindow::TransformWindow(WindowManager& manager, WindowId id) : ManagedWindow(manager, id)
 {
 }
 
@@ -66,20 +65,14 @@ void TransformWindow::rotateInput(const QString& emptyMessage)
     showResult(transforms::rotateText(text, *reading.count, direction));
 }
 
-void TransformWindow::copyBack()
-{
-    m_T1->setText(m_T2->text());
-}
+void TransformWindow::copyBack() { m_T1->setText(m_T2->text()); }
 
 void TransformWindow::copyToClipboard(const TextBox* box)
 {
     QGuiApplication::clipboard()->setText(box->text());
 }
 
-void TransformWindow::hideWindow()
-{
-    manager().hide(windowId());
-}
+void TransformWindow::hideWindow() { manager().hide(windowId()); }
 
 void TransformWindow::showResult(const std::u16string& result)
 {

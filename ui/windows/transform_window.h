@@ -13,8 +13,8 @@
 
 #include <QString>
 
-#include "ui/widgets/controls.h"
 #include "ui/framework/managed_window.h"
+#include "ui/widgets/controls.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -26,12 +26,12 @@ class TextBox;
 namespace detail {
 
 // Fonts both windows use, as their control tables give them.
-inline constexpr FontSpec kTitleFont{.points = 24};       // the window's heading
-inline constexpr FontSpec kBoxLabelFont{.points = 15};    // "明文：", "暗文：", "凯撒移位法："
-inline constexpr FontSpec kBoxFont{.points = 14.25};      // T1, T2 and "移动几位："
-inline constexpr FontSpec kCopyFont{.points = 9};         // the tall copy buttons
-inline constexpr FontSpec kOptionFont{.points = 10.5};    // O1 and O2
-inline constexpr FontSpec kCopyBackFont{.points = 9.75};  // the copy-back button
+inline constexpr FontSpec kTitleFont{.points = 24}; // the window's heading
+inline constexpr FontSpec kBoxLabelFont{.points = 15}; // "明文：", "暗文：", "凯撒移位法："
+inline constexpr FontSpec kBoxFont{.points = 14.25};       // T1, T2 and "移动几位："
+inline constexpr FontSpec kCopyFont{.points = 9};          // the tall copy buttons
+inline constexpr FontSpec kOptionFont{.points = 10.5};     // O1 and O2
+inline constexpr FontSpec kCopyBackFont{.points = 9.75};   // the copy-back button
 inline constexpr FontSpec kTransformFont{.points = 11.25}; // the transform buttons
 
 // The text as the transforms take it, without a copy; valid while `text` lives unchanged.
@@ -77,11 +77,11 @@ protected:
     // Writes a transform's result into T2, replacing its content.
     void showResult(const std::u16string& result);
 
-    TextBox* m_T1 = nullptr; // upper box: the input
-    TextBox* m_T2 = nullptr; // lower box: the result
-    QLineEdit* m_T3 = nullptr;      // rotation count
-    QRadioButton* m_O1 = nullptr;   // "向前": Forward
-    QRadioButton* m_O2 = nullptr;   // "向后": Backward, selected at creation
+    TextBox* m_T1 = nullptr;      // upper box: the input
+    TextBox* m_T2 = nullptr;      // lower box: the result
+    QLineEdit* m_T3 = nullptr;    // rotation count
+    QRadioButton* m_O1 = nullptr; // "向前": Forward
+    QRadioButton* m_O2 = nullptr; // "向后": Backward, selected at creation
 };
 
 } // namespace tinkvell::ui

@@ -92,8 +92,7 @@ qint64 peakResidentKb(const QByteArray& procStatus)
 }
 
 WindowProbe::WindowProbe(ProbeOptions options, QObject* parent)
-    : QObject(parent)
-    , m_options(std::move(options))
+    : QObject(parent), m_options(std::move(options))
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -132,8 +131,8 @@ void WindowProbe::report(QWindow* window)
     const QByteArray text = reportText(sighting);
 
     QFile file(m_options.reportPath);
-    const bool toFile = !m_options.reportPath.isEmpty() &&
-                        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool toFile =
+        !m_options.reportPath.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (toFile) {
         file.write(text);
         file.close();

@@ -37,8 +37,7 @@ ShownPrompt describe(const QMessageBox& box)
 } // namespace
 
 PromptResponder::PromptResponder(QList<QMessageBox::StandardButton> answers, QObject* parent)
-    : QObject(parent)
-    , m_answers(std::move(answers))
+    : QObject(parent), m_answers(std::move(answers))
 {
     connect(&m_timer, &QTimer::timeout, this, &PromptResponder::poll);
     m_timer.start(kPollInterval);
@@ -68,7 +67,8 @@ void PromptResponder::poll()
     } else {
         ++m_unexpected;
         button = box->escapeButton();
-        prompt.answeredWith = button != nullptr ? box->standardButton(button) : QMessageBox::NoButton;
+        prompt.answeredWith =
+            button != nullptr ? box->standardButton(button) : QMessageBox::NoButton;
     }
     if (button == nullptr) {
         prompt.answeredWith = QMessageBox::NoButton;

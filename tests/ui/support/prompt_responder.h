@@ -88,12 +88,13 @@ private:
 } // namespace tinkvell::test
 
 // Declares `Type* var` as the child of `parent` named `name`; fails the test when there is none.
-#define TINKVELL_FIND_CONTROL(Type, var, parent, name)                                          \
-    auto* var = (parent)->findChild<Type*>(QStringLiteral(name));                               \
+#define TINKVELL_FIND_CONTROL(Type, var, parent, name)                                             \
+    auto* var = (parent)->findChild<Type*>(QStringLiteral(name));                                  \
     QVERIFY2(var != nullptr, ::tinkvell::test::missingControl((parent), #Type, name).constData())
 
-// Declares `Type* var` as the created window `id` of `manager`; fails the test when it is not created.
-#define TINKVELL_FIND_WINDOW(Type, var, manager, id)                                            \
-    auto* var = (manager).windowAs<Type>(id);                                                   \
-    QVERIFY2(var != nullptr,                                                                    \
-             qPrintable(::tinkvell::ui::windowName(id) + QStringLiteral(" is not created as " #Type)))
+// Declares `Type* var` as the created window `id` of `manager`; fails the test when it is not
+// created.
+#define TINKVELL_FIND_WINDOW(Type, var, manager, id)                                               \
+    auto* var = (manager).windowAs<Type>(id);                                                      \
+    QVERIFY2(var != nullptr, qPrintable(::tinkvell::ui::windowName(id) +                           \
+                                        QStringLiteral(" is not created as " #Type)))

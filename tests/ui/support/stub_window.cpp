@@ -2,13 +2,12 @@
 
 #include <QPlainTextEdit>
 
-#include "ui/widgets/controls.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/controls.h"
 
 namespace tinkvell::test {
 
-StubWindow::StubWindow(ui::WindowManager& manager, ui::WindowId id)
-    : ManagedWindow(manager, id)
+StubWindow::StubWindow(ui::WindowManager& manager, ui::WindowId id) : ManagedWindow(manager, id)
 {
     setUpFrame(ui::windowName(id), 3000, 2000);
     m_T1 = ui::addTextBox(this, "T1", {120, 120, 2700, 1500}, {}, {}, QStringLiteral("T1"));
@@ -26,8 +25,8 @@ void registerStubWindows(ui::WindowManager& manager, std::initializer_list<ui::W
 QString stubText(const ui::WindowManager& manager, ui::WindowId id)
 {
     const ui::ManagedWindow* window = manager.window(id);
-    const auto* box = window != nullptr ? window->findChild<QPlainTextEdit*>(QStringLiteral("T1"))
-                                        : nullptr;
+    const auto* box =
+        window != nullptr ? window->findChild<QPlainTextEdit*>(QStringLiteral("T1")) : nullptr;
     return box != nullptr ? box->toPlainText() : QString();
 }
 

@@ -52,8 +52,8 @@ struct TableFont final {
 } // namespace tinkvell::test
 
 // Runs a check of this file and returns from the test function when it failed.
-#define TINKVELL_CHECK(check)                                                                   \
-    do {                                                                                        \
-        if (!(check))                                                                           \
-            return;                                                                             \
+#define TINKVELL_CHECK(check)                                                                      \
+    do {                                                                                           \
+        if (!(check))                                                                              \
+            return;                                                                                \
     } while (false)

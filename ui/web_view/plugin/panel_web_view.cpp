@@ -10,8 +10,7 @@ namespace {
 // A page that keeps everything inside its view.
 class PanelPage final : public QWebEnginePage {
 public:
-    explicit PanelPage(QWebEngineProfile* profile)
-        : QWebEnginePage(profile)
+    explicit PanelPage(QWebEngineProfile* profile) : QWebEnginePage(profile)
     {
         connect(this, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl& origin, Feature feature) {
@@ -38,9 +37,7 @@ protected:
 } // namespace
 
 PanelWebView::PanelWebView(QWidget* parent)
-    : QWebEngineView(parent)
-    , m_profile(new QWebEngineProfile)
-    , m_page(new PanelPage(m_profile))
+    : QWebEngineView(parent), m_profile(new QWebEngineProfile), m_page(new PanelPage(m_profile))
 {
     setPage(m_page);
 }

@@ -39,10 +39,7 @@ bool WebViewPlugin::canStart() const
     });
 }
 
-QWidget* WebViewPlugin::createView(QWidget* parent)
-{
-    return new PanelWebView(parent);
-}
+QWidget* WebViewPlugin::createView(QWidget* parent) { return new PanelWebView(parent); }
 
 void WebViewPlugin::navigate(QWidget* view, const QUrl& address)
 {
