@@ -347,7 +347,7 @@ template <unsigned Bits>
         // All ones for a delimiter, else zero: masks rather than branches, as
         // the text decides them.
         const std::uint64_t delimiter = 0 - static_cast<std::uint64_t>((unitClass + 1) >> 8);
-        const std::uint64_t unknown = static_cast<std::uint64_t>(symbol) - 1 >> 63;
+        const std::uint64_t unknown = (static_cast<std::uint64_t>(symbol) - 1) >> 63;
         if ((delimiter & unknown) != 0) [[unlikely]]
             break;
         output[written] = symbol;
@@ -357,11 +357,16 @@ template <unsigned Bits>
         key = (key << Bits | unitClass) & ~delimiter;
         length = (length + 1) & ~delimiter;
     }
-    // Where the current code began: just after the last delimiter before `at`.
+    // Where the current code began: just after the last delimiter read in
+    // this call, or where it began before when this call read none. Looking
+    // no further back than this call's units keeps a long run without any
+    // delimiter linear over many calls.
+    const std::size_t readFrom = std::max(state.at, state.codeStart);
     std::size_t codeStart = at;
-    while (codeStart > state.codeStart &&
-           classes[body[codeStart - 1]] != ShortCodeTable::kDelimiter)
+    while (codeStart > readFrom && classes[body[codeStart - 1]] != ShortCodeTable::kDelimiter)
         --codeStart;
+    if (codeStart == readFrom)
+        codeStart = state.codeStart;
     return {at, written, codeStart, key, length};
 }
 
