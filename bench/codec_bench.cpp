@@ -97,7 +97,6 @@ void BM_DecodeLongDot(benchmark::State& state)
         Outcome outcome = decode(morse, symbols);
         benchmark::DoNotOptimize(outcome);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * symbols.dot.size()));
     reportPeak(state, symbols.dot.size());
 }
 BENCHMARK(BM_DecodeLongDot)
