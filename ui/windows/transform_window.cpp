@@ -1,5 +1,7 @@
 #include "ui/windows/transform_window.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -39,12 +41,22 @@ std::optional<QString> TransformWindow::inputOrWarn(const QString& emptyMessage)
 
 void TransformWindow::transformInput(const QString& emptyMessage, TextTransform transform)
 {
-    if (const std::optional<QString> input = inputOrWarn(emptyMessage)) {
-        showResult(transform(detail::textView(*input)));
-    }
+    guardMemory([&] {
+        if (const std::optional<QString> input = inputOrWarn(emptyMessage)) {
+            // Reversal and the rail fences give a text as long as their input.
+            if (refuseTooLarge(static_cast<std::size_t>(input->size())))
+                return;
+            showResult(transform(detail::textView(*input)));
+        }
+    });
 }
 
 void TransformWindow::rotateInput(const QString& emptyMessage)
+{
+    guardMemory([&] { rotateChecked(emptyMessage); });
+}
+
+void TransformWindow::rotateChecked(const QString& emptyMessage)
 {
     const std::optional<QString> input = inputOrWarn(emptyMessage);
     if (!input) {
@@ -62,10 +74,33 @@ void TransformWindow::rotateInput(const QString& emptyMessage)
     }
     const auto direction = m_O1->isChecked() ? transforms::RotateDirection::Forward
                                              : transforms::RotateDirection::Backward;
+    if (refuseTooLarge(text.size()))
+        return;
     showResult(transforms::rotateText(text, *reading.count, direction));
 }
 
-void TransformWindow::copyBack() { m_T1->setText(m_T2->text()); }
+void TransformWindow::copyBack()
+{
+    guardMemory([this] { m_T1->setText(m_T2->text()); });
+}
+
+void TransformWindow::warnTooLarge()
+{
+    PromptBox::warning(this, u"结果太长，内存不足，无法转换。请缩短输入。"_s);
+}
+
+void TransformWindow::setResultLimit(std::size_t units) noexcept
+{
+    m_resultLimit = std::min(units, transforms::kMaxResultUnits);
+}
+
+bool TransformWindow::refuseTooLarge(std::size_t resultUnits)
+{
+    if (transforms::resultFits(resultUnits) && resultUnits <= m_resultLimit)
+        return false;
+    warnTooLarge();
+    return true;
+}
 
 void TransformWindow::copyToClipboard(const TextBox* box)
 {
