@@ -1,16 +1,14 @@
 #include "ui/windows/form2.h"
 
-#include <cstddef>
 #include <new>
 #include <variant>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "codec/morse_codec.h"
 #include "codec/symbol_ambiguity.h"
+#include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
@@ -59,11 +57,15 @@ const char16_t* ambiguityWarning(codec::Ambiguity ambiguity)
     return nullptr;
 }
 
-// A view of the text's UTF-16 units, without copying them.
-codec::TextView viewOf(const QString& text)
+// What decoding warns about. A separator with a space is named when
+// encoding, where the space that joins two codes of a word turns into a word
+// end; decoding reads every space-led separator as a word end by its own rule,
+// which is how a single-space separator is meant to decode ("·— —···" gives
+// "a b "), so it is not named there.
+codec::Ambiguity decodingAmbiguity(const codec::SymbolSet& symbols)
 {
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
+    const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols);
+    return ambiguity == codec::Ambiguity::SeparatorAcrossSpace ? codec::Ambiguity::None : ambiguity;
 }
 
 // The symbol strings as the three boxes hold them.
@@ -76,7 +78,7 @@ codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
 
 // Reports a conversion's outcome: a refusal as its message, a result as the
 // whole new text of `target`, followed by the check message when part of it
-// could not be converted.
+// could not be converted, and then by the warning about the symbol set.
 void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguity ambiguity,
                  TextBox& target, const RefusalMessages& refusals)
 {
@@ -102,17 +104,6 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguit
         target.viewport()->repaint();
         PromptBox::warning(window, QString::fromUtf16(warning));
     }
-}
-
-// What decoding warns about. A separator with a space is named when
-// encoding, where the space that joins two codes of a word turns into a word
-// end; decoding reads every space-led separator as a word end by its own rule,
-// which is how a single-space separator is meant to decode ("·— —···" gives
-// "a b "), so it is not named there.
-codec::Ambiguity decodingAmbiguity(const codec::SymbolSet& symbols)
-{
-    const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols);
-    return ambiguity == codec::Ambiguity::SeparatorAcrossSpace ? codec::Ambiguity::None : ambiguity;
 }
 
 // Runs a conversion reaction; memory that runs out anywhere in it (in Qt's
@@ -177,14 +168,13 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 
     connect(m_jcbutton2, &QPushButton::clicked, this, &Form2::encodePlainText);
     connect(m_jcbutton1, &QPushButton::clicked, this, &Form2::decodeMorseText);
-    copies(m_jcbutton3, m_T1);
-    copies(m_jcbutton4, m_T2);
-    connect(m_jcbutton5, &QPushButton::clicked, this,
-            [this] { this->manager().hide(WindowId::Form2); });
-    opens(m_jcbutton6, WindowId::Form8);
-    opens(m_jcbutton7, WindowId::Form7);
-    opens(m_jcbutton8, WindowId::Form3);
-    opens(m_jcbutton9, WindowId::Form4);
+    copyOnClick(m_jcbutton3, m_T1);
+    copyOnClick(m_jcbutton4, m_T2);
+    hideOnClick(m_jcbutton5);
+    showOnClick(m_jcbutton6, WindowId::Form8);
+    showOnClick(m_jcbutton7, WindowId::Form7);
+    showOnClick(m_jcbutton8, WindowId::Form3);
+    showOnClick(m_jcbutton9, WindowId::Form4);
     connect(m_jcbutton10, &QPushButton::clicked, this,
             [this] { togglePanel(this->manager(), *m_jcbutton10); });
 
@@ -196,7 +186,7 @@ void Form2::encodePlainText()
     guardMemory(this, [this] {
         const QString plain = m_T2->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
-        const codec::Outcome outcome = codec::encode(viewOf(plain), symbols);
+        const codec::Outcome outcome = codec::encode(u16View(plain), symbols);
         showOutcome(this, outcome, codec::ambiguityOf(symbols), *m_T1, kEncodeRefusals);
     });
 }
@@ -206,20 +196,9 @@ void Form2::decodeMorseText()
     guardMemory(this, [this] {
         const QString morse = m_T1->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
-        const codec::Outcome outcome = codec::decode(viewOf(morse), symbols);
+        const codec::Outcome outcome = codec::decode(u16View(morse), symbols);
         showOutcome(this, outcome, decodingAmbiguity(symbols), *m_T2, kDecodeRefusals);
     });
-}
-
-void Form2::opens(QPushButton* button, WindowId target)
-{
-    connect(button, &QPushButton::clicked, this, [this, target] { manager().show(target); });
-}
-
-void Form2::copies(QPushButton* button, const TextBox* box)
-{
-    connect(button, &QPushButton::clicked, this,
-            [box] { QGuiApplication::clipboard()->setText(box->text()); });
 }
 
 } // namespace tinkvell::ui
