@@ -8,6 +8,7 @@
 
 #include "codec/morse_codec.h"
 #include "codec/symbol_ambiguity.h"
+#include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
@@ -114,6 +115,7 @@ void guardMemory(QWidget* window, Reaction reaction)
     try {
         reaction();
     } catch (const std::bad_alloc&) {
+        qCWarning(lcTinkvell) << "memory ran out while converting: the conversion was refused";
         PromptBox::warning(window, QString::fromUtf16(kTooLarge));
     }
 }

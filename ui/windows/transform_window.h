@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "transforms/text_transforms.h"
+#include "ui/framework/log.h"
 #include "ui/framework/managed_window.h"
 #include "ui/widgets/controls.h"
 
@@ -81,6 +82,7 @@ protected:
         try {
             reaction();
         } catch (const std::bad_alloc&) {
+            qCWarning(lcTinkvell) << "memory ran out in a transform: it was refused";
             warnTooLarge();
         }
     }
