@@ -9,6 +9,7 @@ TINKVELL_PACKAGES=(
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-webengine-dev qt6-qpa-plugins
     qt6-translations-l10n
     fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk
+    xvfb xauth
 )
 
 tinkvell_ensure_packages() {
