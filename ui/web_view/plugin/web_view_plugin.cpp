@@ -106,7 +106,7 @@ QWidget* WebViewPlugin::createView(QWidget* parent)
 void WebViewPlugin::navigate(QWidget* view, const QUrl& address)
 {
     if (auto* webView = qobject_cast<PanelWebView*>(view)) {
-        webView->load(address);
+        webView->navigate(address);
     }
 }
 
