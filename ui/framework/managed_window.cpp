@@ -1,5 +1,7 @@
 #include "ui/framework/managed_window.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,6 +9,7 @@
 
 #include "ui/framework/screen_fit.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/text_box.h"
 #include "ui/widgets/twips.h"
 
 namespace tinkvell::ui {
@@ -61,6 +64,22 @@ void ManagedWindow::showEvent(QShowEvent* event)
         m_shownBefore = true;
         fitOnScreen(*this);
     }
+}
+
+void ManagedWindow::showOnClick(QAbstractButton* button, WindowId target)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, target] { m_manager.show(target); });
+}
+
+void ManagedWindow::hideOnClick(QAbstractButton* button)
+{
+    connect(button, &QAbstractButton::clicked, this, [this] { m_manager.hide(m_id); });
+}
+
+void ManagedWindow::copyOnClick(QAbstractButton* button, const TextBox* box)
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [box] { QGuiApplication::clipboard()->setText(box->text()); });
 }
 
 void ManagedWindow::titleBarClose() { m_manager.close(m_id); }
