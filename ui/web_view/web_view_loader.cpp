@@ -15,8 +15,10 @@
 QT_BEGIN_NAMESPACE
 // Exported by QtGui as the hook behind Qt::AA_ShareOpenGLContexts; declared
 // only in its private headers.
+// NOLINTBEGIN(readability-identifier-naming): Qt's names.
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+// NOLINTEND(readability-identifier-naming)
 QT_END_NAMESPACE
 #endif
 
