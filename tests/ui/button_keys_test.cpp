@@ -1,17 +1,16 @@
 // Every button of the windows, kit or plain, is pressed by Enter, Return,
 // keypad Enter and Space while it has the focus, and by no other key.
 
-#include <memory>
-
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/web_view/web_view_loader.h"
 
 using namespace Qt::StringLiterals;
@@ -60,33 +59,20 @@ const KeyCase kKeys[] = {
 
 } // namespace
 
-class ButtonKeysTest final : public QObject {
+class ButtonKeysTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void focusedButtonIsPressedByItsKeys_data();
     void focusedButtonIsPressedByItsKeys();
 
-private:
-    std::unique_ptr<WindowManager> m_manager;
+protected:
+    void setUpTestCase() override
+    {
+        // The panel button then warns instead of starting the web engine.
+        setWebViewModulePath(u"/nonexistent/libtinkvell_web_view.so"_s);
+    }
 };
-
-void ButtonKeysTest::init()
-{
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-    // The panel button then warns instead of starting the web engine.
-    setWebViewModulePath(u"/nonexistent/libtinkvell_web_view.so"_s);
-}
-
-void ButtonKeysTest::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    setWebViewModulePath({});
-}
 
 void ButtonKeysTest::focusedButtonIsPressedByItsKeys_data()
 {
@@ -114,7 +100,7 @@ void ButtonKeysTest::focusedButtonIsPressedByItsKeys()
     QFETCH(int, modifiers);
     QFETCH(int, presses);
 
-    ManagedWindow* shown = m_manager->show(window);
+    ManagedWindow* shown = manager().show(window);
     QVERIFY(shown != nullptr);
     auto* target = shown->findChild<QAbstractButton*>(button);
     QVERIFY2(target != nullptr, qPrintable(button));
@@ -126,6 +112,9 @@ void ButtonKeysTest::focusedButtonIsPressedByItsKeys()
     QSignalSpy clicked(target, &QAbstractButton::clicked);
     // Whatever the press shows (input warnings, the panel's warning) is dismissed.
     PromptResponder responder({QMessageBox::Ok, QMessageBox::Ok});
+    if (window == WindowId::Form2 && button == u"jcbutton10" && presses > 0) {
+        expectLogged(QRegularExpression(u"no web view module at .*"_s));
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(clicked.size(), presses);
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
 #include <QGuiApplication>
@@ -15,10 +14,10 @@
 #include <QtTest/QTest>
 
 #include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/screen_fit.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/twips.h"
 
@@ -60,13 +59,10 @@ QRect availableArea() { return QGuiApplication::primaryScreen()->availableGeomet
 
 } // namespace
 
-class ScreenFitTest final : public QObject {
+class ScreenFitTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void fittingMovesJustEnough_data();
     void fittingMovesJustEnough();
     void translationWindowAndPanelStayOnTheScreen();
@@ -74,21 +70,7 @@ private slots:
 private:
     // Checks a window placed at `place` (pixels): there when it fits, else moved just inside.
     void verifyPlaced(const QWidget& window, QPoint place, const char* what);
-
-    std::unique_ptr<WindowManager> m_manager;
 };
-
-void ScreenFitTest::init()
-{
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-}
-
-void ScreenFitTest::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 void ScreenFitTest::fittingMovesJustEnough_data()
 {
@@ -157,7 +139,7 @@ void ScreenFitTest::translationWindowAndPanelStayOnTheScreen()
 {
     qInfo("screen area %dx%d, scale factor %s", availableArea().width(), availableArea().height(),
           qgetenv("QT_SCALE_FACTOR").constData());
-    ManagedWindow* form2 = m_manager->show(WindowId::Form2);
+    ManagedWindow* form2 = manager().show(WindowId::Form2);
     QVERIFY(form2 != nullptr);
     verifyPlaced(*form2, QPoint(twipsToPixels(5190), twipsToPixels(4740)), "translation window");
     if (QTest::currentTestFailed()) {
@@ -168,7 +150,7 @@ void ScreenFitTest::translationWindowAndPanelStayOnTheScreen()
     QVERIFY(toggle != nullptr);
     const QPoint start = form2->pos();
     QTest::mouseClick(toggle, Qt::LeftButton);
-    ManagedWindow* panel = m_manager->window(WindowId::Form9);
+    ManagedWindow* panel = manager().window(WindowId::Form9);
     QVERIFY2(panel != nullptr, "the side panel could not be made");
     QVERIFY(panel->isVisible());
     // The slide itself moves by exactly its distance.
@@ -187,8 +169,8 @@ void ScreenFitTest::translationWindowAndPanelStayOnTheScreen()
     // Closing the panel from its title bar puts the translation window at its other place.
     tinkvell::test::PromptResponder responder({});
     panel->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(m_manager->window(WindowId::Form9), nullptr);
+    tinkvell::test::flushDeletes();
+    QCOMPARE(manager().window(WindowId::Form9), nullptr);
     verifyPlaced(*form2, QPoint(twipsToPixels(6200), form2->y()), "translation window after close");
 }
 
