@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <variant>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "codec/morse_codec.h"
+#include "codec/extended_codec.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
@@ -69,6 +70,40 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, TextBox& target
         target.viewport()->repaint(); // the result is on screen before the message
         PromptBox::warning(window, QString::fromUtf16(kCheckInput));
     }
+}
+
+// The two options, in the free strip right of "摩尔斯电码：", off at creation.
+// With both off every conversion is the plain one.
+struct OptionBox final {
+    const char* name;
+    TwipsRect rect;
+    const char16_t* caption;
+    const char16_t* toolTip;
+};
+
+constexpr OptionBox kExtendedCharactersBox{
+    "Check1",
+    {6120, 120, 975, 360},
+    u"扩展字符",
+    u"也转换大写字母、标点符号和 <SK> 这类特殊符号；大写字母译回为小写，全角标点译回为半角标点"};
+constexpr OptionBox kTelegraphCodeBox{"Check2",
+                                      {7140, 120, 1020, 360},
+                                      u"中文电码",
+                                      u"每个汉字发成它的四位中文电码，四个数字连成一个电码、不留间"
+                                      u"隔（如“中”为0022）；数字照常逐个发送"};
+
+QCheckBox* addOptionBox(QWidget* parent, const OptionBox& box)
+{
+    auto* check = new QCheckBox(QString::fromUtf16(box.caption), parent);
+    check->setObjectName(QString::fromLatin1(box.name));
+    check->setGeometry(toPixels(box.rect));
+    check->setFont(makeFont({}));
+    // The strip is narrow: little room between the box and its caption.
+    check->setStyleSheet(u"QCheckBox { spacing: 2px; }"_s);
+    check->setAccessibleName(check->text());
+    check->setToolTip(QString::fromUtf16(box.toolTip));
+    check->setChecked(false);
+    return check;
 }
 
 } // namespace
@@ -132,20 +167,30 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
     connect(m_jcbutton10, &QPushButton::clicked, this,
             [this] { togglePanel(this->manager(), *m_jcbutton10); });
 
+    m_Check1 = addOptionBox(this, kExtendedCharactersBox);
+    m_Check2 = addOptionBox(this, kTelegraphCodeBox);
+
     moveToTwips(5190, 4740);
+}
+
+codec::CodecOptions Form2::codecOptions() const
+{
+    return {.extendedCharacters = m_Check1->isChecked(), .telegraphCode = m_Check2->isChecked()};
 }
 
 void Form2::encodePlainText()
 {
     const QString plain = m_T2->text();
-    const codec::Outcome outcome = codec::encode(viewOf(plain), symbolSetOf(*m_T3, *m_T4, *m_T5));
+    const codec::Outcome outcome =
+        codec::encode(viewOf(plain), symbolSetOf(*m_T3, *m_T4, *m_T5), codecOptions());
     showOutcome(this, outcome, *m_T1, kEncodeRefusals);
 }
 
 void Form2::decodeMorseText()
 {
     const QString morse = m_T1->text();
-    const codec::Outcome outcome = codec::decode(viewOf(morse), symbolSetOf(*m_T3, *m_T4, *m_T5));
+    const codec::Outcome outcome =
+        codec::decode(viewOf(morse), symbolSetOf(*m_T3, *m_T4, *m_T5), codecOptions());
     showOutcome(this, outcome, *m_T2, kDecodeRefusals);
 }
 
