@@ -29,7 +29,7 @@ Text renderPattern(std::string_view pattern, const SymbolSet& symbols)
     return out;
 }
 
-// The code point of the character that starts at i, and its width in units.
+// The code point of the character of `width` units (1 or 2) that starts at i.
 char32_t characterAt(TextView plain, std::size_t i, std::size_t width) noexcept
 {
     if (width == 1)
@@ -350,8 +350,8 @@ ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols, const C
     const TextView all(text);
     ConversionResult result;
     result.text.reserve(all.size() / 4 + 16);
-    // The next space and separator at or after a position; each search
-    // resumes where the previous one was found, so the text is read once.
+    // The next space and separator at or after the position; each is looked
+    // for again only once the position has passed the one found before.
     std::size_t space = 0;
     std::size_t sep = 0;
     bool spaceValid = false;
