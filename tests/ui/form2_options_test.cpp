@@ -2,8 +2,6 @@
 // the strip right of "摩尔斯电码：", their names and tips, both off when the
 // window is created, and what each conversion writes with them on and off.
 
-#include <memory>
-
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,8 +13,7 @@
 
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
-#include "ui/framework/app_setup.h"
-#include "ui/framework/window_manager.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/windows/form2.h"
@@ -59,14 +56,10 @@ void setOption(QCheckBox* box, bool on)
 
 } // namespace
 
-class Form2OptionsTest final : public QObject {
+class Form2OptionsTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void optionsAreOffInTheFreeStrip();
     void conversionsFollowTheOptions_data();
     void conversionsFollowTheOptions();
@@ -89,24 +82,14 @@ private:
         }
     };
     Controls open();
-
-    std::unique_ptr<WindowManager> m_manager;
+    void registerTestWindows(WindowManager& manager) override;
 };
 
-void Form2OptionsTest::initTestCase() { installFontSubstitutions(); }
-
-void Form2OptionsTest::init()
+void Form2OptionsTest::registerTestWindows(WindowManager& manager)
 {
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-    registerStubWindows(*m_manager,
+    registerWindows(manager);
+    registerStubWindows(manager,
                         {WindowId::Form3, WindowId::Form4, WindowId::Form7, WindowId::Form8});
-}
-
-void Form2OptionsTest::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Form2OptionsTest::Controls Form2OptionsTest::open()
@@ -290,7 +273,7 @@ void Form2OptionsTest::closingResetsTheOptions()
     QVERIFY(c.complete());
     QVERIFY(c.extended->isChecked() && c.telegraph->isChecked());
     c.window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tinkvell::test::flushDeletes();
     c = open();
     QVERIFY(c.complete());
     QVERIFY(!c.extended->isChecked() && !c.telegraph->isChecked());
