@@ -457,6 +457,23 @@ public:
         return true;
     }
 
+    // The character, when it is a single unit, of the code of kCodeDigits
+    // digits run together with this key and length; kNone otherwise.
+    char16_t groupCharacter(std::size_t key, std::size_t length) const noexcept
+    {
+        if (!m_telegraph || length != 5 * kCodeDigits)
+            return kNone;
+        std::int32_t number = 0;
+        for (std::size_t shift = 5 * (kCodeDigits - 1) + 5; shift >= 5; shift -= 5) {
+            const std::int8_t digit = m_digit[(key >> (shift - 5)) & 0x1F];
+            if (digit < 0)
+                return kNone;
+            number = number * 10 + digit;
+        }
+        const char32_t character = characterOfTelegraphCode(number);
+        return character < 0x10000 ? static_cast<char16_t>(character) : kNone;
+    }
+
 private:
     static std::size_t keyOf(std::string_view pattern) noexcept
     {
@@ -494,7 +511,8 @@ struct ScanState final {
 
 // Reads units up to `end` while every code has a one-unit reading, writing
 // at most two units per unit read; stops on the delimiter after any other
-// code. The text decides no branch but that one.
+// code. The text decides no branch but that one, and the rare codes past the
+// table that are a Chinese character's group are read without stopping.
 [[gnu::noinline]] ScanState scanOneUnitCodes(const char16_t* body, std::size_t end,
                                              char16_t separator, const BinaryCodes& codes,
                                              char16_t* output, ScanState state) noexcept
@@ -513,8 +531,19 @@ struct ScanState final {
             symbols[length <= BinaryCodes::kLongest ? key : BinaryCodes::kTooLong];
         const std::size_t delimiter =
             0 - static_cast<std::size_t>(unitClass == BinaryCodes::kDelimiter);
-        if ((delimiter & static_cast<std::size_t>(symbol == BinaryCodes::kNone)) != 0) [[unlikely]]
-            break;
+        if ((delimiter & static_cast<std::size_t>(symbol == BinaryCodes::kNone)) != 0)
+            [[unlikely]] {
+            const char16_t character = codes.groupCharacter(key, length);
+            if (character == BinaryCodes::kNone)
+                break;
+            output[written] = character;
+            output[written + 1] = u' ';
+            written += 1 + (unit == separator);
+            key = 1;
+            length = 0;
+            codeStart = at + 1;
+            continue;
+        }
         output[written] = symbol;
         output[written + 1] = u' ';
         const std::size_t step = 1 + ((unit == separator) & (length != 0));
