@@ -11,7 +11,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tinkvell::ui {
 
@@ -32,11 +31,6 @@ private:
 
     // The conversion options as the two check boxes are set.
     [[nodiscard]] codec::CodecOptions codecOptions() const;
-
-    // Makes the button show the window.
-    void opens(QPushButton* button, WindowId target);
-    // Makes the button put the box's whole text on the clipboard.
-    void copies(QPushButton* button, const TextBox* box);
 
     QLabel* m_Label1 = nullptr;
     TextBox* m_T1 = nullptr;
