@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <list>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -54,44 +55,74 @@ void appendCharacter(Text& out, char32_t character)
 // storage is padded to this size and the output has this much slack.
 constexpr std::size_t kShortPiece = 8;
 
-// A run of units to write, with at least kShortPiece readable units.
+// Dot and dash strings longer than this are rendered only for the pieces a
+// text uses, after the result's length is known to fit: rendering every
+// entry of such strings could take far more memory than the result.
+constexpr std::size_t kLongSymbol = 64;
+
+// A run of units to write, with at least kShortPiece readable units once
+// rendered; `used` is set by the length pass when the pieces are rendered late.
 struct Piece final {
     const char16_t* data = nullptr;
     std::size_t size = 0;
+    mutable bool used = false;
 };
 
 // What the encoder writes, computed once per conversion from the symbol set
 // and the options: for each ASCII unit that can be sent its rendering and
 // the space that joins it to the next code (the separator for the space),
 // the bare renderings of the digits, and the renderings of the signals.
+// With long dot or dash strings the renderings are only measured until
+// renderUsed() writes the ones the length pass marked.
 class Renderings final {
 public:
-    Renderings(const SymbolSet& symbols, const CodecOptions& options) : m_options(options)
+    Renderings(const SymbolSet& symbols, const CodecOptions& options)
+        : m_symbols(symbols), m_options(options),
+          m_late(std::max(symbols.dot.size(), symbols.dash.size()) > kLongSymbol)
     {
         for (const MorseEntry& entry : MorseAlphabet::entries())
-            setAscii(entry.symbol, render(entry, symbols));
+            setAscii(entry.symbol, entry.pattern);
         if (options.extendedCharacters) {
             for (char16_t upper = u'A'; upper <= u'Z'; ++upper)
-                setAscii(upper, render(*patternOf(upper - u'A' + u'a'), symbols));
+                setAscii(upper, patternOf(upper - u'A' + u'a')->pattern);
+            m_signals.reserve(extendedEntries().size());
             for (const ExtendedEntry& entry : extendedEntries()) {
-                if (entry.isSignal)
-                    m_signals.push_back({entry.text, store(renderPattern(entry.pattern, symbols))});
-                else
-                    setAscii(entry.text.front(), renderPattern(entry.pattern, symbols));
+                if (entry.isSignal) {
+                    m_signals.emplace_back(entry.text, Piece{});
+                    setPiece(m_signals.back().second, entry.pattern, false);
+                } else {
+                    setAscii(entry.text.front(), entry.pattern);
+                }
             }
         }
         m_ascii[u' '] = store(symbols.separator);
         for (std::size_t d = 0; d < m_digits.size(); ++d)
-            m_digits[d] = store(render(MorseAlphabet::entries()[26 + d], symbols));
+            setPiece(m_digits[d], MorseAlphabet::entries()[26 + d].pattern, false);
         m_marker = store(Text(ErrorMarker));
     }
 
     const CodecOptions& options() const noexcept { return m_options; }
 
+    // Whether pieces are written only by renderUsed().
+    bool late() const noexcept { return m_late; }
+
+    // Writes the pieces that were used and not written yet.
+    void renderUsed()
+    {
+        for (const Recipe& recipe : m_recipes) {
+            if (recipe.piece->used && recipe.piece->data == nullptr) {
+                Text text = renderPattern(recipe.pattern, m_symbols);
+                if (recipe.joined)
+                    text.push_back(u' ');
+                *recipe.piece = store(std::move(text));
+            }
+        }
+    }
+
     // The piece of an ASCII unit that has one, or nullptr.
     const Piece* ofAscii(char16_t unit) const noexcept
     {
-        return unit < m_ascii.size() && m_ascii[unit].data != nullptr ? &m_ascii[unit] : nullptr;
+        return unit < m_ascii.size() && m_ascii[unit].size != 0 ? &m_ascii[unit] : nullptr;
     }
     const Piece& digit(std::int32_t d) const noexcept { return m_digits[d]; }
     const Piece& marker() const noexcept { return m_marker; }
@@ -111,7 +142,33 @@ public:
     }
 
 private:
-    void setAscii(char16_t unit, Text rendering) { m_ascii[unit] = store(rendering + u' '); }
+    // A piece rendered late: its pattern and whether the joining space follows.
+    struct Recipe final {
+        Piece* piece;
+        std::string_view pattern;
+        bool joined;
+    };
+
+    void setAscii(char16_t unit, std::string_view pattern)
+    {
+        setPiece(m_ascii[unit], pattern, true);
+    }
+
+    void setPiece(Piece& piece, std::string_view pattern, bool joined)
+    {
+        if (m_late) {
+            std::size_t size = joined ? 1 : 0;
+            for (char element : pattern)
+                size += element == '.' ? m_symbols.dot.size() : m_symbols.dash.size();
+            piece = Piece{nullptr, size};
+            m_recipes.push_back({&piece, pattern, joined});
+            return;
+        }
+        Text text = renderPattern(pattern, m_symbols);
+        if (joined)
+            text.push_back(u' ');
+        piece = store(std::move(text));
+    }
 
     Piece store(Text text)
     {
@@ -122,19 +179,38 @@ private:
         return Piece{m_storage.back().data(), size};
     }
 
+    const SymbolSet& m_symbols;
     CodecOptions m_options;
+    bool m_late;
     // Stable addresses for the pieces: a list never moves its elements.
     std::list<Text> m_storage;
     std::array<Piece, 128> m_ascii{};
     std::array<Piece, 10> m_digits{};
     std::vector<std::pair<TextView, Piece>> m_signals;
     Piece m_marker;
+    std::vector<Recipe> m_recipes;
 };
 
 // Counts the units the encoder will write.
 class LengthSink final {
 public:
     void put(const Piece& piece) noexcept { m_length += piece.size; }
+    void unput(bool drop) noexcept { m_length -= drop; }
+    std::size_t length() const noexcept { return m_length; }
+    void put(TextView units) noexcept { m_length += units.size(); }
+
+private:
+    std::size_t m_length = 0;
+};
+
+// Counts the units the encoder will write and marks the pieces it uses.
+class UsageSink final {
+public:
+    void put(const Piece& piece) noexcept
+    {
+        m_length += piece.size;
+        piece.used = true;
+    }
     void put(TextView units) noexcept { m_length += units.size(); }
     void unput(bool drop) noexcept { m_length -= drop; }
     std::size_t length() const noexcept { return m_length; }
@@ -240,33 +316,59 @@ bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
     return hadError;
 }
 
+// Units of the pattern's rendering.
+std::size_t renderedLength(std::string_view pattern, const SymbolSet& symbols) noexcept
+{
+    std::size_t length = 0;
+    for (char element : pattern)
+        length += element == '.' ? symbols.dot.size() : symbols.dash.size();
+    return length;
+}
+
+// Whether the pattern's rendering starts the code at `at`, compared piece by piece.
+bool rendersAt(std::string_view pattern, const SymbolSet& symbols, TextView code,
+               std::size_t at) noexcept
+{
+    for (char element : pattern) {
+        const TextView piece = element == '.' ? TextView(symbols.dot) : TextView(symbols.dash);
+        if (code.size() - at < piece.size() || code.compare(at, piece.size(), piece) != 0)
+            return false;
+        at += piece.size();
+    }
+    return true;
+}
+
 // Reads codes written with any symbol set: the 36 letters and digits first,
-// then the marks and signals, then four digits run together.
+// then the marks and signals, then four digits run together. Short dot and
+// dash strings are looked up by their renderings; long ones are compared
+// piece by piece, so that no rendering of them is ever written out.
 class CodeReader final {
 public:
-    CodeReader(const SymbolSet& symbols, const CodecOptions& options) : m_options(options)
+    CodeReader(const SymbolSet& symbols, const CodecOptions& options)
+        : m_symbols(symbols), m_options(options),
+          m_late(std::max(symbols.dot.size(), symbols.dash.size()) > kLongSymbol)
     {
         for (const MorseEntry& entry : MorseAlphabet::entries())
-            m_readings.emplace(render(entry, symbols), Text(1, entry.symbol));
+            add(entry.pattern, TextView(&entry.symbol, 1));
         if (options.extendedCharacters) {
             for (const ExtendedEntry& entry : extendedEntries())
-                m_readings.emplace(renderPattern(entry.pattern, symbols), Text(entry.text));
+                add(entry.pattern, entry.text);
         }
-        for (std::size_t d = 0; d < m_digits.size(); ++d)
-            m_digits[d] = render(MorseAlphabet::entries()[26 + d], symbols);
+        for (std::size_t d = 0; d < m_digits.size(); ++d) {
+            m_digits[d] = MorseAlphabet::entries()[26 + d].pattern;
+            m_digitLength[d] = renderedLength(m_digits[d], symbols);
+        }
         const auto [shortest, longest] =
-            std::minmax_element(m_digits.begin(), m_digits.end(),
-                                [](const Text& a, const Text& b) { return a.size() < b.size(); });
-        m_shortestGroup = kCodeDigits * shortest->size();
-        m_longestGroup = kCodeDigits * longest->size();
+            std::minmax_element(m_digitLength.begin(), m_digitLength.end());
+        m_shortestGroup = kCodeDigits * *shortest;
+        m_longestGroup = kCodeDigits * *longest;
     }
 
     // Appends what a non-empty code stands for; false when it stands for nothing.
     bool read(TextView code, Text& out) const
     {
-        m_key.assign(code);
-        if (const auto found = m_readings.find(m_key); found != m_readings.end()) {
-            out += found->second;
+        if (const TextView* found = find(code)) {
+            out += *found;
             return true;
         }
         if (!m_options.telegraphCode || code.size() < m_shortestGroup ||
@@ -281,6 +383,35 @@ public:
     }
 
 private:
+    struct Reading final {
+        std::string_view pattern;
+        std::size_t length;
+        TextView text;
+    };
+
+    void add(std::string_view pattern, TextView text)
+    {
+        if (m_late)
+            m_readings.push_back({pattern, renderedLength(pattern, m_symbols), text});
+        else
+            m_byRendering.emplace(renderPattern(pattern, m_symbols), text);
+    }
+
+    // The first reading in reading order of exactly this code, or nullptr.
+    const TextView* find(TextView code) const
+    {
+        if (!m_late) {
+            m_key.assign(code);
+            const auto found = m_byRendering.find(m_key);
+            return found != m_byRendering.end() ? &found->second : nullptr;
+        }
+        for (const Reading& reading : m_readings) {
+            if (reading.length == code.size() && rendersAt(reading.pattern, m_symbols, code, 0))
+                return &reading.text;
+        }
+        return nullptr;
+    }
+
     // The first reading, in digit order, of the code as four digit
     // renderings run together; nullopt when it is not one.
     std::optional<std::int32_t> digitGroup(TextView code) const
@@ -303,10 +434,10 @@ private:
         if (failed[slot])
             return false;
         for (std::size_t d = 0; d < m_digits.size(); ++d) {
-            if (code.substr(at).starts_with(m_digits[d])) {
+            if (rendersAt(m_digits[d], m_symbols, code, at)) {
                 const std::int32_t before = number;
                 number = number * 10 + static_cast<std::int32_t>(d);
-                if (readDigits(code, at + m_digits[d].size(), depth + 1, number, failed))
+                if (readDigits(code, at + m_digitLength[d], depth + 1, number, failed))
                     return true;
                 number = before;
             }
@@ -315,9 +446,15 @@ private:
         return false;
     }
 
+    const SymbolSet& m_symbols;
     CodecOptions m_options;
-    std::unordered_map<Text, Text> m_readings;
-    std::array<Text, 10> m_digits;
+    bool m_late;
+    // Short strings: the first entry's text for each rendering (emplace keeps the first).
+    std::unordered_map<Text, TextView> m_byRendering;
+    // Long strings: the entries in reading order with their rendered lengths.
+    std::vector<Reading> m_readings;
+    std::array<std::string_view, 10> m_digits{};
+    std::array<std::size_t, 10> m_digitLength{};
     std::size_t m_shortestGroup = 0;
     std::size_t m_longestGroup = 0;
     mutable Text m_key;
@@ -337,8 +474,10 @@ bool appendCode(Text& out, TextView code, bool atSeparator, const CodeReader& re
     return unknown;
 }
 
-// Any symbol set: cuts the closed text at spaces and separators.
-ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols, const CodeReader& reader)
+// Any symbol set: cuts the closed text at spaces and separators; nullopt
+// once the result grows beyond `maxUnits`.
+std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& symbols,
+                                              const CodeReader& reader, std::size_t maxUnits)
 {
     const TextView separator = symbols.separator;
     Text text(morse);
@@ -349,7 +488,7 @@ ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols, const C
     }
     const TextView all(text);
     ConversionResult result;
-    result.text.reserve(all.size() / 4 + 16);
+    result.text.reserve(std::min(all.size() / 4, maxUnits) + 16);
     // The next space and separator at or after the position; each is looked
     // for again only once the position has passed the one found before.
     std::size_t space = 0;
@@ -377,6 +516,8 @@ ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols, const C
             delimiter = separator.size();
         }
         result.hadError |= appendCode(result.text, all.substr(at, end - at), atSeparator, reader);
+        if (result.text.size() > maxUnits)
+            return std::nullopt;
         at = std::min(all.size(), end + delimiter);
     }
     return result;
@@ -557,8 +698,10 @@ struct ScanState final {
     return {at, written, codeStart, key, length};
 }
 
-ConversionResult decodeOneUnitCodes(TextView morse, const SymbolSet& symbols,
-                                    const CodecOptions& options, const CodeReader& reader)
+// nullopt once the result grows beyond `maxUnits`.
+std::optional<ConversionResult> decodeOneUnitCodes(TextView morse, const SymbolSet& symbols,
+                                                   const CodecOptions& options,
+                                                   const CodeReader& reader, std::size_t maxUnits)
 {
     const char16_t separator = symbols.separator.front();
     const BinaryCodes codes(symbols, options);
@@ -572,7 +715,7 @@ ConversionResult decodeOneUnitCodes(TextView morse, const SymbolSet& symbols,
     Text& out = result.text;
     constexpr std::size_t kBlock = 4096;
     constexpr std::size_t kRoom = 2 * kBlock + 2;
-    text::reserveLarge(out, n / 2 + kRoom);
+    text::reserveLarge(out, std::min(n / 2, maxUnits) + kRoom);
     Text reading;
     ScanState state;
     // A code the table does not hold, ended by the delimiter at state.at.
@@ -595,6 +738,8 @@ ConversionResult decodeOneUnitCodes(TextView morse, const SymbolSet& symbols,
     };
 
     while (state.at < n) {
+        if (state.written > maxUnits)
+            return std::nullopt;
         if (out.size() < state.written + kRoom)
             out.resize(state.written + kRoom);
         const std::size_t end = std::min(n, state.at + kBlock);
@@ -617,39 +762,82 @@ ConversionResult decodeOneUnitCodes(TextView morse, const SymbolSet& symbols,
         state.at = n;
         otherCode(true);
     }
+    if (state.written > maxUnits)
+        return std::nullopt;
     out.resize(state.written);
     return result;
+}
+
+// The result, sized exactly before it is built and before long pieces are rendered.
+Outcome encodeWithin(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
+                     std::size_t maxUnits)
+{
+    Renderings renderings(symbols, options);
+    std::size_t length = 0;
+    if (renderings.late()) {
+        UsageSink usage;
+        encodeInto(plain, renderings, usage);
+        length = usage.length();
+    } else {
+        LengthSink sizes;
+        encodeInto(plain, renderings, sizes);
+        length = sizes.length();
+    }
+    if (length > maxUnits)
+        return TooLarge{};
+    // Every used piece is written at least once, so they fit with the result.
+    renderings.renderUsed();
+
+    ConversionResult result;
+    text::reserveLarge(result.text, length + kShortPiece);
+    result.text.resize(length + kShortPiece);
+    WriteSink writer(result.text.data());
+    result.hadError = encodeInto(plain, renderings, writer);
+    result.text.resize(length);
+    return Done{std::move(result)};
 }
 
 } // namespace
 
 Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& options)
 {
+    return encode(plain, symbols, options, kMaxResultUnits);
+}
+
+Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
+               std::size_t maxUnits)
+{
     if (!options.any() || !symbols.usable() || plain.empty())
-        return encode(plain, symbols);
-
-    const Renderings renderings(symbols, options);
-    LengthSink length;
-    encodeInto(plain, renderings, length);
-
-    ConversionResult result;
-    text::reserveLarge(result.text, length.length() + kShortPiece);
-    result.text.resize(length.length() + kShortPiece);
-    WriteSink writer(result.text.data());
-    result.hadError = encodeInto(plain, renderings, writer);
-    result.text.resize(length.length());
-    return Done{std::move(result)};
+        return encode(plain, symbols, maxUnits);
+    try {
+        return encodeWithin(plain, symbols, options, maxUnits);
+    } catch (const std::bad_alloc&) {
+        return TooLarge{};
+    }
 }
 
 Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options)
 {
-    if (!options.any() || !symbols.usable() || morse.empty())
-        return decode(morse, symbols);
+    return decode(morse, symbols, options, kMaxResultUnits);
+}
 
-    const CodeReader reader(symbols, options);
-    if (BinaryCodes::fits(symbols))
-        return Done{decodeOneUnitCodes(morse, symbols, options, reader)};
-    return Done{decodeGeneral(morse, symbols, reader)};
+Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options,
+               std::size_t maxUnits)
+{
+    if (!options.any() || !symbols.usable() || morse.empty())
+        return decode(morse, symbols, maxUnits);
+    try {
+        const CodeReader reader(symbols, options);
+        std::optional<ConversionResult> result =
+            BinaryCodes::fits(symbols)
+                ? decodeOneUnitCodes(morse, symbols, options, reader, maxUnits)
+                : decodeGeneral(morse, symbols, reader, maxUnits);
+        if (!result)
+            return TooLarge{};
+        return Done{std::move(*result)};
+    } catch (const std::bad_alloc&) {
+        return TooLarge{};
+    }
 }
 
 } // namespace tinkvell::codec

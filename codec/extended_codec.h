@@ -23,8 +23,14 @@ struct CodecOptions final {
 
 // Plain text to Morse text; with no option on, exactly encode(plain, symbols).
 [[nodiscard]] Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& options);
+// The same with a result of at most `maxUnits` units, TooLarge otherwise.
+[[nodiscard]] Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
+                             std::size_t maxUnits);
 
 // Morse text to plain text; with no option on, exactly decode(morse, symbols).
 [[nodiscard]] Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options);
+// The same with a result of at most `maxUnits` units, TooLarge otherwise.
+[[nodiscard]] Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options,
+                             std::size_t maxUnits);
 
 } // namespace tinkvell::codec

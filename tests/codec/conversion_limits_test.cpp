@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
+#include "tests/codec/extended_reference.h"
 #include "tests/codec/reference_codec.h"
 #include "tests/codec/test_text.h"
 
@@ -131,6 +133,107 @@ TEST(ConversionLimits, MillionUnitSymbolsDecode)
         EXPECT_EQ(utf8(result.text.substr(0, 40)), utf8(c.expected.substr(0, 40)))
             << "morse of " << c.morse.size() << " units";
         EXPECT_EQ(result.text.size(), c.expected.size());
+    }
+}
+
+// The same limits with the extended characters or the telegraph code on.
+struct OptionCase final {
+    const char* name;
+    CodecOptions options;
+};
+constexpr OptionCase kOptionCases[] = {
+    {"extended", {true, false}},
+    {"telegraph", {false, true}},
+    {"extended+telegraph", {true, true}},
+};
+
+// Words of every kind the options send: upper case, marks, full-width marks,
+// signals, Chinese characters, and characters that cannot be sent.
+std::u16string randomOptionText(std::mt19937& random, std::size_t maxWords)
+{
+    static const std::u16string_view kPool[] = {
+        u"a", u"Z",    u"0",     u"9",    u" ",    u" ",  u"?",  u",",  u"@",          u"，", u"。",
+        u"“", u"<SK>", u"<SOS>", u"<AR>", u"<XY>", u"中", u"文", u"电", u"\U00020000", u"é",
+    };
+    std::u16string text;
+    const std::size_t words = 1 + random() % maxWords;
+    for (std::size_t i = 0; i < words; ++i)
+        text += kPool[random() % std::size(kPool)];
+    return text;
+}
+
+TEST(ConversionLimits, LimitIsExactWithEachOption)
+{
+    std::mt19937 random(1215);
+    const SymbolSet sets[] = {SymbolSet{}, symbols(u"·", u"—", u" / "), symbols(u"x", u"xx", u"y")};
+    for (const OptionCase& c : kOptionCases) {
+        const CodecOptions options = c.options;
+        for (int round = 0; round < 150; ++round) {
+            const SymbolSet set = round % 2 == 0 ? sets[round / 2 % 3] : longSet(random);
+            const std::u16string plain = randomOptionText(random, 12);
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            const ConversionResult encoded = test::done(reference::encode(plain, set, options));
+            const std::string context = " \"" + utf8(plain) + "\" with dot of " +
+                                        std::to_string(set.dot.size()) + " units, dash of " +
+                                        std::to_string(set.dash.size()) + ", separator \"" +
+                                        utf8(set.separator.substr(0, 20)) + "\"";
+            for (const std::size_t limit : {encoded.text.size(), encoded.text.size() - 1}) {
+                const Outcome expected =
+                    limit < encoded.text.size() ? Outcome{TooLarge{}} : Outcome{Done{encoded}};
+                ASSERT_EQ(encode(plain, set, options, limit), expected)
+                    << "encode" << context << ", limit " << limit;
+            }
+            // The encoded text, and the plain text read as Morse text of
+            // unknown codes, each decoded exactly up to its result's length.
+            for (const std::u16string& morse : {encoded.text, plain}) {
+                const ConversionResult decoded = test::done(reference::decode(morse, set, options));
+                for (const std::size_t limit : {decoded.text.size(), decoded.text.size() - 1}) {
+                    const Outcome expected =
+                        limit < decoded.text.size() ? Outcome{TooLarge{}} : Outcome{Done{decoded}};
+                    ASSERT_EQ(decode(morse, set, options, limit), expected)
+                        << "decode \"" << utf8(morse.substr(0, 80)) << "\"" << context << ", limit "
+                        << limit;
+                }
+            }
+        }
+    }
+}
+
+// The default limit with the options on: codes with two of the long dashes
+// are refused without building anything; those without one still convert.
+TEST(ConversionLimits, DefaultLimitRefusesWithoutBuildingWithEachOption)
+{
+    SymbolSet set;
+    set.dash.assign(kMaxResultUnits / 2 + 1, u'—');
+    const struct {
+        CodecOptions options;
+        std::u16string plain;
+        std::u16string expected; // empty: refused
+    } cases[] = {
+        {{true, false}, u"0", u""},
+        {{true, false}, u"<SOS>", u""}, // three dashes of the long string
+        {{true, false}, u"E ，", u""},  // the full-width comma is sent as ","
+        {{false, true}, u"中", u""},    // digits of the code "0022"
+        {{true, true}, u"e 中", u""},
+        {{true, false}, u"E <HH>", u"·/········/"},
+        {{false, true}, u"ie", u"·· ·/"},
+        {{true, true}, u"S\U00020000", u"··· \U00020000(错误)/"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = encode(c.plain, set, c.options);
+        if (c.expected.empty()) {
+            EXPECT_EQ(outcome, Outcome{TooLarge{}}) << utf8(c.plain);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<Done>(outcome)) << utf8(c.plain);
+            EXPECT_EQ(utf8(std::get<Done>(outcome).result.text), utf8(c.expected)) << utf8(c.plain);
+        }
+    }
+    for (const OptionCase& c : kOptionCases) {
+        const ConversionResult decoded = test::done(decode(u"·— ········/", set, c.options));
+        EXPECT_EQ(
+            utf8(decoded.text),
+            utf8(c.options.extendedCharacters ? u"·—(错误)<HH> " : u"·—(错误)········(错误) "))
+            << c.name;
     }
 }
 
