@@ -1,11 +1,19 @@
 #include "codec/symbol_ambiguity.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "codec/extended_alphabet.h"
 #include "codec/renderings.h"
+#include "codec/telegraph_code.h"
 
 namespace tinkvell::codec {
 
@@ -65,39 +73,195 @@ Positions prefixMatches(TextView piece, TextView text)
     return matches;
 }
 
-// The prefixes of the alphabet's patterns as a tree: a node's children add a
-// dot or a dash; a node is a rendering when its pattern is an entry's.
+// The prefixes of every pattern the encoder can send, as a graph from node
+// 0: a node's children add a dot or a dash, and a node is a rendering when
+// a pattern ends there. The letters, digits and, with the extended
+// characters, the marks and signals form a tree, children in dot, dash
+// order; with the telegraph code the four-digit groups of the codes that
+// have a character hang from the root beside it, groups that go on alike
+// sharing their nodes.
 struct PatternNode final {
-    std::string pattern;
+    char element = 0;
     bool isEntry = false;
     std::vector<std::size_t> children;
 };
+using PatternGraph = std::vector<PatternNode>;
 
-std::vector<PatternNode> patternTree()
+// Adds the patterns as a tree under node 0.
+void addTree(PatternGraph& graph, const std::vector<std::string_view>& patterns)
 {
-    std::vector<PatternNode> nodes{PatternNode{}};
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        for (char element : {'.', '-'}) {
-            const std::string child = nodes[i].pattern + element;
-            bool isPrefix = false;
-            bool isEntry = false;
-            for (const MorseEntry& entry : MorseAlphabet::entries()) {
-                isPrefix = isPrefix || entry.pattern.starts_with(child);
-                isEntry = isEntry || entry.pattern == child;
+    // Children by element while building: index 0 for a dot, 1 for a dash.
+    std::vector<std::array<std::size_t, 2>> slots(graph.size(), {0, 0});
+    for (std::string_view pattern : patterns) {
+        std::size_t node = 0;
+        for (char element : pattern) {
+            const std::size_t slot = element == '.' ? 0 : 1;
+            if (slots[node][slot] == 0) {
+                slots[node][slot] = graph.size();
+                graph.push_back(PatternNode{element, false, {}});
+                slots.push_back({0, 0});
             }
-            if (isPrefix) {
-                nodes[i].children.push_back(nodes.size());
-                nodes.push_back(PatternNode{child, isEntry, {}});
-            }
+            node = slots[node][slot];
+        }
+        graph[node].isEntry = true;
+    }
+    for (std::size_t node = 0; node < slots.size(); ++node) {
+        for (std::size_t child : slots[node]) {
+            if (child != 0)
+                graph[node].children.push_back(child);
         }
     }
-    return nodes;
 }
 
-const std::vector<PatternNode>& patterns()
+constexpr std::size_t kGroupDigits = 4;
+constexpr int kAbsent = -1;
+
+// The codes that have a character as the smallest automaton over their
+// digits: states[k] are the states after k digits, each with the state
+// after each further digit (kAbsent where no code goes on that way); the
+// states after all digits are a single state 0.
+struct CodeAutomaton final {
+    std::array<std::vector<std::array<int, 10>>, kGroupDigits> states;
+};
+
+CodeAutomaton codeAutomaton()
 {
-    static const std::vector<PatternNode> tree = patternTree();
-    return tree;
+    CodeAutomaton automaton;
+    // The state of every prefix of k digits, found from the last digit back.
+    std::vector<int> below(10000);
+    for (int code = 0; code < 10000; ++code)
+        below[code] = characterOfTelegraphCode(code) != 0 ? 0 : kAbsent;
+    int prefixes = 10000;
+    for (std::size_t k = kGroupDigits; k-- > 0;) {
+        prefixes /= 10;
+        std::map<std::array<int, 10>, int> ids;
+        std::vector<int> here(static_cast<std::size_t>(prefixes), kAbsent);
+        for (int prefix = 0; prefix < prefixes; ++prefix) {
+            std::array<int, 10> next{};
+            bool any = false;
+            for (int d = 0; d < 10; ++d) {
+                next[d] = below[static_cast<std::size_t>(prefix * 10 + d)];
+                any = any || next[d] != kAbsent;
+            }
+            if (!any)
+                continue;
+            const auto [found, added] = ids.emplace(next, static_cast<int>(ids.size()));
+            if (added)
+                automaton.states[k].push_back(next);
+            here[static_cast<std::size_t>(prefix)] = found->second;
+        }
+        below = std::move(here);
+    }
+    return automaton;
+}
+
+// Adds the groups of four digit renderings run together under node 0.
+void addGroups(PatternGraph& graph)
+{
+    // The digits' patterns as a small tree of their own; a leaf is a digit.
+    PatternGraph digitTree(1);
+    std::vector<std::string_view> digitPatterns;
+    for (std::size_t d = 0; d < 10; ++d)
+        digitPatterns.push_back(MorseAlphabet::entries()[26 + d].pattern);
+    addTree(digitTree, digitPatterns);
+    std::vector<int> digitAt(digitTree.size(), kAbsent);
+    for (std::size_t d = 0; d < 10; ++d) {
+        std::size_t node = 0;
+        for (char element : digitPatterns[d]) {
+            for (std::size_t child : digitTree[node].children) {
+                if (digitTree[child].element == element)
+                    node = child;
+            }
+        }
+        digitAt[node] = static_cast<int>(d);
+    }
+
+    const CodeAutomaton automaton = codeAutomaton();
+    // Whether some digit below the tree node leads on from the state.
+    auto leadsOn = [&](std::size_t k, int state, std::size_t treeNode) {
+        const auto& next = automaton.states[k][static_cast<std::size_t>(state)];
+        std::vector<std::size_t> stack{treeNode};
+        while (!stack.empty()) {
+            const std::size_t node = stack.back();
+            stack.pop_back();
+            if (digitAt[node] != kAbsent &&
+                next[static_cast<std::size_t>(digitAt[node])] != kAbsent)
+                return true;
+            stack.insert(stack.end(), digitTree[node].children.begin(),
+                         digitTree[node].children.end());
+        }
+        return false;
+    };
+
+    // One graph node per digit count, state and node of the digit tree.
+    std::map<std::tuple<std::size_t, int, std::size_t>, std::size_t> nodes;
+    std::function<std::size_t(std::size_t, int, std::size_t)> nodeOf;
+    // The children that begin the digit after `k` digits that ended in `state`.
+    auto digitStarts = [&](std::size_t k, int state) {
+        std::vector<std::size_t> starts;
+        for (std::size_t treeNode : digitTree[0].children) {
+            if (leadsOn(k, state, treeNode))
+                starts.push_back(nodeOf(k, state, treeNode));
+        }
+        return starts;
+    };
+    nodeOf = [&](std::size_t k, int state, std::size_t treeNode) {
+        const auto key = std::tuple(k, state, treeNode);
+        if (const auto found = nodes.find(key); found != nodes.end())
+            return found->second;
+        const std::size_t index = graph.size();
+        graph.push_back(PatternNode{digitTree[treeNode].element, false, {}});
+        nodes.emplace(key, index);
+        std::vector<std::size_t> children;
+        if (digitAt[treeNode] == kAbsent) {
+            for (std::size_t child : digitTree[treeNode].children) {
+                if (leadsOn(k, state, child))
+                    children.push_back(nodeOf(k, state, child));
+            }
+        } else if (k + 1 == kGroupDigits) {
+            graph[index].isEntry = true;
+        } else {
+            const int next = automaton.states[k][static_cast<std::size_t>(state)]
+                                             [static_cast<std::size_t>(digitAt[treeNode])];
+            children = digitStarts(k + 1, next);
+        }
+        graph[index].children = std::move(children);
+        return index;
+    };
+    if (automaton.states[0].empty())
+        return;
+    const std::vector<std::size_t> starts = digitStarts(0, 0);
+    graph[0].children.insert(graph[0].children.end(), starts.begin(), starts.end());
+}
+
+PatternGraph patternGraph(const CodecOptions& options)
+{
+    std::vector<std::string_view> patterns;
+    for (const MorseEntry& entry : MorseAlphabet::entries())
+        patterns.push_back(entry.pattern);
+    if (options.extendedCharacters) {
+        for (const ExtendedEntry& entry : extendedEntries())
+            patterns.push_back(entry.pattern);
+    }
+    PatternGraph graph(1);
+    addTree(graph, patterns);
+    if (options.telegraphCode)
+        addGroups(graph);
+    return graph;
+}
+
+// The graph of each setting of the options, built once.
+const PatternGraph& patterns(const CodecOptions& options)
+{
+    static const PatternGraph plain = patternGraph({false, false});
+    if (!options.any())
+        return plain;
+    static const PatternGraph extended = patternGraph({true, false});
+    static const PatternGraph telegraph = patternGraph({false, true});
+    static const PatternGraph both = patternGraph({true, true});
+    if (options.extendedCharacters && options.telegraphCode)
+        return both;
+    return options.extendedCharacters ? extended : telegraph;
 }
 
 // The separator as a Knuth-Morris-Pratt matcher fed with renderings.
@@ -177,8 +341,8 @@ std::vector<bool> anyBorder(const SeparatorMatcher& matcher, std::size_t size, b
 class WordContinuations final {
 public:
     WordContinuations(TextView separator, const SymbolSet& symbols,
-                      const std::vector<bool>& isPeriod)
-        : m_separator(separator), m_isPeriod(isPeriod),
+                      const std::vector<bool>& isPeriod, const PatternGraph& graph)
+        : m_separator(separator), m_isPeriod(isPeriod), m_graph(graph),
           m_dotMatches(prefixMatches(symbols.dot, separator)),
           m_dashMatches(prefixMatches(symbols.dash, separator)), m_dot(symbols.dot.size()),
           m_dash(symbols.dash.size()), m_afterCode(separator.size() + 1, false)
@@ -196,11 +360,22 @@ public:
 
 private:
     // Whether separator[at..] can begin with a rendering whose pattern
-    // extends the tree node `node`, and then go on as after a rendering.
+    // extends the graph node `node`, and then go on as after a rendering.
+    // Remembered, since groups that go on alike share their nodes.
     bool startsWithCode(std::size_t at, std::size_t node) const
     {
-        for (std::size_t child : patterns()[node].children) {
-            const bool dot = patterns()[child].pattern.back() == '.';
+        const std::uint64_t key = static_cast<std::uint64_t>(at) * m_graph.size() + node;
+        if (const auto known = m_known.find(key); known != m_known.end())
+            return known->second;
+        const bool starts = startsWithCodeOnce(at, node);
+        m_known.emplace(key, starts);
+        return starts;
+    }
+
+    bool startsWithCodeOnce(std::size_t at, std::size_t node) const
+    {
+        for (std::size_t child : m_graph[node].children) {
+            const bool dot = m_graph[child].element == '.';
             const std::size_t length = dot ? m_dot : m_dash;
             const std::size_t rest = m_separator.size() - at;
             const std::size_t agree = dot ? m_dotMatches[at] : m_dashMatches[at];
@@ -208,7 +383,7 @@ private:
                 continue;
             if (length >= rest)
                 return true; // the separator ends inside this piece
-            if (patterns()[child].isEntry && afterRendering(at + length))
+            if (m_graph[child].isEntry && afterRendering(at + length))
                 return true;
             if (startsWithCode(at + length, child))
                 return true;
@@ -229,6 +404,8 @@ private:
 
     TextView m_separator;
     const std::vector<bool>& m_isPeriod;
+    const PatternGraph& m_graph;
+    mutable std::unordered_map<std::uint64_t, bool> m_known;
     Positions m_dotMatches;
     Positions m_dashMatches;
     std::size_t m_dot;
@@ -238,7 +415,9 @@ private:
 
 } // namespace
 
-Ambiguity ambiguityOf(const SymbolSet& symbols)
+Ambiguity ambiguityOf(const SymbolSet& symbols) { return ambiguityOf(symbols, CodecOptions{}); }
+
+Ambiguity ambiguityOf(const SymbolSet& symbols, const CodecOptions& options)
 {
     if (!symbols.usable())
         return Ambiguity::None;
@@ -262,6 +441,7 @@ Ambiguity ambiguityOf(const SymbolSet& symbols)
          border = matcher.border(border))
         isPeriod[n - border] = true;
 
+    const PatternGraph& graph = patterns(options);
     const bool hasSpace = separator.find(u' ') != TextView::npos;
     std::vector<bool> badEnd;
     if (!hasSpace) {
@@ -271,29 +451,42 @@ Ambiguity ambiguityOf(const SymbolSet& symbols)
     } else {
         // The space after the `m` units that end a rendering and begin the
         // separator is the joining space, and the rest can go on as the word.
-        const WordContinuations words(separator, symbols, isPeriod);
+        const WordContinuations words(separator, symbols, isPeriod, graph);
         badEnd = anyBorder(matcher, n, true, [&](std::size_t m) {
             return separator[m] == u' ' && words.afterSpace(m + 1);
         });
     }
 
-    // Every rendering, fed piece by piece down the tree of patterns.
+    // Every rendering, fed piece by piece down the graph of patterns; a node
+    // reached again in a separator state it was reached in before, and a
+    // piece fed again in a state it was fed in before, cost no more work.
     struct Visit final {
         std::size_t node;
         std::size_t state;
+    };
+    const std::uint64_t states = n + 1;
+    std::unordered_set<std::uint64_t> visited;
+    std::unordered_map<std::uint64_t, SeparatorMatcher::Fed> fedBefore;
+    auto feed = [&](std::size_t state, int which) {
+        const std::uint64_t key = state * 2 + static_cast<std::uint64_t>(which);
+        if (const auto known = fedBefore.find(key); known != fedBefore.end())
+            return known->second;
+        const auto fed = matcher.feed(state, which == 0 ? dot : dash, which);
+        fedBefore.emplace(key, fed);
+        return fed;
     };
     std::vector<Visit> stack{{0, 0}};
     while (!stack.empty()) {
         const Visit visit = stack.back();
         stack.pop_back();
-        for (std::size_t child : patterns()[visit.node].children) {
-            const bool isDot = patterns()[child].pattern.back() == '.';
-            const auto fed = matcher.feed(visit.state, isDot ? dot : dash, isDot ? 0 : 1);
+        for (std::size_t child : graph[visit.node].children) {
+            const auto fed = feed(visit.state, graph[child].element == '.' ? 0 : 1);
             if (fed.found)
                 return Ambiguity::SeparatorInsideCode;
-            if (patterns()[child].isEntry && badEnd[fed.state])
+            if (graph[child].isEntry && badEnd[fed.state])
                 return hasSpace ? Ambiguity::SeparatorAcrossSpace : Ambiguity::SeparatorInsideCode;
-            stack.push_back({child, fed.state});
+            if (visited.insert(child * states + fed.state).second)
+                stack.push_back({child, fed.state});
         }
     }
     return Ambiguity::None;

@@ -4,7 +4,7 @@
 // output gives every text of letters, digits and spaces back, and if not,
 // what in the set stands in the way.
 
-#include "codec/morse_codec.h"
+#include "codec/extended_codec.h"
 
 namespace tinkvell::codec {
 
@@ -32,5 +32,12 @@ enum class Ambiguity {
 //   rendering r in r + " " + any continuation of the word.
 // Linear in the lengths of the three strings.
 [[nodiscard]] Ambiguity ambiguityOf(const SymbolSet& symbols);
+
+// The same for the codes the options add: marks and signals with the
+// extended characters, and with the telegraph code the four digit renderings
+// run together for each code that has a character. A set called safe reads
+// back every text of what the options send, each character as decoding with
+// the default symbols reads it ("A" as "a", "，" as ",").
+[[nodiscard]] Ambiguity ambiguityOf(const SymbolSet& symbols, const CodecOptions& options);
 
 } // namespace tinkvell::codec

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/extended_alphabet.h"
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
 #include "codec/symbol_ambiguity.h"
+#include "codec/telegraph_code.h"
+#include "tests/codec/extended_reference.h"
 #include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
@@ -204,6 +208,210 @@ TEST(SymbolAmbiguity, LongStringsAreChecked)
     EXPECT_EQ(ambiguityOf(set), Ambiguity::SeparatorInsideCode);
     set.separator = std::u16string(1 << 19, u'·') + u" " + std::u16string(1 << 20, u'·');
     EXPECT_EQ(ambiguityOf(set), Ambiguity::SeparatorAcrossSpace);
+}
+
+// With the options on: what the options send, read back with the set as
+// the slow reference reads it back with the default symbols.
+struct OptionCase final {
+    const char* name;
+    CodecOptions options;
+};
+constexpr OptionCase kOptionCases[] = {
+    {"extended", {true, false}},
+    {"telegraph", {false, true}},
+    {"extended+telegraph", {true, true}},
+};
+
+bool roundTrips(const std::u16string& plain, const SymbolSet& set, const CodecOptions& options)
+{
+    const ConversionResult expected = done(reference::decode(
+        done(reference::encode(plain, SymbolSet{}, options)).text, SymbolSet{}, options));
+    const ConversionResult morse = done(encode(plain, set, options));
+    const ConversionResult back = done(decode(morse.text, set, options));
+    return !morse.hadError && !back.hadError && back.text == expected.text;
+}
+
+// What each setting sends beyond letters and digits: upper case, every
+// mark, full-width mark and signal, and Chinese characters of every code.
+std::vector<std::u16string> optionItems(const CodecOptions& options)
+{
+    std::vector<std::u16string> items;
+    if (options.extendedCharacters) {
+        items.insert(items.end(), {u"A", u"Q", u"，", u"。", u"“", u"’", u"、", u"（"});
+        for (const ExtendedEntry& entry : extendedEntries())
+            items.emplace_back(entry.text);
+    }
+    if (options.telegraphCode) {
+        for (std::int32_t code = 0; code < 10000; ++code) {
+            if (const char32_t c = characterOfTelegraphCode(code))
+                items.push_back(reference::utf16Of(c));
+        }
+    }
+    return items;
+}
+
+std::u16string randomOptionText(std::mt19937& random, const std::vector<std::u16string>& items)
+{
+    std::u16string text;
+    const std::size_t parts = 1 + random() % 8;
+    for (std::size_t i = 0; i < parts; ++i) {
+        switch (random() % 4) {
+        case 0:
+            text += u' ';
+            break;
+        case 1:
+            text += kTranslatable[random() % kTranslatable.size()];
+            break;
+        default:
+            text += items[random() % items.size()];
+            break;
+        }
+    }
+    return text;
+}
+
+// Whether the text comes back as with the default symbols; for long texts,
+// where the slow reference would take too long.
+bool roundTripsLikeDefault(const std::u16string& plain, const SymbolSet& set,
+                           const CodecOptions& options)
+{
+    const ConversionResult expected =
+        done(decode(done(encode(plain, SymbolSet{}, options)).text, SymbolSet{}, options));
+    const ConversionResult morse = done(encode(plain, set, options));
+    const ConversionResult back = done(decode(morse.text, set, options));
+    return !morse.hadError && !back.hadError && back.text == expected.text;
+}
+
+// A text that does not come back: every item as a word of its own, then
+// every item followed in its word by a space, or by one character, or by
+// two short codes. Returns the first such text that fails.
+std::u16string counterexample(const SymbolSet& set, const CodecOptions& options,
+                              const std::vector<std::u16string>& items)
+{
+    std::vector<std::u16string> afters{u"", u" "};
+    for (char16_t first : kTranslatable) {
+        afters.push_back(std::u16string(1, first));
+        afters.push_back(std::u16string{first, u' '});
+    }
+    for (char16_t first : kShortCodes) {
+        for (char16_t second : kShortCodes)
+            afters.push_back(std::u16string{first, second});
+    }
+    for (const std::u16string& after : afters) {
+        std::u16string text;
+        for (const std::u16string& item : items)
+            text += item + after + u" ";
+        if (!roundTripsLikeDefault(text, set, options))
+            return text;
+    }
+    return {};
+}
+
+// Separators cut from the renderings of the longer codes the options add
+// (marks, signals, groups of four digits), so that many meet only those,
+// sometimes with a space and more of a rendering, sometimes with a stray unit.
+SymbolSet randomOptionSet(std::mt19937& random)
+{
+    SymbolSet set = symbols(randomString(random, u"ab", 2), randomString(random, u"ab", 2), u"/");
+    auto longCode = [&random] {
+        if (random() % 2 == 0) {
+            const auto entries = extendedEntries();
+            return std::string(entries[random() % entries.size()].pattern);
+        }
+        std::string group;
+        const std::string digits = std::to_string(10000 + random() % 10000).substr(1);
+        for (char digit : digits)
+            group += patternOf(char32_t(digit))->pattern;
+        return group;
+    };
+    const std::u16string code = reference::renderOf(longCode(), set);
+    const std::size_t from = random() % code.size();
+    std::u16string separator = code.substr(from, 4 + random() % 10);
+    switch (random() % 4) {
+    case 0:
+        separator += u" " + reference::renderOf(longCode(), set).substr(0, random() % 4);
+        break;
+    case 1:
+        separator.insert(random() % separator.size(), 1, random() % 2 == 0 ? u'a' : u'b');
+        break;
+    default:
+        break;
+    }
+    set.separator = separator;
+    return set;
+}
+
+TEST(SymbolAmbiguity, ExamplesWithEachOption)
+{
+    const struct {
+        SymbolSet set;
+        Ambiguity off;
+        Ambiguity extended;
+        Ambiguity telegraph;
+    } cases[] = {
+        {SymbolSet{}, Ambiguity::None, Ambiguity::None, Ambiguity::None},
+        {symbols(u"dit", u"dah", u"STOP"), Ambiguity::None, Ambiguity::None, Ambiguity::None},
+        {symbols(u"·", u"—", u"— ·"), Ambiguity::SeparatorAcrossSpace,
+         Ambiguity::SeparatorAcrossSpace, Ambiguity::SeparatorAcrossSpace},
+        // The exclamation mark's own code.
+        {symbols(u".", u"-", u"-.-.--"), Ambiguity::None, Ambiguity::SeparatorInsideCode,
+         Ambiguity::None},
+        // "<SOS>" is this code, and the digits 3 and 6 run together hold it.
+        {symbols(u".", u"-", u"...---..."), Ambiguity::None, Ambiguity::SeparatorInsideCode,
+         Ambiguity::SeparatorInsideCode},
+        // The digits 0 and 1 run together in a group such as 0100.
+        {symbols(u".", u"-", u"-----.----"), Ambiguity::None, Ambiguity::None,
+         Ambiguity::SeparatorInsideCode},
+        // A group ending in 01, the joining space and "e".
+        {symbols(u".", u"-", u"-----.---- ."), Ambiguity::None, Ambiguity::None,
+         Ambiguity::SeparatorAcrossSpace},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ambiguityOf(c.set), c.off) << describe(c.set);
+        EXPECT_EQ(ambiguityOf(c.set, CodecOptions{}), c.off) << describe(c.set);
+        EXPECT_EQ(ambiguityOf(c.set, {true, false}), c.extended) << describe(c.set) << " extended";
+        EXPECT_EQ(ambiguityOf(c.set, {false, true}), c.telegraph)
+            << describe(c.set) << " telegraph";
+        // Both options: ambiguous exactly when one of them is.
+        const bool eitherAmbiguous =
+            c.extended != Ambiguity::None || c.telegraph != Ambiguity::None;
+        EXPECT_EQ(ambiguityOf(c.set, {true, true}) != Ambiguity::None, eitherAmbiguous)
+            << describe(c.set) << " both";
+    }
+}
+
+// Random sets with the options on: a set called safe reads back random
+// texts of what the options send; a set the options make ambiguous has a
+// text of their items that fails.
+TEST(SymbolAmbiguity, SafeSetsRoundTripWithEachOption)
+{
+    std::mt19937 random(1216);
+    for (const OptionCase& c : kOptionCases) {
+        const std::vector<std::u16string> items = optionItems(c.options);
+        int safe = 0;
+        int madeAmbiguous = 0;
+        for (int round = 0; round < 600; ++round) {
+            const SymbolSet set = randomOptionSet(random);
+            const Ambiguity kind = ambiguityOf(set, c.options);
+            if (kind == Ambiguity::None) {
+                ASSERT_EQ(ambiguityOf(set), Ambiguity::None) << describe(set) << " " << c.name;
+                ++safe;
+                for (int text = 0; text < 20; ++text) {
+                    const std::u16string plain = randomOptionText(random, items);
+                    ASSERT_TRUE(roundTrips(plain, set, c.options))
+                        << describe(set) << " called safe with " << c.name << ", but \""
+                        << utf8(plain) << "\" does not come back";
+                }
+            } else if (ambiguityOf(set) == Ambiguity::None) {
+                ++madeAmbiguous;
+                ASSERT_FALSE(counterexample(set, c.options, items).empty())
+                    << describe(set) << " called ambiguous with " << c.name << " (kind "
+                    << static_cast<int>(kind) << "), but no text of its items fails";
+            }
+        }
+        EXPECT_GT(safe, 20) << c.name;
+        EXPECT_GT(madeAmbiguous, 20) << c.name;
+    }
 }
 
 } // namespace
