@@ -26,6 +26,8 @@ using tinkvell::test::registerStubWindows;
 namespace {
 
 const QString kCheckInput = u"请检查是否输入错误或暂不支持标点符号！"_s;
+const QString kSeparatorInside =
+    u"注意：间隔符会出现在字母的电码之中，译回明文时字母会被拆开或丢失。"_s;
 const QString kGreeting = u"你好世界 sos, 2026!"_s;
 // 你 0132, 好 1170, 世 0013, 界 3954, each as its four digits run together.
 const QString kGreetingMorse =
@@ -66,6 +68,8 @@ private slots:
     void textsRoundTripWithBothOptions_data();
     void textsRoundTripWithBothOptions();
     void refusalsAreUnchangedWithTheOptions();
+    void symbolWarningFollowsTheOptions_data();
+    void symbolWarningFollowsTheOptions();
     void closingResetsTheOptions();
 
 private:
@@ -260,6 +264,64 @@ void Form2OptionsTest::refusalsAreUnchangedWithTheOptions()
     QCOMPARE(responder.texts(), (QStringList{u"请输入！"_s, u"请先输入点、划或间隔符"_s}));
     QCOMPARE(seen(c.T1), u"earlier"_s);
     QCOMPARE(seen(c.T2), QString());
+}
+
+void Form2OptionsTest::symbolWarningFollowsTheOptions_data()
+{
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<bool>("telegraph");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString encode = u"jcbutton2"_s;
+    const QString decode = u"jcbutton1"_s;
+    // The code of "!" as the separator: no letter or digit holds it.
+    const QString bang = u"-.-.--"_s;
+    QTest::newRow("mark's code, off")
+        << false << false << bang << encode << u"hi"_s << QStringList{};
+    QTest::newRow("mark's code, extended, encode")
+        << true << false << bang << encode << u"hi"_s << QStringList{kSeparatorInside};
+    QTest::newRow("mark's code, extended, decode")
+        << true << false << bang << decode << u"...."_s << QStringList{kSeparatorInside};
+    QTest::newRow("mark's code, telegraph")
+        << false << true << bang << encode << u"hi"_s << QStringList{};
+    // The digits 0 and 1 run together: only a group of a character holds it.
+    const QString zeroOne = u"-----.----"_s;
+    QTest::newRow("digits run together, extended")
+        << true << false << zeroOne << encode << u"hi"_s << QStringList{};
+    QTest::newRow("digits run together, telegraph")
+        << false << true << zeroOne << encode << u"hi"_s << QStringList{kSeparatorInside};
+    QTest::newRow("digits run together, both, decode")
+        << true << true << zeroOne << decode << u"...."_s << QStringList{kSeparatorInside};
+}
+
+void Form2OptionsTest::symbolWarningFollowsTheOptions()
+{
+    QFETCH(bool, extended);
+    QFETCH(bool, telegraph);
+    QFETCH(QString, separator);
+    QFETCH(QString, button);
+    QFETCH(QString, input);
+    QFETCH(QStringList, messages);
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    setOption(c.extended, extended);
+    setOption(c.telegraph, telegraph);
+    auto* dot = c.window->findChild<QLineEdit*>(u"T3"_s);
+    auto* dash = c.window->findChild<QLineEdit*>(u"T4"_s);
+    auto* separatorBox = c.window->findChild<QLineEdit*>(u"T5"_s);
+    QVERIFY(dot && dash && separatorBox);
+    dot->setText(u"."_s);
+    dash->setText(u"-"_s);
+    separatorBox->setText(separator);
+    (button == u"jcbutton2" ? c.T2 : c.T1)->setPlainText(input);
+
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(c.button(button), Qt::LeftButton);
+    QCOMPARE(responder.texts(), messages);
 }
 
 void Form2OptionsTest::closingResetsTheOptions()

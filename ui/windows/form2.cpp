@@ -65,9 +65,10 @@ const char16_t* ambiguityWarning(codec::Ambiguity ambiguity)
 // end; decoding reads every space-led separator as a word end by its own rule,
 // which is how a single-space separator is meant to decode ("·— —···" gives
 // "a b "), so it is not named there.
-codec::Ambiguity decodingAmbiguity(const codec::SymbolSet& symbols)
+codec::Ambiguity decodingAmbiguity(const codec::SymbolSet& symbols,
+                                   const codec::CodecOptions& options)
 {
-    const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols);
+    const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols, options);
     return ambiguity == codec::Ambiguity::SeparatorAcrossSpace ? codec::Ambiguity::None : ambiguity;
 }
 
@@ -233,8 +234,9 @@ void Form2::encodePlainText()
     guardMemory(this, [this] {
         const QString plain = m_T2->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
-        const codec::Outcome outcome = codec::encode(u16View(plain), symbols, codecOptions());
-        showOutcome(this, outcome, codec::ambiguityOf(symbols), *m_T1, kEncodeRefusals);
+        const codec::CodecOptions options = codecOptions();
+        const codec::Outcome outcome = codec::encode(u16View(plain), symbols, options);
+        showOutcome(this, outcome, codec::ambiguityOf(symbols, options), *m_T1, kEncodeRefusals);
     });
 }
 
@@ -243,8 +245,9 @@ void Form2::decodeMorseText()
     guardMemory(this, [this] {
         const QString morse = m_T1->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
-        const codec::Outcome outcome = codec::decode(u16View(morse), symbols, codecOptions());
-        showOutcome(this, outcome, decodingAmbiguity(symbols), *m_T2, kDecodeRefusals);
+        const codec::CodecOptions options = codecOptions();
+        const codec::Outcome outcome = codec::decode(u16View(morse), symbols, options);
+        showOutcome(this, outcome, decodingAmbiguity(symbols, options), *m_T2, kDecodeRefusals);
     });
 }
 
