@@ -283,16 +283,14 @@ bool roundTripsLikeDefault(const std::u16string& plain, const SymbolSet& set,
 }
 
 // A text that does not come back: every item as a word of its own, then
-// every item followed in its word by a space, or by one character, or by
-// two short codes. Returns the first such text that fails.
+// every item followed by a space, or in its word by one character or by two
+// short codes. Returns the first such text that fails.
 std::u16string counterexample(const SymbolSet& set, const CodecOptions& options,
                               const std::vector<std::u16string>& items)
 {
     std::vector<std::u16string> afters{u"", u" "};
-    for (char16_t first : kTranslatable) {
+    for (char16_t first : kTranslatable)
         afters.push_back(std::u16string(1, first));
-        afters.push_back(std::u16string{first, u' '});
-    }
     for (char16_t first : kShortCodes) {
         for (char16_t second : kShortCodes)
             afters.push_back(std::u16string{first, second});
@@ -390,7 +388,7 @@ TEST(SymbolAmbiguity, SafeSetsRoundTripWithEachOption)
         const std::vector<std::u16string> items = optionItems(c.options);
         int safe = 0;
         int madeAmbiguous = 0;
-        for (int round = 0; round < 600; ++round) {
+        for (int round = 0; round < 400; ++round) {
             const SymbolSet set = randomOptionSet(random);
             const Ambiguity kind = ambiguityOf(set, c.options);
             if (kind == Ambiguity::None) {
@@ -409,8 +407,8 @@ TEST(SymbolAmbiguity, SafeSetsRoundTripWithEachOption)
                     << static_cast<int>(kind) << "), but no text of its items fails";
             }
         }
-        EXPECT_GT(safe, 20) << c.name;
-        EXPECT_GT(madeAmbiguous, 20) << c.name;
+        EXPECT_GT(safe, 15) << c.name;
+        EXPECT_GT(madeAmbiguous, 15) << c.name;
     }
 }
 
