@@ -17,6 +17,7 @@
 #include "practice/timing.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
 #include "ui/windows/form10.h"
@@ -87,14 +88,10 @@ QString answerWithSlips(const QStringList& groups, int count, int wrong)
 
 } // namespace
 
-class Form10Test final : public QObject {
+class Form10Test final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void frameAndControlsStartAsDesigned();
     void controlsDoNotOverlap();
     void effectiveSpeedStaysAtMostTheCharacterSpeed();
@@ -113,6 +110,9 @@ private slots:
     void tabReachesEveryControl();
 
 private:
+    void setUpTestCase() override;
+    void registerTestWindows(WindowManager& manager) override;
+
     Form10* show();
     // Starts a session; nullptr after failing the test.
     FakePlayer* start(Form10* window);
@@ -122,33 +122,21 @@ private:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
 
-    std::unique_ptr<WindowManager> m_manager;
     QPointer<FakePlayer> m_player;
     bool m_hasDevice = true;
 };
 
-void Form10Test::initTestCase()
-{
-    installFontSubstitutions();
-    installQtTranslation(*qApp);
-}
+void Form10Test::setUpTestCase() { installQtTranslation(*qApp); }
 
-void Form10Test::init()
+void Form10Test::registerTestWindows(WindowManager& manager)
 {
     m_hasDevice = true;
-    m_manager = std::make_unique<WindowManager>();
-    m_manager->registerWindow(WindowId::Form10, [this](WindowManager& manager) {
+    manager.registerWindow(WindowId::Form10, [this](WindowManager& owner) {
         auto player = std::make_unique<FakePlayer>();
         player->hasDevice = m_hasDevice;
         m_player = player.get();
-        return new Form10(manager, std::move(player), 2026);
+        return new Form10(owner, std::move(player), 2026);
     });
-}
-
-void Form10Test::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Form10* Form10Test::show()
@@ -484,7 +472,7 @@ void Form10Test::hideKeepsTheResultCloseDiscardsIt()
 
     QVERIFY(!window->close()); // the title-bar close
     QVERIFY(m_manager->window(WindowId::Form10) == nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tinkvell::test::flushDeletes();
     Form10* fresh = show();
     QVERIFY(fresh != nullptr);
     QVERIFY(control<QPlainTextEdit>(fresh, "T2")->toPlainText().isEmpty());

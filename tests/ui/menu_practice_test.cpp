@@ -8,9 +8,8 @@
 #include <QtTest/QTest>
 
 #include "tests/ui/support/prompt_responder.h"
-#include "ui/framework/app_setup.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/windows/form10.h"
 #include "ui/windows/form6.h"
@@ -18,38 +17,13 @@
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
 
-class MenuPracticeTest final : public QObject {
+class MenuPracticeTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void buttonSitsInTheFreeCorner();
     void buttonOpensThePractice();
-
-private:
-    std::unique_ptr<WindowManager> m_manager;
 };
-
-void MenuPracticeTest::initTestCase()
-{
-    installFontSubstitutions();
-    installQtTranslation(*qApp);
-}
-
-void MenuPracticeTest::init()
-{
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-}
-
-void MenuPracticeTest::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 void MenuPracticeTest::buttonSitsInTheFreeCorner()
 {
