@@ -15,6 +15,7 @@
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/side_panel.h"
+#include "ui/windows/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -131,6 +132,9 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
     opens(m_jcbutton9, WindowId::Form4);
     connect(m_jcbutton10, &QPushButton::clicked, this,
             [this] { togglePanel(this->manager(), *m_jcbutton10); });
+
+    // The sound controls live in the free strip right of Label1.
+    m_soundStrip = new SoundStrip(this, m_T1, m_T3, m_T4, m_T5);
 
     moveToTwips(5190, 4740);
 }

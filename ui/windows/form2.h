@@ -14,6 +14,7 @@ class QPushButton;
 namespace tinkvell::ui {
 
 class KitButton;
+class SoundStrip;
 class TextBox;
 
 class Form2 final : public ManagedWindow {
@@ -53,6 +54,7 @@ private:
     KitButton* m_jcbutton7 = nullptr;
     KitButton* m_jcbutton8 = nullptr;
     KitButton* m_jcbutton9 = nullptr;
+    SoundStrip* m_soundStrip = nullptr; // play, speed, sound settings, export
 };
 
 } // namespace tinkvell::ui
