@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include <QAudioDevice>
@@ -28,7 +28,8 @@ constexpr int kBufferMilliseconds = 100;
 // The fade of a stopped clip: short enough to feel at once, long enough not to click.
 constexpr double kFadeSeconds = 0.010;
 
-// How often the player looks whether the clip has been heard to its end.
+// How often the player refills the sink and looks whether the clip has been
+// heard to its end.
 constexpr int kPollMilliseconds = 10;
 
 // The sink's processed time is the server's read position less a latency
@@ -44,11 +45,10 @@ constexpr qint64 kStallMilliseconds = 3000;
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-// The clip as an endless stream for the sink's pull mode: the rendered
-// samples, then silence. It never runs dry, so the sink never goes idle
-// while the last samples are still queued; the player stops the sink once
-// they have been heard.
-class ClipSource final : public QIODevice {
+// The clip as an endless stream: the rendered samples, then silence. It
+// never runs dry, so the sink never goes idle while the last samples are
+// still queued; the player stops the sink once they have been heard.
+class ClipSource final {
 public:
     void begin(SoundPlayer::Render render, std::size_t totalSamples)
     {
@@ -57,8 +57,6 @@ public:
         m_next = 0;
         m_fadeStart = kNone;
         m_fadeEnd = kNone;
-        if (!isOpen())
-            open(QIODevice::ReadOnly);
     }
 
     // Fades out from the next sample handed over.
@@ -78,37 +76,26 @@ public:
 
     [[nodiscard]] std::size_t handed() const noexcept { return m_next; }
 
-    [[nodiscard]] bool isSequential() const override { return true; }
-    [[nodiscard]] qint64 bytesAvailable() const override
+    // The next samples of the stream.
+    void fill(std::span<std::int16_t> out)
     {
-        return std::numeric_limits<int>::max() + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const auto count = static_cast<std::size_t>(maxSize / 2);
-        m_buffer.assign(count, 0);
+        std::fill(out.begin(), out.end(), std::int16_t{0});
         const std::size_t stop = end();
         if (m_next < stop && m_render)
-            m_render(m_next, m_buffer);
-        for (std::size_t i = 0; i < count; ++i) {
+            m_render(m_next, out);
+        for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t n = m_next + i;
             if (n >= stop) {
-                m_buffer[i] = 0;
+                out[i] = 0;
             } else if (m_fadeStart != kNone && n >= m_fadeStart) {
                 const double x = static_cast<double>(n - m_fadeStart) /
                                  static_cast<double>(m_fadeEnd - m_fadeStart);
                 const double gain = 0.5 + 0.5 * std::cos(std::numbers::pi * x);
-                m_buffer[i] = static_cast<std::int16_t>(std::lround(m_buffer[i] * gain));
+                out[i] = static_cast<std::int16_t>(std::lround(out[i] * gain));
             }
         }
-        std::memcpy(data, m_buffer.data(), count * 2);
-        m_next += count;
-        return static_cast<qint64>(count * 2);
+        m_next += out.size();
     }
-
-    qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     SoundPlayer::Render m_render;
@@ -116,7 +103,6 @@ private:
     std::size_t m_next = 0;
     std::size_t m_fadeStart = kNone;
     std::size_t m_fadeEnd = kNone;
-    std::vector<std::int16_t> m_buffer;
 };
 
 class QtSoundPlayer final : public QObject, public SoundPlayer {
@@ -143,14 +129,17 @@ public:
         m_source.begin(std::move(render), totalSamples);
         m_sink = new QAudioSink(device, format, this);
         m_sink->setBufferSize(static_cast<qsizetype>(sampleRate) * 2 * kBufferMilliseconds / 1000);
-        m_sink->start(&m_source);
-        if (m_sink->error() != QAudio::NoError) {
+        // Written to by the player rather than read by the sink on its own
+        // timer, so that the first samples go out at once.
+        m_output = m_sink->start();
+        if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
             release();
             return QStringLiteral("the audio output cannot start");
         }
         m_clock.start();
         m_lastHeard = 0;
         m_lastProgress = 0;
+        feed();
         m_poll.start();
         return {};
     }
@@ -179,10 +168,22 @@ public:
     }
 
 private:
+    // Hands the sink as many samples as it has room for.
+    void feed()
+    {
+        const qsizetype room = m_sink->bytesFree() / 2;
+        if (room <= 0)
+            return;
+        m_buffer.resize(static_cast<std::size_t>(room));
+        m_source.fill(m_buffer);
+        m_output->write(reinterpret_cast<const char*>(m_buffer.data()), room * 2);
+    }
+
     void poll()
     {
         if (m_sink == nullptr)
             return;
+        feed();
         const std::size_t heard = heardSamples();
         if (heard != m_lastHeard) {
             m_lastHeard = heard;
@@ -205,11 +206,14 @@ private:
             m_sink->stop();
             delete m_sink;
             m_sink = nullptr;
+            m_output = nullptr;
         }
     }
 
     ClipSource m_source;
+    std::vector<std::int16_t> m_buffer;
     QAudioSink* m_sink = nullptr;
+    QIODevice* m_output = nullptr; // the sink's, valid while it plays
     QTimer m_poll;
     QElapsedTimer m_clock;
     std::size_t m_lastHeard = 0;
