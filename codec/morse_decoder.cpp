@@ -347,7 +347,7 @@ template <unsigned Bits>
         // All ones for a delimiter, else zero: masks rather than branches, as
         // the text decides them.
         const std::uint64_t delimiter = 0 - static_cast<std::uint64_t>((unitClass + 1) >> 8);
-        const std::uint64_t unknown = static_cast<std::uint64_t>(symbol) - 1 >> 63;
+        const std::uint64_t unknown = (static_cast<std::uint64_t>(symbol) - 1) >> 63;
         if ((delimiter & unknown) != 0) [[unlikely]]
             break;
         output[written] = symbol;

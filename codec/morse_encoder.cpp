@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "codec/morse_codec.h"
@@ -29,7 +30,7 @@ public:
         for (const MorseEntry& entry : entries)
             set(entry.symbol, render(entry, symbols) + u' ');
         set(u' ', symbols.separator);
-        m_marker = store(Text(ErrorMarker));
+        m_marker = store(ErrorMarker);
     }
 
     // The piece of an ASCII unit that has one, or nullptr.
@@ -41,15 +42,18 @@ public:
     const Piece& marker() const noexcept { return m_marker; }
 
 private:
-    void set(char16_t unit, Text text) { m_byUnit[unit] = store(std::move(text)); }
+    void set(char16_t unit, TextView text) { m_byUnit[unit] = store(text); }
 
-    Piece store(Text text)
+    // Copies the text into its slot: moving a short string in instead makes
+    // GCC 12 warn, wrongly, that the string may be read uninitialised.
+    Piece store(TextView text)
     {
-        const std::size_t size = text.size();
-        if (size < kShortPiece)
-            text.resize(kShortPiece, u'\0');
-        m_storage[m_stored] = std::move(text);
-        return Piece{m_storage[m_stored++].data(), size};
+        Text& slot = m_storage[m_stored++];
+        slot.reserve(std::max(text.size(), kShortPiece));
+        slot.assign(text);
+        if (text.size() < kShortPiece)
+            slot.resize(kShortPiece, u'\0');
+        return Piece{slot.data(), text.size()};
     }
 
     std::array<Text, MorseAlphabet::size + 2> m_storage;

@@ -108,12 +108,6 @@ std::int16_t toSample(double value) noexcept
     return static_cast<std::int16_t>(rounded);
 }
 
-void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 } // namespace
 
 MorseReading readMorse(TextView morse, const codec::SymbolSet& symbols)
@@ -297,24 +291,31 @@ std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sa
 {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     const auto rate = static_cast<std::uint32_t>(sampleRate);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
-    const auto tag = [&](const char* fourCc) { out.insert(out.end(), fourCc, fourCc + 4); };
+    std::vector<std::uint8_t> out(44 + std::size_t{dataBytes});
+    std::size_t at = 0;
+    const auto tag = [&](std::string_view fourCc) {
+        for (const char c : fourCc)
+            out[at++] = static_cast<std::uint8_t>(c);
+    };
+    const auto number = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at++] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
     tag("RIFF");
-    putLittleEndian(out, 36 + dataBytes, 4);
+    number(36 + dataBytes, 4);
     tag("WAVE");
     tag("fmt ");
-    putLittleEndian(out, 16, 4); // size of the format chunk
-    putLittleEndian(out, 1, 2);  // PCM
-    putLittleEndian(out, 1, 2);  // mono
-    putLittleEndian(out, rate, 4);
-    putLittleEndian(out, rate * 2, 4); // bytes per second
-    putLittleEndian(out, 2, 2);        // bytes per frame
-    putLittleEndian(out, 16, 2);       // bits per sample
+    number(16, 4); // size of the format chunk
+    number(1, 2);  // PCM
+    number(1, 2);  // mono
+    number(rate, 4);
+    number(rate * 2, 4); // bytes per second
+    number(2, 2);        // bytes per frame
+    number(16, 2);       // bits per sample
     tag("data");
-    putLittleEndian(out, dataBytes, 4);
+    number(dataBytes, 4);
     for (const std::int16_t sample : samples)
-        putLittleEndian(out, static_cast<std::uint16_t>(sample), 2);
+        number(static_cast<std::uint16_t>(sample), 2);
     return out;
 }
 

@@ -165,7 +165,9 @@ bool splitUnits(TextView text, Text& out)
         const char16_t odd = source[2 * k + 1];
         first[k] = even;
         second[k] = odd;
-        surrogates |= static_cast<char16_t>(isSurrogate(even) | isSurrogate(odd));
+        // `|` on whole numbers rather than `||`: no branch that the text decides.
+        surrogates |= static_cast<char16_t>(static_cast<unsigned>(isSurrogate(even)) |
+                                            static_cast<unsigned>(isSurrogate(odd)));
     }
     if (firstRow > pairs) {
         first[pairs] = source[2 * pairs];

@@ -110,7 +110,9 @@ int main(int argc, char** argv)
         "'" + script.toStdString() + "' start '" + serverDir.path().toStdString() + "/server'";
     if (std::system(start.c_str()) != 0)
         return 1;
-    qputenv("PULSE_SERVER", ("unix:" + serverDir.path() + "/server/native").toLocal8Bit());
+    qputenv("PULSE_SERVER",
+            (QStringLiteral("unix:") + serverDir.path() + QStringLiteral("/server/native"))
+                .toLocal8Bit());
 
     QApplication app(argc, argv);
     installFontSubstitutions();

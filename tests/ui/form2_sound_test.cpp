@@ -196,7 +196,7 @@ void Form2SoundTest::initTestCase()
     m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     if (!m_noServerRun && !m_serverDir.isEmpty())
-        qputenv("PULSE_SERVER", ("unix:" + m_serverDir + "/native").toLocal8Bit());
+        qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
 }
 
 void Form2SoundTest::init()

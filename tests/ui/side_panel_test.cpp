@@ -20,7 +20,7 @@
 #include <QtTest/QTest>
 
 #include "tests/ui/support/prompt_responder.h"
-#include "ui/framework/app_setup.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
 #include "ui/web_view/web_view_loader.h"
@@ -31,6 +31,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
+using tinkvell::test::flushDeletes;
 using tinkvell::test::PromptResponder;
 
 namespace {
@@ -62,9 +63,6 @@ const LocalPage kPages[] = {
 // Pixels of a left edge in twips; every slide is a whole number of pixels.
 constexpr int px(int twips) { return twipsToPixels(twips); }
 
-// Runs the destructions the manager deferred.
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 // The lines of a process's memory map that name a library.
 QByteArray mappedFiles(qint64 pid)
 {
@@ -74,14 +72,10 @@ QByteArray mappedFiles(qint64 pid)
 
 } // namespace
 
-class SidePanelTest final : public QObject {
+class SidePanelTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void panelStateReadsAsANumber_data();
     void panelStateReadsAsANumber();
     void panelHasItsFrameViewAndTimer();
@@ -100,6 +94,10 @@ private slots:
     void programStartsWithoutTheWebEngine();
 
 private:
+    void setUpTestCase() override;
+    void registerTestWindows(WindowManager& manager) override;
+    void tearDownTest() override;
+
     // Points the timer of every new panel at a local page.
     void loadPanelsFrom(const QString& file);
     // Shows the translation window and returns it; nullptr when it or its panel button is missing.
@@ -115,15 +113,13 @@ private:
 
     QTemporaryDir m_pages;
     QUrl m_pageUrl;
-    std::unique_ptr<WindowManager> m_manager;
     // The loads of the newest panel's view, counted from its creation.
     std::unique_ptr<QSignalSpy> m_started;
     std::unique_ptr<QSignalSpy> m_finished;
 };
 
-void SidePanelTest::initTestCase()
+void SidePanelTest::setUpTestCase()
 {
-    installFontSubstitutions();
     QVERIFY(m_pages.isValid());
     for (const LocalPage& page : kPages) {
         QFile file(m_pages.filePath(QString::fromLatin1(page.file)));
@@ -132,19 +128,16 @@ void SidePanelTest::initTestCase()
     }
 }
 
-void SidePanelTest::init()
+void SidePanelTest::registerTestWindows(WindowManager& manager)
 {
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
+    registerWindows(manager);
     loadPanelsFrom(u"first.html"_s);
 }
 
-void SidePanelTest::cleanup()
+void SidePanelTest::tearDownTest()
 {
     m_started.reset();
     m_finished.reset();
-    m_manager.reset();
-    flushDeletes();
     setWebViewModulePath({});
 }
 
