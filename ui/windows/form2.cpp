@@ -1,20 +1,19 @@
 #include "ui/windows/form2.h"
 
-#include <cstddef>
 #include <variant>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "codec/morse_codec.h"
+#include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/side_panel.h"
+#include "ui/windows/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,13 +32,6 @@ constexpr RefusalMessages kDecodeRefusals{u"请先输入点、划或间隔符", 
 
 // Shown after a result in which something could not be converted.
 constexpr auto kCheckInput = u"请检查是否输入错误或暂不支持标点符号！";
-
-// A view of the text's UTF-16 units, without copying them.
-codec::TextView viewOf(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
-}
 
 // The symbol strings as the three boxes hold them.
 codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
@@ -121,16 +113,18 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 
     connect(m_jcbutton2, &QPushButton::clicked, this, &Form2::encodePlainText);
     connect(m_jcbutton1, &QPushButton::clicked, this, &Form2::decodeMorseText);
-    copies(m_jcbutton3, m_T1);
-    copies(m_jcbutton4, m_T2);
-    connect(m_jcbutton5, &QPushButton::clicked, this,
-            [this] { this->manager().hide(WindowId::Form2); });
-    opens(m_jcbutton6, WindowId::Form8);
-    opens(m_jcbutton7, WindowId::Form7);
-    opens(m_jcbutton8, WindowId::Form3);
-    opens(m_jcbutton9, WindowId::Form4);
+    copyOnClick(m_jcbutton3, m_T1);
+    copyOnClick(m_jcbutton4, m_T2);
+    hideOnClick(m_jcbutton5);
+    showOnClick(m_jcbutton6, WindowId::Form8);
+    showOnClick(m_jcbutton7, WindowId::Form7);
+    showOnClick(m_jcbutton8, WindowId::Form3);
+    showOnClick(m_jcbutton9, WindowId::Form4);
     connect(m_jcbutton10, &QPushButton::clicked, this,
             [this] { togglePanel(this->manager(), *m_jcbutton10); });
+
+    // The sound controls live in the free strip right of Label1.
+    m_soundStrip = new SoundStrip(this, m_T1, m_T3, m_T4, m_T5);
 
     moveToTwips(5190, 4740);
 }
@@ -138,26 +132,15 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 void Form2::encodePlainText()
 {
     const QString plain = m_T2->text();
-    const codec::Outcome outcome = codec::encode(viewOf(plain), symbolSetOf(*m_T3, *m_T4, *m_T5));
+    const codec::Outcome outcome = codec::encode(u16View(plain), symbolSetOf(*m_T3, *m_T4, *m_T5));
     showOutcome(this, outcome, *m_T1, kEncodeRefusals);
 }
 
 void Form2::decodeMorseText()
 {
     const QString morse = m_T1->text();
-    const codec::Outcome outcome = codec::decode(viewOf(morse), symbolSetOf(*m_T3, *m_T4, *m_T5));
+    const codec::Outcome outcome = codec::decode(u16View(morse), symbolSetOf(*m_T3, *m_T4, *m_T5));
     showOutcome(this, outcome, *m_T2, kDecodeRefusals);
-}
-
-void Form2::opens(QPushButton* button, WindowId target)
-{
-    connect(button, &QPushButton::clicked, this, [this, target] { manager().show(target); });
-}
-
-void Form2::copies(QPushButton* button, const TextBox* box)
-{
-    connect(button, &QPushButton::clicked, this,
-            [box] { QGuiApplication::clipboard()->setText(box->text()); });
 }
 
 } // namespace tinkvell::ui

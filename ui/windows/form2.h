@@ -9,11 +9,11 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tinkvell::ui {
 
 class KitButton;
+class SoundStrip;
 class TextBox;
 
 class Form2 final : public ManagedWindow {
@@ -27,11 +27,6 @@ private:
     void encodePlainText();
     // "电码转明文": the Morse code of T1 as plain text into T2.
     void decodeMorseText();
-
-    // Makes the button show the window.
-    void opens(QPushButton* button, WindowId target);
-    // Makes the button put the box's whole text on the clipboard.
-    void copies(QPushButton* button, const TextBox* box);
 
     QLabel* m_Label1 = nullptr;
     TextBox* m_T1 = nullptr;
@@ -53,6 +48,7 @@ private:
     KitButton* m_jcbutton7 = nullptr;
     KitButton* m_jcbutton8 = nullptr;
     KitButton* m_jcbutton9 = nullptr;
+    SoundStrip* m_soundStrip = nullptr; // play, speed, sound settings, export
 };
 
 } // namespace tinkvell::ui

@@ -34,20 +34,15 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     // The listening practice, in the free bottom-left corner, as wide as its caption needs.
     m_Command7 = addPushButton(this, "Command7", {0, 3120, 975, 255}, u"听音练习"_s);
 
-    opens(m_jcbutton2, WindowId::Form2);
-    opens(m_jcbutton1, WindowId::Form7);
-    opens(m_jcbutton3, WindowId::Form8);
-    opens(m_jcbutton4, WindowId::Form3);
-    opens(m_jcbutton5, WindowId::Form4);
-    opens(m_Command6, WindowId::Form5);
-    opens(m_Command7, WindowId::Form10);
+    showOnClick(m_jcbutton2, WindowId::Form2);
+    showOnClick(m_jcbutton1, WindowId::Form7);
+    showOnClick(m_jcbutton3, WindowId::Form8);
+    showOnClick(m_jcbutton4, WindowId::Form3);
+    showOnClick(m_jcbutton5, WindowId::Form4);
+    showOnClick(m_Command6, WindowId::Form5);
+    showOnClick(m_Command7, WindowId::Form10);
 
     centreOnScreen();
-}
-
-void Form6::opens(QPushButton* button, WindowId target)
-{
-    connect(button, &QPushButton::clicked, this, [this, target] { manager().show(target); });
 }
 
 void Form6::titleBarClose()

@@ -1,12 +1,12 @@
 #include "ui/windows/transform_window.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <cstddef>
+
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "transforms/text_transforms.h"
-#include "ui/framework/window_manager.h"
+#include "ui/framework/text_view.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 
@@ -14,14 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace tinkvell::ui {
 
-namespace detail {
+namespace {
 
+// Shown when the count box holds anything but a whole number from 0 to the text's length.
 QString countRangeMessage(std::size_t characterCount)
 {
     return QStringLiteral("移动位数应为 0 到 %1 之间的整数！").arg(characterCount);
 }
 
-} // namespace detail
+} // namespace
 
 TransformWindow::TransformWindow(WindowManager& manager, WindowId id) : ManagedWindow(manager, id)
 {
@@ -40,7 +41,7 @@ std::optional<QString> TransformWindow::inputOrWarn(const QString& emptyMessage)
 void TransformWindow::transformInput(const QString& emptyMessage, TextTransform transform)
 {
     if (const std::optional<QString> input = inputOrWarn(emptyMessage)) {
-        showResult(transform(detail::textView(*input)));
+        showResult(transform(u16View(*input)));
     }
 }
 
@@ -51,13 +52,12 @@ void TransformWindow::rotateInput(const QString& emptyMessage)
         return;
     }
     const QString countBox = m_T3->text();
-    const transforms::TextView text = detail::textView(*input);
-    const transforms::CountReading reading =
-        transforms::readRotationCount(detail::textView(countBox), text);
+    const transforms::TextView text = u16View(*input);
+    const transforms::CountReading reading = transforms::readRotationCount(u16View(countBox), text);
     if (!reading.count) {
         PromptBox::warning(this, reading.refusal == transforms::CountRefusal::Empty
                                      ? u"请输入移动几位！"_s
-                                     : detail::countRangeMessage(transforms::characterCount(text)));
+                                     : countRangeMessage(transforms::characterCount(text)));
         return;
     }
     const auto direction = m_O1->isChecked() ? transforms::RotateDirection::Forward
@@ -66,13 +66,6 @@ void TransformWindow::rotateInput(const QString& emptyMessage)
 }
 
 void TransformWindow::copyBack() { m_T1->setText(m_T2->text()); }
-
-void TransformWindow::copyToClipboard(const TextBox* box)
-{
-    QGuiApplication::clipboard()->setText(box->text());
-}
-
-void TransformWindow::hideWindow() { manager().hide(windowId()); }
 
 void TransformWindow::showResult(const std::u16string& result)
 {

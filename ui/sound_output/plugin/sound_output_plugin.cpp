@@ -1,0 +1,232 @@
+#include "ui/sound_output/plugin/sound_output_plugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <span>
+#include <vector>
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QTimer>
+
+namespace tinkvell::sound_output {
+
+namespace {
+
+using ui::SoundPlayer;
+
+// The sink's buffer. Below about 40 ms the sound server lets the stream run
+// dry now and then; 100 ms leaves room for a busy machine.
+constexpr int kBufferMilliseconds = 100;
+
+// The fade of a stopped clip: short enough to feel at once, long enough not to click.
+constexpr double kFadeSeconds = 0.010;
+
+// How often the player refills the sink and looks whether the clip has been
+// heard to its end.
+constexpr int kPollMilliseconds = 10;
+
+// The sink's processed time is the server's read position less a latency
+// it estimates, and runs up to tens of milliseconds ahead of what has been
+// heard; stopping the sink drops what the server still holds. So the clip
+// is followed by silence and the sink is stopped only this long after the
+// processed time has passed the clip's (or the fade's) end.
+constexpr int kEndMarginMilliseconds = 250;
+
+// Extra time allowed past the clip's length before a sink that stopped
+// reporting progress (a sound server that went away) is given up.
+constexpr qint64 kStallMilliseconds = 3000;
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The clip as an endless stream: the rendered samples, then silence. It
+// never runs dry, so the sink never goes idle while the last samples are
+// still queued; the player stops the sink once they have been heard.
+class ClipSource final {
+public:
+    void begin(SoundPlayer::Render render, std::size_t totalSamples)
+    {
+        m_render = std::move(render);
+        m_total = totalSamples;
+        m_next = 0;
+        m_fadeStart = kNone;
+        m_fadeEnd = kNone;
+    }
+
+    // Fades out from the next sample handed over.
+    void fadeOut(std::size_t fadeSamples)
+    {
+        if (m_fadeStart != kNone)
+            return;
+        m_fadeStart = m_next;
+        m_fadeEnd = std::min(m_total, m_next + fadeSamples);
+    }
+
+    // The last sample that will ever sound, plus one.
+    [[nodiscard]] std::size_t end() const noexcept
+    {
+        return m_fadeEnd != kNone ? std::max(m_fadeEnd, m_fadeStart) : m_total;
+    }
+
+    [[nodiscard]] std::size_t handed() const noexcept { return m_next; }
+
+    // The next samples of the stream.
+    void fill(std::span<std::int16_t> out)
+    {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        const std::size_t stop = end();
+        if (m_next < stop && m_render)
+            m_render(m_next, out);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::size_t n = m_next + i;
+            if (n >= stop) {
+                out[i] = 0;
+            } else if (m_fadeStart != kNone && n >= m_fadeStart) {
+                const double x = static_cast<double>(n - m_fadeStart) /
+                                 static_cast<double>(m_fadeEnd - m_fadeStart);
+                const double gain = 0.5 + 0.5 * std::cos(std::numbers::pi * x);
+                out[i] = static_cast<std::int16_t>(std::lround(out[i] * gain));
+            }
+        }
+        m_next += out.size();
+    }
+
+private:
+    SoundPlayer::Render m_render;
+    std::size_t m_total = 0;
+    std::size_t m_next = 0;
+    std::size_t m_fadeStart = kNone;
+    std::size_t m_fadeEnd = kNone;
+};
+
+class QtSoundPlayer final : public QObject, public SoundPlayer {
+public:
+    QtSoundPlayer()
+    {
+        m_poll.setInterval(kPollMilliseconds);
+        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+    }
+
+    ~QtSoundPlayer() override { release(); }
+
+    QString start(Render render, std::size_t totalSamples, int sampleRate) override
+    {
+        release();
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return QStringLiteral("no audio output device");
+        QAudioFormat format;
+        format.setSampleRate(sampleRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        m_rate = sampleRate;
+        m_source.begin(std::move(render), totalSamples);
+        m_sink = new QAudioSink(device, format, this);
+        m_sink->setBufferSize(static_cast<qsizetype>(sampleRate) * 2 * kBufferMilliseconds / 1000);
+        // Written to by the player rather than read by the sink on its own
+        // timer, so that the first samples go out at once.
+        m_output = m_sink->start();
+        if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
+            release();
+            return QStringLiteral("the audio output cannot start");
+        }
+        m_clock.start();
+        m_lastHeard = 0;
+        m_lastProgress = 0;
+        feed();
+        m_poll.start();
+        return {};
+    }
+
+    void stop() override
+    {
+        if (m_sink != nullptr)
+            m_source.fadeOut(static_cast<std::size_t>(std::lround(kFadeSeconds * m_rate)));
+    }
+
+    bool playing() const override { return m_sink != nullptr; }
+
+    std::size_t heardSamples() const override
+    {
+        if (m_sink == nullptr)
+            return 0;
+        const auto heard = static_cast<std::size_t>(m_sink->processedUSecs() * m_rate / 1000000);
+        return std::min(heard, m_source.handed());
+    }
+
+    std::size_t handedSamples() const override { return m_source.handed(); }
+
+    void setFinishedHandler(std::function<void()> handler) override
+    {
+        m_finished = std::move(handler);
+    }
+
+private:
+    // Hands the sink as many samples as it has room for.
+    void feed()
+    {
+        const qsizetype room = m_sink->bytesFree() / 2;
+        if (room <= 0)
+            return;
+        m_buffer.resize(static_cast<std::size_t>(room));
+        m_source.fill(m_buffer);
+        m_output->write(reinterpret_cast<const char*>(m_buffer.data()), room * 2);
+    }
+
+    void poll()
+    {
+        if (m_sink == nullptr)
+            return;
+        feed();
+        const std::size_t heard = heardSamples();
+        if (heard != m_lastHeard) {
+            m_lastHeard = heard;
+            m_lastProgress = m_clock.elapsed();
+        }
+        const bool stalled = m_clock.elapsed() - m_lastProgress > kStallMilliseconds;
+        const std::size_t margin = static_cast<std::size_t>(m_rate) * kEndMarginMilliseconds / 1000;
+        if (heard >= m_source.end() + margin || m_sink->error() == QAudio::FatalError || stalled) {
+            release();
+            if (m_finished)
+                m_finished();
+        }
+    }
+
+    // Only silence can still be queued when this runs at the clip's end.
+    void release()
+    {
+        m_poll.stop();
+        if (m_sink != nullptr) {
+            m_sink->stop();
+            delete m_sink;
+            m_sink = nullptr;
+            m_output = nullptr;
+        }
+    }
+
+    ClipSource m_source;
+    std::vector<std::int16_t> m_buffer;
+    QAudioSink* m_sink = nullptr;
+    QIODevice* m_output = nullptr; // the sink's, valid while it plays
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    std::size_t m_lastHeard = 0;
+    qint64 m_lastProgress = 0;
+    int m_rate = 48000;
+    std::function<void()> m_finished;
+};
+
+} // namespace
+
+std::unique_ptr<ui::SoundPlayer> SoundOutputPlugin::createPlayer()
+{
+    return std::make_unique<QtSoundPlayer>();
+}
+
+} // namespace tinkvell::sound_output
