@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 #include <QtTest/QTest>
 
+#include "practice/drawing.h"
 #include "practice/koch.h"
 #include "practice/timing.h"
 #include "tests/ui/support/prompt_responder.h"
@@ -108,6 +110,10 @@ private slots:
     void hideKeepsTheResultCloseDiscardsIt();
     void hidingDuringASessionAbandonsIt();
     void tabReachesEveryControl();
+    void soundLastsAsTheSessionIsTimed_data();
+    void soundLastsAsTheSessionIsTimed();
+    void programPlayerSoundsThroughTheServer();
+    void programPlayerWithoutServerWarns();
 
 private:
     void setUpTestCase() override;
@@ -124,14 +130,31 @@ private:
 
     QPointer<FakePlayer> m_player;
     bool m_hasDevice = true;
+    bool m_programPlayer = false; // the program's own player in place of the stand-in
+    QString m_serverDir;
+    bool m_noServerRun = false;
 };
 
-void Form10Test::setUpTestCase() { installQtTranslation(*qApp); }
+void Form10Test::setUpTestCase()
+{
+    installQtTranslation(*qApp);
+    // As the translation window's sound test: the private server of the test
+    // run, or (in the run without one) a server address that leads nowhere.
+    m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
+    m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (!m_noServerRun && !m_serverDir.isEmpty()) {
+        qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
+    }
+}
 
 void Form10Test::registerTestWindows(WindowManager& manager)
 {
     m_hasDevice = true;
-    manager.registerWindow(WindowId::Form10, [this](WindowManager& owner) {
+    m_programPlayer = false;
+    manager.registerWindow(WindowId::Form10, [this](WindowManager& owner) -> ManagedWindow* {
+        if (m_programPlayer) {
+            return makeForm10(owner);
+        }
         auto player = std::make_unique<FakePlayer>();
         player->hasDevice = m_hasDevice;
         m_player = player.get();
@@ -531,6 +554,78 @@ void Form10Test::tabReachesEveryControl()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(m_player->played.size(), 1);
     QCOMPARE(focused(), u"T1"_s);
+}
+
+void Form10Test::soundLastsAsTheSessionIsTimed_data()
+{
+    QTest::addColumn<int>("lesson");
+    QTest::addColumn<int>("characterWpm");
+    QTest::addColumn<int>("effectiveWpm");
+    QTest::newRow("lesson 1 at 20/10") << 1 << 20 << 10;
+    QTest::newRow("lesson 17 at 25/25") << 17 << 25 << 25;
+    QTest::newRow("lesson 40 at 60/5") << 40 << 60 << 5;
+    QTest::newRow("lesson 33 at 5/5") << 33 << 5 << 5;
+}
+
+// The window counts the groups heard by its own timing; the sound must keep to it.
+void Form10Test::soundLastsAsTheSessionIsTimed()
+{
+    QFETCH(int, lesson);
+    QFETCH(int, characterWpm);
+    QFETCH(int, effectiveWpm);
+    tinkvell::practice::Pcg32 random(static_cast<std::uint64_t>(lesson));
+    const tinkvell::practice::Speeds speeds{characterWpm, effectiveWpm};
+    const std::vector<std::u32string> groups = tinkvell::practice::drawSession(
+        random, {lesson, speeds, 1}, tinkvell::practice::RunStatistics{});
+    QStringList texts;
+    for (const std::u32string& group : groups) {
+        texts.append(QString::fromStdU32String(group));
+    }
+    const double sound = practiceSoundSeconds({texts.join(u' '), characterWpm, effectiveWpm, 600});
+    const double timed = tinkvell::practice::sessionSeconds(groups, speeds);
+    QVERIFY2(qAbs(sound - timed) < 1e-6,
+             qPrintable(u"sound %1 s, timed %2 s"_s.arg(sound, 0, 'f', 9).arg(timed, 0, 'f', 9)));
+}
+
+void Form10Test::programPlayerSoundsThroughTheServer()
+{
+    if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(60);
+    control<QSpinBox>(window, "Spin2")->setValue(60);
+    PromptResponder responder({});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+
+    // Heard into the second group (a group at 60 wpm lasts about a second).
+    QTRY_VERIFY_WITH_TIMEOUT(window->player().position() > 1.5, 10000);
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.startsWith(u"正确率：0 %"_s), qPrintable(report));
+    QVERIFY2(report.contains(u"\n  2  "_s), qPrintable(report));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+void Form10Test::programPlayerWithoutServerWarns()
+{
+    if (!m_noServerRun) {
+        QSKIP("runs only as form10_no_server_test (TINKVELL_SOUND_NO_SERVER=1)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    const QString status = control<QLabel>(window, "Label7")->text();
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QCOMPARE(control<QLabel>(window, "Label7")->text(), status);
+    QVERIFY(control<QPlainTextEdit>(window, "T1")->isReadOnly());
 }
 
 QTEST_MAIN(Form10Test)

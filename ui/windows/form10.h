@@ -46,6 +46,9 @@ public:
     // The lesson currently chosen, 1 to 40.
     [[nodiscard]] int lesson() const;
 
+    // The player the sessions sound through (tests watch it).
+    [[nodiscard]] const PracticePlayer& player() const noexcept { return *m_player; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -5,7 +5,6 @@
 // tell how far it has got, and stop. The window is written against this
 // interface; the program's player sounds the text, tests use a stand-in.
 
-#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -46,10 +45,11 @@ signals:
 // The warning shown when a session cannot be sounded.
 [[nodiscard]] QString noSoundDeviceMessage();
 
-// Makes the player the practice window uses.
-using PracticePlayerFactory = std::function<std::unique_ptr<PracticePlayer>()>;
+// Seconds of the sound's timeline, from its first element to the end of the gap after the last
+// group.
+[[nodiscard]] double practiceSoundSeconds(const PracticeSound& sound);
 
-// The program's player: until sound output is wired in, one that reports no device.
+// The program's player: the sound output module, loaded when a session first starts.
 [[nodiscard]] std::unique_ptr<PracticePlayer> makeProgramPracticePlayer();
 
 } // namespace tinkvell::ui
