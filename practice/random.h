@@ -11,6 +11,7 @@ namespace tinkvell::practice {
 // PCG32 (XSH RR variant, M. E. O'Neill): 64-bit state, 32-bit output.
 class Pcg32 final {
 public:
+    // A generator on one of 2^63 streams, started from `seed`.
     explicit constexpr Pcg32(std::uint64_t seed, std::uint64_t stream = 54) noexcept
         : m_increment((stream << 1U) | 1U)
     {

@@ -26,6 +26,7 @@
 
 namespace tinkvell::practice {
 
+// The score as text, naming the weak characters (the run's, among the lesson's) to practise more.
 [[nodiscard]] std::u16string scoreReport(const SessionScore& score,
                                          std::u32string_view weakCharacters);
 

@@ -49,6 +49,7 @@ struct GroupPair final {
     std::u32string typed;
     std::vector<AlignedCharacter> columns;
 
+    // Whether every column is right.
     [[nodiscard]] bool allRight() const noexcept;
 };
 
@@ -69,6 +70,7 @@ struct SessionScore final {
 
     // The accuracy in whole percent, rounded down (so 90 shows only when the mark is reached).
     [[nodiscard]] int percent() const noexcept;
+    // Whether the session reaches 90 % and so opens the next lesson.
     [[nodiscard]] bool passed() const noexcept { return reachesPassMark(right, columns); }
 };
 

@@ -13,6 +13,7 @@
 #include "practice/koch.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
+#include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/prompt_box.h"
@@ -113,14 +114,20 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     m_T2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_Command2 = addPushButton(this, "Command2", {8100, 6660, 1260, 420}, u"返回"_s);
 
+    // Screen readers name each choice by the label in front of it.
+    m_Label1->setBuddy(m_Combo1);
+    m_Label3->setBuddy(m_Spin1);
+    m_Label4->setBuddy(m_Spin2);
+    m_Label5->setBuddy(m_Spin3);
+    m_Label6->setBuddy(m_Spin4);
+
     m_T1->installEventFilter(this);
     showLessonCharacters();
 
     connect(m_Combo1, &QComboBox::currentIndexChanged, this, &Form10::showLessonCharacters);
     connect(m_Spin1, &QSpinBox::valueChanged, m_Spin2, &QSpinBox::setMaximum);
     connect(m_Command1, &QPushButton::clicked, this, &Form10::startOrEnd);
-    connect(m_Command2, &QPushButton::clicked, this,
-            [this] { this->manager().hide(WindowId::Form10); });
+    hideOnClick(m_Command2);
     connect(m_player.get(), &PracticePlayer::finished, this, &Form10::soundFinished);
 
     centreOnScreen();
@@ -203,8 +210,9 @@ void Form10::end()
     }
 
     const std::u32string_view characters = practice::lessonCharacters(m_sessionLesson);
-    const practice::SessionScore score = practice::scoreSession(
-        std::span(m_sent).first(begun), m_T1->text().toStdU16String(), characters);
+    const QString answer = m_T1->text();
+    const practice::SessionScore score =
+        practice::scoreSession(std::span(m_sent).first(begun), u16View(answer), characters);
     m_statistics.add(score);
     m_T2->setText(QString::fromStdU16String(
         practice::scoreReport(score, m_statistics.weakAmong(characters))));
