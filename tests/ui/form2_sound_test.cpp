@@ -129,19 +129,25 @@ public:
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            if (!m_shown) {
+                m_shown = true;
+                m_proposed = dialog->selectedFiles().value(0);
+                m_acceptsSave = dialog->acceptMode() == QFileDialog::AcceptSave;
+            }
+            if (m_path.isEmpty()) {
+                m_timer.stop();
+                dialog->reject();
+                return;
+            }
+            // The dialog may still be reading its folder and set its own
+            // choice again; accept only once it holds the path given.
+            dialog->selectFile(m_path);
+            if (dialog->selectedFiles().value(0) != m_path)
                 return;
             m_timer.stop();
-            m_shown = true;
-            m_proposed = dialog->selectedFiles().value(0);
-            m_acceptsSave = dialog->acceptMode() == QFileDialog::AcceptSave;
-            if (m_path.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(m_path);
-                static_cast<QDialog*>(dialog)
-                    ->accept(); // QFileDialog::accept(), which checks the name
-            }
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), which checks the name
         });
         m_timer.start();
     }
@@ -422,7 +428,7 @@ void Form2SoundTest::exportWritesTheClipAsWav()
     QVERIFY(responder.shown().isEmpty());
 
     QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
     const QByteArray written = file.readAll();
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> samples =

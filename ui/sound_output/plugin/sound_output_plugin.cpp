@@ -22,15 +22,17 @@ namespace {
 using ui::SoundPlayer;
 
 // The sink's buffer. Below about 40 ms the sound server lets the stream run
-// dry now and then; 100 ms leaves room for a busy machine.
-constexpr int kBufferMilliseconds = 100;
+// dry now and then; at 100 ms it still did on a heavily loaded machine. Its
+// length is also how long a stopped clip goes on before its fade, since what
+// is queued cannot be taken back.
+constexpr int kBufferMilliseconds = 150;
 
 // The fade of a stopped clip: short enough to feel at once, long enough not to click.
 constexpr double kFadeSeconds = 0.010;
 
 // How often the player refills the sink and looks whether the clip has been
 // heard to its end.
-constexpr int kPollMilliseconds = 10;
+constexpr int kPollMilliseconds = 5;
 
 // The sink's processed time is the server's read position less a latency
 // it estimates, and runs up to tens of milliseconds ahead of what has been
