@@ -341,6 +341,10 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QCOMPARE(clip.voice.frequency, 1000.0);
     QCOMPARE(clip.voice.volume, 0.5);
     QCOMPARE(clip.voice.sampleRate, 48000);
+
+    // The settings box goes with the window.
+    c.window->hide();
+    QVERIFY(!box->isVisible());
 }
 
 void Form2SoundTest::effectiveSpeedFollowsOrStaysBelow_data()

@@ -185,8 +185,11 @@ SoundStrip::Clip SoundStrip::currentClip() const
 
 bool SoundStrip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Hide)
+    if (watched == m_window && event->type() == QEvent::Hide) {
         stop();
+        if (m_settingsBox != nullptr)
+            m_settingsBox->hide();
+    }
     return QObject::eventFilter(watched, event);
 }
 
