@@ -131,6 +131,13 @@ public:
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible())
                 return;
+            // Never leave a test hanging on the dialog.
+            if (++m_ticks > 500) {
+                m_timer.stop();
+                m_gaveUp = true;
+                dialog->reject();
+                return;
+            }
             if (!m_shown) {
                 m_shown = true;
                 m_proposed = dialog->selectedFiles().value(0);
@@ -153,12 +160,14 @@ public:
     }
 
     bool m_shown = false;
+    bool m_gaveUp = false; // the dialog never took the path
     bool m_acceptsSave = false;
     QString m_proposed;
 
 private:
     QString m_path;
     QTimer m_timer;
+    int m_ticks = 0;
 };
 
 } // namespace
@@ -427,6 +436,7 @@ void Form2SoundTest::exportWritesTheClipAsWav()
     PromptResponder responder({});
     QTest::mouseClick(c.exportButton, Qt::LeftButton);
     QVERIFY(dialog.m_shown);
+    QVERIFY(!dialog.m_gaveUp);
     QVERIFY(dialog.m_acceptsSave);
     QVERIFY2(dialog.m_proposed.endsWith(u"/摩尔斯电码.wav"_s), qPrintable(dialog.m_proposed));
     QVERIFY(responder.shown().isEmpty());
@@ -640,6 +650,8 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
     SaveDialogResponder dialog(path);
     PromptResponder responder({});
     QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QVERIFY(dialog.m_shown);
+    QVERIFY(!dialog.m_gaveUp);
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(QFileInfo(path).size(),
              static_cast<qint64>(44 + 2 * c.strip->currentClip().layout.totalSamples));
