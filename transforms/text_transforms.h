@@ -64,9 +64,11 @@ struct DecimalNumber final {
 // U+3000, line breaks) allowed; nullopt for anything else.
 [[nodiscard]] std::optional<DecimalNumber> readDecimalNumber(TextView box);
 
-// Binary digits of the number, most significant first: "0" for zero, a "-"
-// before the digits of the magnitude for a negative number. Exact for any
-// number of digits; `digits` must hold ASCII digits only.
+// Binary digits of the number, most significant first: "0" for zero (and for
+// no digits), a "-" before the digits of the magnitude for a negative number.
+// Exact for any number of digits. The caller's duty: `digits` holds ASCII
+// digits only, as readDecimalNumber gives them; anything else throws
+// std::invalid_argument.
 [[nodiscard]] Text decimalToBinary(const DecimalNumber& number);
 
 } // namespace tinkvell::transforms

@@ -1,4 +1,5 @@
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,16 @@ TEST(DecimalToBinaryTest, ThousandDigitNumberRoundTrips)
     const std::string bits = narrow(decimalToBinary(number(digits)));
     ASSERT_EQ(bits.front(), '1');
     EXPECT_EQ(decimalOfBinary(bits), digits);
+}
+
+// GMP would read these as numbers (it skips white space); the contract refuses them.
+TEST(DecimalToBinaryTest, RefusesAnythingButAsciiDigits)
+{
+    const std::string cases[] = {" 12", "1 2", "12\n", "1a", "-5", "+5", "\xEF\xBC\x91", "0x1F"};
+    for (const std::string& digits : cases) {
+        SCOPED_TRACE(digits);
+        EXPECT_THROW((void)decimalToBinary(number(digits)), std::invalid_argument);
+    }
 }
 
 } // namespace

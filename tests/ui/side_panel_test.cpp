@@ -441,15 +441,19 @@ void SidePanelTest::unloadableModuleWarnsAndChangesNothing_data()
 {
     QTest::addColumn<QString>("file");     // the module file, in the pages' directory
     QTest::addColumn<QByteArray>("bytes"); // its content; null: the file is missing
-    QTest::newRow("missing") << u"absent/libtinkvell_web_view.so"_s << QByteArray();
+    QTest::addColumn<QString>("logged");   // the warning, with its reason
+    QTest::newRow("missing") << u"absent/libtinkvell_web_view.so"_s << QByteArray()
+                             << u"^no web view module at .*/absent/libtinkvell_web_view\\.so: "_s;
     QTest::newRow("not a library")
-        << u"libtinkvell_web_view.so"_s << QByteArray("this is not a library\n");
+        << u"libtinkvell_web_view.so"_s << QByteArray("this is not a library\n")
+        << u"^cannot load the web view module .*/libtinkvell_web_view\\.so: .+"_s;
 }
 
 void SidePanelTest::unloadableModuleWarnsAndChangesNothing()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, logged);
     const QString path = m_pages.filePath(file);
     if (!bytes.isNull()) {
         QFile module(path);
@@ -463,6 +467,7 @@ void SidePanelTest::unloadableModuleWarnsAndChangesNothing()
     const QPoint start = form2->pos();
     for (int attempt = 1; attempt <= 2; ++attempt) {
         PromptResponder responder({QMessageBox::Ok});
+        expectLogged(QRegularExpression(logged));
         press();
         QCOMPARE(responder.shown().size(), 1);
         QCOMPARE(responder.shown().front().text, u"百度翻译侧边栏无法加载，其他功能不受影响。"_s);

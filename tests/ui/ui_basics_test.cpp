@@ -1,14 +1,16 @@
-// Twips, the maker's details, compiled-in resources and fonts.
+// Twips, the maker's details, compiled-in resources (and what a missing one logs) and fonts.
 
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 
 #include "ui/framework/app_setup.h"
 #include "ui/framework/build_settings.h"
 #include "ui/framework/resources.h"
+#include "ui/widgets/picture_box.h"
 #include "ui/widgets/twips.h"
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,8 @@ private slots:
     void fillMakerDetails();
     void resourcesAreCompiledIn_data();
     void resourcesAreCompiledIn();
+    void missingFilesAreLoggedWithTheReason_data();
+    void missingFilesAreLoggedWithTheReason();
     void noticeHasEightParagraphsAndNoPlaceholders();
     void chineseFamiliesResolveToInstalledFonts_data();
     void chineseFamiliesResolveToInstalledFonts();
@@ -160,7 +164,38 @@ void UiBasicsTest::resourcesAreCompiledIn_data()
 void UiBasicsTest::resourcesAreCompiledIn()
 {
     QFETCH(QString, path);
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     QVERIFY2(!resourceText(path).isEmpty(), qPrintable(path));
+    if (path.endsWith(u".svg"_s)) {
+        QVERIFY(PictureBox(path).hasPicture());
+    }
+}
+
+void UiBasicsTest::missingFilesAreLoggedWithTheReason_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("asPicture"); // else as a text
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("missing text") << u":/tinkvell/absent.txt"_s << false
+                                  << u"^cannot read resource :/tinkvell/absent\\.txt: .+"_s;
+    QTest::newRow("missing picture") << u":/tinkvell/absent.svg"_s << true
+                                     << u"^cannot read picture :/tinkvell/absent\\.svg: .+"_s;
+    QTest::newRow("text as a picture")
+        << QString::fromLatin1(resource::kNotice) << true
+        << u"^picture :/tinkvell/notice\\.txt is not a valid SVG file$"_s;
+}
+
+void UiBasicsTest::missingFilesAreLoggedWithTheReason()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, asPicture);
+    QFETCH(QString, logged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+    if (asPicture) {
+        QVERIFY(!PictureBox(path).hasPicture());
+    } else {
+        QCOMPARE(resourceText(path), QString());
+    }
 }
 
 void UiBasicsTest::noticeHasEightParagraphsAndNoPlaceholders()

@@ -14,10 +14,16 @@
 // A test that needs more set-up overrides the hooks: setUpTestCase() runs once
 // before the first test function, registerTestWindows() replaces or adds
 // factories, tearDownTest() runs before the manager goes.
+//
+// The program logs only failures, so a test function in which it logs
+// anything fails, unless the test said beforehand which warnings to expect:
+//
+//   expectLogged(QRegularExpression(u"no web view module at .*"_s));
 
 #include <memory>
 
 #include <QObject>
+#include <QRegularExpression>
 
 #include "ui/framework/window_manager.h"
 
@@ -38,6 +44,9 @@ protected:
 
     [[nodiscard]] ui::WindowManager& manager() const { return *m_manager; }
 
+    // The program is to log this warning (once more) in the running test function.
+    void expectLogged(const QRegularExpression& message);
+
     // The manager of the running test function; a test may reset it to see its windows go.
     std::unique_ptr<ui::WindowManager> m_manager;
 
@@ -45,6 +54,10 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
+
+private:
+    int m_expectedLogs = 0;
 };
 
 // Runs the destructions the manager deferred.
