@@ -65,8 +65,9 @@ public:
     // Fades out from the next sample handed over.
     void fadeOut(std::size_t fadeSamples)
     {
-        if (m_fadeStart != kNone)
+        if (m_fadeStart != kNone) {
             return;
+        }
         m_fadeStart = m_next;
         m_fadeEnd = std::min(m_total, m_next + fadeSamples);
     }
@@ -84,8 +85,9 @@ public:
     {
         std::fill(out.begin(), out.end(), std::int16_t{0});
         const std::size_t stop = end();
-        if (m_next < stop && m_render)
+        if (m_next < stop && m_render) {
             m_render(m_next, out);
+        }
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t n = m_next + i;
             if (n >= stop) {
@@ -137,8 +139,9 @@ public:
     void feed(std::vector<std::int16_t>& buffer)
     {
         const qsizetype room = m_sink->bytesFree() / 2;
-        if (room <= 0)
+        if (room <= 0) {
             return;
+        }
         buffer.resize(static_cast<std::size_t>(room));
         m_source.fill(buffer);
         m_output->write(reinterpret_cast<const char*>(buffer.data()), room * 2);
@@ -199,8 +202,9 @@ public:
             m_retiring.push_back(std::move(m_current));
         }
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
+        if (device.isNull()) {
             return QStringLiteral("no audio output device");
+        }
         QAudioFormat format;
         format.setSampleRate(sampleRate);
         format.setChannelCount(1);
@@ -224,8 +228,9 @@ public:
 
     void stop() override
     {
-        if (m_current != nullptr)
+        if (m_current != nullptr) {
             m_current->fadeOut();
+        }
     }
 
     bool playing() const override { return m_current != nullptr; }
@@ -248,19 +253,22 @@ public:
 private:
     void poll()
     {
-        for (auto& retiring : m_retiring)
+        for (auto& retiring : m_retiring) {
             retiring->feed(m_buffer);
+        }
         std::erase_if(m_retiring, [](const std::unique_ptr<Playback>& p) { return p->over(); });
         if (m_current != nullptr) {
             m_current->feed(m_buffer);
             if (m_current->over()) {
                 m_current.reset();
-                if (m_finished)
+                if (m_finished) {
                     m_finished();
+                }
             }
         }
-        if (m_current == nullptr && m_retiring.empty())
+        if (m_current == nullptr && m_retiring.empty()) {
             m_poll.stop();
+        }
     }
 
     std::unique_ptr<Playback> m_current;
