@@ -18,6 +18,7 @@
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/side_panel.h"
+#include "ui/windows/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -219,6 +220,8 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 
     m_Check1 = addOptionBox(this, kExtendedCharactersBox);
     m_Check2 = addOptionBox(this, kTelegraphCodeBox);
+    // The sound controls live in the free strip right of Label1.
+    m_soundStrip = new SoundStrip(this, m_T1, m_T3, m_T4, m_T5);
 
     moveToTwips(5190, 4740);
 }
