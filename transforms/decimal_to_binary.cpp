@@ -31,6 +31,15 @@ private:
 
 } // namespace
 
+std::size_t binaryLength(const DecimalNumber& number) noexcept
+{
+    // A number of d decimal digits is below 10^d = 2^(d log2 10), so it has at
+    // most ceil(d * 3.3219281) binary digits; 3.322 over-counts safely.
+    const std::size_t digits = number.digits.size();
+    return digits / 1000 * 3322 + (digits % 1000 * 3322 + 999) / 1000 + 1 +
+           (number.negative ? 1 : 0);
+}
+
 Text decimalToBinary(const DecimalNumber& number)
 {
     // GMP would skip white space inside the digits, so the contract is checked here.

@@ -75,14 +75,17 @@ double pressPlay()
     clock.start();
     QTest::mouseClick(w.play, Qt::LeftButton);
     SoundPlayer* player = SoundStrip::player();
-    if (player == nullptr || !player->playing())
+    if (player == nullptr || !player->playing()) {
         return -1;
-    while (player->handedSamples() == 0 && clock.elapsed() < 5000)
+    }
+    while (player->handedSamples() == 0 && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     QTest::mouseClick(w.play, Qt::LeftButton); // stop
-    while (player->playing())
+    while (player->playing()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     return player->handedSamples() > 0 ? seconds : -1;
 }
 
@@ -102,14 +105,16 @@ void BM_PlayToFirstSamples(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QTemporaryDir serverDir;
     const QString script = QStringLiteral(TINKVELL_PULSE_SERVER_SCRIPT);
     const std::string start =
         "'" + script.toStdString() + "' start '" + serverDir.path().toStdString() + "/server'";
-    if (std::system(start.c_str()) != 0)
+    if (std::system(start.c_str()) != 0) {
         return 1;
+    }
     qputenv("PULSE_SERVER",
             (QStringLiteral("unix:") + serverDir.path() + QStringLiteral("/server/native"))
                 .toLocal8Bit());

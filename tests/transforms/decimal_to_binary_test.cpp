@@ -98,6 +98,31 @@ TEST(DecimalToBinaryTest, ThousandDigitNumberRoundTrips)
     EXPECT_EQ(decimalOfBinary(bits), digits);
 }
 
+// The length that sizes the window's check before any digit is converted:
+// never shorter than the result, and close to it, at the smallest and the
+// largest numbers of each digit count.
+TEST(DecimalToBinaryTest, BinaryLengthBoundsTheResult)
+{
+    std::mt19937 random(31);
+    for (std::size_t digits = 1; digits <= 400; digits += 1 + digits / 20) {
+        for (const bool negative : {false, true}) {
+            std::string smallest = "1" + std::string(digits - 1, '0');
+            std::string largest(digits, '9');
+            std::string any(digits, '0');
+            any[0] = static_cast<char>('1' + random() % 9);
+            for (std::size_t i = 1; i < digits; ++i)
+                any[i] = static_cast<char>('0' + random() % 10);
+            for (const std::string& value : {smallest, largest, any}) {
+                const DecimalNumber n = number(value, negative);
+                const std::size_t actual = decimalToBinary(n).size();
+                EXPECT_GE(binaryLength(n), actual) << (negative ? "-" : "") << value;
+                EXPECT_LE(binaryLength(n), actual + 5) << (negative ? "-" : "") << value;
+            }
+        }
+    }
+    EXPECT_GE(binaryLength(number("0")), 1U);
+}
+
 // GMP would read these as numbers (it skips white space); the contract refuses them.
 TEST(DecimalToBinaryTest, RefusesAnythingButAsciiDigits)
 {

@@ -30,9 +30,8 @@
 #include "sound/morse_sound.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
-#include "ui/framework/app_setup.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows/form2.h"
@@ -76,8 +75,9 @@ struct Controls final {
 std::vector<std::int16_t> sinkSamples(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
+    }
     const QByteArray bytes = file.readAll();
     std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
     std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
@@ -97,16 +97,18 @@ std::size_t quietSinkLength(const QString& path)
     };
     QElapsedTimer clock;
     clock.start();
-    while (!quiet() && clock.elapsed() < 5000)
+    while (!quiet() && clock.elapsed() < 5000) {
         QTest::qWait(20);
+    }
     return samples.size();
 }
 
 std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from)
 {
     for (std::size_t n = from; n < samples.size(); ++n) {
-        if (samples[n] != 0)
+        if (samples[n] != 0) {
             return n;
+        }
     }
     return samples.size();
 }
@@ -114,8 +116,9 @@ std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t fro
 std::size_t lastSound(const std::vector<std::int16_t>& samples)
 {
     for (std::size_t n = samples.size(); n > 0; --n) {
-        if (samples[n - 1] != 0)
+        if (samples[n - 1] != 0) {
             return n - 1;
+        }
     }
     return samples.size();
 }
@@ -129,42 +132,60 @@ public:
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
+            if (dialog == nullptr || !dialog->isVisible()) {
                 return;
-            m_timer.stop();
-            m_shown = true;
-            m_proposed = dialog->selectedFiles().value(0);
-            m_acceptsSave = dialog->acceptMode() == QFileDialog::AcceptSave;
-            if (m_path.isEmpty()) {
+            }
+            // Never leave a test hanging on the dialog.
+            if (++m_ticks > 3000) {
+                m_timer.stop();
+                gaveUp = true;
                 dialog->reject();
+                return;
+            }
+            if (!shown) {
+                shown = true;
+                proposed = dialog->selectedFiles().value(0);
+                acceptsSave = dialog->acceptMode() == QFileDialog::AcceptSave;
+            }
+            if (m_path.isEmpty()) {
+                m_timer.stop();
+                dialog->reject();
+                return;
+            }
+            // The dialog may still be reading its folder and set its own
+            // choice again (slowly on a busy machine); type the path into its
+            // name box as a user would, and accept only once it holds it.
+            if (auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)) {
+                name->setText(m_path);
             } else {
                 dialog->selectFile(m_path);
-                static_cast<QDialog*>(dialog)
-                    ->accept(); // QFileDialog::accept(), which checks the name
             }
+            if (dialog->selectedFiles().value(0) != m_path) {
+                return;
+            }
+            m_timer.stop();
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), which checks the name
         });
         m_timer.start();
     }
 
-    bool m_shown = false;
-    bool m_acceptsSave = false;
-    QString m_proposed;
+    bool shown = false;
+    bool gaveUp = false; // the dialog never took the path
+    bool acceptsSave = false;
+    QString proposed;
 
 private:
     QString m_path;
     QTimer m_timer;
+    int m_ticks = 0;
 };
 
 } // namespace
 
-class Form2SoundTest final : public QObject {
+class Form2SoundTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void stripStaysInItsSpan();
     void stripIsLabelledAndTabbedInOrder();
     void settingsHaveTheirDefaultsAndRanges();
@@ -181,45 +202,46 @@ private slots:
     void noServerWarnsAndExportStillWorks();
 
 private:
-    Controls open();
-    // Skips the current test unless the private server runs.
-    bool serverRuns();
+    void setUpTestCase() override;
+    void registerTestWindows(WindowManager& manager) override;
+    void tearDownTest() override;
 
-    std::unique_ptr<WindowManager> m_manager;
+    Controls open();
+    // False unless the private server runs (the test then skips).
+    [[nodiscard]] bool serverRuns() const;
+
     QString m_serverDir;
     bool m_noServerRun = false;
 };
 
-void Form2SoundTest::initTestCase()
+void Form2SoundTest::setUpTestCase()
 {
-    installFontSubstitutions();
     m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
-    if (!m_noServerRun && !m_serverDir.isEmpty())
+    if (!m_noServerRun && !m_serverDir.isEmpty()) {
         qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
+    }
 }
 
-void Form2SoundTest::init()
+void Form2SoundTest::registerTestWindows(WindowManager& manager)
 {
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-    registerStubWindows(*m_manager, kStubbed);
+    WindowTest::registerTestWindows(manager);
+    registerStubWindows(manager, kStubbed);
 }
 
-void Form2SoundTest::cleanup()
+// Lets a fade of a window closed while playing end before the next test.
+void Form2SoundTest::tearDownTest()
 {
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // Let a fade of a window closed while playing end before the next test.
     QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player() == nullptr || !SoundStrip::player()->playing(),
                              5000);
 }
 
 Controls Form2SoundTest::open()
 {
-    auto* window = qobject_cast<Form2*>(m_manager->show(WindowId::Form2));
-    if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+    auto* window = qobject_cast<Form2*>(manager().show(WindowId::Form2));
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window)) {
         return {};
+    }
     Controls c;
     c.window = window;
     c.strip = window->findChild<SoundStrip*>();
@@ -232,12 +254,14 @@ Controls Form2SoundTest::open()
     return c;
 }
 
-bool Form2SoundTest::serverRuns()
+bool Form2SoundTest::serverRuns() const
 {
-    if (m_noServerRun)
+    if (m_noServerRun) {
         return false;
-    if (m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s))
+    }
+    if (m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
         return false;
+    }
     return QFile::exists(m_serverDir + u"/native"_s);
 }
 
@@ -290,8 +314,9 @@ void Form2SoundTest::stripIsLabelledAndTabbedInOrder()
         if (expectedNext != nullptr) {
             QWidget* next = expectedNext->nextInFocusChain();
             while (next != nullptr &&
-                   (!(next->focusPolicy() & Qt::TabFocus) || expectedNext->isAncestorOf(next)))
+                   (!(next->focusPolicy() & Qt::TabFocus) || expectedNext->isAncestorOf(next))) {
                 next = next->nextInFocusChain();
+            }
             QCOMPARE(next, control);
         }
         expectedNext = control;
@@ -324,8 +349,9 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QCOMPARE(tone->minimum(), 300);
     QCOMPARE(tone->maximum(), 1200);
     QVERIFY(volume->value() > 0 && volume->value() <= 100);
-    for (QSpinBox* spin : {effective, tone, volume})
+    for (QSpinBox* spin : {effective, tone, volume}) {
         QVERIFY2(!spin->accessibleName().isEmpty(), qPrintable(spin->objectName()));
+    }
 
     // The choices reach the clip.
     tone->setValue(1000);
@@ -335,6 +361,10 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QCOMPARE(clip.voice.frequency, 1000.0);
     QCOMPARE(clip.voice.volume, 0.5);
     QCOMPARE(clip.voice.sampleRate, 48000);
+
+    // The settings box goes with the window.
+    c.window->hide();
+    QVERIFY(!box->isVisible());
 }
 
 void Form2SoundTest::effectiveSpeedFollowsOrStaysBelow_data()
@@ -361,8 +391,9 @@ void Form2SoundTest::effectiveSpeedFollowsOrStaysBelow()
     QTest::mouseClick(c.settings, Qt::LeftButton);
     auto* effective = c.window->findChild<QSpinBox*>(u"soundEffectiveSpeed"_s);
     QVERIFY(effective != nullptr);
-    if (effectiveFirst > 0)
+    if (effectiveFirst > 0) {
         effective->setValue(effectiveFirst);
+    }
     c.speed->setValue(character);
     QCOMPARE(effective->value(), effectiveAfter);
     QCOMPARE(c.strip->settings().effectiveWpm, effectiveAfter);
@@ -400,8 +431,9 @@ void Form2SoundTest::nothingToPlayWarns()
     QVERIFY(!c.strip->playing());
     QCOMPARE(c.T1->toPlainText(), morse);
     QVERIFY(c.T1->extraSelections().isEmpty());
-    if (SoundStrip::player() != nullptr)
+    if (SoundStrip::player() != nullptr) {
         QVERIFY(!SoundStrip::player()->playing());
+    }
 }
 
 void Form2SoundTest::exportWritesTheClipAsWav()
@@ -416,13 +448,14 @@ void Form2SoundTest::exportWritesTheClipAsWav()
     SaveDialogResponder dialog(path);
     PromptResponder responder({});
     QTest::mouseClick(c.exportButton, Qt::LeftButton);
-    QVERIFY(dialog.m_shown);
-    QVERIFY(dialog.m_acceptsSave);
-    QVERIFY2(dialog.m_proposed.endsWith(u"/摩尔斯电码.wav"_s), qPrintable(dialog.m_proposed));
+    QVERIFY(dialog.shown);
+    QVERIFY(!dialog.gaveUp);
+    QVERIFY(dialog.acceptsSave);
+    QVERIFY2(dialog.proposed.endsWith(u"/摩尔斯电码.wav"_s), qPrintable(dialog.proposed));
     QVERIFY(responder.shown().isEmpty());
 
     QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
     const QByteArray written = file.readAll();
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> samples =
@@ -442,7 +475,7 @@ void Form2SoundTest::exportCancelledWritesNothing()
     SaveDialogResponder dialog{QString()};
     PromptResponder responder({});
     QTest::mouseClick(c.exportButton, Qt::LeftButton);
-    QVERIFY(dialog.m_shown);
+    QVERIFY(dialog.shown);
     QVERIFY(responder.shown().isEmpty());
     QVERIFY(QDir(dir.path()).isEmpty());
 }
@@ -462,8 +495,9 @@ void Form2SoundTest::playbackReachesTheSinkWhole_data()
 // code being heard is highlighted in T1, each code once and in order.
 void Form2SoundTest::playbackReachesTheSinkWhole()
 {
-    if (!serverRuns())
+    if (!serverRuns()) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
     QFETCH(QString, morse);
     QFETCH(int, wpm);
     const Controls c = open();
@@ -488,8 +522,9 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         if (!selections.isEmpty()) {
             const QTextCursor& cursor = selections.front().cursor;
             const std::pair<int, int> range{cursor.selectionStart(), cursor.selectionEnd()};
-            if (highlighted.empty() || highlighted.back() != range)
+            if (highlighted.empty() || highlighted.back() != range) {
                 highlighted.push_back(range);
+            }
         }
         QTest::qWait(2);
         QVERIFY2(highlighted.size() < 1000, "the sound does not end");
@@ -501,8 +536,9 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     for (const tinkvell::sound::Element& e : clip.timeline.elements) {
         const std::pair<int, int> range{static_cast<int>(e.codeStart),
                                         static_cast<int>(e.codeStart + e.codeLength)};
-        if (codes.empty() || codes.back() != range)
+        if (codes.empty() || codes.back() != range) {
             codes.push_back(range);
+        }
     }
     QVERIFY2(highlighted == codes,
              qPrintable(u"highlighted "_s + QString::number(highlighted.size()) + u" codes of "_s +
@@ -544,8 +580,9 @@ void Form2SoundTest::stopFadesOutAtOnce_data()
 // jump from full amplitude to silence, and long before the clip would have.
 void Form2SoundTest::stopFadesOutAtOnce()
 {
-    if (!serverRuns())
+    if (!serverRuns()) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
     QFETCH(QString, how);
     const Controls c = open();
     QVERIFY(c.complete());
@@ -607,8 +644,9 @@ void Form2SoundTest::stopFadesOutAtOnce()
 // Without a sound server: the warning, nothing else changes, export still works.
 void Form2SoundTest::noServerWarnsAndExportStillWorks()
 {
-    if (!m_noServerRun)
+    if (!m_noServerRun) {
         QSKIP("runs only as form2_sound_no_server_test (TINKVELL_SOUND_NO_SERVER=1)");
+    }
     const Controls c = open();
     QVERIFY(c.complete());
     const QString morse = u"··· ——— ···/"_s;
@@ -630,6 +668,8 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
     SaveDialogResponder dialog(path);
     PromptResponder responder({});
     QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QVERIFY(dialog.shown);
+    QVERIFY(!dialog.gaveUp);
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(QFileInfo(path).size(),
              static_cast<qint64>(44 + 2 * c.strip->currentClip().layout.totalSamples));

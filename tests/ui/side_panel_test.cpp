@@ -350,7 +350,8 @@ void SidePanelTest::unreachablePageShowsNoMessage()
     PromptResponder responder({});
     press();
     QVERIFY(panel() != nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(m_finished->size(), 1, kLoadTimeoutMs);
+    // The failed load is followed by the view's own page that says so.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_finished->isEmpty(), kLoadTimeoutMs);
     QCOMPARE(m_finished->front().front().toBool(), false);
     QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
     QVERIFY(panel()->isVisible());

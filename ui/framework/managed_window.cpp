@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "ui/framework/screen_fit.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/text_box.h"
 #include "ui/widgets/twips.h"
@@ -47,11 +48,22 @@ void ManagedWindow::centreOnScreen()
     }
     setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    fitOnScreen(*this);
 }
 
 void ManagedWindow::moveToTwips(int left, int top)
 {
     move(twipsToPixels(left), twipsToPixels(top));
+    fitOnScreen(*this);
+}
+
+void ManagedWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        fitOnScreen(*this);
+    }
 }
 
 void ManagedWindow::showOnClick(QAbstractButton* button, WindowId target)

@@ -42,7 +42,8 @@ protected:
     // Centres the window's inside on the available area of the primary screen.
     void centreOnScreen();
 
-    // Puts the window's outer top-left corner at the given place, in twips.
+    // Puts the window's outer top-left corner at the given place, in twips,
+    // moved just enough to stay on the screen where it would not fit there.
     void moveToTwips(int left, int top);
 
     // A click on the button shows the window (creating it if needed).
@@ -58,10 +59,13 @@ protected:
     virtual void titleBarClose();
 
     void closeEvent(QCloseEvent* event) final;
+    // The first show fits the window on the screen again, with its frame now known.
+    void showEvent(QShowEvent* event) override;
 
 private:
     WindowManager& m_manager;
     WindowId m_id;
+    bool m_shownBefore = false;
 };
 
 } // namespace tinkvell::ui

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 
+#include "ui/framework/log.h"
 #include "ui/sound_output/plugin/sound_output_config.h"
 #include "ui/sound_output/sound_output_module.h"
 
@@ -40,11 +41,18 @@ SoundOutputModule* loadSoundOutputModule()
 {
     const QString path = soundOutputModulePath();
     if (!QFileInfo(path).isFile()) {
+        qCWarning(lcTinkvell).noquote() << QStringLiteral("no sound output module at %1").arg(path);
         return nullptr;
     }
     // Without unload() the library and its root object stay for the rest of the run.
     QPluginLoader loader(path);
-    return qobject_cast<SoundOutputModule*>(loader.instance());
+    auto* module = qobject_cast<SoundOutputModule*>(loader.instance());
+    if (module == nullptr) {
+        qCWarning(lcTinkvell).noquote()
+            << QStringLiteral("cannot load the sound output module %1: %2")
+                   .arg(path, loader.errorString());
+    }
+    return module;
 }
 
 } // namespace tinkvell::ui

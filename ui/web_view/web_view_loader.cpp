@@ -39,8 +39,9 @@ QString& chosenModulePath()
 // would then pay for the graphics driver; it is made here instead, once,
 // just before the engine is loaded. Nothing else in the program uses OpenGL,
 // so no context made earlier needs to share with it. It lives until the
-// process ends. Where OpenGL is unavailable the context stays invalid and
-// the engine draws without it.
+// process ends. Where OpenGL is unavailable the context stays invalid; the
+// module checks it before its first view and then has Qt Quick and the
+// engine draw in software (web_view_plugin.cpp).
 void ensureGlobalShareContext()
 {
 #ifndef QT_NO_OPENGL

@@ -1,11 +1,16 @@
 #include "ui/windows/form2.h"
 
+#include <new>
 #include <variant>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
+#include "codec/symbol_ambiguity.h"
+#include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
@@ -33,6 +38,40 @@ constexpr RefusalMessages kDecodeRefusals{u"请先输入点、划或间隔符", 
 // Shown after a result in which something could not be converted.
 constexpr auto kCheckInput = u"请检查是否输入错误或暂不支持标点符号！";
 
+// Shown instead of a result that would not fit in memory; no box changes.
+constexpr auto kTooLarge = u"结果太长，内存不足，无法转换。请缩短输入或符号。";
+
+// Shown last, after a result, when the symbol strings cannot be read back
+// unambiguously; nullptr for a set that can.
+const char16_t* ambiguityWarning(codec::Ambiguity ambiguity)
+{
+    switch (ambiguity) {
+    case codec::Ambiguity::None:
+        break;
+    case codec::Ambiguity::SpaceInDotOrDash:
+        return u"注意：点或划中含有空格，空格会把电码切开，电码无法准确译回明文。";
+    case codec::Ambiguity::DotDashAlike:
+        return u"注意：点和划会拼出相同的电码（“点划”与“划点”一样），"
+               u"不同的字母会被译成同一个字母。";
+    case codec::Ambiguity::SeparatorInsideCode:
+        return u"注意：间隔符会出现在字母的电码之中，译回明文时字母会被拆开或丢失。";
+    case codec::Ambiguity::SeparatorAcrossSpace:
+        return u"注意：间隔符含有空格，会与电码之间的空格混淆，译回明文时会多出空格或拆错字母。";
+    }
+    return nullptr;
+}
+
+// What decoding warns about. A separator with a space is named when
+// encoding, where the space that joins two codes of a word turns into a word
+// end; decoding reads every space-led separator as a word end by its own rule,
+// which is how a single-space separator is meant to decode ("·— —···" gives
+// "a b "), so it is not named there.
+codec::Ambiguity decodingAmbiguity(const codec::SymbolSet& symbols)
+{
+    const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols);
+    return ambiguity == codec::Ambiguity::SeparatorAcrossSpace ? codec::Ambiguity::None : ambiguity;
+}
+
 // The symbol strings as the three boxes hold them.
 codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
                              const QLineEdit& separator)
@@ -43,9 +82,9 @@ codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
 
 // Reports a conversion's outcome: a refusal as its message, a result as the
 // whole new text of `target`, followed by the check message when part of it
-// could not be converted.
-void showOutcome(QWidget* window, const codec::Outcome& outcome, TextBox& target,
-                 const RefusalMessages& refusals)
+// could not be converted, and then by the warning about the symbol set.
+void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguity ambiguity,
+                 TextBox& target, const RefusalMessages& refusals)
 {
     if (std::holds_alternative<codec::SymbolsMissing>(outcome)) {
         PromptBox::warning(window, QString::fromUtf16(refusals.symbolsMissing));
@@ -55,12 +94,68 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, TextBox& target
         PromptBox::warning(window, QString::fromUtf16(refusals.inputEmpty));
         return;
     }
+    if (std::holds_alternative<codec::TooLarge>(outcome)) {
+        PromptBox::warning(window, QString::fromUtf16(kTooLarge));
+        return;
+    }
     const codec::ConversionResult& result = std::get<codec::Done>(outcome).result;
     target.setText(QString::fromStdU16String(result.text));
     if (result.hadError) {
         target.viewport()->repaint(); // the result is on screen before the message
         PromptBox::warning(window, QString::fromUtf16(kCheckInput));
     }
+    if (const char16_t* warning = ambiguityWarning(ambiguity)) {
+        target.viewport()->repaint();
+        PromptBox::warning(window, QString::fromUtf16(warning));
+    }
+}
+
+// Runs a conversion reaction; memory that runs out anywhere in it (in Qt's
+// copy of the text or its layout too) ends in the warning, not the program.
+template <class Reaction>
+void guardMemory(QWidget* window, Reaction reaction)
+{
+    try {
+        reaction();
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcTinkvell) << "memory ran out while converting: the conversion was refused";
+        PromptBox::warning(window, QString::fromUtf16(kTooLarge));
+    }
+}
+
+// The two options, in the free strip right of "摩尔斯电码：", off at creation.
+// With both off every conversion is the plain one.
+struct OptionBox final {
+    const char* name;
+    TwipsRect rect;
+    const char16_t* caption;
+    const char16_t* toolTip;
+};
+
+constexpr OptionBox kExtendedCharactersBox{"Check1",
+                                           {6120, 120, 975, 360},
+                                           u"扩展字符",
+                                           u"也转换大写字母、标点符号和 <SK> 这类特殊符号；"
+                                           u"大写字母译回为小写，全角标点译回为半角标点"};
+constexpr OptionBox kTelegraphCodeBox{
+    "Check2",
+    {7140, 120, 1020, 360},
+    u"中文电码",
+    u"每个汉字发成它的四位中文电码，四个数字连成一个电码、不留间隔（如“中”为0022）；"
+    u"数字照常逐个发送"};
+
+QCheckBox* addOptionBox(QWidget* parent, const OptionBox& box)
+{
+    auto* check = new QCheckBox(QString::fromUtf16(box.caption), parent);
+    check->setObjectName(QString::fromLatin1(box.name));
+    check->setGeometry(toPixels(box.rect));
+    check->setFont(makeFont({}));
+    // The strip is narrow: little room between the box and its caption.
+    check->setStyleSheet(u"QCheckBox { spacing: 2px; }"_s);
+    check->setAccessibleName(check->text());
+    check->setToolTip(QString::fromUtf16(box.toolTip));
+    check->setChecked(false);
+    return check;
 }
 
 } // namespace
@@ -123,24 +218,37 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
     connect(m_jcbutton10, &QPushButton::clicked, this,
             [this] { togglePanel(this->manager(), *m_jcbutton10); });
 
+    m_Check1 = addOptionBox(this, kExtendedCharactersBox);
+    m_Check2 = addOptionBox(this, kTelegraphCodeBox);
     // The sound controls live in the free strip right of Label1.
     m_soundStrip = new SoundStrip(this, m_T1, m_T3, m_T4, m_T5);
 
     moveToTwips(5190, 4740);
 }
 
+codec::CodecOptions Form2::codecOptions() const
+{
+    return {.extendedCharacters = m_Check1->isChecked(), .telegraphCode = m_Check2->isChecked()};
+}
+
 void Form2::encodePlainText()
 {
-    const QString plain = m_T2->text();
-    const codec::Outcome outcome = codec::encode(u16View(plain), symbolSetOf(*m_T3, *m_T4, *m_T5));
-    showOutcome(this, outcome, *m_T1, kEncodeRefusals);
+    guardMemory(this, [this] {
+        const QString plain = m_T2->text();
+        const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
+        const codec::Outcome outcome = codec::encode(u16View(plain), symbols, codecOptions());
+        showOutcome(this, outcome, codec::ambiguityOf(symbols), *m_T1, kEncodeRefusals);
+    });
 }
 
 void Form2::decodeMorseText()
 {
-    const QString morse = m_T1->text();
-    const codec::Outcome outcome = codec::decode(u16View(morse), symbolSetOf(*m_T3, *m_T4, *m_T5));
-    showOutcome(this, outcome, *m_T2, kDecodeRefusals);
+    guardMemory(this, [this] {
+        const QString morse = m_T1->text();
+        const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
+        const codec::Outcome outcome = codec::decode(u16View(morse), symbols, codecOptions());
+        showOutcome(this, outcome, decodingAmbiguity(symbols), *m_T2, kDecodeRefusals);
+    });
 }
 
 } // namespace tinkvell::ui

@@ -5,8 +5,10 @@
 // each box and buttons that open the other windows. It stays at one fixed
 // place on the screen and keeps everything typed into it while hidden.
 
+#include "codec/extended_codec.h"
 #include "ui/framework/managed_window.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -28,6 +30,9 @@ private:
     // "电码转明文": the Morse code of T1 as plain text into T2.
     void decodeMorseText();
 
+    // The conversion options as the two check boxes are set.
+    [[nodiscard]] codec::CodecOptions codecOptions() const;
+
     QLabel* m_Label1 = nullptr;
     TextBox* m_T1 = nullptr;
     KitButton* m_jcbutton3 = nullptr;
@@ -48,6 +53,8 @@ private:
     KitButton* m_jcbutton7 = nullptr;
     KitButton* m_jcbutton8 = nullptr;
     KitButton* m_jcbutton9 = nullptr;
+    QCheckBox* m_Check1 = nullptr;      // "扩展字符": the extended characters
+    QCheckBox* m_Check2 = nullptr;      // "中文电码": the Chinese telegraph code
     SoundStrip* m_soundStrip = nullptr; // play, speed, sound settings, export
 };
 

@@ -58,17 +58,22 @@ Form7::Form7(WindowManager& manager) : TransformWindow(manager, WindowId::Form7)
 
 void Form7::decimalToBinaryInput()
 {
-    const std::optional<QString> input = inputOrWarn(u"请输入！"_s);
-    if (!input) {
-        return;
-    }
-    const std::optional<transforms::DecimalNumber> number =
-        transforms::readDecimalNumber(u16View(*input));
-    if (!number) {
-        PromptBox::warning(this, u"请输入一个整数！"_s);
-        return;
-    }
-    showResult(transforms::decimalToBinary(*number));
+    guardMemory([this] {
+        const std::optional<QString> input = inputOrWarn(u"请输入！"_s);
+        if (!input) {
+            return;
+        }
+        const std::optional<transforms::DecimalNumber> number =
+            transforms::readDecimalNumber(u16View(*input));
+        if (!number) {
+            PromptBox::warning(this, u"请输入一个整数！"_s);
+            return;
+        }
+        // GMP ends the program when its memory runs out: refused before it runs.
+        if (refuseTooLarge(transforms::binaryLength(*number)))
+            return;
+        showResult(transforms::decimalToBinary(*number));
+    });
 }
 
 } // namespace tinkvell::ui

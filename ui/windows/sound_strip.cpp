@@ -18,6 +18,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "ui/framework/log.h"
+#include "ui/framework/text_view.h"
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/controls.h"
@@ -80,14 +82,17 @@ QPointer<PlayerHolder>& holder()
 // The player, loading the sound output module on first use; nullptr when it cannot be loaded.
 SoundPlayer* ensurePlayer()
 {
-    if (holder() != nullptr && holder()->player() != nullptr)
+    if (holder() != nullptr && holder()->player() != nullptr) {
         return holder()->player();
+    }
     SoundOutputModule* module = loadSoundOutputModule();
-    if (module == nullptr)
+    if (module == nullptr) {
         return nullptr;
+    }
     std::unique_ptr<SoundPlayer> player = module->createPlayer();
-    if (player == nullptr)
+    if (player == nullptr) {
         return nullptr;
+    }
     delete holder().data();
     holder() = new PlayerHolder(std::move(player));
     return holder()->player();
@@ -105,12 +110,6 @@ QSpinBox* makeSpinBox(QWidget* parent, const char* name, int minimum, int maximu
     box->setToolTip(toolTip);
     box->setFont(makeFont({}));
     return box;
-}
-
-codec::TextView viewOf(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
 }
 
 } // namespace
@@ -156,8 +155,9 @@ SoundStrip::SoundStrip(QWidget* window, TextBox* morse, QLineEdit* dot, QLineEdi
 SoundStrip::~SoundStrip()
 {
     if (SoundPlayer* current = player(); current != nullptr) {
-        if (m_playing)
+        if (m_playing) {
             current->stop();
+        }
         current->setFinishedHandler({});
     }
 }
@@ -174,7 +174,7 @@ SoundStrip::Clip SoundStrip::currentClip() const
         static_cast<double>(std::min(m_settings.effectiveWpm, m_settings.characterWpm))};
     const sound::Timing timing = sound::timingOf(speed);
     Clip clip;
-    clip.timeline = sound::timelineOf(sound::readMorse(viewOf(text), symbols), timing);
+    clip.timeline = sound::timelineOf(sound::readMorse(u16View(text), symbols), timing);
     clip.voice.sampleRate = kSampleRate;
     clip.voice.frequency = m_settings.toneHz;
     clip.voice.volume = m_settings.volumePercent / 100.0;
@@ -185,17 +185,22 @@ SoundStrip::Clip SoundStrip::currentClip() const
 
 bool SoundStrip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Hide)
+    if (watched == m_window && event->type() == QEvent::Hide) {
         stop();
+        if (m_settingsBox != nullptr) {
+            m_settingsBox->hide();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void SoundStrip::playOrStop()
 {
-    if (m_playing)
+    if (m_playing) {
         stop();
-    else
+    } else {
         play();
+    }
 }
 
 void SoundStrip::play()
@@ -231,17 +236,20 @@ void SoundStrip::play()
 
 void SoundStrip::stop()
 {
-    if (!m_playing)
+    if (!m_playing) {
         return;
-    if (SoundPlayer* current = player(); current != nullptr)
+    }
+    if (SoundPlayer* current = player(); current != nullptr) {
         current->stop();
+    }
     finished();
 }
 
 void SoundStrip::finished()
 {
-    if (!m_playing)
+    if (!m_playing) {
         return;
+    }
     m_playing = false;
     m_highlightTimer.stop();
     clearHighlight();
@@ -253,18 +261,21 @@ void SoundStrip::finished()
 void SoundStrip::updateHighlight()
 {
     SoundPlayer* current = player();
-    if (!m_playing || m_clip == nullptr || current == nullptr)
+    if (!m_playing || m_clip == nullptr || current == nullptr) {
         return;
+    }
     const std::size_t element = sound::latestElementAt(
         m_clip->timeline, m_clip->layout, m_clip->voice.sampleRate, current->heardSamples());
-    if (element >= m_clip->timeline.elements.size() || element == m_highlighted)
+    if (element >= m_clip->timeline.elements.size() || element == m_highlighted) {
         return;
+    }
     const sound::Element& now = m_clip->timeline.elements[element];
     const bool sameCode = m_highlighted != kNoElement &&
                           m_clip->timeline.elements[m_highlighted].codeStart == now.codeStart;
     m_highlighted = element;
-    if (sameCode)
+    if (sameCode) {
         return;
+    }
     QTextEdit::ExtraSelection selection;
     selection.cursor = QTextCursor(m_morse->document());
     selection.cursor.setPosition(static_cast<int>(now.codeStart));
@@ -291,18 +302,20 @@ void SoundStrip::scrollIntoView(int position)
     const int line = std::max(1, m_morse->fontMetrics().lineSpacing());
     QScrollBar* bar = m_morse->verticalScrollBar();
     // The box scrolls by lines.
-    if (at.top() < 0)
+    if (at.top() < 0) {
         bar->setValue(bar->value() - (-at.top() + line - 1) / line);
-    else if (at.bottom() > height)
+    } else if (at.bottom() > height) {
         bar->setValue(bar->value() + (at.bottom() - height + line - 1) / line);
+    }
 }
 
 void SoundStrip::setCharacterWpm(int wpm)
 {
     // An effective speed equal to the character speed (no extra spacing)
     // follows it; a lower one stays unless it would exceed it.
-    if (m_settings.effectiveWpm >= m_settings.characterWpm)
+    if (m_settings.effectiveWpm >= m_settings.characterWpm) {
         m_settings.effectiveWpm = wpm;
+    }
     m_settings.effectiveWpm = std::min(m_settings.effectiveWpm, wpm);
     m_settings.characterWpm = wpm;
     if (m_settingsBox != nullptr) {
@@ -366,8 +379,9 @@ void SoundStrip::exportSound()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(u"wav"_s);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
+    }
     const std::vector<std::int16_t> samples = sound::render(clip.timeline, clip.layout, clip.voice);
     const std::vector<std::uint8_t> bytes = sound::wavBytes(samples, clip.voice.sampleRate);
     QSaveFile file(dialog.selectedFiles().constFirst());
@@ -376,8 +390,9 @@ void SoundStrip::exportSound()
         file.write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
         file.commit();
-    if (!written)
+    if (!written) {
         PromptBox::warning(m_window, QString::fromUtf16(kCannotWrite));
+    }
 }
 
 } // namespace tinkvell::ui

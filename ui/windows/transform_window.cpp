@@ -1,5 +1,6 @@
 #include "ui/windows/transform_window.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <QLineEdit>
@@ -40,12 +41,22 @@ std::optional<QString> TransformWindow::inputOrWarn(const QString& emptyMessage)
 
 void TransformWindow::transformInput(const QString& emptyMessage, TextTransform transform)
 {
-    if (const std::optional<QString> input = inputOrWarn(emptyMessage)) {
-        showResult(transform(u16View(*input)));
-    }
+    guardMemory([&] {
+        if (const std::optional<QString> input = inputOrWarn(emptyMessage)) {
+            // Reversal and the rail fences give a text as long as their input.
+            if (refuseTooLarge(static_cast<std::size_t>(input->size())))
+                return;
+            showResult(transform(u16View(*input)));
+        }
+    });
 }
 
 void TransformWindow::rotateInput(const QString& emptyMessage)
+{
+    guardMemory([&] { rotateChecked(emptyMessage); });
+}
+
+void TransformWindow::rotateChecked(const QString& emptyMessage)
 {
     const std::optional<QString> input = inputOrWarn(emptyMessage);
     if (!input) {
@@ -62,10 +73,33 @@ void TransformWindow::rotateInput(const QString& emptyMessage)
     }
     const auto direction = m_O1->isChecked() ? transforms::RotateDirection::Forward
                                              : transforms::RotateDirection::Backward;
+    if (refuseTooLarge(text.size()))
+        return;
     showResult(transforms::rotateText(text, *reading.count, direction));
 }
 
-void TransformWindow::copyBack() { m_T1->setText(m_T2->text()); }
+void TransformWindow::copyBack()
+{
+    guardMemory([this] { m_T1->setText(m_T2->text()); });
+}
+
+void TransformWindow::setResultLimit(std::size_t units) noexcept
+{
+    m_resultLimit = std::min(units, transforms::kMaxResultUnits);
+}
+
+void TransformWindow::warnTooLarge()
+{
+    PromptBox::warning(this, u"结果太长，内存不足，无法转换。请缩短输入。"_s);
+}
+
+bool TransformWindow::refuseTooLarge(std::size_t resultUnits)
+{
+    if (transforms::resultFits(resultUnits) && resultUnits <= m_resultLimit)
+        return false;
+    warnTooLarge();
+    return true;
+}
 
 void TransformWindow::showResult(const std::u16string& result)
 {

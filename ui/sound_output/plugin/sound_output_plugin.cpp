@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -22,15 +23,17 @@ namespace {
 using ui::SoundPlayer;
 
 // The sink's buffer. Below about 40 ms the sound server lets the stream run
-// dry now and then; 100 ms leaves room for a busy machine.
-constexpr int kBufferMilliseconds = 100;
+// dry now and then; at 100 ms it still did on a heavily loaded machine. Its
+// length is also how long a stopped clip goes on before its fade, since what
+// is queued cannot be taken back.
+constexpr int kBufferMilliseconds = 150;
 
 // The fade of a stopped clip: short enough to feel at once, long enough not to click.
 constexpr double kFadeSeconds = 0.010;
 
 // How often the player refills the sink and looks whether the clip has been
 // heard to its end.
-constexpr int kPollMilliseconds = 10;
+constexpr int kPollMilliseconds = 5;
 
 // The sink's processed time is the server's read position less a latency
 // it estimates, and runs up to tens of milliseconds ahead of what has been
@@ -62,8 +65,9 @@ public:
     // Fades out from the next sample handed over.
     void fadeOut(std::size_t fadeSamples)
     {
-        if (m_fadeStart != kNone)
+        if (m_fadeStart != kNone) {
             return;
+        }
         m_fadeStart = m_next;
         m_fadeEnd = std::min(m_total, m_next + fadeSamples);
     }
@@ -81,8 +85,9 @@ public:
     {
         std::fill(out.begin(), out.end(), std::int16_t{0});
         const std::size_t stop = end();
-        if (m_next < stop && m_render)
+        if (m_next < stop && m_render) {
             m_render(m_next, out);
+        }
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t n = m_next + i;
             if (n >= stop) {
@@ -105,6 +110,76 @@ private:
     std::size_t m_fadeEnd = kNone;
 };
 
+// One clip on its own sink, from start until it has been heard to its end.
+class Playback final {
+public:
+    Playback(QAudioSink* sink, QIODevice* output, SoundPlayer::Render render,
+             std::size_t totalSamples, int rate)
+        : m_sink(sink), m_output(output), m_rate(rate)
+    {
+        m_source.begin(std::move(render), totalSamples);
+        m_clock.start();
+    }
+
+    ~Playback()
+    {
+        m_sink->stop();
+        delete m_sink;
+    }
+
+    Playback(const Playback&) = delete;
+    Playback& operator=(const Playback&) = delete;
+
+    void fadeOut()
+    {
+        m_source.fadeOut(static_cast<std::size_t>(std::lround(kFadeSeconds * m_rate)));
+    }
+
+    // Hands the sink as many samples as it has room for.
+    void feed(std::vector<std::int16_t>& buffer)
+    {
+        const qsizetype room = m_sink->bytesFree() / 2;
+        if (room <= 0) {
+            return;
+        }
+        buffer.resize(static_cast<std::size_t>(room));
+        m_source.fill(buffer);
+        m_output->write(reinterpret_cast<const char*>(buffer.data()), room * 2);
+    }
+
+    [[nodiscard]] std::size_t heard() const
+    {
+        const auto processed =
+            static_cast<std::size_t>(m_sink->processedUSecs() * m_rate / 1000000);
+        return std::min(processed, m_source.handed());
+    }
+
+    [[nodiscard]] std::size_t handed() const noexcept { return m_source.handed(); }
+
+    // True once the clip (or its fade) has been heard to its end with the
+    // margin, or the sink failed or stopped making progress.
+    [[nodiscard]] bool over()
+    {
+        const std::size_t now = heard();
+        if (now != m_lastHeard) {
+            m_lastHeard = now;
+            m_lastProgress = m_clock.elapsed();
+        }
+        const bool stalled = m_clock.elapsed() - m_lastProgress > kStallMilliseconds;
+        const auto margin = static_cast<std::size_t>(m_rate) * kEndMarginMilliseconds / 1000;
+        return now >= m_source.end() + margin || m_sink->error() == QAudio::FatalError || stalled;
+    }
+
+private:
+    QAudioSink* m_sink;
+    QIODevice* m_output; // the sink's
+    int m_rate;
+    ClipSource m_source;
+    QElapsedTimer m_clock;
+    std::size_t m_lastHeard = 0;
+    qint64 m_lastProgress = 0;
+};
+
 class QtSoundPlayer final : public QObject, public SoundPlayer {
 public:
     QtSoundPlayer()
@@ -113,54 +188,62 @@ public:
         connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
     }
 
-    ~QtSoundPlayer() override { release(); }
+    ~QtSoundPlayer() override
+    {
+        m_current.reset();
+        m_retiring.clear();
+    }
 
+    // A clip still playing fades out on its own sink while the new one starts.
     QString start(Render render, std::size_t totalSamples, int sampleRate) override
     {
-        release();
+        if (m_current != nullptr) {
+            m_current->fadeOut();
+            m_retiring.push_back(std::move(m_current));
+        }
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
+        if (device.isNull()) {
             return QStringLiteral("no audio output device");
+        }
         QAudioFormat format;
         format.setSampleRate(sampleRate);
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
-        m_rate = sampleRate;
-        m_source.begin(std::move(render), totalSamples);
-        m_sink = new QAudioSink(device, format, this);
-        m_sink->setBufferSize(static_cast<qsizetype>(sampleRate) * 2 * kBufferMilliseconds / 1000);
+        auto* sink = new QAudioSink(device, format, this);
+        sink->setBufferSize(static_cast<qsizetype>(sampleRate) * 2 * kBufferMilliseconds / 1000);
         // Written to by the player rather than read by the sink on its own
         // timer, so that the first samples go out at once.
-        m_output = m_sink->start();
-        if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
-            release();
+        QIODevice* output = sink->start();
+        if (output == nullptr || sink->error() != QAudio::NoError) {
+            sink->stop();
+            delete sink;
             return QStringLiteral("the audio output cannot start");
         }
-        m_clock.start();
-        m_lastHeard = 0;
-        m_lastProgress = 0;
-        feed();
+        m_current =
+            std::make_unique<Playback>(sink, output, std::move(render), totalSamples, sampleRate);
+        m_current->feed(m_buffer);
         m_poll.start();
         return {};
     }
 
     void stop() override
     {
-        if (m_sink != nullptr)
-            m_source.fadeOut(static_cast<std::size_t>(std::lround(kFadeSeconds * m_rate)));
+        if (m_current != nullptr) {
+            m_current->fadeOut();
+        }
     }
 
-    bool playing() const override { return m_sink != nullptr; }
+    bool playing() const override { return m_current != nullptr; }
 
     std::size_t heardSamples() const override
     {
-        if (m_sink == nullptr)
-            return 0;
-        const auto heard = static_cast<std::size_t>(m_sink->processedUSecs() * m_rate / 1000000);
-        return std::min(heard, m_source.handed());
+        return m_current != nullptr ? m_current->heard() : 0;
     }
 
-    std::size_t handedSamples() const override { return m_source.handed(); }
+    std::size_t handedSamples() const override
+    {
+        return m_current != nullptr ? m_current->handed() : 0;
+    }
 
     void setFinishedHandler(std::function<void()> handler) override
     {
@@ -168,57 +251,30 @@ public:
     }
 
 private:
-    // Hands the sink as many samples as it has room for.
-    void feed()
-    {
-        const qsizetype room = m_sink->bytesFree() / 2;
-        if (room <= 0)
-            return;
-        m_buffer.resize(static_cast<std::size_t>(room));
-        m_source.fill(m_buffer);
-        m_output->write(reinterpret_cast<const char*>(m_buffer.data()), room * 2);
-    }
-
     void poll()
     {
-        if (m_sink == nullptr)
-            return;
-        feed();
-        const std::size_t heard = heardSamples();
-        if (heard != m_lastHeard) {
-            m_lastHeard = heard;
-            m_lastProgress = m_clock.elapsed();
+        for (auto& retiring : m_retiring) {
+            retiring->feed(m_buffer);
         }
-        const bool stalled = m_clock.elapsed() - m_lastProgress > kStallMilliseconds;
-        const std::size_t margin = static_cast<std::size_t>(m_rate) * kEndMarginMilliseconds / 1000;
-        if (heard >= m_source.end() + margin || m_sink->error() == QAudio::FatalError || stalled) {
-            release();
-            if (m_finished)
-                m_finished();
+        std::erase_if(m_retiring, [](const std::unique_ptr<Playback>& p) { return p->over(); });
+        if (m_current != nullptr) {
+            m_current->feed(m_buffer);
+            if (m_current->over()) {
+                m_current.reset();
+                if (m_finished) {
+                    m_finished();
+                }
+            }
         }
-    }
-
-    // Only silence can still be queued when this runs at the clip's end.
-    void release()
-    {
-        m_poll.stop();
-        if (m_sink != nullptr) {
-            m_sink->stop();
-            delete m_sink;
-            m_sink = nullptr;
-            m_output = nullptr;
+        if (m_current == nullptr && m_retiring.empty()) {
+            m_poll.stop();
         }
     }
 
-    ClipSource m_source;
+    std::unique_ptr<Playback> m_current;
+    std::vector<std::unique_ptr<Playback>> m_retiring; // fading out after a new start
     std::vector<std::int16_t> m_buffer;
-    QAudioSink* m_sink = nullptr;
-    QIODevice* m_output = nullptr; // the sink's, valid while it plays
     QTimer m_poll;
-    QElapsedTimer m_clock;
-    std::size_t m_lastHeard = 0;
-    qint64 m_lastProgress = 0;
-    int m_rate = 48000;
     std::function<void()> m_finished;
 };
 
