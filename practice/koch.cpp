@@ -1,42 +1,16 @@
 #include "practice/koch.h"
 
-#include <array>
-
-#include "codec/morse_codec.h"
+#include "codec/extended_alphabet.h"
 
 namespace tinkvell::practice {
 
-namespace {
-
-struct MarkPattern final {
-    char32_t mark;
-    std::string_view pattern;
-};
-
-// The five punctuation marks of the Koch order, which the codec's letters and
-// digits do not cover (International Morse Code, ITU-R M.1677-1).
-constexpr std::array<MarkPattern, 5> kMarks = {{
-    {U'.', ".-.-.-"},
-    {U',', "--..--"},
-    {U'?', "..--.."},
-    {U'/', "-..-."},
-    {U'=', "-...-"},
-}};
-
-} // namespace
-
 std::string_view morsePattern(char32_t character) noexcept
 {
+    // The codec knows upper-case letters and full-width marks too; a lesson has neither.
     if (kKochOrder.find(character) == std::u32string_view::npos) {
         return {};
     }
-    for (const MarkPattern& mark : kMarks) {
-        if (mark.mark == character) {
-            return mark.pattern;
-        }
-    }
-    const codec::MorseEntry* entry = codec::patternOf(character);
-    return entry != nullptr ? entry->pattern : std::string_view{};
+    return codec::morsePatternOf(character);
 }
 
 } // namespace tinkvell::practice

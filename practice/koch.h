@@ -34,8 +34,8 @@ static_assert(kKochOrder.size() == kLessonCount + 1);
     return kKochOrder[static_cast<std::size_t>(clampLesson(lesson))];
 }
 
-// The pattern of a Koch character written with '.' and '-', or an empty view
-// for any other character.
+// The pattern of a Koch character (the codec's, marks included) written with '.' and '-', or an
+// empty view for any other character.
 [[nodiscard]] std::string_view morsePattern(char32_t character) noexcept;
 
 } // namespace tinkvell::practice
