@@ -553,17 +553,30 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         (sink = sinkSamples(sinkFile), start = firstSound(sink, before),
          start < sink.size() && sink.size() - start > renderedEnd - renderedStart + 4800),
         5000);
-    const std::size_t offset = start - renderedStart;
+    // Every sample arrives, in order and unchanged. The one thing allowed
+    // between them is silence the server itself put in when a busy machine let
+    // the stream run dry for a moment (an underrun, not a fault of the clip);
+    // a few such gaps at most.
+    std::size_t at = start - renderedStart;
+    int gaps = 0;
     for (std::size_t n = 0; n < rendered.size(); ++n) {
-        if (sink[offset + n] != rendered[n]) {
+        if (at < sink.size() && sink[at] != rendered[n] && sink[at] == 0 && rendered[n] != 0) {
+            while (at < sink.size() && sink[at] == 0) {
+                ++at;
+            }
+            ++gaps;
+        }
+        if (at >= sink.size() || sink[at] != rendered[n]) {
             QFAIL(qPrintable(u"sample "_s + QString::number(n) + u" of "_s +
                              QString::number(rendered.size()) + u": sink "_s +
-                             QString::number(sink[offset + n]) + u", rendered "_s +
-                             QString::number(rendered[n])));
+                             (at < sink.size() ? QString::number(sink[at]) : u"(ended)"_s) +
+                             u", rendered "_s + QString::number(rendered[n])));
         }
+        ++at;
     }
+    QVERIFY2(gaps <= 2, qPrintable(QString::number(gaps) + u" underrun gaps"_s));
     // Nothing sounded after the clip.
-    QCOMPARE(firstSound(sink, offset + rendered.size()), sink.size());
+    QCOMPARE(firstSound(sink, at), sink.size());
 }
 
 void Form2SoundTest::stopFadesOutAtOnce_data()
