@@ -4,13 +4,81 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QtTest/QTest>
 
 #include "ui/widgets/text_box.h"
 
 using namespace Qt::StringLiterals;
 using tinkvell::ui::TextBox;
+
+namespace {
+
+// A paragraph of `length` characters: words of one to nine letters between single spaces.
+QString words(qsizetype length)
+{
+    QString text;
+    text.reserve(length);
+    quint32 seed = 7;
+    while (text.size() < length) {
+        seed = seed * 1103515245U + 12345U;
+        const int word = 1 + static_cast<int>((seed >> 16) % 9);
+        for (int i = 0; i < word && text.size() < length; ++i)
+            text.append(QChar(u'a' + static_cast<char16_t>((seed >> (i + 3)) % 26)));
+        if (text.size() < length)
+            text.append(u' ');
+    }
+    return text;
+}
+
+// A long paragraph that the box holds in pieces, with a few short ones around it.
+QString longText() { return u"first line\n"_s + words(20000) + u"\nlast line"_s; }
+
+// The document position of the caret that stands after `offset` characters of the text.
+int documentPosition(const TextBox& box, qsizetype offset)
+{
+    qsizetype before = 0;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        if (block != box.document()->begin() && !TextBox::continuesParagraph(block))
+            ++before; // the line feed
+        const qsizetype length = block.length() - 1;
+        // The end of a piece is the same place as the start of the next: the start.
+        const bool atPieceEnd =
+            offset == before + length && TextBox::continuesParagraph(block.next());
+        if (offset <= before + length && !atPieceEnd)
+            return block.position() + static_cast<int>(offset - before);
+        before += length;
+    }
+    return box.document()->characterCount() - 1;
+}
+
+// How many characters of the text stand before a document position.
+qsizetype textOffset(const TextBox& box, int position)
+{
+    return box.textBetween(0, position).size();
+}
+
+// The text offsets where the box starts a piece that continues a paragraph.
+QList<qsizetype> pieceStarts(const TextBox& box)
+{
+    QList<qsizetype> starts;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        if (TextBox::continuesParagraph(block))
+            starts.append(textOffset(box, block.position()));
+    }
+    return starts;
+}
+
+// A box holding `text`, filled completely.
+void fill(TextBox& box, const QString& text)
+{
+    box.setText(text);
+    box.finishFilling();
+}
+
+} // namespace
 
 class TextBoxTest final : public QObject {
     Q_OBJECT
@@ -74,6 +142,378 @@ private slots:
         box.paste();
         QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
         QCOMPARE(box.text(), u"abc "_s + QString(100000, u'7'));
+    }
+
+    void longParagraphsReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString plain = longText();
+        QTest::newRow("words") << plain << plain;
+        QTest::newRow("binary digits") << QString(50000, u'1') << QString(50000, u'1');
+        QTest::newRow("Chinese") << QString(30000, u'中') << QString(30000, u'中');
+        QString joined = words(30000);
+        joined.replace(u' ', QChar(0x00A0));
+        QTest::newRow("joined by no-break spaces") << joined << joined;
+        QString emoji;
+        for (int i = 0; i < 12000; ++i)
+            emoji.append(u"😀"_s);
+        QTest::newRow("emoji") << emoji << emoji;
+        QString accents;
+        for (int i = 0; i < 12000; ++i)
+            accents.append(u"e\u0301"_s);
+        QTest::newRow("combining accents") << accents << accents;
+        const QString morse = QString(20000, u'·') + u"/\r\n"_s + QString(20000, u'—') + u"\r"_s;
+        QTest::newRow("Morse, CR LF and CR")
+            << morse << (QString(20000, u'·') + u"/\n"_s + QString(20000, u'—') + u"\n"_s);
+        QTest::newRow("at the first part's end")
+            << QString(TextBox::kFirstPart + 1, u'x') << QString(TextBox::kFirstPart + 1, u'x');
+    }
+    void longParagraphsReadBackExactly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        TextBox box;
+        box.setText(text);
+        QCOMPARE(box.text(), expected); // while the rest still waits
+        box.finishFilling();
+        QVERIFY(!box.isFilling());
+        QCOMPARE(box.text(), expected);
+        QVERIFY2(!pieceStarts(box).isEmpty(), "a long paragraph was held whole");
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.length() <= TextBox::kSplitAbove + 2, qPrintable(block.text().left(20)));
+
+        // Every piece starts where a character starts, and where a line may
+        // break when the text offers such a place nearby.
+        for (const qsizetype start : pieceStarts(box)) {
+            const QChar before = expected.at(start - 1);
+            const QChar after = expected.at(start);
+            QVERIFY2(!after.isLowSurrogate() && !after.isMark(),
+                     qPrintable(u"cut inside a character at %1"_s.arg(start)));
+            if (expected.contains(u' '))
+                QVERIFY2(before == u' ', qPrintable(u"cut inside a word at %1"_s.arg(start)));
+            if (expected.startsWith(u'中'))
+                QCOMPARE(after, QChar(u'中'));
+        }
+
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        const int from = documentPosition(box, 5000);
+        const int to = documentPosition(box, 23000);
+        QCOMPARE(box.textBetween(from, to), expected.mid(5000, 18000));
+    }
+
+    void copyAndDragKeepEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no-break spaces") << u"a\u00A0b\u202Fc\u2007d"_s;
+        QTest::newRow("line breaks") << u"one\ntwo\n\nthree\n"_s;
+        QTest::newRow("tab and ideographic space") << u"a\tb\u3000中"_s;
+        QTest::newRow("in pieces with no-break spaces")
+            << (words(20000).replace(u'e', QChar(0xA0)));
+    }
+    void copyAndDragKeepEveryCharacter()
+    {
+        QFETCH(QString, text);
+        TextBox box;
+        fill(box, text);
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), text);
+        QCOMPARE(box.text(), text);
+    }
+
+    // Caret moves over a break between two pieces of a paragraph: a row gives
+    // the text offset the caret starts at (negative: from the first piece
+    // start), the key, and the offset it must reach.
+    void caretStepsOverHiddenBreaks_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("moved");
+        QTest::newRow("right into the next piece") << -1 << int(Qt::Key_Right) << 0 << 1 << 1;
+        QTest::newRow("right twice across") << -1 << int(Qt::Key_Right) << 0 << 2 << 2;
+        QTest::newRow("right from the piece start") << 0 << int(Qt::Key_Right) << 0 << 1 << 1;
+        QTest::newRow("left from the piece start") << 0 << int(Qt::Key_Left) << 0 << 1 << -1;
+        QTest::newRow("left twice across") << 1 << int(Qt::Key_Left) << 0 << 2 << -2;
+        QTest::newRow("shift+right across")
+            << -2 << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 3 << 3;
+        QTest::newRow("shift+left across")
+            << 2 << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 3 << -3;
+    }
+    void caretStepsOverHiddenBreaks()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, steps);
+        QFETCH(int, moved);
+        TextBox box;
+        fill(box, longText());
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QVERIFY(first > 0);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first + start));
+        box.setTextCursor(cursor);
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(textOffset(box, box.textCursor().position()), first + start + moved);
+        if (modifiers != 0) {
+            const QString selected =
+                box.textBetween(box.textCursor().selectionStart(), box.textCursor().selectionEnd());
+            QCOMPARE(selected, longText().mid(first + std::min(start, start + moved), steps));
+        }
+    }
+
+    // Editing keys next to a break between two pieces act on the text as if
+    // the break were not there; Ctrl+Z brings the text back exactly.
+    void editsAcrossHiddenBreaks_data()
+    {
+        QTest::addColumn<int>("start");       // from the first piece start
+        QTest::addColumn<bool>("atPieceEnd"); // caret at the end of the piece before
+        QTest::addColumn<QString>("keys");    // b: Backspace, d: Delete, else typed
+        QTest::addColumn<int>("removedFrom");
+        QTest::addColumn<int>("removedCount");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("backspace at the piece start")
+            << 0 << false << u"b"_s << -1 << 1 << QString();
+        QTest::newRow("backspace at the piece end") << 0 << true << u"b"_s << -1 << 1 << QString();
+        QTest::newRow("delete at the piece end") << 0 << true << u"d"_s << 0 << 1 << QString();
+        QTest::newRow("delete at the piece start") << 0 << false << u"d"_s << 0 << 1 << QString();
+        QTest::newRow("three backspaces across") << 1 << false << u"bbb"_s << -2 << 3 << QString();
+        QTest::newRow("three deletes across") << -1 << false << u"ddd"_s << -1 << 3 << QString();
+        QTest::newRow("typing at the piece start") << 0 << false << u"xy"_s << 0 << 0 << u"xy"_s;
+        QTest::newRow("typing at the piece end") << 0 << true << u"xy"_s << 0 << 0 << u"xy"_s;
+    }
+    void editsAcrossHiddenBreaks()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, atPieceEnd);
+        QFETCH(QString, keys);
+        QFETCH(int, removedFrom);
+        QFETCH(int, removedCount);
+        QFETCH(QString, inserted);
+        const QString text = longText();
+        TextBox box;
+        fill(box, text);
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QVERIFY(first > 0);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first + start) - (atPieceEnd ? 1 : 0));
+        box.setTextCursor(cursor);
+        QVERIFY(textOffset(box, box.textCursor().position()) == first + start);
+        for (const QChar key : keys) {
+            if (key == u'b')
+                QTest::keyClick(&box, Qt::Key_Backspace);
+            else if (key == u'd')
+                QTest::keyClick(&box, Qt::Key_Delete);
+            else
+                QTest::keyClick(&box, key.toLatin1());
+        }
+        QString expected = text;
+        expected.remove(first + removedFrom, removedCount);
+        expected.insert(first + removedFrom, inserted);
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(textOffset(box, box.textCursor().position()),
+                 first + removedFrom + inserted.size());
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.length() > 1 || !TextBox::continuesParagraph(block),
+                     "an empty piece was left");
+
+        while (box.document()->isUndoAvailable() && box.text() != text)
+            box.undo();
+        QCOMPARE(box.text(), text);
+        box.redo();
+        QVERIFY(box.text() != text);
+    }
+
+    void pastedLongTextGoesInPieces_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("words") << words(30000);
+        QTest::newRow("lines and words") << (u"a\r\n"_s + words(30000) + u"\nb"_s);
+        QTest::newRow("digits") << QString(40000, u'0');
+    }
+    void pastedLongTextGoesInPieces()
+    {
+        QFETCH(QString, pasted);
+        const QString before = longText();
+        TextBox box;
+        fill(box, before);
+        const int at = 15000;
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, at));
+        box.setTextCursor(cursor);
+        QApplication::clipboard()->setText(pasted);
+        box.paste();
+        QString normal = pasted;
+        normal.replace(u"\r\n"_s, u"\n"_s);
+        QCOMPARE(box.text(), before.left(at) + normal + before.mid(at));
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.length() < 3 * TextBox::kSplitAbove, "a pasted paragraph went in whole");
+        box.undo();
+        QCOMPARE(box.text(), before);
+    }
+
+    void inputMethodCommitsAcrossHiddenBreaks_data()
+    {
+        QTest::addColumn<bool>("atPieceEnd");
+        QTest::addColumn<int>("replacementStart");
+        QTest::addColumn<int>("replacementLength");
+        QTest::newRow("commit at the piece start") << false << 0 << 0;
+        QTest::newRow("commit at the piece end") << true << 0 << 0;
+        QTest::newRow("replace the two characters before") << false << -2 << 2;
+        QTest::newRow("replace the two characters after, from the end") << true << 0 << 2;
+        QTest::newRow("replace around the break") << false << -1 << 2;
+        QTest::newRow("replace around, from the end") << true << -1 << 2;
+    }
+    void inputMethodCommitsAcrossHiddenBreaks()
+    {
+        QFETCH(bool, atPieceEnd);
+        QFETCH(int, replacementStart);
+        QFETCH(int, replacementLength);
+        const QString text = longText();
+        TextBox box;
+        fill(box, text);
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first) - (atPieceEnd ? 1 : 0));
+        box.setTextCursor(cursor);
+
+        QInputMethodEvent preedit(u"zhong"_s, {});
+        QApplication::sendEvent(&box, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(u"中文"_s, replacementStart, replacementLength);
+        QApplication::sendEvent(&box, &commit);
+
+        QString expected = text;
+        expected.replace(first + replacementStart, replacementLength, u"中文"_s);
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(textOffset(box, box.textCursor().position()), first + replacementStart + 2);
+        box.undo();
+        QCOMPARE(box.text(), text);
+    }
+
+    void replacementIsOneUndoStep_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("short") << u"a short result"_s;
+        QTest::newRow("long, still going in") << longText() + words(200000);
+        QTest::newRow("empty") << QString();
+    }
+    void replacementIsOneUndoStep()
+    {
+        QFETCH(QString, replacement);
+        TextBox box;
+        box.setFocus();
+        QTest::keyClicks(&box, u"typed by hand"_s);
+        QTest::keyClick(&box, Qt::Key_Enter, Qt::ShiftModifier);
+        QTest::keyClicks(&box, u"and\u00A0more"_s);
+        const QString typed = box.text();
+        QCOMPARE(typed, u"typed by hand\nand\u00A0more"_s);
+
+        box.setText(replacement);
+        QCOMPARE(box.text(), replacement);
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box.text(), typed);
+        QTest::keyClick(&box, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(box.text(), replacement);
+
+        // A replacement that lands while the one before it still goes in.
+        const QString second = words(100000);
+        box.setText(replacement + u"!"_s);
+        box.setText(second);
+        QCOMPARE(box.text(), second);
+        box.undo();
+        QCOMPARE(box.text(), replacement + u"!"_s);
+        box.undo();
+        QCOMPARE(box.text(), replacement);
+    }
+
+    void idleSlicesCompleteTheText()
+    {
+        TextBox box;
+        const QString text = longText() + words(300000);
+        box.setText(text);
+        QVERIFY(box.isFilling());
+        QVERIFY(box.document()->characterCount() < text.size());
+        QTRY_VERIFY(!box.isFilling());
+        QCOMPARE(box.text(), text);
+        box.undo();
+        QCOMPARE(box.text(), QString());
+    }
+
+    void shiftEnterStartsAParagraph_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Enter") << int(Qt::ShiftModifier);
+    }
+    void shiftEnterStartsAParagraph()
+    {
+        QFETCH(int, modifiers);
+        TextBox box;
+        box.setFocus();
+        QTest::keyClicks(&box, u"ab"_s);
+        QTest::keyClick(&box, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QTest::keyClicks(&box, u"c"_s);
+        QCOMPARE(box.text(), u"ab\nc"_s);
+        QCOMPARE(box.document()->blockCount(), 2);
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), u"ab\nc"_s);
+
+        // Inside a piece of a long paragraph the new paragraph is a real one.
+        fill(box, longText());
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first + 3));
+        box.setTextCursor(cursor);
+        QTest::keyClick(&box, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(box.text(), QString(longText()).insert(first + 3, u'\n'));
+    }
+
+    // Only spaces after which a line may end count as break places: a text
+    // joined by no-break spaces is one long run.
+    void noBreakSpacesJoinARun_data()
+    {
+        QTest::addColumn<QChar>("joiner");
+        QTest::addColumn<bool>("isLong");
+        QTest::newRow("space") << QChar(u' ') << false;
+        QTest::newRow("ideographic space") << QChar(0x3000) << false;
+        QTest::newRow("thin space") << QChar(0x2009) << false;
+        QTest::newRow("zero width space") << QChar(0x200B) << false;
+        QTest::newRow("no-break space") << QChar(0x00A0) << true;
+        QTest::newRow("narrow no-break space") << QChar(0x202F) << true;
+        QTest::newRow("figure space") << QChar(0x2007) << true;
+        QTest::newRow("word joiner") << QChar(0x2060) << true;
+    }
+    void noBreakSpacesJoinARun()
+    {
+        QFETCH(QChar, joiner);
+        QFETCH(bool, isLong);
+        QString text = words(6000);
+        text.replace(u' ', joiner);
+        QCOMPARE(tinkvell::ui::hasLongUnbreakableRun(text, 2000), isLong);
+        TextBox box;
+        fill(box, text);
+        QCOMPARE(box.wordWrapMode(),
+                 isLong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    void fixedDirectionOutlastsWrapChanges()
+    {
+        TextBox box;
+        box.setTextDirection(Qt::LeftToRight);
+        fill(box, QString(300000, u'1'));
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
+        fill(box, u"··· ———"_s);
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(box.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
     }
 };
 

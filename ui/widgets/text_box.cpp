@@ -1,8 +1,14 @@
 #include "ui/widgets/text_box.h"
 
+#include <algorithm>
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 
 namespace tinkvell::ui {
 
@@ -12,13 +18,181 @@ namespace {
 // shorter ones lay out quickly either way.
 constexpr qsizetype kLongRun = 2000;
 
-// Whether a line may break before or after the character: white space, and
-// the CJK characters, each of which may stand at a line end.
+// The block property that marks a block as continuing the paragraph before it.
+constexpr int kContinuesParagraph = QTextFormat::UserProperty + 0x7B1;
+
+// How long one idle slice of a replacement may take, in milliseconds.
+constexpr qint64 kSliceMilliseconds = 4;
+
+// What stands before a piece of text.
+enum BreakBefore : int {
+    kNothing = 0,        // the piece goes on where the cursor is
+    kHiddenBreak = 1,    // a break between two pieces of one paragraph
+    kParagraphBreak = 2, // a paragraph break of the text
+};
+
+// The characters the box keeps as paragraph breaks, as Qt's documents do:
+// the line feed, the carriage return (alone or before a line feed), the
+// paragraph separator, and the two frame marks that the documents reserve.
+bool isParagraphBreak(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return unit == u'\n' || unit == u'\r' || unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1;
+}
+
+// The spaces after which a line may end. No-break spaces (U+00A0, U+2007,
+// U+202F) and the word joiner are left out: they join what stands around them.
+bool isBreakingSpace(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return unit == u' ' || unit == u'\t' || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x2006) ||
+           (unit >= 0x2008 && unit <= 0x200B) || unit == 0x205F || unit == 0x3000;
+}
+
+// The CJK characters, each of which may stand at a line end.
+bool isCjk(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return (unit >= 0x2E80 && unit < 0xA000) || (unit >= 0xAC00 && unit < 0xD7A4) ||
+           (unit >= 0xF900 && unit < 0xFB00) || (unit >= 0xFF00 && unit < 0xFFF0);
+}
+
+// Ideographs, kana and hangul syllables: a line may break between two of them.
+bool isIdeograph(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return (unit >= 0x3041 && unit <= 0x30FF) || (unit >= 0x3400 && unit <= 0x4DBF) ||
+           (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0xAC00 && unit <= 0xD7A3) ||
+           (unit >= 0xF900 && unit <= 0xFAFF);
+}
+
+// Whether a line may break before or after the character.
 bool offersBreak(QChar c)
 {
     const char16_t unit = c.unicode();
-    return c.isSpace() || (unit >= 0x2E80 && unit < 0xA000) || (unit >= 0xAC00 && unit < 0xD7A4) ||
-           (unit >= 0xF900 && unit < 0xFB00) || (unit >= 0xFF00 && unit < 0xFFF0);
+    return isBreakingSpace(c) || isParagraphBreak(c) || unit == 0x2028 || unit == 0x0B ||
+           unit == 0x0C || unit == 0x85 || isCjk(c);
+}
+
+// Whether a line may break between the two characters.
+bool breaksBetween(QChar before, QChar after)
+{
+    return (isBreakingSpace(before) && !isBreakingSpace(after) && !after.isMark()) ||
+           (isIdeograph(before) && isIdeograph(after));
+}
+
+// Whether a cut between the two characters leaves every character whole.
+bool splitsNoCharacter(QChar before, QChar after)
+{
+    return !before.isHighSurrogate() && !after.isLowSurrogate() && !after.isMark() &&
+           before.unicode() != 0x200D && after.unicode() != 0x200D;
+}
+
+// Where a piece starting at `from` ends, in a paragraph that goes on well past
+// it: after a breaking space or between two ideographs near kPieceLength, so
+// that the line ends a reader sees do not move; in a run without such a place
+// (binary digits, Morse code without spaces) anywhere that cuts no character.
+qsizetype pieceEnd(QStringView text, qsizetype from)
+{
+    const qsizetype target = from + TextBox::kPieceLength;
+    for (qsizetype i = target; i > from + TextBox::kPieceLength / 2; --i) {
+        if (breaksBetween(text[i - 1], text[i]))
+            return i;
+    }
+    for (qsizetype i = target; i > from + 1; --i) {
+        if (splitsNoCharacter(text[i - 1], text[i]))
+            return i;
+    }
+    return target;
+}
+
+// One piece of a text: the characters from `from` to `to`, and what stands before them.
+struct Piece final {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    int breakBefore = kNothing;
+};
+
+// The next piece of `text` from where `position` stands: a paragraph up to
+// kSplitAbove characters whole, a longer one in pieces of about kPieceLength.
+template <class Reader>
+Piece readPiece(QStringView text, Reader& reader)
+{
+    const qsizetype from = reader.position;
+    const int breakBefore = reader.breakBefore;
+    const qsizetype limit = std::min(text.size(), from + TextBox::kSplitAbove + 1);
+    qsizetype end = from;
+    while (end < limit && !isParagraphBreak(text[end]))
+        ++end;
+    if (end == limit && limit < text.size()) {
+        const qsizetype cut = pieceEnd(text, from);
+        reader.position = cut;
+        reader.breakBefore = kHiddenBreak;
+        return {from, cut, breakBefore};
+    }
+    if (end < text.size()) {
+        qsizetype next = end + 1;
+        if (text[end] == u'\r' && next < text.size() && text[next] == u'\n')
+            ++next;
+        reader.position = next;
+        reader.breakBefore = kParagraphBreak;
+        return {from, end, breakBefore};
+    }
+    reader.position = text.size();
+    reader.done = true;
+    return {from, text.size(), breakBefore};
+}
+
+// The text with every paragraph break the box knows as a line feed.
+QString withLineFeeds(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!isParagraphBreak(c)) {
+            result.append(c);
+        } else if (!(c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
+            result.append(u'\n');
+        }
+    }
+    return result;
+}
+
+QTextBlockFormat pieceFormat(int breakBefore)
+{
+    QTextBlockFormat format;
+    if (breakBefore == kHiddenBreak)
+        format.setProperty(kContinuesParagraph, true);
+    return format;
+}
+
+// Whether a break that is not in the text stands right before `position`.
+bool hiddenBreakBefore(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    return position > 0 && block.position() == position && TextBox::continuesParagraph(block);
+}
+
+// Whether a break that is not in the text stands right after `position`.
+bool hiddenBreakAfter(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    return block.isValid() && position == block.position() + block.length() - 1 &&
+           TextBox::continuesParagraph(block.next());
+}
+
+// Whether a caret move from `before` to `after` crossed nothing but a hidden break.
+bool stayedInPlace(const QTextDocument& document, int before, int after)
+{
+    return before == after ||
+           (std::abs(before - after) == 1 && hiddenBreakAfter(document, std::min(before, after)));
+}
+
+// Whether the block or a neighbour is a piece of a long paragraph.
+bool isInPieces(const QTextBlock& block)
+{
+    return TextBox::continuesParagraph(block) || TextBox::continuesParagraph(block.next());
 }
 
 } // namespace
@@ -40,35 +214,368 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // An emptied box starts again with wrapping at word boundaries.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (document()->isEmpty())
+        if (!m_filling && document()->isEmpty())
             setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     });
 }
 
+bool TextBox::continuesParagraph(const QTextBlock& block)
+{
+    return block.isValid() && block.blockFormat().boolProperty(kContinuesParagraph);
+}
+
 QString TextBox::text() const
 {
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
+    QString text = textBetween(0, document()->characterCount() - 1);
+    if (m_filling) {
+        if (m_reader.breakBefore == kParagraphBreak)
+            text.append(u'\n');
+        text.append(withLineFeeds(QStringView(m_pending).sliced(m_reader.position)));
+    }
     return text;
+}
+
+QString TextBox::textBetween(int from, int to) const
+{
+    const QTextDocument* doc = document();
+    const int end = doc->characterCount() - 1;
+    from = std::clamp(from, 0, end);
+    to = std::clamp(to, from, end);
+    QString raw;
+    if (from == 0 && to == end) {
+        raw = doc->toRawText();
+    } else {
+        QTextCursor range(const_cast<QTextDocument*>(doc));
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        raw = range.selectedText();
+    }
+    // Every block break in the range reads as a line feed, or as nothing when
+    // it only divides a long paragraph.
+    QString result;
+    result.reserve(raw.size());
+    qsizetype copied = 0;
+    for (QTextBlock block = doc->findBlock(from).next(); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const qsizetype separator = block.position() - 1 - from;
+        result.append(QStringView(raw).sliced(copied, separator - copied));
+        if (!continuesParagraph(block))
+            result.append(u'\n');
+        copied = separator + 1;
+    }
+    result.append(QStringView(raw).sliced(copied));
+    return result;
 }
 
 void TextBox::setText(const QString& text)
 {
-    // Whichever way the mode changes, no long run is ever laid out at word boundaries.
-    const bool longRun = hasLongUnbreakableRun(text, kLongRun);
-    if (longRun)
-        setWrapMode(QTextOption::WrapAnywhere);
-    setPlainText(text);
-    if (!longRun)
+    // The earlier replacement goes in whole, so that Ctrl+Z brings it back whole.
+    finishFilling();
+    m_pending = text;
+    m_reader = {};
+    m_runLength = 0;
+    m_sawLongRun = false;
+    m_filling = true;
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setCharFormat(QTextCharFormat());
+    insertPending(cursor, kFirstPart);
+    cursor.endEditBlock();
+    // Whichever way the mode changes, no long run is ever laid out at word
+    // boundaries: a run switches the box to wrapping anywhere before it goes in.
+    if (!m_sawLongRun)
         setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTextCursor(QTextCursor(document()));
+    if (m_reader.done) {
+        completeFilling();
+    } else if (!m_fillScheduled) {
+        m_fillScheduled = true;
+        QTimer::singleShot(0, this, &TextBox::fillSlice);
+    }
+}
+
+void TextBox::fillSlice()
+{
+    m_fillScheduled = false;
+    if (!m_filling)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // Every slice belongs to the replacement's one undo step.
+    cursor.joinPreviousEditBlock();
+    do {
+        insertPending(cursor, kPieceLength * 4);
+    } while (!m_reader.done && timer.elapsed() < kSliceMilliseconds);
+    cursor.endEditBlock();
+    if (m_reader.done) {
+        completeFilling();
+    } else {
+        m_fillScheduled = true;
+        QTimer::singleShot(0, this, &TextBox::fillSlice);
+    }
+}
+
+void TextBox::finishFilling()
+{
+    if (!m_filling)
+        return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.joinPreviousEditBlock();
+    insertPending(cursor, m_pending.size() + 1);
+    cursor.endEditBlock();
+    completeFilling();
+}
+
+void TextBox::completeFilling()
+{
+    m_filling = false;
+    m_pending = QString();
+    m_reader = {};
+    if (!m_sawLongRun)
+        setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TextBox::insertPending(QTextCursor& cursor, qsizetype amount)
+{
+    qsizetype inserted = 0;
+    const QStringView text(m_pending);
+    while (!m_reader.done && inserted < amount) {
+        const Piece piece = readPiece(text, m_reader);
+        const QStringView part = text.sliced(piece.from, piece.to - piece.from);
+        noteRuns(part, piece.breakBefore != kHiddenBreak);
+        if (piece.breakBefore != kNothing)
+            cursor.insertBlock(pieceFormat(piece.breakBefore));
+        if (!part.isEmpty())
+            cursor.insertText(part.toString());
+        inserted += part.size() + 1;
+    }
+}
+
+void TextBox::insertPieces(QTextCursor& cursor, const QString& text)
+{
+    Reader reader;
+    m_runLength = 0;
+    m_sawLongRun = wordWrapMode() == QTextOption::WrapAnywhere;
+    while (!reader.done) {
+        const Piece piece = readPiece(QStringView(text), reader);
+        const QStringView part = QStringView(text).sliced(piece.from, piece.to - piece.from);
+        noteRuns(part, piece.breakBefore == kParagraphBreak);
+        if (piece.breakBefore != kNothing)
+            cursor.insertBlock(pieceFormat(piece.breakBefore));
+        if (!part.isEmpty())
+            cursor.insertText(part.toString());
+    }
+}
+
+void TextBox::noteRuns(QStringView piece, bool startsParagraph)
+{
+    if (startsParagraph)
+        m_runLength = 0;
+    if (m_sawLongRun)
+        return;
+    for (QChar c : piece) {
+        m_runLength = offersBreak(c) ? 0 : m_runLength + 1;
+        if (m_runLength > kLongRun) {
+            m_sawLongRun = true;
+            setWrapMode(QTextOption::WrapAnywhere);
+            return;
+        }
+    }
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    finishFilling();
+    if (!isReadOnly() && (event->matches(QKeySequence::InsertParagraphSeparator) ||
+                          event->matches(QKeySequence::InsertLineSeparator))) {
+        // Shift+Enter, too, starts a new paragraph: the text holds no line
+        // separators. The new block never takes over a piece's mark.
+        QTextCursor cursor = textCursor();
+        cursor.insertBlock(QTextBlockFormat(), cursor.charFormat());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+
+    const QTextDocument& doc = *document();
+    const bool backspace =
+        event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool erase = event->matches(QKeySequence::Delete);
+    if (!isReadOnly() && (backspace || erase) && !textCursor().hasSelection() &&
+        isInPieces(textCursor().block())) {
+        // The character next to the caret across a hidden break goes, not the break.
+        QTextCursor cursor = textCursor();
+        int position = cursor.position();
+        while (backspace && hiddenBreakBefore(doc, position))
+            --position;
+        while (erase && hiddenBreakAfter(doc, position))
+            ++position;
+        cursor.setPosition(position);
+        setTextCursor(cursor);
+        QTextCursor step(document());
+        step.beginEditBlock();
+        QPlainTextEdit::keyPressEvent(event);
+        removeEmptyPiece();
+        step.endEditBlock();
+        return;
+    }
+
+    struct Move final {
+        QKeySequence::StandardKey key;
+        QTextCursor::MoveOperation again;
+        QTextCursor::MoveMode mode;
+    };
+    static constexpr Move kMoves[] = {
+        {QKeySequence::MoveToNextChar, QTextCursor::NextCharacter, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousChar, QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextChar, QTextCursor::NextCharacter, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousChar, QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor},
+        {QKeySequence::MoveToNextWord, QTextCursor::NextWord, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousWord, QTextCursor::PreviousWord, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextWord, QTextCursor::NextWord, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousWord, QTextCursor::PreviousWord, QTextCursor::KeepAnchor},
+    };
+    for (const Move& move : kMoves) {
+        if (event->matches(move.key)) {
+            const int before = textCursor().position();
+            QPlainTextEdit::keyPressEvent(event);
+            stepOverHiddenBreaks(before, move.again, move.mode);
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
+                                   QTextCursor::MoveMode mode)
+{
+    const QTextDocument& doc = *document();
+    QTextCursor cursor = textCursor();
+    if (!isInPieces(cursor.block()))
+        return;
+    // The end of a piece and the start of the next are one place in the text:
+    // the caret rests at the start and never stops twice there.
+    bool moved = false;
+    while (hiddenBreakAfter(doc, cursor.position()) ||
+           stayedInPlace(doc, before, cursor.position())) {
+        if (!cursor.movePosition(again, mode))
+            break;
+        moved = true;
+    }
+    if (moved)
+        setTextCursor(cursor);
+}
+
+void TextBox::removeEmptyPiece()
+{
+    const QTextBlock block = textCursor().block();
+    if (block.length() != 1)
+        return;
+    QTextCursor cursor(document());
+    if (continuesParagraph(block)) {
+        // The earlier block keeps its own mark.
+        cursor.setPosition(block.position());
+        cursor.deletePreviousChar();
+    } else if (continuesParagraph(block.next())) {
+        cursor.setPosition(block.position());
+        cursor.deleteChar();
+    }
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    finishFilling();
+    const int start = event->replacementStart();
+    const int length = event->replacementLength();
+    if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(textCursor().block())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // The input method sees the caret's block only: the pieces that the
+    // replaced range reaches become one block first, in the same undo step.
+    QTextCursor step(document());
+    step.beginEditBlock();
+    for (;;) {
+        const QTextCursor caret = textCursor();
+        const QTextBlock block = caret.block();
+        const int first = caret.position() + start;
+        const int last = first + length;
+        QTextCursor join(document());
+        if (first < block.position() && continuesParagraph(block)) {
+            join.setPosition(block.position());
+            join.deletePreviousChar();
+        } else if (last > block.position() + block.length() - 1 &&
+                   continuesParagraph(block.next())) {
+            join.setPosition(block.position() + block.length() - 1);
+            join.deleteChar();
+        } else {
+            break;
+        }
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+    step.endEditBlock();
+}
+
+void TextBox::undo()
+{
+    finishFilling();
+    QPlainTextEdit::undo();
+}
+
+void TextBox::redo()
+{
+    finishFilling();
+    QPlainTextEdit::redo();
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Its actions edit the text, which must be whole first.
+    finishFilling();
+    QPlainTextEdit::contextMenuEvent(event);
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source)
 {
+    finishFilling();
+    if (source == nullptr)
+        return;
+    const QString text = source->text();
+    if (text.isNull())
+        return;
     // A paste that brings a long run switches before it is laid out.
-    if (source != nullptr && source->hasText() && hasLongUnbreakableRun(source->text(), kLongRun))
-        setWrapMode(QTextOption::WrapAnywhere);
-    QPlainTextEdit::insertFromMimeData(source);
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertPieces(cursor, text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData* TextBox::createMimeDataFromSelection() const
+{
+    // Copy and drag take the text exactly: no-break spaces stay, and the
+    // breaks between the pieces of a paragraph are left out.
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
+void TextBox::setTextDirection(Qt::LayoutDirection direction)
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(direction);
+    document()->setDefaultTextOption(option);
 }
 
 void TextBox::setWrapMode(QTextOption::WrapMode mode)
