@@ -2,6 +2,7 @@
 // wraps anywhere only while it holds a run that offers no line break, so that
 // a long number lays out in linear time.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -503,6 +504,39 @@ private slots:
         fill(box, text);
         QCOMPARE(box.wordWrapMode(),
                  isLong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // Assistive technology reads the text as text() gives it, with offsets
+    // counted in that text.
+    void accessibleTextIsExact_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no-break spaces and lines") << u"a\u00A0b\n\u202Fc\n"_s;
+        QTest::newRow("in pieces") << longText().replace(u'q', QChar(0xA0));
+    }
+    void accessibleTextIsExact()
+    {
+        QFETCH(QString, text);
+        TextBox box;
+        fill(box, text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Value), text);
+        QAccessibleTextInterface* textInterface = accessible->textInterface();
+        QVERIFY(textInterface != nullptr);
+        QCOMPARE(textInterface->characterCount(), text.size());
+        const int from = static_cast<int>(text.size() / 3);
+        const int to = static_cast<int>(text.size() * 2 / 3);
+        QCOMPARE(textInterface->text(from, to), text.mid(from, to - from));
+        for (const int offset : {0, from, to, static_cast<int>(text.size())}) {
+            textInterface->setCursorPosition(offset);
+            QCOMPARE(textInterface->cursorPosition(), offset);
+            QCOMPARE(textOffset(box, box.textCursor().position()), offset);
+        }
+        textInterface->setSelection(0, from, to);
+        QCOMPARE(
+            box.textBetween(box.textCursor().selectionStart(), box.textCursor().selectionEnd()),
+            text.mid(from, to - from));
     }
 
     void fixedDirectionOutlastsWrapChanges()

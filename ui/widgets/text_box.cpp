@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -195,6 +197,114 @@ bool isInPieces(const QTextBlock& block)
     return TextBox::continuesParagraph(block) || TextBox::continuesParagraph(block.next());
 }
 
+// What assistive technology reads and sets in a text box: the text as text()
+// gives it, and offsets counted in that text.
+class TextBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TextBoxAccessible(TextBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !box()->isReadOnly();
+        state.readOnly = box()->isReadOnly();
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        return type == QAccessible::Value ? box()->text() : QAccessibleWidget::text(type);
+    }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = 0;
+        const QTextCursor cursor = box()->textCursor();
+        if (index == 0 && cursor.hasSelection()) {
+            *start = offset(cursor.selectionStart());
+            *end = offset(cursor.selectionEnd());
+        }
+    }
+    int selectionCount() const override { return box()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override
+    {
+        QTextCursor cursor = box()->textCursor();
+        cursor.clearSelection();
+        box()->setTextCursor(cursor);
+    }
+    void setSelection(int, int start, int end) override
+    {
+        QTextCursor cursor = box()->textCursor();
+        cursor.setPosition(box()->documentPosition(start));
+        cursor.setPosition(box()->documentPosition(end), QTextCursor::KeepAnchor);
+        box()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return offset(box()->textCursor().position()); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = box()->textCursor();
+        cursor.setPosition(box()->documentPosition(position));
+        box()->setTextCursor(cursor);
+    }
+    QString text(int start, int end) const override
+    {
+        box()->finishFilling();
+        return box()->textBetween(box()->documentPosition(start), box()->documentPosition(end));
+    }
+    int characterCount() const override
+    {
+        box()->finishFilling();
+        return offset(box()->document()->characterCount() - 1);
+    }
+    QRect characterRect(int at) const override
+    {
+        QTextCursor cursor(box()->document());
+        cursor.setPosition(box()->documentPosition(at));
+        QRect rect = box()->cursorRect(cursor);
+        rect.setWidth(box()->fontMetrics().averageCharWidth());
+        return rect.translated(box()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint inside = box()->viewport()->mapFromGlobal(point);
+        return offset(box()->cursorForPosition(inside).position());
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        setSelection(0, start, end);
+        box()->ensureCursorVisible();
+    }
+    QString attributes(int at, int* start, int* end) const override
+    {
+        *start = at;
+        *end = at;
+        return {};
+    }
+
+private:
+    TextBox* box() const { return static_cast<TextBox*>(widget()); }
+    int offset(int position) const { return static_cast<int>(box()->textOffset(position)); }
+};
+
+QAccessibleInterface* accessibleTextBox(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TextBox::staticMetaObject.className()) && object != nullptr &&
+        object->isWidgetType())
+        return new TextBoxAccessible(static_cast<TextBox*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
@@ -210,6 +320,11 @@ bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleTextBox);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // An emptied box starts again with wrapping at word boundaries.
@@ -233,6 +348,36 @@ QString TextBox::text() const
         text.append(withLineFeeds(QStringView(m_pending).sliced(m_reader.position)));
     }
     return text;
+}
+
+qsizetype TextBox::textOffset(int position) const
+{
+    // Every character of the document is in the text but the hidden breaks.
+    qsizetype hidden = 0;
+    for (QTextBlock block = document()->begin().next();
+         block.isValid() && block.position() <= position; block = block.next()) {
+        if (continuesParagraph(block))
+            ++hidden;
+    }
+    return position - hidden;
+}
+
+int TextBox::documentPosition(qsizetype offset) const
+{
+    qsizetype hidden = 0;
+    QTextBlock block = document()->begin();
+    for (;;) {
+        const QTextBlock next = block.next();
+        // The end of a piece and the start of the next one are one place: the start.
+        const qsizetype end = block.position() + block.length() - 1 - hidden;
+        if (!next.isValid() || offset < end || (offset == end && !continuesParagraph(next)))
+            return static_cast<int>(
+                std::min<qsizetype>(block.position() + offset - (block.position() - hidden),
+                                    block.position() + block.length() - 1));
+        if (continuesParagraph(next))
+            ++hidden;
+        block = next;
+    }
 }
 
 QString TextBox::textBetween(int from, int to) const

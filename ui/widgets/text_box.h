@@ -48,6 +48,12 @@ public:
     // The text between two positions of the document, as text() gives it.
     [[nodiscard]] QString textBetween(int from, int to) const;
 
+    // How many characters of text() stand before a position of the document.
+    [[nodiscard]] qsizetype textOffset(int position) const;
+
+    // The position of the document after `offset` characters of text().
+    [[nodiscard]] int documentPosition(qsizetype offset) const;
+
     // Replaces the whole text, as one step that Ctrl+Z takes back.
     void setText(const QString& text);
 
