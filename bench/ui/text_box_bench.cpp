@@ -22,16 +22,20 @@
 // Memory/<size> gives the peak memory above the texts while a box takes the
 // Morse text, is painted, and copies it all: in MB and per byte of the text's
 // UTF-16 size (peak_per_utf16 for the current box, base_peak_per_utf16 for the
-// old one). It resets the kernel's peak counter through /proc/self/clear_refs.
+// old one), from the resident size sampled every half millisecond.
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
@@ -401,31 +405,35 @@ void runStep(benchmark::State& state, const Step& step, int mib)
         state.counters["exact"] = QApplication::clipboard()->text() == base.box->text() ? 1 : 0;
 }
 
-// The kernel's peak resident size of this process and its present resident size, in bytes.
-std::pair<double, double> peakAndResident()
+// The resident size of this process, in bytes.
+double residentBytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    double peak = 0;
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
     double resident = 0;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            peak = std::atof(line.c_str() + 6) * 1024;
-        if (line.rfind("VmRSS:", 0) == 0)
-            resident = std::atof(line.c_str() + 6) * 1024;
-    }
-    return {peak, resident};
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// The peak above the present size while `run` runs, in bytes.
+// The peak of the resident size above its size before, while `run` runs, in
+// bytes: a second thread samples it every half millisecond.
 double peakAbove(const std::function<void()>& run)
 {
-    resetPeak();
-    const double before = peakAndResident().second;
+    const double before = residentBytes();
+    std::atomic<bool> running{true};
+    std::atomic<double> peak{before};
+    std::thread sampler([&] {
+        while (running.load()) {
+            const double now = residentBytes();
+            if (now > peak.load())
+                peak.store(now);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
     run();
-    return peakAndResident().first - before;
+    running.store(false);
+    sampler.join();
+    return std::max(peak.load(), residentBytes()) - before;
 }
 
 void runMemory(benchmark::State& state, int mib)
@@ -434,6 +442,12 @@ void runMemory(benchmark::State& state, int mib)
     const double utf16 = static_cast<double>(morse.size()) * 2;
     double current = 0;
     double old = 0;
+    {
+        // Fonts, glyph caches and the like are made once, outside the measurement.
+        CurrentWindow warmUp(QStringLiteral("··· ——— ···/"));
+        baselineWindow().box->setText(QStringLiteral("··· ——— ···/"));
+        baselineWindow().box->viewport()->repaint();
+    }
     for (auto _ : state) {
         current = peakAbove([&] {
             CurrentWindow window(morse);

@@ -386,29 +386,21 @@ QString TextBox::textBetween(int from, int to) const
     const int end = doc->characterCount() - 1;
     from = std::clamp(from, 0, end);
     to = std::clamp(to, from, end);
-    QString raw;
-    if (from == 0 && to == end) {
-        raw = doc->toRawText();
-    } else {
-        QTextCursor range(const_cast<QTextDocument*>(doc));
-        range.setPosition(from);
-        range.setPosition(to, QTextCursor::KeepAnchor);
-        raw = range.selectedText();
-    }
-    // Every block break in the range reads as a line feed, or as nothing when
+    // Block by block, so that no second copy of a long text is ever made:
+    // every block break in the range reads as a line feed, or as nothing when
     // it only divides a long paragraph.
     QString result;
-    result.reserve(raw.size());
-    qsizetype copied = 0;
-    for (QTextBlock block = doc->findBlock(from).next(); block.isValid() && block.position() <= to;
+    result.reserve(to - from);
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
-        const qsizetype separator = block.position() - 1 - from;
-        result.append(QStringView(raw).sliced(copied, separator - copied));
-        if (!continuesParagraph(block))
+        const int start = block.position();
+        if (start > from && !continuesParagraph(block))
             result.append(u'\n');
-        copied = separator + 1;
+        const int first = std::max(from, start) - start;
+        const int last = std::min(to, start + block.length() - 1) - start;
+        if (last > first)
+            result.append(QStringView(block.text()).sliced(first, last - first));
     }
-    result.append(QStringView(raw).sliced(copied));
     return result;
 }
 
