@@ -22,7 +22,7 @@
 // Memory/<size> gives the peak memory above the texts while a box takes the
 // Morse text, is painted, and copies it all: in MB and per byte of the text's
 // UTF-16 size (peak_per_utf16 for the current box, base_peak_per_utf16 for the
-// old one), from the resident size sampled every half millisecond.
+// old one), from the allocated bytes sampled every half millisecond.
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
@@ -31,11 +31,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
@@ -405,26 +405,25 @@ void runStep(benchmark::State& state, const Step& step, int mib)
         state.counters["exact"] = QApplication::clipboard()->text() == base.box->text() ? 1 : 0;
 }
 
-// The resident size of this process, in bytes.
-double residentBytes()
+// The bytes the program holds from the allocator: the heap's blocks in use
+// and the blocks it maps on their own. Unlike the resident size, this does not
+// hide a peak in memory freed earlier and kept by the allocator.
+double allocatedBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    double pages = 0;
-    double resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-// The peak of the resident size above its size before, while `run` runs, in
+// The peak of the allocated bytes above their number before, while `run` runs, in
 // bytes: a second thread samples it every half millisecond.
 double peakAbove(const std::function<void()>& run)
 {
-    const double before = residentBytes();
+    const double before = allocatedBytes();
     std::atomic<bool> running{true};
     std::atomic<double> peak{before};
     std::thread sampler([&] {
         while (running.load()) {
-            const double now = residentBytes();
+            const double now = allocatedBytes();
             if (now > peak.load())
                 peak.store(now);
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -433,7 +432,7 @@ double peakAbove(const std::function<void()>& run)
     run();
     running.store(false);
     sampler.join();
-    return std::max(peak.load(), residentBytes()) - before;
+    return std::max(peak.load(), allocatedBytes()) - before;
 }
 
 void runMemory(benchmark::State& state, int mib)

@@ -360,6 +360,48 @@ private slots:
         QCOMPARE(box.text(), before);
     }
 
+    // Text that goes in bit by bit (typed, committed by an input method,
+    // pasted in short parts) is divided as a replacement is, once its block
+    // grows long, in the same undo step as the input that made it long.
+    void growingParagraphIsDivided_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << u"typed"_s;
+        QTest::newRow("input method") << u"input method"_s;
+        QTest::newRow("pasted in parts") << u"pasted"_s;
+    }
+    void growingParagraphIsDivided()
+    {
+        QFETCH(QString, way);
+        TextBox box;
+        const QString start = words(2 * TextBox::kSplitAbove - 10);
+        box.setPlainText(start); // one block, as bit-by-bit input leaves it
+        QCOMPARE(box.document()->blockCount(), 1);
+        box.moveCursor(QTextCursor::End);
+        const QString added = u" abc def gh ij kl mn"_s;
+        if (way == u"typed") {
+            QTest::keyClicks(&box, added);
+        } else if (way == u"input method") {
+            for (const QChar c : added) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(&box, &commit);
+            }
+        } else {
+            for (qsizetype i = 0; i < added.size(); i += 4) {
+                QApplication::clipboard()->setText(added.mid(i, 4));
+                box.paste();
+            }
+        }
+        QCOMPARE(box.text(), start + added);
+        QVERIFY2(box.document()->blockCount() > 1, "the grown paragraph stayed one block");
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() <= 2 * TextBox::kSplitAbove + 1);
+        while (box.document()->isUndoAvailable())
+            box.undo();
+        QCOMPARE(box.text(), start);
+    }
+
     void inputMethodCommitsAcrossHiddenBreaks_data()
     {
         QTest::addColumn<bool>("atPieceEnd");
@@ -433,6 +475,55 @@ private slots:
         QCOMPARE(box.text(), replacement + u"!"_s);
         box.undo();
         QCOMPARE(box.text(), replacement);
+    }
+
+    // Every way of changing the text is seen by text(), however the text went in.
+    void readsBackAfterEveryKindOfChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clear") << u"clear"_s << QString();
+        QTest::newRow("setPlainText") << u"setPlainText"_s << u"other"_s;
+        QTest::newRow("typing") << u"typing"_s << u"x"_s + longText();
+        QTest::newRow("undo") << u"undo"_s << u"before"_s;
+        QTest::newRow("cut") << u"cut"_s << longText().mid(3);
+        QTest::newRow("paste over all") << u"paste"_s << u"pasted"_s;
+        QTest::newRow("insertPlainText") << u"insertPlainText"_s << u"in"_s + longText();
+    }
+    void readsBackAfterEveryKindOfChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        TextBox box;
+        fill(box, u"before"_s);
+        fill(box, longText());
+        QCOMPARE(box.text(), longText());
+        box.moveCursor(QTextCursor::Start);
+        if (change == u"clear") {
+            box.clear();
+        } else if (change == u"setPlainText") {
+            box.setPlainText(u"other"_s);
+        } else if (change == u"typing") {
+            QTest::keyClick(&box, Qt::Key_X);
+        } else if (change == u"undo") {
+            box.undo();
+        } else if (change == u"cut") {
+            box.moveCursor(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            box.moveCursor(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            box.moveCursor(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            box.cut();
+        } else if (change == u"paste") {
+            box.selectAll();
+            QApplication::clipboard()->setText(u"pasted"_s);
+            box.paste();
+        } else {
+            box.insertPlainText(u"in"_s);
+        }
+        QCOMPARE(box.text(), expected);
+        QApplication::clipboard()->setText(QString()); // an empty selection copies nothing
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), expected);
     }
 
     void idleSlicesCompleteTheText()

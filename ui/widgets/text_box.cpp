@@ -1,6 +1,7 @@
 #include "ui/widgets/text_box.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -133,6 +134,8 @@ Piece readPiece(QStringView text, Reader& reader)
         return {from, cut, breakBefore};
     }
     if (end < text.size()) {
+        if (text[end] != u'\n')
+            reader.onlyLineFeeds = false;
         qsizetype next = end + 1;
         if (text[end] == u'\r' && next < text.size() && text[next] == u'\n')
             ++next;
@@ -327,6 +330,13 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     Q_UNUSED(accessible);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // An edit from outside the box forgets the text known without reading.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!m_changing) {
+            m_isKnown = false;
+            m_known = QString();
+        }
+    });
     // An emptied box starts again with wrapping at word boundaries.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling && document()->isEmpty())
@@ -341,6 +351,8 @@ bool TextBox::continuesParagraph(const QTextBlock& block)
 
 QString TextBox::text() const
 {
+    if (m_isKnown)
+        return m_known;
     QString text = textBetween(0, document()->characterCount() - 1);
     if (m_filling) {
         if (m_reader.breakBefore == kParagraphBreak)
@@ -414,6 +426,9 @@ void TextBox::setText(const QString& text)
     m_sawLongRun = false;
     m_filling = true;
 
+    m_isKnown = false;
+    m_known = QString();
+    m_changing = true;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -422,6 +437,7 @@ void TextBox::setText(const QString& text)
     cursor.setCharFormat(QTextCharFormat());
     insertPending(cursor, kFirstPart);
     cursor.endEditBlock();
+    m_changing = false;
     // Whichever way the mode changes, no long run is ever laid out at word
     // boundaries: a run switches the box to wrapping anywhere before it goes in.
     if (!m_sawLongRun)
@@ -446,10 +462,12 @@ void TextBox::fillSlice()
     cursor.movePosition(QTextCursor::End);
     // Every slice belongs to the replacement's one undo step.
     cursor.joinPreviousEditBlock();
+    m_changing = true;
     do {
         insertPending(cursor, kPieceLength * 4);
     } while (!m_reader.done && timer.elapsed() < kSliceMilliseconds);
     cursor.endEditBlock();
+    m_changing = false;
     if (m_reader.done) {
         completeFilling();
     } else {
@@ -465,18 +483,28 @@ void TextBox::finishFilling()
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.joinPreviousEditBlock();
+    m_changing = true;
     insertPending(cursor, m_pending.size() + 1);
     cursor.endEditBlock();
+    m_changing = false;
     completeFilling();
 }
 
 void TextBox::completeFilling()
 {
     m_filling = false;
-    m_pending = QString();
-    m_reader = {};
     if (!m_sawLongRun)
         setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (m_reader.onlyLineFeeds)
+        remember(m_pending);
+    m_pending = QString();
+    m_reader = {};
+}
+
+void TextBox::remember(const QString& text)
+{
+    m_known = text;
+    m_isKnown = true;
 }
 
 void TextBox::insertPending(QTextCursor& cursor, qsizetype amount)
@@ -495,7 +523,7 @@ void TextBox::insertPending(QTextCursor& cursor, qsizetype amount)
     }
 }
 
-void TextBox::insertPieces(QTextCursor& cursor, const QString& text)
+bool TextBox::insertPieces(QTextCursor& cursor, const QString& text)
 {
     Reader reader;
     m_runLength = 0;
@@ -509,6 +537,7 @@ void TextBox::insertPieces(QTextCursor& cursor, const QString& text)
         if (!part.isEmpty())
             cursor.insertText(part.toString());
     }
+    return reader.onlyLineFeeds;
 }
 
 void TextBox::noteRuns(QStringView piece, bool startsParagraph)
@@ -589,6 +618,8 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+    if (!isReadOnly() && !event->text().isEmpty())
+        divideGrownBlock();
 }
 
 void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
@@ -609,6 +640,27 @@ void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
     }
     if (moved)
         setTextCursor(cursor);
+}
+
+void TextBox::divideGrownBlock()
+{
+    const QTextBlock block = textCursor().block();
+    if (block.length() <= 2 * kSplitAbove)
+        return;
+    const QString text = block.text();
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    // From the end, so that the earlier positions stay where they are.
+    std::vector<qsizetype> cuts;
+    for (qsizetype from = 0; text.size() - from > kSplitAbove;) {
+        from = pieceEnd(text, from);
+        cuts.push_back(from);
+    }
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+        cursor.setPosition(block.position() + static_cast<int>(*cut));
+        cursor.insertBlock(pieceFormat(kHiddenBreak));
+    }
+    cursor.endEditBlock();
 }
 
 void TextBox::removeEmptyPiece()
@@ -634,6 +686,8 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     const int length = event->replacementLength();
     if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(textCursor().block())) {
         QPlainTextEdit::inputMethodEvent(event);
+        if (!isReadOnly() && !event->commitString().isEmpty())
+            divideGrownBlock();
         return;
     }
     // The input method sees the caret's block only: the pieces that the
@@ -659,6 +713,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     }
     QPlainTextEdit::inputMethodEvent(event);
     step.endEditBlock();
+    divideGrownBlock();
 }
 
 void TextBox::undo()
@@ -689,12 +744,19 @@ void TextBox::insertFromMimeData(const QMimeData* source)
     if (text.isNull())
         return;
     // A paste that brings a long run switches before it is laid out.
+    // A paste into an empty box, or over all of it, is the whole text.
+    const bool whole =
+        document()->isEmpty() || (textCursor().selectionStart() == 0 &&
+                                  textCursor().selectionEnd() == document()->characterCount() - 1);
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertPieces(cursor, text);
+    const bool onlyLineFeeds = insertPieces(cursor, text);
     cursor.endEditBlock();
+    if (whole && onlyLineFeeds)
+        remember(text);
     setTextCursor(cursor);
+    divideGrownBlock();
     ensureCursorVisible();
 }
 
@@ -704,7 +766,10 @@ QMimeData* TextBox::createMimeDataFromSelection() const
     // breaks between the pieces of a paragraph are left out.
     const QTextCursor cursor = textCursor();
     auto* data = new QMimeData;
-    data->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    const bool all =
+        cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1;
+    data->setText(all && !m_filling ? text()
+                                    : textBetween(cursor.selectionStart(), cursor.selectionEnd()));
     return data;
 }
 

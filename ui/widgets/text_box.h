@@ -91,13 +91,17 @@ private:
     // Inserts the pieces of m_pending at `cursor` until at least `amount`
     // characters went in or none is left.
     void insertPending(QTextCursor& cursor, qsizetype amount);
-    // Inserts `text` at `cursor` as the box holds text: paragraphs in pieces.
-    void insertPieces(QTextCursor& cursor, const QString& text);
+    // Inserts `text` at `cursor` as the box holds text: paragraphs in pieces;
+    // whether every paragraph break in it was a line feed.
+    bool insertPieces(QTextCursor& cursor, const QString& text);
     // Switches to wrapping anywhere before a long unbreakable run goes in.
     void noteRuns(QStringView piece, bool startsParagraph);
     // Repeats a caret move while it only crossed a break that is not in the text.
     void stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
                               QTextCursor::MoveMode mode);
+    // Divides the caret's block when typing or input made it too long, in the
+    // same undo step as that input.
+    void divideGrownBlock();
     // Removes an empty piece at the caret that an edit left behind.
     void removeEmptyPiece();
 
@@ -106,10 +110,17 @@ private:
         qsizetype position = 0; // where the next piece starts
         int breakBefore = 0;    // what stands before it: none, a hidden break, a paragraph break
         bool done = false;
+        bool onlyLineFeeds = true; // whether every paragraph break so far was a line feed
     };
 
+    // Remembers `text` as what text() gives while nothing else changes the document.
+    void remember(const QString& text);
+
     QString m_pending; // the replacement text while it goes in
-    Reader m_reader;   // how far it went in
+    QString m_known;   // the whole text, when it is known without reading the document
+    bool m_isKnown = false;
+    bool m_changing = false; // whether the box itself is changing the document
+    Reader m_reader;         // how far it went in
     bool m_filling = false;
     bool m_fillScheduled = false;
     qsizetype m_runLength = 0; // the unbreakable run at the end of what went in
