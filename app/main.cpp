@@ -8,6 +8,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The program writes no files; without this Qt keeps compiled shaders
+    // under ~/.cache once anything draws with OpenGL (the side panel does).
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tinkvell::ui::setUpApplication(app);

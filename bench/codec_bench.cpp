@@ -1,8 +1,13 @@
-// Encoder and decoder throughput with the default symbols.
+// Encoder and decoder throughput with the default symbols, and the cases
+// that once grew faster than the text: a long run without any delimiter, and
+// very long symbol strings. The "peak_bytes_per_unit" counters hold the
+// process's peak memory over the units of the input (text and symbol strings
+// together); run such a benchmark alone with --benchmark_filter to read it.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_text.h"
+#include "bench/peak_memory.h"
 #include "codec/morse_codec.h"
 
 namespace {
@@ -37,5 +42,107 @@ void BM_Decode(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * morse.size()));
 }
 BENCHMARK(BM_Decode)->Arg(65536)->Arg(16777216)->Unit(benchmark::kMillisecond);
+
+// The peak memory counter over `units` units of input.
+void reportPeak(benchmark::State& state, std::size_t units)
+{
+    state.counters["peak_bytes_per_unit"] =
+        tinkvell::bench::peakResidentBytes() / static_cast<double>(units);
+}
+
+// One code of N dots and no delimiter at all: an unknown code as long as the text.
+void BM_DecodeLongRun(benchmark::State& state)
+{
+    const std::u16string morse(static_cast<std::size_t>(state.range(0)), u'·');
+    const SymbolSet symbols;
+    for (auto _ : state) {
+        Outcome outcome = decode(morse, symbols);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * morse.size()));
+    reportPeak(state, morse.size());
+}
+BENCHMARK(BM_DecodeLongRun)
+    ->Arg(1 << 20)
+    ->Arg(1 << 22)
+    ->Arg(1 << 24)
+    ->Unit(benchmark::kMillisecond);
+
+// The same run with a two-unit separator, which takes the general decoder.
+void BM_DecodeLongRunLongSeparator(benchmark::State& state)
+{
+    const std::u16string morse(static_cast<std::size_t>(state.range(0)), u'·');
+    SymbolSet symbols;
+    symbols.separator = u"//";
+    for (auto _ : state) {
+        Outcome outcome = decode(morse, symbols);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * morse.size()));
+    reportPeak(state, morse.size());
+}
+BENCHMARK(BM_DecodeLongRunLongSeparator)
+    ->Arg(1 << 20)
+    ->Arg(1 << 22)
+    ->Arg(1 << 24)
+    ->Unit(benchmark::kMillisecond);
+
+// A two-unit text decoded with a dot string of N units.
+void BM_DecodeLongDot(benchmark::State& state)
+{
+    SymbolSet symbols;
+    symbols.dot.assign(static_cast<std::size_t>(state.range(0)), u'·');
+    const std::u16string morse = u"·—";
+    for (auto _ : state) {
+        Outcome outcome = decode(morse, symbols);
+        benchmark::DoNotOptimize(outcome);
+    }
+    reportPeak(state, symbols.dot.size());
+}
+BENCHMARK(BM_DecodeLongDot)
+    ->Arg(1 << 20)
+    ->Arg(1 << 22)
+    ->Arg(1 << 24)
+    ->Unit(benchmark::kMillisecond);
+
+// The text "e" decoded back from its own rendering with a dot string of N units.
+void BM_DecodeLongDotCode(benchmark::State& state)
+{
+    SymbolSet symbols;
+    symbols.dot.assign(static_cast<std::size_t>(state.range(0)), u'·');
+    const std::u16string morse = symbols.dot + u"/";
+    for (auto _ : state) {
+        Outcome outcome = decode(morse, symbols);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * symbols.dot.size()));
+    reportPeak(state, symbols.dot.size() + morse.size());
+}
+BENCHMARK(BM_DecodeLongDotCode)
+    ->Arg(1 << 20)
+    ->Arg(1 << 22)
+    ->Arg(1 << 24)
+    ->Unit(benchmark::kMillisecond);
+
+// A two-character text encoded with a dot string of N units.
+void BM_EncodeLongDot(benchmark::State& state)
+{
+    SymbolSet symbols;
+    symbols.dot.assign(static_cast<std::size_t>(state.range(0)), u'·');
+    const std::u16string plain = u"ab";
+    std::size_t written = 0;
+    for (auto _ : state) {
+        Outcome outcome = encode(plain, symbols);
+        written = std::get<Done>(outcome).result.text.size();
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * written));
+    reportPeak(state, symbols.dot.size() + written);
+}
+BENCHMARK(BM_EncodeLongDot)
+    ->Arg(1 << 20)
+    ->Arg(1 << 22)
+    ->Arg(1 << 24)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

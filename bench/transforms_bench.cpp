@@ -16,7 +16,7 @@ using namespace tinkvell::transforms;
 // always the same text for the same length.
 Text typedText(std::size_t units)
 {
-    static constexpr char16_t Letters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char16_t kLetters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
     std::uint32_t state = 12345;
     const auto next = [&state] {
         state = state * 1664525U + 1013904223U;
@@ -28,7 +28,7 @@ Text typedText(std::size_t units)
         if (!text.empty())
             text.push_back(u' ');
         for (std::uint32_t length = 1 + next() % 9; length > 0 && text.size() < units; --length)
-            text.push_back(Letters[next() % 36]);
+            text.push_back(kLetters[next() % 36]);
     }
     text.resize(units);
     if (text.back() == u' ')
@@ -86,11 +86,11 @@ BENCHMARK(BM_RailFenceSplit)->Arg(65536)->Arg(16777216);
 // decimal digits read.
 void BM_DecimalToBinary(benchmark::State& state)
 {
-    const auto Digits = static_cast<std::size_t>(state.range(0));
+    const auto digits = static_cast<std::size_t>(state.range(0));
     std::uint32_t seed = 99;
     DecimalNumber number;
     number.digits.push_back('7');
-    while (number.digits.size() < Digits) {
+    while (number.digits.size() < digits) {
         seed = seed * 1664525U + 1013904223U;
         number.digits.push_back(static_cast<char>('0' + (seed >> 8) % 10));
     }
@@ -98,7 +98,7 @@ void BM_DecimalToBinary(benchmark::State& state)
         Text bits = decimalToBinary(number);
         benchmark::DoNotOptimize(bits.data());
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Digits));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(digits));
 }
 
 BENCHMARK(BM_DecimalToBinary)->Arg(100000)->Arg(1048576)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "codec/morse_codec.h"
+#include "codec/renderings.h"
 
 namespace tinkvell::codec {
 
@@ -46,13 +47,7 @@ const MorseEntry* patternOf(char32_t character) noexcept
 
 const MorseEntry* symbolOf(TextView code, const SymbolSet& symbols)
 {
-    if (code.empty())
-        return nullptr;
-    for (const MorseEntry& entry : detail::kEntries) {
-        if (render(entry, symbols) == code)
-            return &entry;
-    }
-    return nullptr;
+    return detail::RenderingMatcher(symbols).find(code);
 }
 
 } // namespace tinkvell::codec

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "text/text_limits.h"
+
 namespace tinkvell::codec {
 
 using Text = std::u16string;
@@ -74,12 +76,23 @@ struct Done final {
     ConversionResult result;
     friend bool operator==(const Done&, const Done&) = default;
 };
-using Outcome = std::variant<SymbolsMissing, InputEmpty, Done>;
+// The result would be longer than the limit, or memory ran out while building it.
+struct TooLarge final {
+    friend bool operator==(TooLarge, TooLarge) = default;
+};
+using Outcome = std::variant<SymbolsMissing, InputEmpty, Done, TooLarge>;
+
+// The longest result text a conversion builds.
+inline constexpr std::size_t kMaxResultUnits = text::kMaxTextUnits;
 
 // Plain text to Morse text.
 [[nodiscard]] Outcome encode(TextView plain, const SymbolSet& symbols);
+// The same with a result of at most `maxUnits` units, TooLarge otherwise.
+[[nodiscard]] Outcome encode(TextView plain, const SymbolSet& symbols, std::size_t maxUnits);
 
 // Morse text to plain text.
 [[nodiscard]] Outcome decode(TextView morse, const SymbolSet& symbols);
+// The same with a result of at most `maxUnits` units, TooLarge otherwise.
+[[nodiscard]] Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits);
 
 } // namespace tinkvell::codec

@@ -1,78 +1,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <vector>
 
 #include "codec/morse_codec.h"
+#include "codec/renderings.h"
 #include "text/large_text.h"
 
 namespace tinkvell::codec {
 
 namespace {
-
-// A trie of the 36 renderings of one symbol set. A node that ends a rendering
-// holds the first entry in table order with that rendering.
-class RenderingTrie final {
-public:
-    explicit RenderingTrie(const SymbolSet& symbols)
-    {
-        m_nodes.push_back(Node{});
-        for (const MorseEntry& entry : MorseAlphabet::entries()) {
-            std::int32_t node = 0;
-            for (char element : entry.pattern) {
-                for (char16_t unit : element == '.' ? symbols.dot : symbols.dash)
-                    node = childOrNew(node, unit);
-            }
-            if (m_nodes[node].entry == nullptr)
-                m_nodes[node].entry = &entry;
-        }
-    }
-
-    // The entry whose rendering is exactly the code, or nullptr.
-    const MorseEntry* find(TextView code) const noexcept
-    {
-        std::int32_t node = 0;
-        for (char16_t unit : code) {
-            node = child(node, unit);
-            if (node < 0)
-                return nullptr;
-        }
-        return m_nodes[node].entry;
-    }
-
-private:
-    struct Node final {
-        const MorseEntry* entry = nullptr;
-        std::int32_t firstChild = -1;
-        std::int32_t nextSibling = -1;
-        char16_t unit = 0;
-    };
-
-    std::int32_t child(std::int32_t node, char16_t unit) const noexcept
-    {
-        std::int32_t c = m_nodes[node].firstChild;
-        while (c >= 0 && m_nodes[c].unit != unit)
-            c = m_nodes[c].nextSibling;
-        return c;
-    }
-
-    std::int32_t childOrNew(std::int32_t node, char16_t unit)
-    {
-        const std::int32_t existing = child(node, unit);
-        if (existing >= 0)
-            return existing;
-        Node fresh;
-        fresh.unit = unit;
-        fresh.nextSibling = m_nodes[node].firstChild;
-        m_nodes.push_back(fresh);
-        const auto index = static_cast<std::int32_t>(m_nodes.size() - 1);
-        m_nodes[node].firstChild = index;
-        return index;
-    }
-
-    std::vector<Node> m_nodes;
-};
 
 // The renderings of short symbol strings as a directly indexed table, for
 // the one-pass decoder. Each unit of the dot and dash strings gets a small
@@ -90,6 +29,9 @@ public:
     // the renderings are too long for it.
     static std::optional<ShortCodeTable> build(const SymbolSet& symbols, char16_t separator)
     {
+        // Even one bit per unit leaves no room for a longer rendering.
+        if (5 * std::max(symbols.dot.size(), symbols.dash.size()) > kMaxKeyBits)
+            return std::nullopt;
         std::vector<char16_t> units;
         for (const Text* part : {&symbols.dot, &symbols.dash}) {
             for (char16_t unit : *part) {
@@ -160,7 +102,7 @@ private:
 class DelimiterFinder final {
 public:
     DelimiterFinder(TextView text, TextView separator)
-        : m_text(text), m_separator(separator), m_failure(separator.size(), 0)
+        : m_text(text), m_separator(separator), m_failure(separator.size(), 0U)
     {
         // Knuth-Morris-Pratt failure function of the separator.
         for (std::size_t i = 1, k = 0; i < separator.size(); ++i) {
@@ -168,7 +110,7 @@ public:
                 k = m_failure[k - 1];
             if (separator[i] == separator[k])
                 ++k;
-            m_failure[i] = k;
+            m_failure[i] = static_cast<std::uint32_t>(k);
         }
     }
 
@@ -226,9 +168,9 @@ private:
 
     TextView m_text;
     TextView m_separator;
-    std::vector<std::size_t> m_failure;
-    std::size_t m_fed = 0;     // units of the text fed to the matcher
-    std::size_t m_matched = 0; // separator units matched at m_fed
+    std::vector<std::uint32_t> m_failure; // four bytes per separator unit
+    std::size_t m_fed = 0;                // units of the text fed to the matcher
+    std::size_t m_matched = 0;            // separator units matched at m_fed
     std::size_t m_separatorAt = 0;
     bool m_separatorFound = false;
     std::size_t m_space = TextView::npos;
@@ -277,15 +219,17 @@ inline void appendCode(ConversionResult& result, TextView code, const MorseEntry
         result.text.push_back(u' ');
 }
 
-// Any separator: finds delimiters with DelimiterFinder on the closed text.
-ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols)
+// Any separator: finds delimiters with DelimiterFinder on the closed text;
+// nullopt once the result grows beyond `maxUnits`.
+std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& symbols,
+                                              std::size_t maxUnits)
 {
     const Text text = closedText(morse, symbols.separator);
-    const RenderingTrie trie(symbols);
+    const detail::RenderingMatcher renderings(symbols);
     DelimiterFinder delimiters(text, symbols.separator);
 
     ConversionResult result;
-    result.text.reserve(text.size() / 4 + 16);
+    result.text.reserve(std::min(text.size() / 4, maxUnits) + 16);
     for (std::size_t at = 0; at < text.size();) {
         auto delimiter = delimiters.next(at);
         if (delimiter.position == TextView::npos) {
@@ -293,7 +237,10 @@ ConversionResult decodeGeneral(TextView morse, const SymbolSet& symbols)
             delimiter = {text.size(), 0, true};
         }
         const TextView code = TextView(text).substr(at, delimiter.position - at);
-        appendCode(result, code, trie.find(code), delimiter.isSeparator || delimiter.length == 0);
+        appendCode(result, code, renderings.find(code),
+                   delimiter.isSeparator || delimiter.length == 0);
+        if (result.text.size() > maxUnits)
+            return std::nullopt;
         at = delimiter.position + delimiter.length;
     }
     return result;
@@ -347,7 +294,7 @@ template <unsigned Bits>
         // All ones for a delimiter, else zero: masks rather than branches, as
         // the text decides them.
         const std::uint64_t delimiter = 0 - static_cast<std::uint64_t>((unitClass + 1) >> 8);
-        const std::uint64_t unknown = static_cast<std::uint64_t>(symbol) - 1 >> 63;
+        const std::uint64_t unknown = (static_cast<std::uint64_t>(symbol) - 1) >> 63;
         if ((delimiter & unknown) != 0) [[unlikely]]
             break;
         output[written] = symbol;
@@ -357,11 +304,16 @@ template <unsigned Bits>
         key = (key << Bits | unitClass) & ~delimiter;
         length = (length + 1) & ~delimiter;
     }
-    // Where the current code began: just after the last delimiter before `at`.
+    // Where the current code began: just after the last delimiter read in
+    // this call, or where it began before when this call read none. Looking
+    // no further back than this call's units keeps a long run without any
+    // delimiter linear over many calls.
+    const std::size_t readFrom = std::max(state.at, state.codeStart);
     std::size_t codeStart = at;
-    while (codeStart > state.codeStart &&
-           classes[body[codeStart - 1]] != ShortCodeTable::kDelimiter)
+    while (codeStart > readFrom && classes[body[codeStart - 1]] != ShortCodeTable::kDelimiter)
         --codeStart;
+    if (codeStart == readFrom)
+        codeStart = state.codeStart;
     return {at, written, codeStart, key, length};
 }
 
@@ -381,8 +333,9 @@ ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separat
 
 // A one-unit separator and short symbols, the common case: one pass over the
 // text without copying it, with no branch that depends on the text while
-// every code is recognised.
-ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, char16_t separator)
+// every code is recognised; nullopt once the result grows beyond `maxUnits`.
+std::optional<ConversionResult> decodeShortCodes(TextView morse, const ShortCodeTable& table,
+                                                 char16_t separator, std::size_t maxUnits)
 {
     // The closing separator: the text is read as body + separator.
     const TextView body = morse.back() == separator || morse.back() == u' '
@@ -398,7 +351,7 @@ ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, c
     // word), and unknown codes get their room as they come.
     constexpr std::size_t kBlock = 4096;
     constexpr std::size_t kRoom = 2 * kBlock + 2;
-    text::reserveLarge(out, n / 2 + kRoom);
+    text::reserveLarge(out, std::min(n / 2, maxUnits) + kRoom);
     ScanState state;
     auto unknownCode = [&](bool isSeparator) {
         const TextView code = body.substr(state.codeStart, state.at - state.codeStart);
@@ -410,6 +363,8 @@ ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, c
     };
 
     while (state.at < n) {
+        if (state.written > maxUnits)
+            return std::nullopt;
         if (out.size() < state.written + kRoom)
             out.resize(state.written + kRoom);
         const std::size_t end = std::min(n, state.at + kBlock);
@@ -431,6 +386,8 @@ ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, c
     } else {
         unknownCode(true);
     }
+    if (state.written > maxUnits)
+        return std::nullopt;
     out.resize(state.written);
     return result;
 }
@@ -439,16 +396,30 @@ ConversionResult decodeShortCodes(TextView morse, const ShortCodeTable& table, c
 
 Outcome decode(TextView morse, const SymbolSet& symbols)
 {
+    return decode(morse, symbols, kMaxResultUnits);
+}
+
+Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
+{
     if (!symbols.usable())
         return SymbolsMissing{};
     if (morse.empty())
         return InputEmpty{};
-    if (symbols.separator.size() == 1) {
-        const char16_t separator = symbols.separator.front();
-        if (const auto table = ShortCodeTable::build(symbols, separator))
-            return Done{decodeShortCodes(morse, *table, separator)};
+    try {
+        std::optional<ConversionResult> result;
+        std::optional<ShortCodeTable> table;
+        if (symbols.separator.size() == 1)
+            table = ShortCodeTable::build(symbols, symbols.separator.front());
+        if (table)
+            result = decodeShortCodes(morse, *table, symbols.separator.front(), maxUnits);
+        else
+            result = decodeGeneral(morse, symbols, maxUnits);
+        if (!result)
+            return TooLarge{};
+        return Done{std::move(*result)};
+    } catch (const std::bad_alloc&) {
+        return TooLarge{};
     }
-    return Done{decodeGeneral(morse, symbols)};
 }
 
 } // namespace tinkvell::codec

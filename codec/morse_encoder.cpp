@@ -1,12 +1,53 @@
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "codec/morse_codec.h"
+#include "codec/renderings.h"
 #include "text/large_text.h"
 #include "text/utf16.h"
 
 namespace tinkvell::codec {
 
 namespace {
+
+// Symbol strings longer than this are rendered only for the entries a text uses.
+constexpr std::size_t kLongSymbol = 64;
+
+// Which ASCII units occur in a text.
+using UsedUnits = std::array<bool, 128>;
+
+// The ASCII units whose pieces the encoder needs for this text: all of them
+// while the symbol strings are short, else only those that occur.
+UsedUnits usedUnits(TextView plain, const SymbolSet& symbols) noexcept
+{
+    UsedUnits used{};
+    if (std::max(symbols.dot.size(), symbols.dash.size()) <= kLongSymbol) {
+        used.fill(true);
+        return used;
+    }
+    for (char16_t unit : plain)
+        used[unit & 0x7F] |= unit < 0x80;
+    return used;
+}
+
+// Whether the renderings the text needs fit in `maxUnits` together: each of
+// them is written at least once, so a result that holds them could not fit
+// otherwise, and the pieces are never rendered then.
+bool renderingsFit(const UsedUnits& used, const SymbolSet& symbols, std::size_t maxUnits) noexcept
+{
+    if (std::max(symbols.dot.size(), symbols.dash.size()) <= kLongSymbol)
+        return true; // short renderings, all of them rendered whatever the text needs
+    std::size_t total = 0;
+    for (const MorseEntry& entry : MorseAlphabet::entries()) {
+        if (used[entry.symbol])
+            total += detail::renderedLength(entry, symbols);
+        if (total > maxUnits)
+            return false;
+    }
+    return true;
+}
 
 // Pieces up to this many units are copied with one fixed-size move, which
 // is what keeps the common case fast; their storage is padded to this size.
@@ -23,13 +64,17 @@ struct Piece final {
 // separator), plus the error marker; all computed once per conversion.
 class Pieces final {
 public:
-    explicit Pieces(const SymbolSet& symbols)
+    // Renders every entry when the renderings are short; with long symbol
+    // strings only the entries the text uses, so that the pieces never take
+    // more room than the result itself.
+    Pieces(const SymbolSet& symbols, const UsedUnits& used)
     {
-        const auto& entries = MorseAlphabet::entries();
-        for (const MorseEntry& entry : entries)
-            set(entry.symbol, render(entry, symbols) + u' ');
+        for (const MorseEntry& entry : MorseAlphabet::entries()) {
+            if (used[entry.symbol])
+                set(entry.symbol, render(entry, symbols) + u' ');
+        }
         set(u' ', symbols.separator);
-        m_marker = store(Text(ErrorMarker));
+        m_marker = store(ErrorMarker);
     }
 
     // The piece of an ASCII unit that has one, or nullptr.
@@ -41,15 +86,18 @@ public:
     const Piece& marker() const noexcept { return m_marker; }
 
 private:
-    void set(char16_t unit, Text text) { m_byUnit[unit] = store(std::move(text)); }
+    void set(char16_t unit, TextView text) { m_byUnit[unit] = store(text); }
 
-    Piece store(Text text)
+    // Copies the text into its slot: moving a short string in instead makes
+    // GCC 12 warn, wrongly, that the string may be read uninitialised.
+    Piece store(TextView text)
     {
-        const std::size_t size = text.size();
-        if (size < kShortPiece)
-            text.resize(kShortPiece, u'\0');
-        m_storage[m_stored] = std::move(text);
-        return Piece{m_storage[m_stored++].data(), size};
+        Text& slot = m_storage[m_stored++];
+        slot.reserve(std::max(text.size(), kShortPiece));
+        slot.assign(text);
+        if (text.size() < kShortPiece)
+            slot.resize(kShortPiece, u'\0');
+        return Piece{slot.data(), text.size()};
     }
 
     std::array<Text, MorseAlphabet::size + 2> m_storage;
@@ -58,11 +106,17 @@ private:
     Piece m_marker;
 };
 
-// Counts the units the encoder will write.
+// Counts the units the encoder will write. The count stops growing far
+// beyond any result that can be built, so that it never wraps around.
 class LengthSink final {
 public:
-    void put(const Piece& piece) noexcept { m_length += piece.size; }
-    void put(TextView units) noexcept { m_length += units.size(); }
+    static constexpr std::size_t kSaturated = std::numeric_limits<std::size_t>::max() / 4;
+
+    void put(const Piece& piece) noexcept
+    {
+        m_length = std::min(m_length + piece.size, kSaturated);
+    }
+    void put(TextView units) noexcept { m_length = std::min(m_length + units.size(), kSaturated); }
     void unput(bool drop) noexcept { m_length -= drop; }
     std::size_t length() const noexcept { return m_length; }
 
@@ -126,18 +180,17 @@ bool encodeInto(TextView plain, const Pieces& pieces, Sink& sink)
     return hadError;
 }
 
-} // namespace
-
-Outcome encode(TextView plain, const SymbolSet& symbols)
+// The result, sized exactly before it is built.
+Outcome encodeWithin(TextView plain, const SymbolSet& symbols, std::size_t maxUnits)
 {
-    if (!symbols.usable())
-        return SymbolsMissing{};
-    if (plain.empty())
-        return InputEmpty{};
-
-    const Pieces pieces(symbols);
+    const UsedUnits used = usedUnits(plain, symbols);
+    if (!renderingsFit(used, symbols, maxUnits))
+        return TooLarge{};
+    const Pieces pieces(symbols, used);
     LengthSink length;
     encodeInto(plain, pieces, length);
+    if (length.length() > maxUnits)
+        return TooLarge{};
 
     ConversionResult result;
     text::reserveLarge(result.text, length.length() + kShortPiece);
@@ -146,6 +199,26 @@ Outcome encode(TextView plain, const SymbolSet& symbols)
     result.hadError = encodeInto(plain, pieces, writer);
     result.text.resize(length.length());
     return Done{std::move(result)};
+}
+
+} // namespace
+
+Outcome encode(TextView plain, const SymbolSet& symbols)
+{
+    return encode(plain, symbols, kMaxResultUnits);
+}
+
+Outcome encode(TextView plain, const SymbolSet& symbols, std::size_t maxUnits)
+{
+    if (!symbols.usable())
+        return SymbolsMissing{};
+    if (plain.empty())
+        return InputEmpty{};
+    try {
+        return encodeWithin(plain, symbols, maxUnits);
+    } catch (const std::bad_alloc&) {
+        return TooLarge{};
+    }
 }
 
 } // namespace tinkvell::codec

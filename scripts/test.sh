@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the main build's tests,
-# the pure libraries' tests under ASan/UBSan, and a short libFuzzer run.
+# Installs what is missing, checks the format, builds, and runs every test: the
+# main build's tests, the pure libraries' tests under ASan/UBSan, and a short
+# libFuzzer run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -8,6 +9,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 FUZZ_SECONDS="${TINKVELL_FUZZ_SECONDS:-12}"
 
 tinkvell_ensure_packages
+
+echo "== Format (.clang-format)"
+cd "$TINKVELL_ROOT"
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
+    echo "Some files are not formatted; run clang-format -i on them." >&2
+    exit 1
+fi
 
 echo "== Build and test (build/)"
 tinkvell_build default build

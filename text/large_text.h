@@ -25,7 +25,9 @@ inline void reserveLarge(std::u16string& text, std::size_t units)
     const std::uintptr_t end = begin + units * sizeof(char16_t);
     const std::uintptr_t alignedBegin = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t alignedEnd = end & ~(kHugePage - 1);
+    // The advice is only a hint: when the kernel refuses it, nothing changes.
     if (alignedEnd > alignedBegin)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the page-aligned address.
         ::madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
 #endif
 }

@@ -4,6 +4,7 @@
 // takes minutes.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <gmp.h>
@@ -30,13 +31,25 @@ private:
 
 } // namespace
 
+std::size_t binaryLength(const DecimalNumber& number) noexcept
+{
+    // A number of d decimal digits is below 10^d = 2^(d log2 10), so it has at
+    // most ceil(d * 3.3219281) binary digits; 3.322 over-counts safely.
+    const std::size_t digits = number.digits.size();
+    return digits / 1000 * 3322 + (digits % 1000 * 3322 + 999) / 1000 + 1 +
+           (number.negative ? 1 : 0);
+}
+
 Text decimalToBinary(const DecimalNumber& number)
 {
-    // The reader gives ASCII digits only, never empty.
-    if (number.digits.empty() || number.digits.find_first_not_of('0') == std::string::npos)
+    // GMP would skip white space inside the digits, so the contract is checked here.
+    if (number.digits.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument("decimalToBinary: the digits must be ASCII digits only");
+    if (number.digits.find_first_not_of('0') == std::string::npos)
         return u"0";
     BigInteger value;
-    mpz_set_str(value.get(), number.digits.c_str(), 10);
+    if (mpz_set_str(value.get(), number.digits.c_str(), 10) != 0)
+        throw std::invalid_argument("decimalToBinary: GMP refused the digits");
 
     // mpz_sizeinbase may count one digit too many; the terminating NUL tells.
     const std::size_t room = mpz_sizeinbase(value.get(), 2) + 2;

@@ -16,10 +16,10 @@ namespace tinkvell::transforms {
 namespace {
 
 // Units handled at once by the fast paths; a multiple of every vector width.
-constexpr std::size_t BlockUnits = 2048;
+constexpr std::size_t kBlockUnits = 2048;
 
 // Units checked at once when skipping characters.
-constexpr std::size_t SkipUnits = 64;
+constexpr std::size_t kSkipUnits = 64;
 
 using text::characterWidthAt;
 using text::characterWidthBefore;
@@ -54,12 +54,12 @@ std::size_t advanceCharacters(TextView text, std::size_t from, std::size_t count
 {
     std::size_t at = from;
     while (count > 0 && at < text.size()) {
-        // A run of SkipUnits units without surrogates is SkipUnits characters.
-        const std::size_t stop = std::min(text.size(), at + SkipUnits);
-        if (count >= SkipUnits && stop - at == SkipUnits &&
-            !anySurrogate(text.substr(at, SkipUnits))) {
+        // A run of kSkipUnits units without surrogates is kSkipUnits characters.
+        const std::size_t stop = std::min(text.size(), at + kSkipUnits);
+        if (count >= kSkipUnits && stop - at == kSkipUnits &&
+            !anySurrogate(text.substr(at, kSkipUnits))) {
             at = stop;
-            count -= SkipUnits;
+            count -= kSkipUnits;
             continue;
         }
         for (; count > 0 && at < stop; --count)
@@ -74,11 +74,11 @@ std::size_t retreatCharacters(TextView text, std::size_t from, std::size_t count
 {
     std::size_t at = from;
     while (count > 0 && at > 0) {
-        const std::size_t stop = at > SkipUnits ? at - SkipUnits : 0;
-        if (count >= SkipUnits && at - stop == SkipUnits &&
-            !anySurrogate(text.substr(stop, SkipUnits))) {
+        const std::size_t stop = at > kSkipUnits ? at - kSkipUnits : 0;
+        if (count >= kSkipUnits && at - stop == kSkipUnits &&
+            !anySurrogate(text.substr(stop, kSkipUnits))) {
             at = stop;
-            count -= SkipUnits;
+            count -= kSkipUnits;
             continue;
         }
         for (; count > 0 && at > stop; --count)
@@ -98,16 +98,16 @@ std::size_t appendCharacterAt(Text& out, TextView text, std::size_t at)
 // Appends the part block by block.
 void appendInBlocks(Text& out, TextView part)
 {
-    for (std::size_t at = 0; at < part.size(); at += BlockUnits)
-        out.append(part.substr(at, BlockUnits));
+    for (std::size_t at = 0; at < part.size(); at += kBlockUnits)
+        out.append(part.substr(at, kBlockUnits));
 }
 
 // Appends the part block by block; false (with `out` partly written) as soon
 // as a block holds a surrogate.
 bool appendUnlessSurrogate(Text& out, TextView part)
 {
-    for (std::size_t at = 0; at < part.size(); at += BlockUnits) {
-        const TextView block = part.substr(at, BlockUnits);
+    for (std::size_t at = 0; at < part.size(); at += kBlockUnits) {
+        const TextView block = part.substr(at, kBlockUnits);
         if (anySurrogate(block))
             return false;
         out.append(block);
@@ -122,9 +122,9 @@ bool interleaveUnits(TextView text, Text& out)
     const std::size_t pairs = text.size() / 2;
     const char16_t* first = text.data();
     const char16_t* second = text.data() + (text.size() - pairs);
-    char16_t block[BlockUnits];
+    char16_t block[kBlockUnits];
     for (std::size_t i = 0; i < pairs;) {
-        const std::size_t count = std::min(BlockUnits / 2, pairs - i);
+        const std::size_t count = std::min(kBlockUnits / 2, pairs - i);
         char16_t surrogates = 0;
         for (std::size_t j = 0; j < count; ++j) {
             const char16_t a = first[i + j];
@@ -165,7 +165,9 @@ bool splitUnits(TextView text, Text& out)
         const char16_t odd = source[2 * k + 1];
         first[k] = even;
         second[k] = odd;
-        surrogates |= static_cast<char16_t>(isSurrogate(even) | isSurrogate(odd));
+        // `|` on whole numbers rather than `||`: no branch that the text decides.
+        surrogates |= static_cast<char16_t>(static_cast<unsigned>(isSurrogate(even)) |
+                                            static_cast<unsigned>(isSurrogate(odd)));
     }
     if (firstRow > pairs) {
         first[pairs] = source[2 * pairs];
@@ -188,10 +190,10 @@ Text reverseText(TextView text)
 {
     Text out;
     text::reserveLarge(out, text.size());
-    char16_t block[BlockUnits];
+    char16_t block[kBlockUnits];
     std::size_t end = text.size();
     while (end > 0) {
-        const std::size_t count = std::min(end, BlockUnits);
+        const std::size_t count = std::min(end, kBlockUnits);
         const char16_t* source = text.data() + (end - count);
         char16_t surrogates = 0;
         for (std::size_t j = 0; j < count; ++j) {

@@ -10,12 +10,24 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_limits.h"
+
 namespace tinkvell::transforms {
 
 using Text = std::u16string;
 using TextView = std::u16string_view;
 
 enum class RotateDirection { Forward, Backward };
+
+// The longest result a transform may build; the windows refuse a longer one
+// before running the transform.
+inline constexpr std::size_t kMaxResultUnits = text::kMaxTextUnits;
+
+// Whether a result of this many units may be built.
+[[nodiscard]] constexpr bool resultFits(std::size_t units) noexcept
+{
+    return units <= kMaxResultUnits;
+}
 
 // Number of characters (code points) in the text.
 [[nodiscard]] std::size_t characterCount(TextView text) noexcept;
@@ -64,9 +76,15 @@ struct DecimalNumber final {
 // U+3000, line breaks) allowed; nullopt for anything else.
 [[nodiscard]] std::optional<DecimalNumber> readDecimalNumber(TextView box);
 
-// Binary digits of the number, most significant first: "0" for zero, a "-"
-// before the digits of the magnitude for a negative number. Exact for any
-// number of digits; `digits` must hold ASCII digits only.
+// Units of decimalToBinary's result for the number, from its digit count
+// alone: never fewer, at most five more.
+[[nodiscard]] std::size_t binaryLength(const DecimalNumber& number) noexcept;
+
+// Binary digits of the number, most significant first: "0" for zero (and for
+// no digits), a "-" before the digits of the magnitude for a negative number.
+// Exact for any number of digits. The caller's duty: `digits` holds ASCII
+// digits only, as readDecimalNumber gives them; anything else throws
+// std::invalid_argument.
 [[nodiscard]] Text decimalToBinary(const DecimalNumber& number);
 
 } // namespace tinkvell::transforms

@@ -13,7 +13,8 @@
 // time. The baseline is what the old box needed for the same step: the pure
 // conversion or transform, then setText on the old box and a paint.
 // "十进制转二进制" runs on a number of as many digits as the text has
-// characters; its counter extra_ms is the reaction less the conversion alone.
+// characters. The counter extra_cpu_ms is the reaction's CPU time less that of
+// the conversion or transform alone.
 //
 // ResultBox/<step>/<size> times one step of a user in a box made as the Morse
 // box T1, holding the Morse text of the plain text: the step, then a paint.
@@ -118,15 +119,6 @@ void drain(QPlainTextEdit* box)
     if (auto* textBox = qobject_cast<TextBox*>(box))
         textBox->finishFilling();
     QCoreApplication::processEvents();
-}
-
-QString textOf(QPlainTextEdit* box)
-{
-    if (auto* textBox = qobject_cast<TextBox*>(box))
-        return textBox->text();
-    if (auto* old = qobject_cast<BaselineTextBox*>(box))
-        return old->text();
-    return box->toPlainText();
 }
 
 // An old box made as the Morse box of the translation window, in its own window.
@@ -288,8 +280,7 @@ void runButton(benchmark::State& state, const ButtonCase& c, int mib)
         reaction += r;
         drain(target);
         baseline += baselineReaction(compute, expected);
-        if (c.number)
-            conversion += measure(compute);
+        conversion += measure(compute);
     }
     if (target->text() != expected) {
         state.SkipWithError("the result changed between clicks");
@@ -297,9 +288,9 @@ void runButton(benchmark::State& state, const ButtonCase& c, int mib)
     }
     report(state, reaction, baseline);
     state.counters["result_chars"] = static_cast<double>(expected.size());
-    if (c.number)
-        state.counters["extra_ms"] =
-            (reaction.cpu - conversion.cpu) / static_cast<double>(state.iterations());
+    // The reaction less the conversion or transform alone: what the window and its box add.
+    state.counters["extra_cpu_ms"] =
+        (reaction.cpu - conversion.cpu) / static_cast<double>(state.iterations());
     baselineWindow().box->setText(QString());
 }
 

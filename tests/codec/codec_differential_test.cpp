@@ -60,6 +60,46 @@ std::u16string randomText(std::mt19937& random, const SymbolSet& set)
     return text;
 }
 
+// A text of a few pieces, some of them long runs of one symbol string or one
+// unit, so that runs without a delimiter and codes cross the decoder's
+// internal blocks of a few thousand units at many different offsets. Runs of
+// delimiters stay short: the reference takes time quadratic in their number.
+std::u16string longRandomText(std::mt19937& random, const SymbolSet& set)
+{
+    const std::u16string units = u"abz09 A?中\t\n(\xD83D\xDE00";
+    std::u16string text;
+    const std::size_t pieces = 1 + random() % 8;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t run = random() % 3 == 0 ? random() % 40 : random() % 9000;
+        std::u16string piece;
+        switch (random() % 6) {
+        case 0:
+            piece = set.dot;
+            break;
+        case 1:
+            piece = set.dash;
+            break;
+        case 2:
+            piece = set.dot + set.dash;
+            break;
+        case 3:
+            piece = std::u16string(1, units[random() % units.size()]);
+            break;
+        default:
+            // A single delimiter or a short code between the runs.
+            text += random() % 2 == 0 ? set.separator : u" ";
+            text += random() % 2 == 0 ? set.dot : set.dash;
+            continue;
+        }
+        const std::u16string twice = piece + piece;
+        const bool delimits = twice.find(u' ') != std::u16string::npos ||
+                              twice.find(set.separator) != std::u16string::npos;
+        for (std::size_t r = 0; r < (delimits ? run % 40 : run); ++r)
+            text += piece;
+    }
+    return text;
+}
+
 void expectSameOutcome(const Outcome& fast, const Outcome& slow, const std::u16string& input,
                        const SymbolSet& set, const char* direction)
 {
@@ -82,6 +122,22 @@ TEST(CodecAgainstReference, RandomTexts)
             const std::u16string text = randomText(random, set);
             expectSameOutcome(encode(text, set), reference::encode(text, set), text, set, "encode");
             expectSameOutcome(decode(text, set), reference::decode(text, set), text, set, "decode");
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST(CodecAgainstReference, LongRunsAcrossBlocks)
+{
+    std::mt19937 random(11);
+    for (const SymbolSet& set : kSets) {
+        for (int round = 0; round < 24; ++round) {
+            const std::u16string text = longRandomText(random, set);
+            expectSameOutcome(encode(text, set), reference::encode(text, set), text.substr(0, 200),
+                              set, "encode (first 200 units shown)");
+            expectSameOutcome(decode(text, set), reference::decode(text, set), text.substr(0, 200),
+                              set, "decode (first 200 units shown)");
             if (HasFatalFailure())
                 return;
         }

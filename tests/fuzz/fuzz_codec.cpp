@@ -2,6 +2,7 @@
 // checks: a well-formed outcome, agreement with the literal reference on
 // short inputs, no lone surrogate out of well-formed input, and the round trip.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -109,7 +110,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         symbols.dot = consumeText(data, 6);
         symbols.dash = consumeText(data, 6);
         symbols.separator = consumeText(data, 4);
-        const std::u16string text = consumeText(data, 400);
+        std::u16string text = consumeText(data, 400);
+        // Now and then one piece repeated into a long run, so that runs and
+        // codes cross the decoder's internal blocks of a few thousand units.
+        if (!text.empty() && data.ConsumeIntegralInRange<int>(0, 3) == 0) {
+            const std::size_t from = data.ConsumeIntegralInRange<std::size_t>(0, text.size() - 1);
+            const std::size_t width = data.ConsumeIntegralInRange<std::size_t>(
+                1, std::min<std::size_t>(4, text.size() - from));
+            const std::u16string piece = text.substr(from, width);
+            const std::size_t times = data.ConsumeIntegralInRange<std::size_t>(1, 12000 / width);
+            const bool delimits = (piece + piece).find(u' ') != std::u16string::npos ||
+                                  (!symbols.separator.empty() &&
+                                   (piece + piece).find(symbols.separator) != std::u16string::npos);
+            std::u16string run;
+            for (std::size_t i = 0; i < (delimits ? std::min<std::size_t>(times, 40) : times); ++i)
+                run += piece;
+            text.insert(from, run);
+        }
 
         const Outcome encoded = encode(text, symbols);
         const Outcome decoded = decode(text, symbols);

@@ -1,4 +1,5 @@
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,41 @@ TEST(DecimalToBinaryTest, ThousandDigitNumberRoundTrips)
     const std::string bits = narrow(decimalToBinary(number(digits)));
     ASSERT_EQ(bits.front(), '1');
     EXPECT_EQ(decimalOfBinary(bits), digits);
+}
+
+// The length that sizes the window's check before any digit is converted:
+// never shorter than the result, and close to it, at the smallest and the
+// largest numbers of each digit count.
+TEST(DecimalToBinaryTest, BinaryLengthBoundsTheResult)
+{
+    std::mt19937 random(31);
+    for (std::size_t digits = 1; digits <= 400; digits += 1 + digits / 20) {
+        for (const bool negative : {false, true}) {
+            std::string smallest = "1" + std::string(digits - 1, '0');
+            std::string largest(digits, '9');
+            std::string any(digits, '0');
+            any[0] = static_cast<char>('1' + random() % 9);
+            for (std::size_t i = 1; i < digits; ++i)
+                any[i] = static_cast<char>('0' + random() % 10);
+            for (const std::string& value : {smallest, largest, any}) {
+                const DecimalNumber n = number(value, negative);
+                const std::size_t actual = decimalToBinary(n).size();
+                EXPECT_GE(binaryLength(n), actual) << (negative ? "-" : "") << value;
+                EXPECT_LE(binaryLength(n), actual + 5) << (negative ? "-" : "") << value;
+            }
+        }
+    }
+    EXPECT_GE(binaryLength(number("0")), 1U);
+}
+
+// GMP would read these as numbers (it skips white space); the contract refuses them.
+TEST(DecimalToBinaryTest, RefusesAnythingButAsciiDigits)
+{
+    const std::string cases[] = {" 12", "1 2", "12\n", "1a", "-5", "+5", "\xEF\xBC\x91", "0x1F"};
+    for (const std::string& digits : cases) {
+        SCOPED_TRACE(digits);
+        EXPECT_THROW((void)decimalToBinary(number(digits)), std::invalid_argument);
+    }
 }
 
 } // namespace

@@ -107,11 +107,11 @@ Text sampleText(std::size_t length, const std::vector<TextView>& pieces, std::ui
 
 // Character sets for generated texts. Lone surrogates are kept apart from
 // their counterparts so that no transform can join two of them into a pair.
-const std::vector<TextView> Letters = {u"a", u"b", u"c", u"7", u" "};
-const std::vector<TextView> MixedPlanes = {u"a",          u"中", u"😀",
-                                           u"\U0001D11E", u" ",  TextView(u"\0", 1)};
-const std::vector<TextView> LoneHighs = {u"a", u"😀", u"\xD800", u"\xDBFF", u"b"};
-const std::vector<TextView> LoneLows = {u"a", u"😀", u"\xDC00", u"\xDFFF", u"b"};
+const std::vector<TextView> kLetters = {u"a", u"b", u"c", u"7", u" "};
+const std::vector<TextView> kMixedPlanes = {u"a",          u"中", u"😀",
+                                            u"\U0001D11E", u" ",  TextView(u"\0", 1)};
+const std::vector<TextView> kLoneHighs = {u"a", u"😀", u"\xD800", u"\xDBFF", u"b"};
+const std::vector<TextView> kLoneLows = {u"a", u"😀", u"\xDC00", u"\xDFFF", u"b"};
 
 struct Sample final {
     const char* name;
@@ -124,10 +124,10 @@ std::vector<Sample> shortSamples()
     std::vector<Sample> out;
     std::uint32_t seed = 1;
     const std::pair<const char*, const std::vector<TextView>*> sets[] = {
-        {"letters", &Letters},
-        {"mixed planes", &MixedPlanes},
-        {"lone highs", &LoneHighs},
-        {"lone lows", &LoneLows}};
+        {"letters", &kLetters},
+        {"mixed planes", &kMixedPlanes},
+        {"lone highs", &kLoneHighs},
+        {"lone lows", &kLoneLows}};
     for (const auto& [name, pieces] : sets) {
         for (std::size_t length = 0; length <= 40; ++length)
             out.push_back({name, sampleText(length, *pieces, seed++)});
@@ -163,7 +163,7 @@ std::vector<Sample> mixedSamples()
     std::vector<Sample> out = shortSamples();
     for (const std::size_t length : {2048u, 4096u, 6145u})
         out.push_back(
-            {"long mixed", sampleText(length, MixedPlanes, static_cast<std::uint32_t>(length))});
+            {"long mixed", sampleText(length, kMixedPlanes, static_cast<std::uint32_t>(length))});
     return out;
 }
 

@@ -1,9 +1,8 @@
 // The translation window driven as a user drives it: typing or pasting into
 // its boxes, clicking its buttons, reading the other box, the messages and
-// the clipboard; its place, controls and fonts; hide and close.
+// the clipboard; hide and close.
 
 #include <limits>
-#include <memory>
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,8 +15,7 @@
 
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
-#include "tests/ui/support/window_checks.h"
-#include "ui/framework/app_setup.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
@@ -28,8 +26,6 @@ using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
 using tinkvell::test::PromptResponder;
 using tinkvell::test::registerStubWindows;
-using tinkvell::test::verifiedControl;
-using tinkvell::test::verifyFixedFrame;
 
 Q_DECLARE_METATYPE(WindowId)
 
@@ -149,18 +145,11 @@ const auto kStubbed = {WindowId::Form3, WindowId::Form4, WindowId::Form7, Window
 
 } // namespace
 
-class Form2Test final : public QObject {
+class Form2Test final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void createdHiddenWithItsContents();
-    void windowHasItsFrameAndPlace();
-    void controlsFollowTheirTable_data();
-    void controlsFollowTheirTable();
     void refusalsShowTheirMessageAndChangeNothing_data();
     void refusalsShowTheirMessageAndChangeNothing();
     void conversionsWriteTheOtherBox_data();
@@ -177,25 +166,16 @@ private slots:
     void hideKeepsEveryTextAndCloseDiscardsThem();
 
 private:
+    void registerTestWindows(WindowManager& manager) override;
+
     // Shows the translation window and waits until it is on screen.
     Controls open();
-
-    std::unique_ptr<WindowManager> m_manager;
 };
 
-void Form2Test::initTestCase() { installFontSubstitutions(); }
-
-void Form2Test::init()
+void Form2Test::registerTestWindows(WindowManager& manager)
 {
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-    registerStubWindows(*m_manager, kStubbed);
-}
-
-void Form2Test::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    registerWindows(manager);
+    registerStubWindows(manager, kStubbed);
 }
 
 Controls Form2Test::open()
@@ -225,78 +205,6 @@ void Form2Test::createdHiddenWithItsContents()
     QCOMPARE(toggle->text(), u"中英文翻译不会？去百度翻译吧--》"_s);
     QCOMPARE(toggle->tag(), u"0"_s);
     QCOMPARE(toggle->buttonStyle(), 13);
-}
-
-void Form2Test::windowHasItsFrameAndPlace()
-{
-    const Controls c = open();
-    QVERIFY(c.complete());
-    TINKVELL_CHECK(verifyFixedFrame(c.window, u"翻译区"_s, QSize(558, 362)));
-
-    // Left 5190, top 4740 twips, wherever the screen's centre is.
-    QCOMPARE(c.window->frameGeometry().topLeft(), QPoint(346, 316));
-}
-
-void Form2Test::controlsFollowTheirTable_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("pixels");
-    QTest::addColumn<double>("points");
-    QTest::addColumn<QString>("text"); // caption, label text or line box text
-
-    QTest::newRow("Label1") << u"Label1"_s << QRect(16, 8, 129, 25) << 15.0 << u"摩尔斯电码："_s;
-    QTest::newRow("T1") << u"T1"_s << QRect(16, 32, 497, 113) << 14.25 << QString();
-    QTest::newRow("jcbutton3") << u"jcbutton3"_s << QRect(520, 32, 25, 113) << 12.0
-                               << u"复制电码"_s;
-    QTest::newRow("Label2") << u"Label2"_s << QRect(16, 144, 121, 25) << 15.0 << u"明文："_s;
-    QTest::newRow("T2") << u"T2"_s << QRect(16, 168, 497, 81) << 14.25 << QString();
-    QTest::newRow("jcbutton4") << u"jcbutton4"_s << QRect(520, 168, 25, 81) << 10.5
-                               << u"复制明文"_s;
-    QTest::newRow("jcbutton1") << u"jcbutton1"_s << QRect(16, 264, 121, 33) << 15.0
-                               << u"电码转明文"_s;
-    QTest::newRow("jcbutton2") << u"jcbutton2"_s << QRect(144, 264, 121, 33) << 15.0
-                               << u"明文转电码"_s;
-    QTest::newRow("Label4") << u"Label4"_s << QRect(272, 272, 41, 33) << 14.25 << u"点："_s;
-    QTest::newRow("T3") << u"T3"_s << QRect(304, 272, 25, 25) << 14.25 << u"\u00B7"_s;
-    QTest::newRow("Label5") << u"Label5"_s << QRect(336, 272, 41, 33) << 14.25 << u"划："_s;
-    QTest::newRow("T4") << u"T4"_s << QRect(368, 272, 25, 25) << 12.0 << u"\u2014"_s;
-    QTest::newRow("Label3") << u"Label3"_s << QRect(400, 272, 89, 33) << 14.25 << u"间隔符："_s;
-    QTest::newRow("T5") << u"T5"_s << QRect(472, 272, 25, 25) << 14.25 << u"/"_s;
-    QTest::newRow("jcbutton10") << u"jcbutton10"_s << QRect(320, 304, 217, 20) << 9.0
-                                << u"中英文翻译不会？去百度翻译吧--》"_s;
-    QTest::newRow("jcbutton5") << u"jcbutton5"_s << QRect(16, 320, 89, 25) << 12.0 << u"返回"_s;
-    QTest::newRow("jcbutton6") << u"jcbutton6"_s << QRect(112, 320, 97, 25) << 12.0
-                               << u"解密界面"_s;
-    QTest::newRow("jcbutton7") << u"jcbutton7"_s << QRect(216, 320, 97, 25) << 12.0
-                               << u"加密界面"_s;
-    QTest::newRow("jcbutton8") << u"jcbutton8"_s << QRect(320, 328, 105, 25) << 10.5
-                               << u"摩尔斯电码表"_s;
-    QTest::newRow("jcbutton9") << u"jcbutton9"_s << QRect(432, 328, 105, 25) << 10.5
-                               << u"加密方法表"_s;
-}
-
-void Form2Test::controlsFollowTheirTable()
-{
-    QFETCH(QString, control);
-    QFETCH(QRect, pixels);
-    QFETCH(double, points);
-    QFETCH(QString, text);
-
-    const Controls c = open();
-    QVERIFY(c.complete());
-    QWidget* widget = verifiedControl(c.window, control, pixels, {u"宋体"_s, points});
-    if (widget == nullptr) {
-        return;
-    }
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        QCOMPARE(label->text(), text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QCOMPARE(button->text(), text);
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QCOMPARE(line->text(), text);
-    } else {
-        QVERIFY(qobject_cast<QPlainTextEdit*>(widget) != nullptr);
-    }
 }
 
 void Form2Test::refusalsShowTheirMessageAndChangeNothing_data()

@@ -1,8 +1,6 @@
 // The encryption window Form7 and the decryption window Form8 as a user drives
-// them: their control tables, every button's reaction and message, the rail
+// them: their state at creation, every button's reaction and message, the rail
 // fence across the two windows, the real clipboard, and hide and close.
-
-#include <memory>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,24 +12,18 @@
 #include <QtTest/QTest>
 
 #include "tests/ui/support/prompt_responder.h"
-#include "tests/ui/support/window_checks.h"
-#include "ui/framework/app_setup.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
-#include "ui/widgets/twips.h"
 #include "ui/windows/form7.h"
 #include "ui/windows/form8.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
+using tinkvell::test::flushDeletes;
 using tinkvell::test::PromptResponder;
-using tinkvell::test::verifiedControl;
-using tinkvell::test::verifyCentredOnScreen;
-using tinkvell::test::verifyFixedFrame;
 
 Q_DECLARE_METATYPE(WindowId)
-Q_DECLARE_METATYPE(TwipsRect)
 
 namespace {
 
@@ -73,23 +65,14 @@ void fill(const Controls& c, const QString& t1, const QString& t3 = {}, bool for
     (forward ? c.O1 : c.O2)->setChecked(true);
 }
 
-// Runs the destructions the manager deferred.
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 } // namespace
 
-class Form78Test final : public QObject {
+class Form78Test final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void windowsStartAsCreated_data();
     void windowsStartAsCreated();
-    void controlsFollowTheirTable_data();
-    void controlsFollowTheirTable();
 
     void emptyInputShowsThatButtonsMessage_data();
     void emptyInputShowsThatButtonsMessage();
@@ -119,23 +102,7 @@ private:
 
     // Clicks the window's kit button; false when there is none.
     static bool click(const Controls& c, const QString& button);
-
-    std::unique_ptr<WindowManager> m_manager;
 };
-
-void Form78Test::initTestCase() { installFontSubstitutions(); }
-
-void Form78Test::init()
-{
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-}
-
-void Form78Test::cleanup()
-{
-    m_manager.reset();
-    flushDeletes();
-}
 
 Controls Form78Test::open(WindowId id)
 {
@@ -166,106 +133,21 @@ void Form78Test::windowsStartAsCreated_data()
 {
     QTest::addColumn<WindowId>("id");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("inside");
-    QTest::newRow("Form7") << f7 << u"明文加密"_s << QSize(556, 315);
-    QTest::newRow("Form8") << f8 << u"解密区"_s << QSize(548, 317);
+    QTest::newRow("Form7") << f7 << u"明文加密"_s;
+    QTest::newRow("Form8") << f8 << u"解密区"_s;
 }
 
 void Form78Test::windowsStartAsCreated()
 {
     QFETCH(WindowId, id);
     QFETCH(QString, caption);
-    QFETCH(QSize, inside);
 
     const Controls c = open(id);
     QVERIFY(c.complete());
-    TINKVELL_CHECK(verifyFixedFrame(c.window, caption, inside));
-    TINKVELL_CHECK(verifyCentredOnScreen(c.window));
-
+    QCOMPARE(c.window->windowTitle(), caption);
     QCOMPARE(state(c), (QStringList{{}, {}, {}, u"O2 向后"_s}));
     QVERIFY(!c.T1->isReadOnly());
     QVERIFY(!c.T2->isReadOnly());
-}
-
-void Form78Test::controlsFollowTheirTable_data()
-{
-    QTest::addColumn<WindowId>("id");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<TwipsRect>("place");
-    QTest::addColumn<QString>("content");
-    QTest::addColumn<double>("points");
-
-    const auto row = [](WindowId id, const char* control, TwipsRect place, const QString& content,
-                        double points) {
-        QTest::addRow("%s %s", qPrintable(windowName(id)), control)
-            << id << QString::fromLatin1(control) << place << content << points;
-    };
-    row(f7, "Label1", {2880, 120, 2295, 495}, u"明文加密"_s, 24);
-    row(f7, "Label5", {360, 600, 1935, 375}, u"明文："_s, 15);
-    row(f7, "T1", {360, 960, 7335, 975}, {}, 14.25);
-    row(f7, "jcbutton6", {7800, 960, 375, 975}, u"复制明文"_s, 9);
-    row(f7, "Label4", {360, 2040, 1935, 375}, u"暗文："_s, 15);
-    row(f7, "T2", {360, 2400, 7335, 975}, {}, 14.25);
-    row(f7, "jcbutton7", {7800, 2400, 375, 975}, u"复制暗文"_s, 9);
-    row(f7, "Label2", {360, 3600, 2055, 495}, u"凯撒移位法："_s, 15);
-    row(f7, "O1", {2040, 3600, 1095, 255}, u"向前"_s, 10.5);
-    row(f7, "O2", {2880, 3600, 735, 255}, u"向后"_s, 10.5);
-    row(f7, "Label3", {3720, 3600, 1575, 375}, u"移动几位："_s, 14.25);
-    row(f7, "T3", {5160, 3600, 375, 375}, {}, 9);
-    row(f7, "jcbutton8", {7680, 3600, 495, 975}, u"返回"_s, 15);
-    row(f7, "jcbutton5", {5640, 3720, 1935, 375}, u"将暗文复制到明文"_s, 9.75);
-    row(f7, "jcbutton1", {360, 4200, 1575, 375}, u"前后倒置"_s, 11.25);
-    row(f7, "jcbutton2", {2040, 4200, 1575, 375}, u"恺撒移位"_s, 11.25);
-    row(f7, "jcbutton3", {3720, 4200, 1575, 375}, u"栅栏易位"_s, 11.25);
-    row(f7, "jcbutton4", {5400, 4200, 2175, 375}, u"十进制转二进制"_s, 11.25);
-
-    row(f8, "Label1", {2760, 120, 2295, 495}, u"暗文解密"_s, 24);
-    row(f8, "Label4", {240, 600, 1935, 375}, u"暗文："_s, 15);
-    row(f8, "T1", {240, 960, 7455, 975}, {}, 14.25);
-    row(f8, "jcbutton6", {7800, 960, 375, 975}, u"复制暗文"_s, 9);
-    row(f8, "Label5", {240, 2040, 1935, 375}, u"明文："_s, 15);
-    row(f8, "T2", {240, 2400, 7455, 975}, {}, 14.25);
-    row(f8, "jcbutton7", {7800, 2400, 375, 975}, u"复制明文"_s, 9);
-    row(f8, "Label2", {240, 3600, 2055, 495}, u"凯撒移位法："_s, 15);
-    row(f8, "O1", {1920, 3600, 1095, 255}, u"向前"_s, 10.5);
-    row(f8, "O2", {2760, 3600, 735, 255}, u"向后"_s, 10.5);
-    row(f8, "Label3", {3600, 3600, 1575, 375}, u"移动几位："_s, 14.25);
-    row(f8, "T3", {5040, 3600, 375, 375}, {}, 9);
-    row(f8, "jcbutton5", {5640, 3600, 2175, 375}, u"将明文复制到暗文"_s, 9.75);
-    row(f8, "jcbutton4", {5640, 4080, 2415, 495}, u"返回"_s, 14.25);
-    row(f8, "jcbutton1", {240, 4200, 1575, 375}, u"前后倒置"_s, 11.25);
-    row(f8, "jcbutton2", {2040, 4200, 1575, 375}, u"恺撒移位"_s, 11.25);
-    row(f8, "jcbutton3", {3840, 4200, 1575, 375}, u"栅栏易位"_s, 11.25);
-}
-
-void Form78Test::controlsFollowTheirTable()
-{
-    QFETCH(WindowId, id);
-    QFETCH(QString, control);
-    QFETCH(TwipsRect, place);
-    QFETCH(QString, content);
-    QFETCH(double, points);
-
-    const Controls c = open(id);
-    QWidget* widget = verifiedControl(c.window, control, toPixels(place), {u"宋体"_s, points});
-    if (widget == nullptr) {
-        return;
-    }
-
-    QString shown;
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        shown = label->text();
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        shown = button->text();
-    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        shown = box->toPlainText();
-        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        shown = line->text();
-    } else {
-        QFAIL("not a label, button or text box");
-    }
-    QCOMPARE(shown, content);
 }
 
 void Form78Test::emptyInputShowsThatButtonsMessage_data()

@@ -1,185 +1,261 @@
-// The notice and the main menu as their control tables give them: window
-// sizes and borders, each control's place, size, font and accessible name,
-// the notice staying where it is put, and the menu's picture.
+// Every window's frame and control table: caption, inside size, border and
+// place of each window, and for each control its kind, place and size in
+// twips, text, font and accessible name, as the windows' tables give them.
+// The side panel, which needs the web engine, is checked by its own test.
 
-#include <memory>
-#include <set>
+#include <optional>
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest/QTest>
 
 #include "tests/ui/support/window_checks.h"
-#include "ui/framework/app_setup.h"
-#include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
-#include "ui/widgets/picture_box.h"
-#include "ui/windows/form1.h"
-#include "ui/windows/form6.h"
+#include "tests/ui/support/window_test.h"
+#include "ui/framework/managed_window.h"
+#include "ui/widgets/twips.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
+using tinkvell::test::TableFont;
 using tinkvell::test::verifiedControl;
 using tinkvell::test::verifyCentredOnScreen;
 using tinkvell::test::verifyFixedFrame;
 
-Q_DECLARE_METATYPE(WindowId)
+namespace {
 
-class LayoutTest final : public QObject {
+// One row of a window's control table.
+struct ControlRow final {
+    WindowId window = WindowId::Form1;
+    QString control;
+    const char* kind = "QWidget"; // the class the control is or derives from
+    TwipsRect place;
+    std::optional<QString> text; // nullopt: not checked here (a build setting or an article)
+    TableFont font;              // points 0: no font to check
+    QString accessibleName;      // empty: not checked
+};
+
+// One window's frame: caption, inside size in pixels and, unless centred, its outer top-left.
+struct FrameRow final {
+    WindowId window = WindowId::Form1;
+    QString caption;
+    QSize inside;
+    std::optional<QPoint> place; // nullopt: centred on the screen
+};
+
+const char* const kLabel = "QLabel";
+const char* const kTextBox = "tinkvell::ui::TextBox";
+const char* const kLineBox = "QLineEdit";
+const char* const kKit = "tinkvell::ui::KitButton";
+const char* const kOption = "QRadioButton";
+const char* const kPlain = "QPushButton";
+const char* const kPicture = "tinkvell::ui::PictureBox";
+
+const QString kSong = u"宋体"_s;
+const QString kKai = u"楷体"_s;
+
+// The font of a row: "宋体" unless named, 9 pt by default.
+TableFont song(double points = 9, bool bold = false) { return {kSong, points, bold}; }
+
+// The text a control shows: a label's or button's caption, a box's content.
+std::optional<QString> shownText(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return box->toPlainText();
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return line->text();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ControlRow)
+Q_DECLARE_METATYPE(FrameRow)
+
+class LayoutTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void windowsHaveTheirFrame_data();
     void windowsHaveTheirFrame();
     void controlsFollowTheirTable_data();
     void controlsFollowTheirTable();
-    void noticeStaysWhereItIsPut_data();
-    void noticeStaysWhereItIsPut();
-    void menuPictureIsDrawn();
-
-private:
-    std::unique_ptr<WindowManager> m_manager;
 };
-
-void LayoutTest::initTestCase() { installFontSubstitutions(); }
-
-void LayoutTest::init()
-{
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-}
-
-void LayoutTest::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 void LayoutTest::windowsHaveTheirFrame_data()
 {
-    QTest::addColumn<WindowId>("id");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("inside");
-    QTest::newRow("Form1") << WindowId::Form1 << u"使用须知"_s << QSize(484, 280);
-    QTest::newRow("Form6") << WindowId::Form6 << u"Tinkvell"_s << QSize(583, 222);
+    QTest::addColumn<FrameRow>("row");
+    const auto row = [](FrameRow frame) {
+        QTest::addRow("%s", qPrintable(windowName(frame.window))) << frame;
+    };
+    row({WindowId::Form1, u"使用须知"_s, QSize(484, 280), std::nullopt});
+    // Left 5190, top 4740 twips, wherever the screen's centre is.
+    row({WindowId::Form2, u"翻译区"_s, QSize(558, 362), QPoint(346, 316)});
+    row({WindowId::Form3, u"摩尔斯电码表"_s, QSize(638, 421), std::nullopt});
+    row({WindowId::Form4, u"加密方法表"_s, QSize(668, 390), std::nullopt});
+    row({WindowId::Form5, u"作者"_s, QSize(403, 257), std::nullopt});
+    row({WindowId::Form6, u"Tinkvell"_s, QSize(583, 222), std::nullopt});
+    row({WindowId::Form7, u"明文加密"_s, QSize(556, 315), std::nullopt});
+    row({WindowId::Form8, u"解密区"_s, QSize(548, 317), std::nullopt});
 }
 
 void LayoutTest::windowsHaveTheirFrame()
 {
-    QFETCH(WindowId, id);
-    QFETCH(QString, caption);
-    QFETCH(QSize, inside);
-
-    ManagedWindow* window = m_manager->show(id);
+    QFETCH(FrameRow, row);
+    ManagedWindow* window = m_manager->show(row.window);
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    TINKVELL_CHECK(verifyFixedFrame(window, caption, inside));
-    TINKVELL_CHECK(verifyCentredOnScreen(window));
+    TINKVELL_CHECK(verifyFixedFrame(window, row.caption, row.inside));
+    if (row.place) {
+        QCOMPARE(window->frameGeometry().topLeft(), *row.place);
+    } else {
+        TINKVELL_CHECK(verifyCentredOnScreen(window));
+    }
 }
 
 void LayoutTest::controlsFollowTheirTable_data()
 {
-    QTest::addColumn<WindowId>("id");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("pixels");
-    QTest::addColumn<double>("points"); // 0: no font to check
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<QString>("accessibleName"); // empty: not checked
-
+    QTest::addColumn<ControlRow>("row");
+    const auto row = [](ControlRow control) {
+        QTest::addRow("%s %s", qPrintable(windowName(control.window)), qPrintable(control.control))
+            << control;
+    };
     const WindowId f1 = WindowId::Form1;
+    const WindowId f2 = WindowId::Form2;
+    const WindowId f3 = WindowId::Form3;
+    const WindowId f4 = WindowId::Form4;
+    const WindowId f5 = WindowId::Form5;
     const WindowId f6 = WindowId::Form6;
-    QTest::newRow("Form1 Label1") << f1 << u"Label1"_s << QRect(144, 8, 281, 33) << 18.0 << true
-                                  << QString();
-    QTest::newRow("Form1 Text1") << f1 << u"Text1"_s << QRect(16, 40, 441, 193) << 12.0 << false
-                                 << u"本产品使用须知："_s;
-    QTest::newRow("Form1 jcbutton1") << f1 << u"jcbutton1"_s << QRect(80, 248, 313, 25) << 11.25
-                                     << false << u"我接受且同意并继续"_s;
-    QTest::newRow("Form6 Image1") << f6 << u"Image1"_s << QRect(0, 0, 585, 225) << 0.0 << false
-                                  << QString();
-    QTest::newRow("Form6 jcbutton2")
-        << f6 << u"jcbutton2"_s << QRect(24, 176, 89, 25) << 11.25 << false << u"翻译界面"_s;
-    QTest::newRow("Form6 jcbutton1")
-        << f6 << u"jcbutton1"_s << QRect(128, 176, 89, 25) << 11.25 << false << u"加密界面"_s;
-    QTest::newRow("Form6 jcbutton3")
-        << f6 << u"jcbutton3"_s << QRect(232, 176, 89, 25) << 11.25 << false << u"解密界面"_s;
-    QTest::newRow("Form6 jcbutton4")
-        << f6 << u"jcbutton4"_s << QRect(336, 176, 105, 25) << 11.25 << false << u"摩斯电码表"_s;
-    QTest::newRow("Form6 jcbutton5")
-        << f6 << u"jcbutton5"_s << QRect(456, 176, 105, 25) << 11.25 << false << u"加密方法表"_s;
-    QTest::newRow("Form6 Command6")
-        << f6 << u"Command6"_s << QRect(544, 208, 41, 17) << 9.0 << false << u"作者"_s;
+    const WindowId f7 = WindowId::Form7;
+    const WindowId f8 = WindowId::Form8;
+    const QString empty = u""_s;
+    const auto notHere = std::nullopt;
+
+    // clang-format off
+    row({f1, u"Label1"_s,    kLabel,   {2160, 120, 4215, 495},  u"本产品使用须知："_s,   song(18, true), u"本产品使用须知："_s});
+    row({f1, u"Text1"_s,     kTextBox, {240, 600, 6615, 2895},  notHere,                song(12),       u"本产品使用须知："_s});
+    row({f1, u"jcbutton1"_s, kKit,     {1200, 3720, 4695, 375}, u"我接受且同意并继续"_s, song(11.25),    u"我接受且同意并继续"_s});
+
+    row({f2, u"Label1"_s,     kLabel,   {240, 120, 1935, 375},   u"摩尔斯电码："_s, song(15),    u"摩尔斯电码："_s});
+    row({f2, u"T1"_s,         kTextBox, {240, 480, 7455, 1695},  empty,            song(14.25), u"摩尔斯电码："_s});
+    row({f2, u"jcbutton3"_s,  kKit,     {7800, 480, 375, 1695},  u"复制电码"_s,     song(12),    u"复制电码"_s});
+    row({f2, u"Label2"_s,     kLabel,   {240, 2160, 1815, 375},  u"明文："_s,       song(15),    u"明文："_s});
+    row({f2, u"T2"_s,         kTextBox, {240, 2520, 7455, 1215}, empty,            song(14.25), u"明文："_s});
+    row({f2, u"jcbutton4"_s,  kKit,     {7800, 2520, 375, 1215}, u"复制明文"_s,     song(10.5),  u"复制明文"_s});
+    row({f2, u"jcbutton1"_s,  kKit,     {240, 3960, 1815, 495},  u"电码转明文"_s,   song(15),    u"电码转明文"_s});
+    row({f2, u"jcbutton2"_s,  kKit,     {2160, 3960, 1815, 495}, u"明文转电码"_s,   song(15),    u"明文转电码"_s});
+    row({f2, u"Label4"_s,     kLabel,   {4080, 4080, 615, 495},  u"点："_s,         song(14.25), u"点："_s});
+    row({f2, u"T3"_s,         kLineBox, {4560, 4080, 375, 375},  u"\u00B7"_s,       song(14.25), u"点："_s});
+    row({f2, u"Label5"_s,     kLabel,   {5040, 4080, 615, 495},  u"划："_s,         song(14.25), u"划："_s});
+    row({f2, u"T4"_s,         kLineBox, {5520, 4080, 375, 375},  u"\u2014"_s,       song(12),    u"划："_s});
+    row({f2, u"Label3"_s,     kLabel,   {6000, 4080, 1335, 495}, u"间隔符："_s,     song(14.25), u"间隔符："_s});
+    row({f2, u"T5"_s,         kLineBox, {7080, 4080, 375, 375},  u"/"_s,            song(14.25), u"间隔符："_s});
+    row({f2, u"jcbutton10"_s, kKit,     {4800, 4560, 3255, 295}, u"中英文翻译不会？去百度翻译吧--》"_s, song(9), u"中英文翻译不会？去百度翻译吧--》"_s});
+    row({f2, u"jcbutton5"_s,  kKit,     {240, 4800, 1335, 375},  u"返回"_s,         song(12),    u"返回"_s});
+    row({f2, u"jcbutton6"_s,  kKit,     {1680, 4800, 1455, 375}, u"解密界面"_s,     song(12),    u"解密界面"_s});
+    row({f2, u"jcbutton7"_s,  kKit,     {3240, 4800, 1455, 375}, u"加密界面"_s,     song(12),    u"加密界面"_s});
+    row({f2, u"jcbutton8"_s,  kKit,     {4800, 4920, 1575, 375}, u"摩尔斯电码表"_s, song(10.5),  u"摩尔斯电码表"_s});
+    row({f2, u"jcbutton9"_s,  kKit,     {6480, 4920, 1575, 375}, u"加密方法表"_s,   song(10.5),  u"加密方法表"_s});
+
+    row({f3, u"Label1"_s,    kLabel,   {3000, 120, 3855, 615},  u"摩尔斯电码表"_s, song(26.25), u"摩尔斯电码表"_s});
+    row({f3, u"Text1"_s,     kTextBox, {360, 840, 8895, 4695},  notHere,          song(12),    u"摩尔斯电码表"_s});
+    row({f3, u"jcbutton1"_s, kKit,     {3000, 5640, 3735, 495}, u"返回"_s,         song(21.75), u"返回"_s});
+
+    row({f4, u"Label1"_s,    kLabel,   {3600, 120, 2895, 615},  u"加密方法表"_s, song(26.25), u"加密方法表"_s});
+    row({f4, u"Text1"_s,     kTextBox, {360, 720, 9375, 4335},  notHere,        song(9),     u"加密方法表"_s});
+    row({f4, u"jcbutton1"_s, kKit,     {3000, 5160, 3735, 495}, u"返回"_s,       song(21.75), u"返回"_s});
+
+    // Label2, Label4 and Label6 show the maker's details, a build setting.
+    row({f5, u"Label1"_s,   kLabel, {360, 240, 1335, 375},   u"制作者："_s, song(14.25, true), u"制作者："_s});
+    row({f5, u"Label2"_s,   kLabel, {360, 720, 4815, 735},   notHere,      song(15),          QString()});
+    row({f5, u"Label3"_s,   kLabel, {360, 1320, 1215, 375},  u"QQ："_s,     song(14.25, true), u"QQ："_s});
+    row({f5, u"Label4"_s,   kLabel, {480, 1800, 4575, 495},  notHere,      song(14.25),       QString()});
+    row({f5, u"Label6"_s,   kLabel, {360, 2280, 4215, 495},  notHere,      {kKai, 14.25},     QString()});
+    row({f5, u"Label5"_s,   kLabel, {480, 2760, 4935, 375},  u"如果有问题，请用加QQ群或加我，我们会尽最大努力帮助你！"_s, song(), u"如果有问题，请用加QQ群或加我，我们会尽最大努力帮助你！"_s});
+    row({f5, u"Command1"_s, kPlain, {1800, 3240, 2055, 375}, u"关闭"_s,     song(14.25),       u"关闭"_s});
+
+    row({f6, u"Image1"_s,    kPicture, {0, 0, 8775, 3375},      notHere,         {},          QString()});
+    row({f6, u"jcbutton2"_s, kKit,     {360, 2640, 1335, 375},  u"翻译界面"_s,   song(11.25), u"翻译界面"_s});
+    row({f6, u"jcbutton1"_s, kKit,     {1920, 2640, 1335, 375}, u"加密界面"_s,   song(11.25), u"加密界面"_s});
+    row({f6, u"jcbutton3"_s, kKit,     {3480, 2640, 1335, 375}, u"解密界面"_s,   song(11.25), u"解密界面"_s});
+    row({f6, u"jcbutton4"_s, kKit,     {5040, 2640, 1575, 375}, u"摩斯电码表"_s, song(11.25), u"摩斯电码表"_s});
+    row({f6, u"jcbutton5"_s, kKit,     {6840, 2640, 1575, 375}, u"加密方法表"_s, song(11.25), u"加密方法表"_s});
+    row({f6, u"Command6"_s,  kPlain,   {8160, 3120, 615, 255},  u"作者"_s,       song(9),     u"作者"_s});
+
+    row({f7, u"Label1"_s,    kLabel,   {2880, 120, 2295, 495},  u"明文加密"_s,         song(24),    u"明文加密"_s});
+    row({f7, u"Label5"_s,    kLabel,   {360, 600, 1935, 375},   u"明文："_s,           song(15),    u"明文："_s});
+    row({f7, u"T1"_s,        kTextBox, {360, 960, 7335, 975},   empty,                song(14.25), u"明文："_s});
+    row({f7, u"jcbutton6"_s, kKit,     {7800, 960, 375, 975},   u"复制明文"_s,         song(9),     u"复制明文"_s});
+    row({f7, u"Label4"_s,    kLabel,   {360, 2040, 1935, 375},  u"暗文："_s,           song(15),    u"暗文："_s});
+    row({f7, u"T2"_s,        kTextBox, {360, 2400, 7335, 975},  empty,                song(14.25), u"暗文："_s});
+    row({f7, u"jcbutton7"_s, kKit,     {7800, 2400, 375, 975},  u"复制暗文"_s,         song(9),     u"复制暗文"_s});
+    row({f7, u"Label2"_s,    kLabel,   {360, 3600, 2055, 495},  u"凯撒移位法："_s,     song(15),    u"凯撒移位法："_s});
+    row({f7, u"O1"_s,        kOption,  {2040, 3600, 1095, 255}, u"向前"_s,             song(10.5),  u"向前"_s});
+    row({f7, u"O2"_s,        kOption,  {2880, 3600, 735, 255},  u"向后"_s,             song(10.5),  u"向后"_s});
+    row({f7, u"Label3"_s,    kLabel,   {3720, 3600, 1575, 375}, u"移动几位："_s,       song(14.25), u"移动几位："_s});
+    row({f7, u"T3"_s,        kLineBox, {5160, 3600, 375, 375},  empty,                song(9),     u"移动几位："_s});
+    row({f7, u"jcbutton8"_s, kKit,     {7680, 3600, 495, 975},  u"返回"_s,             song(15),    u"返回"_s});
+    row({f7, u"jcbutton5"_s, kKit,     {5640, 3720, 1935, 375}, u"将暗文复制到明文"_s, song(9.75),  u"将暗文复制到明文"_s});
+    row({f7, u"jcbutton1"_s, kKit,     {360, 4200, 1575, 375},  u"前后倒置"_s,         song(11.25), u"前后倒置"_s});
+    row({f7, u"jcbutton2"_s, kKit,     {2040, 4200, 1575, 375}, u"恺撒移位"_s,         song(11.25), u"恺撒移位"_s});
+    row({f7, u"jcbutton3"_s, kKit,     {3720, 4200, 1575, 375}, u"栅栏易位"_s,         song(11.25), u"栅栏易位"_s});
+    row({f7, u"jcbutton4"_s, kKit,     {5400, 4200, 2175, 375}, u"十进制转二进制"_s,   song(11.25), u"十进制转二进制"_s});
+
+    row({f8, u"Label1"_s,    kLabel,   {2760, 120, 2295, 495},  u"暗文解密"_s,         song(24),    u"暗文解密"_s});
+    row({f8, u"Label4"_s,    kLabel,   {240, 600, 1935, 375},   u"暗文："_s,           song(15),    u"暗文："_s});
+    row({f8, u"T1"_s,        kTextBox, {240, 960, 7455, 975},   empty,                song(14.25), u"暗文："_s});
+    row({f8, u"jcbutton6"_s, kKit,     {7800, 960, 375, 975},   u"复制暗文"_s,         song(9),     u"复制暗文"_s});
+    row({f8, u"Label5"_s,    kLabel,   {240, 2040, 1935, 375},  u"明文："_s,           song(15),    u"明文："_s});
+    row({f8, u"T2"_s,        kTextBox, {240, 2400, 7455, 975},  empty,                song(14.25), u"明文："_s});
+    row({f8, u"jcbutton7"_s, kKit,     {7800, 2400, 375, 975},  u"复制明文"_s,         song(9),     u"复制明文"_s});
+    row({f8, u"Label2"_s,    kLabel,   {240, 3600, 2055, 495},  u"凯撒移位法："_s,     song(15),    u"凯撒移位法："_s});
+    row({f8, u"O1"_s,        kOption,  {1920, 3600, 1095, 255}, u"向前"_s,             song(10.5),  u"向前"_s});
+    row({f8, u"O2"_s,        kOption,  {2760, 3600, 735, 255},  u"向后"_s,             song(10.5),  u"向后"_s});
+    row({f8, u"Label3"_s,    kLabel,   {3600, 3600, 1575, 375}, u"移动几位："_s,       song(14.25), u"移动几位："_s});
+    row({f8, u"T3"_s,        kLineBox, {5040, 3600, 375, 375},  empty,                song(9),     u"移动几位："_s});
+    row({f8, u"jcbutton5"_s, kKit,     {5640, 3600, 2175, 375}, u"将明文复制到暗文"_s, song(9.75),  u"将明文复制到暗文"_s});
+    row({f8, u"jcbutton4"_s, kKit,     {5640, 4080, 2415, 495}, u"返回"_s,             song(14.25), u"返回"_s});
+    row({f8, u"jcbutton1"_s, kKit,     {240, 4200, 1575, 375},  u"前后倒置"_s,         song(11.25), u"前后倒置"_s});
+    row({f8, u"jcbutton2"_s, kKit,     {2040, 4200, 1575, 375}, u"恺撒移位"_s,         song(11.25), u"恺撒移位"_s});
+    row({f8, u"jcbutton3"_s, kKit,     {3840, 4200, 1575, 375}, u"栅栏易位"_s,         song(11.25), u"栅栏易位"_s});
+    // clang-format on
 }
 
 void LayoutTest::controlsFollowTheirTable()
 {
-    QFETCH(WindowId, id);
-    QFETCH(QString, control);
-    QFETCH(QRect, pixels);
-    QFETCH(double, points);
-    QFETCH(bool, bold);
-    QFETCH(QString, accessibleName);
+    QFETCH(ControlRow, row);
 
     QWidget* widget =
-        verifiedControl(m_manager->show(id), control, pixels, {u"宋体"_s, points, bold});
+        verifiedControl(m_manager->show(row.window), row.control, toPixels(row.place), row.font);
     if (widget == nullptr) {
         return;
     }
-    if (!accessibleName.isEmpty()) {
+    QVERIFY2(widget->inherits(row.kind),
+             qPrintable(u"%1 is a %2"_s.arg(
+                 row.control, QString::fromLatin1(widget->metaObject()->className()))));
+    if (row.text) {
+        const std::optional<QString> shown = shownText(widget);
+        QVERIFY2(shown.has_value(), "not a label, button or text box");
+        QCOMPARE(*shown, *row.text);
+    }
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(widget)) {
+        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+    if (!row.accessibleName.isEmpty()) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible != nullptr);
-        QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+        QCOMPARE(accessible->text(QAccessible::Name), row.accessibleName);
     }
-}
-
-void LayoutTest::noticeStaysWhereItIsPut_data()
-{
-    QTest::addColumn<QList<QPoint>>("moves"); // offsets from the notice's place, in order
-    QTest::addColumn<bool>("staysPut");
-    QTest::newRow("a drag") << QList<QPoint>{{40, 30}} << true;
-    QTest::newRow("a long drag") << QList<QPoint>{{5, 0}, {10, 2}, {20, 4}, {40, 8}, {80, 9}}
-                                 << true;
-    QTest::newRow("the same place twice") << QList<QPoint>{{40, 30}, {40, 30}} << true;
-    QTest::newRow("a platform insisting on one place")
-        << QList<QPoint>{{40, 30}, {40, 30}, {40, 30}} << false;
-}
-
-void LayoutTest::noticeStaysWhereItIsPut()
-{
-    QFETCH(QList<QPoint>, moves);
-    QFETCH(bool, staysPut);
-    ManagedWindow* notice = m_manager->show(WindowId::Form1);
-    QVERIFY(QTest::qWaitForWindowExposed(notice));
-    const QPoint place = notice->pos();
-
-    for (const QPoint& offset : moves) {
-        notice->move(place + offset); // as the platform would when the title bar is dragged
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(notice->pos(), staysPut ? place : place + moves.back());
-}
-
-void LayoutTest::menuPictureIsDrawn()
-{
-    ManagedWindow* menu = m_manager->show(WindowId::Form6);
-    auto* picture = menu->findChild<PictureBox*>(u"Image1"_s);
-    QVERIFY(picture != nullptr);
-    QVERIFY(picture->hasPicture());
-
-    // A real picture, not a flat colour: count the colours of a coarse sample.
-    const QImage image = picture->grab().toImage();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    QVERIFY2(colours.size() > 200, qPrintable(QString::number(colours.size())));
-
-    // The picture lies behind every other control.
-    QCOMPARE(menu->children().indexOf(picture), 0);
 }
 
 QTEST_MAIN(LayoutTest)

@@ -1,10 +1,9 @@
 // The Morse reference, the cipher-methods reference and the author window:
 // opened from the main menu, what they show, their one button, edits that last
 // until a title-bar close, articles that scroll to their end with their tables
-// in line, and the windows' control tables.
+// in line.
 
 #include <algorithm>
-#include <memory>
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -19,21 +18,16 @@
 #include <QtTest/QTest>
 
 #include "tests/ui/support/prompt_responder.h"
-#include "tests/ui/support/window_checks.h"
-#include "ui/framework/app_setup.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/build_settings.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
 #include "ui/windows/form5.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
-using tinkvell::test::verifiedControl;
-using tinkvell::test::verifyCentredOnScreen;
-using tinkvell::test::verifyFixedFrame;
 
 Q_DECLARE_METATYPE(WindowId)
 
@@ -55,14 +49,10 @@ bool isTableRow(const QString& line)
 
 } // namespace
 
-class ReferenceWindowsTest final : public QObject {
+class ReferenceWindowsTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void menuButtonsOpenTheirWindow_data();
     void menuButtonsOpenTheirWindow();
     void articlesShowTheirText_data();
@@ -75,10 +65,6 @@ private slots:
     void articlesScrollToTheirEnd();
     void articleTablesStayInLine_data();
     void articleTablesStayInLine();
-    void windowsHaveTheirFrame_data();
-    void windowsHaveTheirFrame();
-    void controlsFollowTheirTable_data();
-    void controlsFollowTheirTable();
     void authorTextsFillInTheDetails_data();
     void authorTextsFillInTheDetails();
     void authorShowsItsTexts_data();
@@ -90,23 +76,7 @@ private:
     void clickMenuButton(const char* name);
     // The article box of a reference window, showing the window first.
     QPlainTextEdit* shownArticle(WindowId id);
-
-    std::unique_ptr<WindowManager> m_manager;
 };
-
-void ReferenceWindowsTest::initTestCase() { installFontSubstitutions(); }
-
-void ReferenceWindowsTest::init()
-{
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-}
-
-void ReferenceWindowsTest::cleanup()
-{
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 void ReferenceWindowsTest::clickMenuButton(const char* name)
 {
@@ -360,82 +330,6 @@ void ReferenceWindowsTest::articleTablesStayInLine()
         }
     }
     QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
-}
-
-void ReferenceWindowsTest::windowsHaveTheirFrame_data()
-{
-    QTest::addColumn<WindowId>("id");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("inside");
-    QTest::newRow("Form3") << WindowId::Form3 << u"摩尔斯电码表"_s << QSize(638, 421);
-    QTest::newRow("Form4") << WindowId::Form4 << u"加密方法表"_s << QSize(668, 390);
-    QTest::newRow("Form5") << WindowId::Form5 << u"作者"_s << QSize(403, 257);
-}
-
-void ReferenceWindowsTest::windowsHaveTheirFrame()
-{
-    QFETCH(WindowId, id);
-    QFETCH(QString, caption);
-    QFETCH(QSize, inside);
-
-    ManagedWindow* window = m_manager->show(id);
-    QVERIFY(window != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    TINKVELL_CHECK(verifyFixedFrame(window, caption, inside));
-    TINKVELL_CHECK(verifyCentredOnScreen(window));
-}
-
-void ReferenceWindowsTest::controlsFollowTheirTable_data()
-{
-    QTest::addColumn<WindowId>("id");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QRect>("pixels");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("points");
-    QTest::addColumn<bool>("bold");
-
-    const WindowId f3 = WindowId::Form3;
-    const WindowId f4 = WindowId::Form4;
-    const WindowId f5 = WindowId::Form5;
-    const QString label = u"QLabel"_s;
-    const QString box = u"QPlainTextEdit"_s;
-    const QString kit = u"tinkvell::ui::KitButton"_s;
-    const QString song = u"宋体"_s;
-    // clang-format off
-    QTest::newRow("Form3 Label1")    << f3 << u"Label1"_s << label << QRect(200, 8, 257, 41) << song << 26.25 << false;
-    QTest::newRow("Form3 Text1")     << f3 << u"Text1"_s << box << QRect(24, 56, 593, 313) << song << 12.0 << false;
-    QTest::newRow("Form3 jcbutton1") << f3 << u"jcbutton1"_s << kit << QRect(200, 376, 249, 33) << song << 21.75 << false;
-    QTest::newRow("Form4 Label1")    << f4 << u"Label1"_s << label << QRect(240, 8, 193, 41) << song << 26.25 << false;
-    QTest::newRow("Form4 Text1")     << f4 << u"Text1"_s << box << QRect(24, 48, 625, 289) << song << 9.0 << false;
-    QTest::newRow("Form4 jcbutton1") << f4 << u"jcbutton1"_s << kit << QRect(200, 344, 249, 33) << song << 21.75 << false;
-    QTest::newRow("Form5 Label1")    << f5 << u"Label1"_s << label << QRect(24, 16, 89, 25) << song << 14.25 << true;
-    QTest::newRow("Form5 Label2")    << f5 << u"Label2"_s << label << QRect(24, 48, 321, 49) << song << 15.0 << false;
-    QTest::newRow("Form5 Label3")    << f5 << u"Label3"_s << label << QRect(24, 88, 81, 25) << song << 14.25 << true;
-    QTest::newRow("Form5 Label4")    << f5 << u"Label4"_s << label << QRect(32, 120, 305, 33) << song << 14.25 << false;
-    QTest::newRow("Form5 Label6")    << f5 << u"Label6"_s << label << QRect(24, 152, 281, 33) << u"楷体"_s << 14.25 << false;
-    QTest::newRow("Form5 Label5")    << f5 << u"Label5"_s << label << QRect(32, 184, 329, 25) << song << 9.0 << false;
-    QTest::newRow("Form5 Command1")  << f5 << u"Command1"_s << u"QPushButton"_s << QRect(120, 216, 137, 25) << song << 14.25 << false;
-    // clang-format on
-}
-
-void ReferenceWindowsTest::controlsFollowTheirTable()
-{
-    QFETCH(WindowId, id);
-    QFETCH(QString, control);
-    QFETCH(QString, kind);
-    QFETCH(QRect, pixels);
-    QFETCH(QString, family);
-    QFETCH(double, points);
-    QFETCH(bool, bold);
-
-    QWidget* widget = verifiedControl(m_manager->show(id), control, pixels, {family, points, bold});
-    if (widget == nullptr) {
-        return;
-    }
-    QVERIFY2(widget->inherits(kind.toLatin1().constData()),
-             qPrintable(u"%1 is a %2"_s.arg(
-                 control, QString::fromLatin1(widget->metaObject()->className()))));
 }
 
 void ReferenceWindowsTest::authorTextsFillInTheDetails_data()

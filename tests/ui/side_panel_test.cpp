@@ -20,7 +20,7 @@
 #include <QtTest/QTest>
 
 #include "tests/ui/support/prompt_responder.h"
-#include "ui/framework/app_setup.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
 #include "ui/web_view/web_view_loader.h"
@@ -31,6 +31,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
+using tinkvell::test::flushDeletes;
 using tinkvell::test::PromptResponder;
 
 namespace {
@@ -62,9 +63,6 @@ const LocalPage kPages[] = {
 // Pixels of a left edge in twips; every slide is a whole number of pixels.
 constexpr int px(int twips) { return twipsToPixels(twips); }
 
-// Runs the destructions the manager deferred.
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 // The lines of a process's memory map that name a library.
 QByteArray mappedFiles(qint64 pid)
 {
@@ -74,14 +72,10 @@ QByteArray mappedFiles(qint64 pid)
 
 } // namespace
 
-class SidePanelTest final : public QObject {
+class SidePanelTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void panelStateReadsAsANumber_data();
     void panelStateReadsAsANumber();
     void panelHasItsFrameViewAndTimer();
@@ -100,6 +94,10 @@ private slots:
     void programStartsWithoutTheWebEngine();
 
 private:
+    void setUpTestCase() override;
+    void registerTestWindows(WindowManager& manager) override;
+    void tearDownTest() override;
+
     // Points the timer of every new panel at a local page.
     void loadPanelsFrom(const QString& file);
     // Shows the translation window and returns it; nullptr when it or its panel button is missing.
@@ -115,15 +113,13 @@ private:
 
     QTemporaryDir m_pages;
     QUrl m_pageUrl;
-    std::unique_ptr<WindowManager> m_manager;
     // The loads of the newest panel's view, counted from its creation.
     std::unique_ptr<QSignalSpy> m_started;
     std::unique_ptr<QSignalSpy> m_finished;
 };
 
-void SidePanelTest::initTestCase()
+void SidePanelTest::setUpTestCase()
 {
-    installFontSubstitutions();
     QVERIFY(m_pages.isValid());
     for (const LocalPage& page : kPages) {
         QFile file(m_pages.filePath(QString::fromLatin1(page.file)));
@@ -132,19 +128,16 @@ void SidePanelTest::initTestCase()
     }
 }
 
-void SidePanelTest::init()
+void SidePanelTest::registerTestWindows(WindowManager& manager)
 {
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
+    registerWindows(manager);
     loadPanelsFrom(u"first.html"_s);
 }
 
-void SidePanelTest::cleanup()
+void SidePanelTest::tearDownTest()
 {
     m_started.reset();
     m_finished.reset();
-    m_manager.reset();
-    flushDeletes();
     setWebViewModulePath({});
 }
 
@@ -357,7 +350,8 @@ void SidePanelTest::unreachablePageShowsNoMessage()
     PromptResponder responder({});
     press();
     QVERIFY(panel() != nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(m_finished->size(), 1, kLoadTimeoutMs);
+    // The failed load is followed by the view's own page that says so.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_finished->isEmpty(), kLoadTimeoutMs);
     QCOMPARE(m_finished->front().front().toBool(), false);
     QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
     QVERIFY(panel()->isVisible());
@@ -448,15 +442,19 @@ void SidePanelTest::unloadableModuleWarnsAndChangesNothing_data()
 {
     QTest::addColumn<QString>("file");     // the module file, in the pages' directory
     QTest::addColumn<QByteArray>("bytes"); // its content; null: the file is missing
-    QTest::newRow("missing") << u"absent/libtinkvell_web_view.so"_s << QByteArray();
+    QTest::addColumn<QString>("logged");   // the warning, with its reason
+    QTest::newRow("missing") << u"absent/libtinkvell_web_view.so"_s << QByteArray()
+                             << u"^no web view module at .*/absent/libtinkvell_web_view\\.so: "_s;
     QTest::newRow("not a library")
-        << u"libtinkvell_web_view.so"_s << QByteArray("this is not a library\n");
+        << u"libtinkvell_web_view.so"_s << QByteArray("this is not a library\n")
+        << u"^cannot load the web view module .*/libtinkvell_web_view\\.so: .+"_s;
 }
 
 void SidePanelTest::unloadableModuleWarnsAndChangesNothing()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, logged);
     const QString path = m_pages.filePath(file);
     if (!bytes.isNull()) {
         QFile module(path);
@@ -470,6 +468,7 @@ void SidePanelTest::unloadableModuleWarnsAndChangesNothing()
     const QPoint start = form2->pos();
     for (int attempt = 1; attempt <= 2; ++attempt) {
         PromptResponder responder({QMessageBox::Ok});
+        expectLogged(QRegularExpression(logged));
         press();
         QCOMPARE(responder.shown().size(), 1);
         QCOMPARE(responder.shown().front().text, u"百度翻译侧边栏无法加载，其他功能不受影响。"_s);

@@ -1,7 +1,9 @@
 // Start-up, the usage notice, the main menu and both roads to the end, with
-// the real Form1 and Form6 and stand-ins for the windows the menu opens.
+// the real Form1 and Form6 and stand-ins for the windows the menu opens; the
+// notice staying where it is put, and the menu's picture.
 
 #include <memory>
+#include <set>
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -9,11 +11,13 @@
 
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
+#include "ui/widgets/picture_box.h"
 #include "ui/windows/form1.h"
 #include "ui/windows/form6.h"
 
@@ -53,14 +57,10 @@ const auto kStubbed = {WindowId::Form2, WindowId::Form3, WindowId::Form4,
 
 } // namespace
 
-class StartMenuTest final : public QObject {
+class StartMenuTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void startShowsTheNoticeOnly();
     void acceptingShowsTheMenuAndHidesTheNotice();
     void closingTheNoticeBeforeAcceptingEnds();
@@ -70,35 +70,31 @@ private slots:
     void menuButtonForAVisibleWindowChangesNothing();
     void noToTheExitQuestionChangesNothing();
     void yesToTheExitQuestionClosesEverything();
+    void noticeStaysWhereItIsPut_data();
+    void noticeStaysWhereItIsPut();
+    void menuPictureIsDrawn();
 
 private:
+    void setUpTestCase() override;
+    void registerTestWindows(WindowManager& manager) override;
+    void tearDownTest() override;
+
     // Starts as the program does and accepts the notice.
     Form6* acceptNotice();
 
-    std::unique_ptr<WindowManager> m_manager;
     std::unique_ptr<QSignalSpy> m_noneLeft;
 };
 
-void StartMenuTest::initTestCase()
+void StartMenuTest::setUpTestCase() { installQtTranslation(*qApp); }
+
+void StartMenuTest::registerTestWindows(WindowManager& manager)
 {
-    installFontSubstitutions();
-    installQtTranslation(*qApp);
+    registerWindows(manager);
+    registerStubWindows(manager, kStubbed);
+    m_noneLeft = std::make_unique<QSignalSpy>(&manager, &WindowManager::noWindowsLeft);
 }
 
-void StartMenuTest::init()
-{
-    m_manager = std::make_unique<WindowManager>();
-    registerWindows(*m_manager);
-    registerStubWindows(*m_manager, kStubbed);
-    m_noneLeft = std::make_unique<QSignalSpy>(m_manager.get(), &WindowManager::noWindowsLeft);
-}
-
-void StartMenuTest::cleanup()
-{
-    m_noneLeft.reset();
-    m_manager.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void StartMenuTest::tearDownTest() { m_noneLeft.reset(); }
 
 Form6* StartMenuTest::acceptNotice()
 {
@@ -262,6 +258,54 @@ void StartMenuTest::yesToTheExitQuestionClosesEverything()
     for (const auto& window : created) {
         QVERIFY(window.isNull());
     }
+}
+
+void StartMenuTest::noticeStaysWhereItIsPut_data()
+{
+    QTest::addColumn<QList<QPoint>>("moves"); // offsets from the notice's place, in order
+    QTest::addColumn<bool>("staysPut");
+    QTest::newRow("a drag") << QList<QPoint>{{40, 30}} << true;
+    QTest::newRow("a long drag") << QList<QPoint>{{5, 0}, {10, 2}, {20, 4}, {40, 8}, {80, 9}}
+                                 << true;
+    QTest::newRow("the same place twice") << QList<QPoint>{{40, 30}, {40, 30}} << true;
+    QTest::newRow("a platform insisting on one place")
+        << QList<QPoint>{{40, 30}, {40, 30}, {40, 30}} << false;
+}
+
+void StartMenuTest::noticeStaysWhereItIsPut()
+{
+    QFETCH(QList<QPoint>, moves);
+    QFETCH(bool, staysPut);
+    ManagedWindow* notice = m_manager->show(WindowId::Form1);
+    QVERIFY(QTest::qWaitForWindowExposed(notice));
+    const QPoint place = notice->pos();
+
+    for (const QPoint& offset : moves) {
+        notice->move(place + offset); // as the platform would when the title bar is dragged
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(notice->pos(), staysPut ? place : place + moves.back());
+}
+
+void StartMenuTest::menuPictureIsDrawn()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    auto* picture = menu->findChild<PictureBox*>(u"Image1"_s);
+    QVERIFY(picture != nullptr);
+    QVERIFY(picture->hasPicture());
+
+    // A real picture, not a flat colour: count the colours of a coarse sample.
+    const QImage image = picture->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    QVERIFY2(colours.size() > 200, qPrintable(QString::number(colours.size())));
+
+    // The picture lies behind every other control.
+    QCOMPARE(menu->children().indexOf(picture), 0);
 }
 
 QTEST_MAIN(StartMenuTest)

@@ -1,18 +1,25 @@
-// The windows' multi-line text box: it reads back exactly what it holds, and
-// wraps anywhere only while it holds a run that offers no line break, so that
-// a long number lays out in linear time.
+// The windows' text boxes: the multi-line box reads back exactly what it
+// holds, wraps at its edge and anywhere only while it holds a run that offers
+// no line break (so that a long number lays out in linear time), and takes
+// pasted text without its formatting; the one-line box has no length limit.
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest/QTest>
 
+#include "ui/widgets/controls.h"
 #include "ui/widgets/text_box.h"
 
 using namespace Qt::StringLiterals;
+using tinkvell::ui::addLineBox;
+using tinkvell::ui::addTextBox;
 using tinkvell::ui::TextBox;
 
 namespace {
@@ -639,6 +646,49 @@ private slots:
         fill(box, u"··· ———"_s);
         QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         QCOMPARE(box.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    }
+
+    void textBoxWrapsLongRunsWithoutSpaces()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        auto* box = addTextBox(&window, "T1", {0, 0, 3000, 1500}, QString(60, u'x'), {.points = 12},
+                               u"明文："_s);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTextLayout* layout = box->document()->firstBlock().layout();
+        QVERIFY(layout != nullptr);
+        QVERIFY2(layout->lineCount() > 1, "a long run without spaces stayed on one line");
+        QVERIFY(!box->horizontalScrollBar()->isVisible());
+        QVERIFY(box->verticalScrollBar()->isVisible());
+    }
+
+    void textBoxPastesPlainText()
+    {
+        QWidget window;
+        auto* box = addTextBox(&window, "T1", {0, 0, 3000, 1500}, QString(), {}, u"明文："_s);
+        auto* mime = new QMimeData;
+        mime->setHtml(u"<b>sos</b> <i>help</i>"_s);
+        mime->setText(u"sos help"_s);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        box->paste();
+        QCOMPARE(box->toPlainText(), u"sos help"_s);
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                QVERIFY2(!format.font().bold() && !format.fontItalic(),
+                         "pasted formatting was kept");
+            }
+        }
+    }
+
+    void lineBoxHasNoLengthLimit()
+    {
+        QWidget window;
+        auto* box = addLineBox(&window, "T5", {0, 0, 375, 375}, u"/"_s, {}, u"间隔符："_s);
+        const QString longText(100'000, u'/');
+        box->setText(longText);
+        QCOMPARE(box->text().size(), longText.size());
     }
 };
 

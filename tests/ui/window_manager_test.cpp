@@ -1,17 +1,17 @@
 // The WindowManager's lifecycle with stand-in windows: create on show, keep on
 // hide, start afresh after close, and report when no window is left.
 
-#include <memory>
-
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include "tests/ui/support/stub_window.h"
+#include "tests/ui/support/window_test.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
 
 using namespace Qt::StringLiterals;
+using tinkvell::test::flushDeletes;
 using tinkvell::test::registerStubWindows;
 using tinkvell::test::stubText;
 using tinkvell::test::StubWindow;
@@ -30,18 +30,12 @@ void type(WindowManager& manager, WindowId id, const QString& text)
     manager.windowAs<StubWindow>(id)->textBox()->setPlainText(text);
 }
 
-// Runs the destructions the manager deferred.
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 } // namespace
 
-class WindowManagerTest final : public QObject {
+class WindowManagerTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void hideKeepsContentsAndShowRestoresThem();
     void closeDestroysAndShowStartsAfresh();
     void showOfAVisibleWindowChangesNothing();
@@ -53,19 +47,13 @@ private slots:
     void destroyingTheManagerDestroysItsWindows();
 
 private:
-    std::unique_ptr<WindowManager> m_manager;
+    // Stand-ins only: the lifecycle does not depend on what a window holds.
+    void registerTestWindows(WindowManager& manager) override;
 };
 
-void WindowManagerTest::init()
+void WindowManagerTest::registerTestWindows(WindowManager& manager)
 {
-    m_manager = std::make_unique<WindowManager>();
-    registerStubWindows(*m_manager, {WindowId::Form2, WindowId::Form3, WindowId::Form7});
-}
-
-void WindowManagerTest::cleanup()
-{
-    m_manager.reset();
-    flushDeletes();
+    registerStubWindows(manager, {WindowId::Form2, WindowId::Form3, WindowId::Form7});
 }
 
 void WindowManagerTest::hideKeepsContentsAndShowRestoresThem()

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "ui/framework/log.h"
 #include "ui/framework/resources.h"
 
 namespace tinkvell::ui {
@@ -23,13 +24,22 @@ void installFontSubstitutions()
 
 bool installQtTranslation(QCoreApplication& app)
 {
+    const QString name = QStringLiteral("qtbase_zh_CN");
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(name, folder)) {
+        qCWarning(lcTinkvell).noquote()
+            << QStringLiteral("no Qt translation %1 in %2: message box buttons stay in English")
+                   .arg(name, folder);
         delete translator;
         return false;
     }
-    return QCoreApplication::installTranslator(translator);
+    if (!QCoreApplication::installTranslator(translator)) {
+        qCWarning(lcTinkvell).noquote()
+            << QStringLiteral("the Qt translation %1 is empty and was not installed").arg(name);
+        return false;
+    }
+    return true;
 }
 
 QIcon programIcon()

@@ -1,11 +1,15 @@
 #include "ui/framework/managed_window.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 
+#include "ui/framework/screen_fit.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/text_box.h"
 #include "ui/widgets/twips.h"
 
 namespace tinkvell::ui {
@@ -44,11 +48,38 @@ void ManagedWindow::centreOnScreen()
     }
     setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    fitOnScreen(*this);
 }
 
 void ManagedWindow::moveToTwips(int left, int top)
 {
     move(twipsToPixels(left), twipsToPixels(top));
+    fitOnScreen(*this);
+}
+
+void ManagedWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        fitOnScreen(*this);
+    }
+}
+
+void ManagedWindow::showOnClick(QAbstractButton* button, WindowId target)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, target] { m_manager.show(target); });
+}
+
+void ManagedWindow::hideOnClick(QAbstractButton* button)
+{
+    connect(button, &QAbstractButton::clicked, this, [this] { m_manager.hide(m_id); });
+}
+
+void ManagedWindow::copyOnClick(QAbstractButton* button, const TextBox* box)
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [box] { QGuiApplication::clipboard()->setText(box->text()); });
 }
 
 void ManagedWindow::titleBarClose() { m_manager.close(m_id); }

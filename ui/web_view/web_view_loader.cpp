@@ -7,6 +7,7 @@
 #include <QPluginLoader>
 #include <QSurfaceFormat>
 
+#include "ui/framework/log.h"
 #include "ui/web_view/plugin/side_panel_config.h"
 #include "ui/web_view/web_view_module.h"
 
@@ -14,8 +15,10 @@
 QT_BEGIN_NAMESPACE
 // Exported by QtGui as the hook behind Qt::AA_ShareOpenGLContexts; declared
 // only in its private headers.
+// NOLINTBEGIN(readability-identifier-naming): Qt's names.
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+// NOLINTEND(readability-identifier-naming)
 QT_END_NAMESPACE
 #endif
 
@@ -36,8 +39,9 @@ QString& chosenModulePath()
 // would then pay for the graphics driver; it is made here instead, once,
 // just before the engine is loaded. Nothing else in the program uses OpenGL,
 // so no context made earlier needs to share with it. It lives until the
-// process ends. Where OpenGL is unavailable the context stays invalid and
-// the engine draws without it.
+// process ends. Where OpenGL is unavailable the context stays invalid; the
+// module checks it before its first view and then has Qt Quick and the
+// engine draw in software (web_view_plugin.cpp).
 void ensureGlobalShareContext()
 {
 #ifndef QT_NO_OPENGL
@@ -74,13 +78,26 @@ WebViewModule* loadWebViewModule()
 {
     const QString path = webViewModulePath();
     if (!QFileInfo(path).isFile()) {
+        qCWarning(lcTinkvell).noquote()
+            << QStringLiteral("no web view module at %1: the side panel is unavailable").arg(path);
         return nullptr;
     }
     ensureGlobalShareContext();
     // The loader may go: without unload() the library and its root object
     // stay for the rest of the run.
     QPluginLoader loader(path);
-    return qobject_cast<WebViewModule*>(loader.instance());
+    QObject* instance = loader.instance();
+    if (instance == nullptr) {
+        qCWarning(lcTinkvell).noquote() << QStringLiteral("cannot load the web view module %1: %2")
+                                               .arg(path, loader.errorString());
+        return nullptr;
+    }
+    auto* module = qobject_cast<WebViewModule*>(instance);
+    if (module == nullptr) {
+        qCWarning(lcTinkvell).noquote()
+            << QStringLiteral("%1 is a Qt plugin but not the web view module").arg(path);
+    }
+    return module;
 }
 
 } // namespace tinkvell::ui

@@ -10,6 +10,7 @@
 
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/picture_box.h"
+#include "ui/widgets/push_button.h"
 #include "ui/widgets/text_box.h"
 
 namespace tinkvell::ui {
@@ -113,8 +114,7 @@ QRadioButton* addOptionButton(QWidget* parent, const char* name, TwipsRect rect,
 QPushButton* addPushButton(QWidget* parent, const char* name, TwipsRect rect,
                            const QString& caption, const FontSpec& font)
 {
-    auto* button = place(new QPushButton(caption, parent), name, rect, font);
-    button->setAutoDefault(false);
+    auto* button = place(new PushButton(caption, parent), name, rect, font);
     button->setAccessibleName(caption);
     return button;
 }

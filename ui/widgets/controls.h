@@ -70,7 +70,7 @@ QRadioButton* addOptionButton(QWidget* parent, const char* name, TwipsRect rect,
                               const QString& caption, const FontSpec& font = {},
                               bool selected = false);
 
-// A plain push button in the platform's style.
+// A plain push button in the platform's style, pressed by Enter as well as Space.
 QPushButton* addPushButton(QWidget* parent, const char* name, TwipsRect rect,
                            const QString& caption, const FontSpec& font = {});
 

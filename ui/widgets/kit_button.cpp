@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QStyleOptionButton>
 
+#include "ui/widgets/push_button.h"
+
 namespace tinkvell::ui {
 
 namespace detail {
@@ -120,10 +122,7 @@ void KitButton::paintEvent(QPaintEvent* /*event*/)
 
 void KitButton::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers others =
-        event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
-    if (enter && others == Qt::NoModifier) {
+    if (isPlainEnter(*event)) {
         click();
         event->accept();
         return;

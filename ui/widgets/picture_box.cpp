@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "ui/framework/log.h"
 #include "ui/framework/resources.h"
 
 namespace tinkvell::ui {
@@ -12,10 +13,12 @@ PictureBox::PictureBox(const QString& svgPath, QWidget* parent) : QWidget(parent
 {
     ensureResources();
     QFile file(svgPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        m_svg = file.readAll();
-    }
-    if (!QSvgRenderer(m_svg).isValid()) {
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcTinkvell).noquote()
+            << QStringLiteral("cannot read picture %1: %2").arg(svgPath, file.errorString());
+    } else if (m_svg = file.readAll(); !QSvgRenderer(m_svg).isValid()) {
+        qCWarning(lcTinkvell).noquote()
+            << QStringLiteral("picture %1 is not a valid SVG file").arg(svgPath);
         m_svg.clear();
     }
     setAttribute(Qt::WA_OpaquePaintEvent, hasPicture());

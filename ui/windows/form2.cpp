@@ -1,14 +1,15 @@
 #include "ui/windows/form2.h"
 
-#include <cstddef>
+#include <new>
 #include <variant>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "codec/morse_codec.h"
+#include "codec/symbol_ambiguity.h"
+#include "ui/framework/log.h"
+#include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
@@ -34,11 +35,38 @@ constexpr RefusalMessages kDecodeRefusals{u"请先输入点、划或间隔符", 
 // Shown after a result in which something could not be converted.
 constexpr auto kCheckInput = u"请检查是否输入错误或暂不支持标点符号！";
 
-// A view of the text's UTF-16 units, without copying them.
-codec::TextView viewOf(const QString& text)
+// Shown instead of a result that would not fit in memory; no box changes.
+constexpr auto kTooLarge = u"结果太长，内存不足，无法转换。请缩短输入或符号。";
+
+// Shown last, after a result, when the symbol strings cannot be read back
+// unambiguously; nullptr for a set that can.
+const char16_t* ambiguityWarning(codec::Ambiguity ambiguity)
 {
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
+    switch (ambiguity) {
+    case codec::Ambiguity::None:
+        break;
+    case codec::Ambiguity::SpaceInDotOrDash:
+        return u"注意：点或划中含有空格，空格会把电码切开，电码无法准确译回明文。";
+    case codec::Ambiguity::DotDashAlike:
+        return u"注意：点和划会拼出相同的电码（“点划”与“划点”一样），"
+               u"不同的字母会被译成同一个字母。";
+    case codec::Ambiguity::SeparatorInsideCode:
+        return u"注意：间隔符会出现在字母的电码之中，译回明文时字母会被拆开或丢失。";
+    case codec::Ambiguity::SeparatorAcrossSpace:
+        return u"注意：间隔符含有空格，会与电码之间的空格混淆，译回明文时会多出空格或拆错字母。";
+    }
+    return nullptr;
+}
+
+// What decoding warns about. A separator with a space is named when
+// encoding, where the space that joins two codes of a word turns into a word
+// end; decoding reads every space-led separator as a word end by its own rule,
+// which is how a single-space separator is meant to decode ("·— —···" gives
+// "a b "), so it is not named there.
+codec::Ambiguity decodingAmbiguity(const codec::SymbolSet& symbols)
+{
+    const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols);
+    return ambiguity == codec::Ambiguity::SeparatorAcrossSpace ? codec::Ambiguity::None : ambiguity;
 }
 
 // The symbol strings as the three boxes hold them.
@@ -51,9 +79,9 @@ codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
 
 // Reports a conversion's outcome: a refusal as its message, a result as the
 // whole new text of `target`, followed by the check message when part of it
-// could not be converted.
-void showOutcome(QWidget* window, const codec::Outcome& outcome, TextBox& target,
-                 const RefusalMessages& refusals)
+// could not be converted, and then by the warning about the symbol set.
+void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguity ambiguity,
+                 TextBox& target, const RefusalMessages& refusals)
 {
     if (std::holds_alternative<codec::SymbolsMissing>(outcome)) {
         PromptBox::warning(window, QString::fromUtf16(refusals.symbolsMissing));
@@ -63,11 +91,32 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, TextBox& target
         PromptBox::warning(window, QString::fromUtf16(refusals.inputEmpty));
         return;
     }
+    if (std::holds_alternative<codec::TooLarge>(outcome)) {
+        PromptBox::warning(window, QString::fromUtf16(kTooLarge));
+        return;
+    }
     const codec::ConversionResult& result = std::get<codec::Done>(outcome).result;
     target.setText(QString::fromStdU16String(result.text));
     if (result.hadError) {
         target.viewport()->repaint(); // the result is on screen before the message
         PromptBox::warning(window, QString::fromUtf16(kCheckInput));
+    }
+    if (const char16_t* warning = ambiguityWarning(ambiguity)) {
+        target.viewport()->repaint();
+        PromptBox::warning(window, QString::fromUtf16(warning));
+    }
+}
+
+// Runs a conversion reaction; memory that runs out anywhere in it (in Qt's
+// copy of the text or its layout too) ends in the warning, not the program.
+template <class Reaction>
+void guardMemory(QWidget* window, Reaction reaction)
+{
+    try {
+        reaction();
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcTinkvell) << "memory ran out while converting: the conversion was refused";
+        PromptBox::warning(window, QString::fromUtf16(kTooLarge));
     }
 }
 
@@ -122,14 +171,13 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 
     connect(m_jcbutton2, &QPushButton::clicked, this, &Form2::encodePlainText);
     connect(m_jcbutton1, &QPushButton::clicked, this, &Form2::decodeMorseText);
-    copies(m_jcbutton3, m_T1);
-    copies(m_jcbutton4, m_T2);
-    connect(m_jcbutton5, &QPushButton::clicked, this,
-            [this] { this->manager().hide(WindowId::Form2); });
-    opens(m_jcbutton6, WindowId::Form8);
-    opens(m_jcbutton7, WindowId::Form7);
-    opens(m_jcbutton8, WindowId::Form3);
-    opens(m_jcbutton9, WindowId::Form4);
+    copyOnClick(m_jcbutton3, m_T1);
+    copyOnClick(m_jcbutton4, m_T2);
+    hideOnClick(m_jcbutton5);
+    showOnClick(m_jcbutton6, WindowId::Form8);
+    showOnClick(m_jcbutton7, WindowId::Form7);
+    showOnClick(m_jcbutton8, WindowId::Form3);
+    showOnClick(m_jcbutton9, WindowId::Form4);
     connect(m_jcbutton10, &QPushButton::clicked, this,
             [this] { togglePanel(this->manager(), *m_jcbutton10); });
 
@@ -138,27 +186,22 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 
 void Form2::encodePlainText()
 {
-    const QString plain = m_T2->text();
-    const codec::Outcome outcome = codec::encode(viewOf(plain), symbolSetOf(*m_T3, *m_T4, *m_T5));
-    showOutcome(this, outcome, *m_T1, kEncodeRefusals);
+    guardMemory(this, [this] {
+        const QString plain = m_T2->text();
+        const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
+        const codec::Outcome outcome = codec::encode(u16View(plain), symbols);
+        showOutcome(this, outcome, codec::ambiguityOf(symbols), *m_T1, kEncodeRefusals);
+    });
 }
 
 void Form2::decodeMorseText()
 {
-    const QString morse = m_T1->text();
-    const codec::Outcome outcome = codec::decode(viewOf(morse), symbolSetOf(*m_T3, *m_T4, *m_T5));
-    showOutcome(this, outcome, *m_T2, kDecodeRefusals);
-}
-
-void Form2::opens(QPushButton* button, WindowId target)
-{
-    connect(button, &QPushButton::clicked, this, [this, target] { manager().show(target); });
-}
-
-void Form2::copies(QPushButton* button, const TextBox* box)
-{
-    connect(button, &QPushButton::clicked, this,
-            [box] { QGuiApplication::clipboard()->setText(box->text()); });
+    guardMemory(this, [this] {
+        const QString morse = m_T1->text();
+        const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
+        const codec::Outcome outcome = codec::decode(u16View(morse), symbols);
+        showOutcome(this, outcome, decodingAmbiguity(symbols), *m_T2, kDecodeRefusals);
+    });
 }
 
 } // namespace tinkvell::ui

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tinkvell::ui {
 
@@ -27,11 +26,6 @@ private:
     void encodePlainText();
     // "电码转明文": the Morse code of T1 as plain text into T2.
     void decodeMorseText();
-
-    // Makes the button show the window.
-    void opens(QPushButton* button, WindowId target);
-    // Makes the button put the box's whole text on the clipboard.
-    void copies(QPushButton* button, const TextBox* box);
 
     QLabel* m_Label1 = nullptr;
     TextBox* m_T1 = nullptr;

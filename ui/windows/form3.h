@@ -4,25 +4,15 @@
 // "返回" button that hides the window. Edits last while the window is only
 // hidden.
 
-#include "ui/framework/managed_window.h"
-
-class QLabel;
-class QPlainTextEdit;
+#include "ui/windows/article_window.h"
 
 namespace tinkvell::ui {
 
-class KitButton;
-
-class Form3 final : public ManagedWindow {
+class Form3 final : public ArticleWindow {
     Q_OBJECT
 
 public:
     explicit Form3(WindowManager& manager);
-
-private:
-    QLabel* m_Label1 = nullptr;
-    QPlainTextEdit* m_Text1 = nullptr;
-    KitButton* m_jcbutton1 = nullptr;
 };
 
 } // namespace tinkvell::ui

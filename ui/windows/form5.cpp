@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 
 using namespace Qt::StringLiterals;
@@ -35,8 +34,7 @@ Form5::Form5(WindowManager& manager) : ManagedWindow(manager, WindowId::Form5)
     m_Command1 =
         addPushButton(this, "Command1", {1800, 3240, 2055, 375}, u"关闭"_s, {.points = 14.25});
 
-    connect(m_Command1, &QPushButton::clicked, this,
-            [this] { this->manager().hide(WindowId::Form5); });
+    hideOnClick(m_Command1);
 
     centreOnScreen();
 }

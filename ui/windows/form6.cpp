@@ -32,19 +32,14 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
         addKitButton(this, "jcbutton5", {6840, 2640, 1575, 375}, u"加密方法表"_s, menuFont);
     m_Command6 = addPushButton(this, "Command6", {8160, 3120, 615, 255}, u"作者"_s);
 
-    opens(m_jcbutton2, WindowId::Form2);
-    opens(m_jcbutton1, WindowId::Form7);
-    opens(m_jcbutton3, WindowId::Form8);
-    opens(m_jcbutton4, WindowId::Form3);
-    opens(m_jcbutton5, WindowId::Form4);
-    opens(m_Command6, WindowId::Form5);
+    showOnClick(m_jcbutton2, WindowId::Form2);
+    showOnClick(m_jcbutton1, WindowId::Form7);
+    showOnClick(m_jcbutton3, WindowId::Form8);
+    showOnClick(m_jcbutton4, WindowId::Form3);
+    showOnClick(m_jcbutton5, WindowId::Form4);
+    showOnClick(m_Command6, WindowId::Form5);
 
     centreOnScreen();
-}
-
-void Form6::opens(QPushButton* button, WindowId target)
-{
-    connect(button, &QPushButton::clicked, this, [this, target] { manager().show(target); });
 }
 
 void Form6::titleBarClose()

@@ -23,9 +23,6 @@ protected:
     void titleBarClose() override;
 
 private:
-    // Makes the button show the window.
-    void opens(QPushButton* button, WindowId target);
-
     PictureBox* m_Image1 = nullptr;
     KitButton* m_jcbutton2 = nullptr;
     KitButton* m_jcbutton1 = nullptr;

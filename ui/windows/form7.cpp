@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "transforms/text_transforms.h"
+#include "ui/framework/text_view.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/prompt_box.h"
@@ -13,7 +14,6 @@ namespace tinkvell::ui {
 
 Form7::Form7(WindowManager& manager) : TransformWindow(manager, WindowId::Form7)
 {
-    using namespace detail;
     setUpFrame(u"明文加密"_s, 8340, 4725);
 
     m_Label1 = addLabel(this, "Label1", {2880, 120, 2295, 495}, u"明文加密"_s, kTitleFont);
@@ -49,26 +49,31 @@ Form7::Form7(WindowManager& manager) : TransformWindow(manager, WindowId::Form7)
             [this] { transformInput(u"请输入！"_s, transforms::railFenceInterleave); });
     connect(m_jcbutton4, &QPushButton::clicked, this, &Form7::decimalToBinaryInput);
     connect(m_jcbutton5, &QPushButton::clicked, this, &Form7::copyBack);
-    connect(m_jcbutton6, &QPushButton::clicked, this, [this] { copyToClipboard(m_T1); });
-    connect(m_jcbutton7, &QPushButton::clicked, this, [this] { copyToClipboard(m_T2); });
-    connect(m_jcbutton8, &QPushButton::clicked, this, &Form7::hideWindow);
+    copyOnClick(m_jcbutton6, m_T1);
+    copyOnClick(m_jcbutton7, m_T2);
+    hideOnClick(m_jcbutton8);
 
     centreOnScreen();
 }
 
 void Form7::decimalToBinaryInput()
 {
-    const std::optional<QString> input = inputOrWarn(u"请输入！"_s);
-    if (!input) {
-        return;
-    }
-    const std::optional<transforms::DecimalNumber> number =
-        transforms::readDecimalNumber(detail::textView(*input));
-    if (!number) {
-        PromptBox::warning(this, u"请输入一个整数！"_s);
-        return;
-    }
-    showResult(transforms::decimalToBinary(*number));
+    guardMemory([this] {
+        const std::optional<QString> input = inputOrWarn(u"请输入！"_s);
+        if (!input) {
+            return;
+        }
+        const std::optional<transforms::DecimalNumber> number =
+            transforms::readDecimalNumber(u16View(*input));
+        if (!number) {
+            PromptBox::warning(this, u"请输入一个整数！"_s);
+            return;
+        }
+        // GMP ends the program when its memory runs out: refused before it runs.
+        if (refuseTooLarge(transforms::binaryLength(*number)))
+            return;
+        showResult(transforms::decimalToBinary(*number));
+    });
 }
 
 } // namespace tinkvell::ui

@@ -12,7 +12,6 @@ namespace tinkvell::ui {
 
 Form8::Form8(WindowManager& manager) : TransformWindow(manager, WindowId::Form8)
 {
-    using namespace detail;
     setUpFrame(u"解密区"_s, 8220, 4755);
 
     m_Label1 = addLabel(this, "Label1", {2760, 120, 2295, 495}, u"暗文解密"_s, kTitleFont);
@@ -44,9 +43,9 @@ Form8::Form8(WindowManager& manager) : TransformWindow(manager, WindowId::Form8)
     connect(m_jcbutton3, &QPushButton::clicked, this,
             [this] { transformInput(u"请输入!"_s, transforms::railFenceSplit); });
     connect(m_jcbutton5, &QPushButton::clicked, this, &Form8::copyBack);
-    connect(m_jcbutton6, &QPushButton::clicked, this, [this] { copyToClipboard(m_T1); });
-    connect(m_jcbutton7, &QPushButton::clicked, this, [this] { copyToClipboard(m_T2); });
-    connect(m_jcbutton4, &QPushButton::clicked, this, &Form8::hideWindow);
+    copyOnClick(m_jcbutton6, m_T1);
+    copyOnClick(m_jcbutton7, m_T2);
+    hideOnClick(m_jcbutton4);
 
     centreOnScreen();
 }

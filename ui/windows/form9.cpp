@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "ui/framework/log.h"
 #include "ui/web_view/plugin/side_panel_config.h"
 #include "ui/web_view/web_view_loader.h"
 #include "ui/web_view/web_view_module.h"
@@ -55,7 +56,11 @@ void Form9::loadPage()
 ManagedWindow* makeForm9(WindowManager& manager)
 {
     WebViewModule* module = loadWebViewModule();
-    if (module == nullptr || !module->canStart()) {
+    if (module == nullptr) {
+        return nullptr; // the loader said why
+    }
+    if (!module->canStart()) {
+        qCWarning(lcTinkvell) << "the web engine cannot start here: the side panel is unavailable";
         return nullptr;
     }
     return new Form9(manager, *module);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "ui/framework/managed_window.h"
+#include "ui/framework/screen_fit.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/prompt_box.h"
@@ -44,6 +45,8 @@ void togglePanel(WindowManager& manager, KitButton& toggle)
     setLeftTwips(translation, leftTwips(translation) - side_panel::kSlideTwips);
     setLeftTwips(*panel, leftTwips(translation) + side_panel::kPanelOffsetTwips);
     manager.show(WindowId::Form9);
+    // Fitted once shown, when the frame around the panel is known.
+    fitOnScreen(*panel);
     toggle.setTag(QString::fromUtf16(side_panel::kStateShown));
 }
 
@@ -55,6 +58,7 @@ void closePanelFromTitleBar(WindowManager& manager)
         return;
     }
     setLeftTwips(*translation, side_panel::kClosedLeftTwips);
+    fitOnScreen(*translation);
     auto* toggle = translation->findChild<KitButton*>(QLatin1StringView(side_panel::kToggleName));
     if (toggle != nullptr) {
         toggle->setTag(QString::fromUtf16(side_panel::kStateHidden));

@@ -6,7 +6,10 @@
 // panel is closed or hidden and "1" while it is shown. Opening slides the
 // translation window to the left and puts the panel to its right; hiding
 // slides it back; closing the panel puts the translation window's left edge
-// at a fixed place. Positions are the windows' outer (frame) positions.
+// at a fixed place. Positions are the windows' outer (frame) positions. The
+// panel beside the translation window and the translation window at its
+// fixed place are moved just enough to stay on the screen where they would
+// leave it; the slides themselves move by exactly their distance.
 
 #include <QString>
 

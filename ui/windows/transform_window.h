@@ -7,12 +7,15 @@
 // to the reactions with its own messages.
 
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <QString>
 
+#include "transforms/text_transforms.h"
+#include "ui/framework/log.h"
 #include "ui/framework/managed_window.h"
 #include "ui/widgets/controls.h"
 
@@ -23,35 +26,26 @@ namespace tinkvell::ui {
 
 class TextBox;
 
-namespace detail {
-
-// Fonts both windows use, as their control tables give them.
-inline constexpr FontSpec kTitleFont{.points = 24}; // the window's heading
-inline constexpr FontSpec kBoxLabelFont{.points = 15}; // "明文：", "暗文：", "凯撒移位法："
-inline constexpr FontSpec kBoxFont{.points = 14.25};       // T1, T2 and "移动几位："
-inline constexpr FontSpec kCopyFont{.points = 9};          // the tall copy buttons
-inline constexpr FontSpec kOptionFont{.points = 10.5};     // O1 and O2
-inline constexpr FontSpec kCopyBackFont{.points = 9.75};   // the copy-back button
-inline constexpr FontSpec kTransformFont{.points = 11.25}; // the transform buttons
-
-// The text as the transforms take it, without a copy; valid while `text` lives unchanged.
-[[nodiscard]] inline std::u16string_view textView(const QString& text) noexcept
-{
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
-}
-
-// Shown when the count box holds anything but a whole number from 0 to the text's length.
-[[nodiscard]] QString countRangeMessage(std::size_t characterCount);
-
-} // namespace detail
-
 class TransformWindow : public ManagedWindow {
     Q_OBJECT
+
+public:
+    // Lowers the longest result the window builds (at most the transforms'
+    // own limit), so that a test can reach the refusal with short texts.
+    void setResultLimit(std::size_t units) noexcept;
 
 protected:
     // A transform from the upper box's text to the lower box's text.
     using TextTransform = std::u16string (*)(std::u16string_view);
+
+    // Fonts both windows use, as their control tables give them.
+    static constexpr FontSpec kTitleFont{.points = 24}; // the window's heading
+    static constexpr FontSpec kBoxLabelFont{.points = 15}; // "明文：", "暗文：", "凯撒移位法："
+    static constexpr FontSpec kBoxFont{.points = 14.25};       // T1, T2 and "移动几位："
+    static constexpr FontSpec kCopyFont{.points = 9};          // the tall copy buttons
+    static constexpr FontSpec kOptionFont{.points = 10.5};     // O1 and O2
+    static constexpr FontSpec kCopyBackFont{.points = 9.75};   // the copy-back button
+    static constexpr FontSpec kTransformFont{.points = 11.25}; // the transform buttons
 
     TransformWindow(WindowManager& manager, WindowId id);
 
@@ -65,23 +59,42 @@ protected:
     // (with `emptyMessage`), then the count; a refusal changes nothing.
     void rotateInput(const QString& emptyMessage);
 
+    // The rotation itself, checks and all, without the memory guard.
+    void rotateChecked(const QString& emptyMessage);
+
     // T1 := T2, so that transforms can be chained.
     void copyBack();
 
-    // The box's text on the system clipboard, an empty text too.
-    static void copyToClipboard(const TextBox* box);
-
-    // Hides this window; it keeps its texts, count and direction.
-    void hideWindow();
-
     // Writes a transform's result into T2, replacing its content.
     void showResult(const std::u16string& result);
+
+    // Shows the warning that a result would not fit in memory; changes nothing.
+    void warnTooLarge();
+
+    // True after warning when a result of this many units may not be built.
+    [[nodiscard]] bool refuseTooLarge(std::size_t resultUnits);
+
+    // Runs a reaction; memory that runs out anywhere in it ends in the
+    // too-large warning, not the program.
+    template <class Reaction>
+    void guardMemory(Reaction reaction)
+    {
+        try {
+            reaction();
+        } catch (const std::bad_alloc&) {
+            qCWarning(lcTinkvell) << "memory ran out in a transform: it was refused";
+            warnTooLarge();
+        }
+    }
 
     TextBox* m_T1 = nullptr;      // upper box: the input
     TextBox* m_T2 = nullptr;      // lower box: the result
     QLineEdit* m_T3 = nullptr;    // rotation count
     QRadioButton* m_O1 = nullptr; // "向前": Forward
     QRadioButton* m_O2 = nullptr; // "向后": Backward, selected at creation
+
+private:
+    std::size_t m_resultLimit = transforms::kMaxResultUnits;
 };
 
 } // namespace tinkvell::ui

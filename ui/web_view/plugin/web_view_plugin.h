@@ -23,6 +23,13 @@ struct SandboxSwitches final {
 // work, and it then ends the whole process unless the sandbox is switched off.
 [[nodiscard]] bool engineCanStart(const SandboxSwitches& switches);
 
+// Where the engine looks for its helper program, in its order: only the
+// QTWEBENGINEPROCESS_PATH file when that is set, else Qt's directory of
+// helper programs and then the program's own directory.
+[[nodiscard]] QStringList helperCandidates(const QString& fromEnvironment,
+                                           const QString& executablesDir,
+                                           const QString& programDir);
+
 } // namespace detail
 
 class WebViewPlugin final : public QObject, public ui::WebViewModule {
