@@ -33,10 +33,12 @@ QString words(qsizetype length)
     while (text.size() < length) {
         seed = seed * 1103515245U + 12345U;
         const int word = 1 + static_cast<int>((seed >> 16) % 9);
-        for (int i = 0; i < word && text.size() < length; ++i)
+        for (int i = 0; i < word && text.size() < length; ++i) {
             text.append(QChar(u'a' + static_cast<char16_t>((seed >> (i + 3)) % 26)));
-        if (text.size() < length)
+        }
+        if (text.size() < length) {
             text.append(u' ');
+        }
     }
     return text;
 }
@@ -49,14 +51,16 @@ int documentPosition(const TextBox& box, qsizetype offset)
 {
     qsizetype before = 0;
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
-        if (block != box.document()->begin() && !TextBox::continuesParagraph(block))
+        if (block != box.document()->begin() && !TextBox::continuesParagraph(block)) {
             ++before; // the line feed
+        }
         const qsizetype length = block.length() - 1;
         // The end of a piece is the same place as the start of the next: the start.
         const bool atPieceEnd =
             offset == before + length && TextBox::continuesParagraph(block.next());
-        if (offset <= before + length && !atPieceEnd)
+        if (offset <= before + length && !atPieceEnd) {
             return block.position() + static_cast<int>(offset - before);
+        }
         before += length;
     }
     return box.document()->characterCount() - 1;
@@ -73,8 +77,9 @@ QList<qsizetype> pieceStarts(const TextBox& box)
 {
     QList<qsizetype> starts;
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
-        if (TextBox::continuesParagraph(block))
+        if (TextBox::continuesParagraph(block)) {
             starts.append(textOffset(box, block.position()));
+        }
     }
     return starts;
 }
@@ -164,12 +169,14 @@ private slots:
         joined.replace(u' ', QChar(0x00A0));
         QTest::newRow("joined by no-break spaces") << joined << joined;
         QString emoji;
-        for (int i = 0; i < 12000; ++i)
+        for (int i = 0; i < 12000; ++i) {
             emoji.append(u"😀"_s);
+        }
         QTest::newRow("emoji") << emoji << emoji;
         QString accents;
-        for (int i = 0; i < 12000; ++i)
+        for (int i = 0; i < 12000; ++i) {
             accents.append(u"e\u0301"_s);
+        }
         QTest::newRow("combining accents") << accents << accents;
         const QString morse = QString(20000, u'·') + u"/\r\n"_s + QString(20000, u'—') + u"\r"_s;
         QTest::newRow("Morse, CR LF and CR")
@@ -188,8 +195,9 @@ private slots:
         QVERIFY(!box.isFilling());
         QCOMPARE(box.text(), expected);
         QVERIFY2(!pieceStarts(box).isEmpty(), "a long paragraph was held whole");
-        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
             QVERIFY2(block.length() <= TextBox::kSplitAbove + 2, qPrintable(block.text().left(20)));
+        }
 
         // Every piece starts where a character starts, and where a line may
         // break when the text offers such a place nearby.
@@ -198,10 +206,12 @@ private slots:
             const QChar after = expected.at(start);
             QVERIFY2(!after.isLowSurrogate() && !after.isMark(),
                      qPrintable(u"cut inside a character at %1"_s.arg(start)));
-            if (expected.contains(u' '))
+            if (expected.contains(u' ')) {
                 QVERIFY2(before == u' ', qPrintable(u"cut inside a word at %1"_s.arg(start)));
-            if (expected.startsWith(u'中'))
+            }
+            if (expected.startsWith(u'中')) {
                 QCOMPARE(after, QChar(u'中'));
+            }
         }
 
         box.selectAll();
@@ -267,8 +277,9 @@ private slots:
         QTextCursor cursor = box.textCursor();
         cursor.setPosition(documentPosition(box, first + start));
         box.setTextCursor(cursor);
-        for (int i = 0; i < steps; ++i)
+        for (int i = 0; i < steps; ++i) {
             QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
         QCOMPARE(textOffset(box, box.textCursor().position()), first + start + moved);
         if (modifiers != 0) {
             const QString selected =
@@ -315,12 +326,13 @@ private slots:
         box.setTextCursor(cursor);
         QVERIFY(textOffset(box, box.textCursor().position()) == first + start);
         for (const QChar key : keys) {
-            if (key == u'b')
+            if (key == u'b') {
                 QTest::keyClick(&box, Qt::Key_Backspace);
-            else if (key == u'd')
+            } else if (key == u'd') {
                 QTest::keyClick(&box, Qt::Key_Delete);
-            else
+            } else {
                 QTest::keyClick(&box, key.toLatin1());
+            }
         }
         QString expected = text;
         expected.remove(first + removedFrom, removedCount);
@@ -328,12 +340,14 @@ private slots:
         QCOMPARE(box.text(), expected);
         QCOMPARE(textOffset(box, box.textCursor().position()),
                  first + removedFrom + inserted.size());
-        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
             QVERIFY2(block.length() > 1 || !TextBox::continuesParagraph(block),
                      "an empty piece was left");
+        }
 
-        while (box.document()->isUndoAvailable() && box.text() != text)
+        while (box.document()->isUndoAvailable() && box.text() != text) {
             box.undo();
+        }
         QCOMPARE(box.text(), text);
         box.redo();
         QVERIFY(box.text() != text);
@@ -361,8 +375,9 @@ private slots:
         QString normal = pasted;
         normal.replace(u"\r\n"_s, u"\n"_s);
         QCOMPARE(box.text(), before.left(at) + normal + before.mid(at));
-        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
             QVERIFY2(block.length() < 3 * TextBox::kSplitAbove, "a pasted paragraph went in whole");
+        }
         box.undo();
         QCOMPARE(box.text(), before);
     }
@@ -402,10 +417,12 @@ private slots:
         }
         QCOMPARE(box.text(), start + added);
         QVERIFY2(box.document()->blockCount() > 1, "the grown paragraph stayed one block");
-        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
             QVERIFY(block.length() <= 2 * TextBox::kSplitAbove + 1);
-        while (box.document()->isUndoAvailable())
+        }
+        while (box.document()->isUndoAvailable()) {
             box.undo();
+        }
         QCOMPARE(box.text(), start);
     }
 

@@ -99,12 +99,14 @@ qsizetype pieceEnd(QStringView text, qsizetype from)
 {
     const qsizetype target = from + TextBox::kPieceLength;
     for (qsizetype i = target; i > from + TextBox::kPieceLength / 2; --i) {
-        if (breaksBetween(text[i - 1], text[i]))
+        if (breaksBetween(text[i - 1], text[i])) {
             return i;
+        }
     }
     for (qsizetype i = target; i > from + 1; --i) {
-        if (splitsNoCharacter(text[i - 1], text[i]))
+        if (splitsNoCharacter(text[i - 1], text[i])) {
             return i;
+        }
     }
     return target;
 }
@@ -125,8 +127,9 @@ Piece readPiece(QStringView text, Reader& reader)
     const int breakBefore = reader.breakBefore;
     const qsizetype limit = std::min(text.size(), from + TextBox::kSplitAbove + 1);
     qsizetype end = from;
-    while (end < limit && !isParagraphBreak(text[end]))
+    while (end < limit && !isParagraphBreak(text[end])) {
         ++end;
+    }
     if (end == limit && limit < text.size()) {
         const qsizetype cut = pieceEnd(text, from);
         reader.position = cut;
@@ -134,11 +137,13 @@ Piece readPiece(QStringView text, Reader& reader)
         return {from, cut, breakBefore};
     }
     if (end < text.size()) {
-        if (text[end] != u'\n')
+        if (text[end] != u'\n') {
             reader.onlyLineFeeds = false;
+        }
         qsizetype next = end + 1;
-        if (text[end] == u'\r' && next < text.size() && text[next] == u'\n')
+        if (text[end] == u'\r' && next < text.size() && text[next] == u'\n') {
             ++next;
+        }
         reader.position = next;
         reader.breakBefore = kParagraphBreak;
         return {from, end, breakBefore};
@@ -167,8 +172,9 @@ QString withLineFeeds(QStringView text)
 QTextBlockFormat pieceFormat(int breakBefore)
 {
     QTextBlockFormat format;
-    if (breakBefore == kHiddenBreak)
+    if (breakBefore == kHiddenBreak) {
         format.setProperty(kContinuesParagraph, true);
+    }
     return format;
 }
 
@@ -208,8 +214,9 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface)
+        if (type == QAccessible::TextInterface) {
             return static_cast<QAccessibleTextInterface*>(this);
+        }
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -303,8 +310,9 @@ private:
 QAccessibleInterface* accessibleTextBox(const QString& className, QObject* object)
 {
     if (className == QLatin1String(TextBox::staticMetaObject.className()) && object != nullptr &&
-        object->isWidgetType())
+        object->isWidgetType()) {
         return new TextBoxAccessible(static_cast<TextBox*>(object));
+    }
     return nullptr;
 }
 
@@ -315,8 +323,9 @@ bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
     qsizetype run = 0;
     for (QChar c : text) {
         run = offersBreak(c) ? 0 : run + 1;
-        if (run > limit)
+        if (run > limit) {
             return true;
+        }
     }
     return false;
 }
@@ -339,8 +348,9 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     });
     // An emptied box starts again with wrapping at word boundaries.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_filling && document()->isEmpty())
+        if (!m_filling && document()->isEmpty()) {
             setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        }
     });
 }
 
@@ -351,12 +361,14 @@ bool TextBox::continuesParagraph(const QTextBlock& block)
 
 QString TextBox::text() const
 {
-    if (m_isKnown)
+    if (m_isKnown) {
         return m_known;
+    }
     QString text = textBetween(0, document()->characterCount() - 1);
     if (m_filling) {
-        if (m_reader.breakBefore == kParagraphBreak)
+        if (m_reader.breakBefore == kParagraphBreak) {
             text.append(u'\n');
+        }
         text.append(withLineFeeds(QStringView(m_pending).sliced(m_reader.position)));
     }
     return text;
@@ -368,8 +380,9 @@ qsizetype TextBox::textOffset(int position) const
     qsizetype hidden = 0;
     for (QTextBlock block = document()->begin().next();
          block.isValid() && block.position() <= position; block = block.next()) {
-        if (continuesParagraph(block))
+        if (continuesParagraph(block)) {
             ++hidden;
+        }
     }
     return position - hidden;
 }
@@ -382,12 +395,14 @@ int TextBox::documentPosition(qsizetype offset) const
         const QTextBlock next = block.next();
         // The end of a piece and the start of the next one are one place: the start.
         const qsizetype end = block.position() + block.length() - 1 - hidden;
-        if (!next.isValid() || offset < end || (offset == end && !continuesParagraph(next)))
+        if (!next.isValid() || offset < end || (offset == end && !continuesParagraph(next))) {
             return static_cast<int>(
                 std::min<qsizetype>(block.position() + offset - (block.position() - hidden),
                                     block.position() + block.length() - 1));
-        if (continuesParagraph(next))
+        }
+        if (continuesParagraph(next)) {
             ++hidden;
+        }
         block = next;
     }
 }
@@ -406,12 +421,14 @@ QString TextBox::textBetween(int from, int to) const
     for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
         const int start = block.position();
-        if (start > from && !continuesParagraph(block))
+        if (start > from && !continuesParagraph(block)) {
             result.append(u'\n');
+        }
         const int first = std::max(from, start) - start;
         const int last = std::min(to, start + block.length() - 1) - start;
-        if (last > first)
+        if (last > first) {
             result.append(QStringView(block.text()).sliced(first, last - first));
+        }
     }
     return result;
 }
@@ -440,8 +457,9 @@ void TextBox::setText(const QString& text)
     m_changing = false;
     // Whichever way the mode changes, no long run is ever laid out at word
     // boundaries: a run switches the box to wrapping anywhere before it goes in.
-    if (!m_sawLongRun)
+    if (!m_sawLongRun) {
         setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
     setTextCursor(QTextCursor(document()));
     if (m_reader.done) {
         completeFilling();
@@ -454,8 +472,9 @@ void TextBox::setText(const QString& text)
 void TextBox::fillSlice()
 {
     m_fillScheduled = false;
-    if (!m_filling)
+    if (!m_filling) {
         return;
+    }
     QElapsedTimer timer;
     timer.start();
     QTextCursor cursor(document());
@@ -478,8 +497,9 @@ void TextBox::fillSlice()
 
 void TextBox::finishFilling()
 {
-    if (!m_filling)
+    if (!m_filling) {
         return;
+    }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.joinPreviousEditBlock();
@@ -493,10 +513,12 @@ void TextBox::finishFilling()
 void TextBox::completeFilling()
 {
     m_filling = false;
-    if (!m_sawLongRun)
+    if (!m_sawLongRun) {
         setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    if (m_reader.onlyLineFeeds)
+    }
+    if (m_reader.onlyLineFeeds) {
         remember(m_pending);
+    }
     m_pending = QString();
     m_reader = {};
 }
@@ -515,10 +537,12 @@ void TextBox::insertPending(QTextCursor& cursor, qsizetype amount)
         const Piece piece = readPiece(text, m_reader);
         const QStringView part = text.sliced(piece.from, piece.to - piece.from);
         noteRuns(part, piece.breakBefore != kHiddenBreak);
-        if (piece.breakBefore != kNothing)
+        if (piece.breakBefore != kNothing) {
             cursor.insertBlock(pieceFormat(piece.breakBefore));
-        if (!part.isEmpty())
+        }
+        if (!part.isEmpty()) {
             cursor.insertText(part.toString());
+        }
         inserted += part.size() + 1;
     }
 }
@@ -532,20 +556,24 @@ bool TextBox::insertPieces(QTextCursor& cursor, const QString& text)
         const Piece piece = readPiece(QStringView(text), reader);
         const QStringView part = QStringView(text).sliced(piece.from, piece.to - piece.from);
         noteRuns(part, piece.breakBefore == kParagraphBreak);
-        if (piece.breakBefore != kNothing)
+        if (piece.breakBefore != kNothing) {
             cursor.insertBlock(pieceFormat(piece.breakBefore));
-        if (!part.isEmpty())
+        }
+        if (!part.isEmpty()) {
             cursor.insertText(part.toString());
+        }
     }
     return reader.onlyLineFeeds;
 }
 
 void TextBox::noteRuns(QStringView piece, bool startsParagraph)
 {
-    if (startsParagraph)
+    if (startsParagraph) {
         m_runLength = 0;
-    if (m_sawLongRun)
+    }
+    if (m_sawLongRun) {
         return;
+    }
     for (QChar c : piece) {
         m_runLength = offersBreak(c) ? 0 : m_runLength + 1;
         if (m_runLength > kLongRun) {
@@ -580,10 +608,12 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         // The character next to the caret across a hidden break goes, not the break.
         QTextCursor cursor = textCursor();
         int position = cursor.position();
-        while (backspace && hiddenBreakBefore(doc, position))
+        while (backspace && hiddenBreakBefore(doc, position)) {
             --position;
-        while (erase && hiddenBreakAfter(doc, position))
+        }
+        while (erase && hiddenBreakAfter(doc, position)) {
             ++position;
+        }
         cursor.setPosition(position);
         setTextCursor(cursor);
         QTextCursor step(document());
@@ -618,8 +648,9 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
-    if (!isReadOnly() && !event->text().isEmpty())
+    if (!isReadOnly() && !event->text().isEmpty()) {
         divideGrownBlock();
+    }
 }
 
 void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
@@ -627,26 +658,30 @@ void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
 {
     const QTextDocument& doc = *document();
     QTextCursor cursor = textCursor();
-    if (!isInPieces(cursor.block()))
+    if (!isInPieces(cursor.block())) {
         return;
+    }
     // The end of a piece and the start of the next are one place in the text:
     // the caret rests at the start and never stops twice there.
     bool moved = false;
     while (hiddenBreakAfter(doc, cursor.position()) ||
            stayedInPlace(doc, before, cursor.position())) {
-        if (!cursor.movePosition(again, mode))
+        if (!cursor.movePosition(again, mode)) {
             break;
+        }
         moved = true;
     }
-    if (moved)
+    if (moved) {
         setTextCursor(cursor);
+    }
 }
 
 void TextBox::divideGrownBlock()
 {
     const QTextBlock block = textCursor().block();
-    if (block.length() <= 2 * kSplitAbove)
+    if (block.length() <= 2 * kSplitAbove) {
         return;
+    }
     const QString text = block.text();
     QTextCursor cursor(document());
     cursor.joinPreviousEditBlock();
@@ -666,8 +701,9 @@ void TextBox::divideGrownBlock()
 void TextBox::removeEmptyPiece()
 {
     const QTextBlock block = textCursor().block();
-    if (block.length() != 1)
+    if (block.length() != 1) {
         return;
+    }
     QTextCursor cursor(document());
     if (continuesParagraph(block)) {
         // The earlier block keeps its own mark.
@@ -686,8 +722,9 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     const int length = event->replacementLength();
     if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(textCursor().block())) {
         QPlainTextEdit::inputMethodEvent(event);
-        if (!isReadOnly() && !event->commitString().isEmpty())
+        if (!isReadOnly() && !event->commitString().isEmpty()) {
             divideGrownBlock();
+        }
         return;
     }
     // The input method sees the caret's block only: the pieces that the
@@ -738,11 +775,13 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event)
 void TextBox::insertFromMimeData(const QMimeData* source)
 {
     finishFilling();
-    if (source == nullptr)
+    if (source == nullptr) {
         return;
+    }
     const QString text = source->text();
-    if (text.isNull())
+    if (text.isNull()) {
         return;
+    }
     // A paste that brings a long run switches before it is laid out.
     // A paste into an empty box, or over all of it, is the whole text.
     const bool whole =
@@ -753,8 +792,9 @@ void TextBox::insertFromMimeData(const QMimeData* source)
     cursor.removeSelectedText();
     const bool onlyLineFeeds = insertPieces(cursor, text);
     cursor.endEditBlock();
-    if (whole && onlyLineFeeds)
+    if (whole && onlyLineFeeds) {
         remember(text);
+    }
     setTextCursor(cursor);
     divideGrownBlock();
     ensureCursorVisible();
@@ -782,8 +822,9 @@ void TextBox::setTextDirection(Qt::LayoutDirection direction)
 
 void TextBox::setWrapMode(QTextOption::WrapMode mode)
 {
-    if (wordWrapMode() != mode)
+    if (wordWrapMode() != mode) {
         setWordWrapMode(mode);
+    }
 }
 
 } // namespace tinkvell::ui
