@@ -29,9 +29,9 @@ constexpr qint64 kSliceMilliseconds = 4;
 
 // What stands before a piece of text.
 enum BreakBefore : int {
-    kNothing = 0,        // the piece goes on where the cursor is
-    kHiddenBreak = 1,    // a break between two pieces of one paragraph
-    kParagraphBreak = 2, // a paragraph break of the text
+    NoBreak = 0,        // the piece goes on where the cursor is
+    HiddenBreak = 1,    // a break between two pieces of one paragraph
+    ParagraphBreak = 2, // a paragraph break of the text
 };
 
 // The characters the box keeps as paragraph breaks, as Qt's documents do:
@@ -115,7 +115,7 @@ qsizetype pieceEnd(QStringView text, qsizetype from)
 struct Piece final {
     qsizetype from = 0;
     qsizetype to = 0;
-    int breakBefore = kNothing;
+    int breakBefore = NoBreak;
 };
 
 // The next piece of `text` from where `position` stands: a paragraph up to
@@ -133,7 +133,7 @@ Piece readPiece(QStringView text, Reader& reader)
     if (end == limit && limit < text.size()) {
         const qsizetype cut = pieceEnd(text, from);
         reader.position = cut;
-        reader.breakBefore = kHiddenBreak;
+        reader.breakBefore = HiddenBreak;
         return {from, cut, breakBefore};
     }
     if (end < text.size()) {
@@ -145,7 +145,7 @@ Piece readPiece(QStringView text, Reader& reader)
             ++next;
         }
         reader.position = next;
-        reader.breakBefore = kParagraphBreak;
+        reader.breakBefore = ParagraphBreak;
         return {from, end, breakBefore};
     }
     reader.position = text.size();
@@ -172,7 +172,7 @@ QString withLineFeeds(QStringView text)
 QTextBlockFormat pieceFormat(int breakBefore)
 {
     QTextBlockFormat format;
-    if (breakBefore == kHiddenBreak) {
+    if (breakBefore == HiddenBreak) {
         format.setProperty(kContinuesParagraph, true);
     }
     return format;
@@ -366,7 +366,7 @@ QString TextBox::text() const
     }
     QString text = textBetween(0, document()->characterCount() - 1);
     if (m_filling) {
-        if (m_reader.breakBefore == kParagraphBreak) {
+        if (m_reader.breakBefore == ParagraphBreak) {
             text.append(u'\n');
         }
         text.append(withLineFeeds(QStringView(m_pending).sliced(m_reader.position)));
@@ -536,8 +536,8 @@ void TextBox::insertPending(QTextCursor& cursor, qsizetype amount)
     while (!m_reader.done && inserted < amount) {
         const Piece piece = readPiece(text, m_reader);
         const QStringView part = text.sliced(piece.from, piece.to - piece.from);
-        noteRuns(part, piece.breakBefore != kHiddenBreak);
-        if (piece.breakBefore != kNothing) {
+        noteRuns(part, piece.breakBefore != HiddenBreak);
+        if (piece.breakBefore != NoBreak) {
             cursor.insertBlock(pieceFormat(piece.breakBefore));
         }
         if (!part.isEmpty()) {
@@ -555,8 +555,8 @@ bool TextBox::insertPieces(QTextCursor& cursor, const QString& text)
     while (!reader.done) {
         const Piece piece = readPiece(QStringView(text), reader);
         const QStringView part = QStringView(text).sliced(piece.from, piece.to - piece.from);
-        noteRuns(part, piece.breakBefore == kParagraphBreak);
-        if (piece.breakBefore != kNothing) {
+        noteRuns(part, piece.breakBefore == ParagraphBreak);
+        if (piece.breakBefore != NoBreak) {
             cursor.insertBlock(pieceFormat(piece.breakBefore));
         }
         if (!part.isEmpty()) {
@@ -693,7 +693,7 @@ void TextBox::divideGrownBlock()
     }
     for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
         cursor.setPosition(block.position() + static_cast<int>(*cut));
-        cursor.insertBlock(pieceFormat(kHiddenBreak));
+        cursor.insertBlock(pieceFormat(HiddenBreak));
     }
     cursor.endEditBlock();
 }
