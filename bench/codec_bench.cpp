@@ -1,14 +1,20 @@
-// Encoder and decoder throughput with the default symbols, and the cases
-// that once grew faster than the text: a long run without any delimiter, and
-// very long symbol strings. The "peak_bytes_per_unit" counters hold the
-// process's peak memory over the units of the input (text and symbol strings
-// together); run such a benchmark alone with --benchmark_filter to read it.
+// Encoder and decoder throughput with the default symbols, without and with
+// the extended characters or the telegraph code, and the cases that once grew
+// faster than the text: a long run without any delimiter, and very long symbol
+// strings. The "peak_bytes_per_unit" counters hold the process's peak memory
+// over the units of the input (text and symbol strings together); run such a
+// benchmark alone with --benchmark_filter to read it.
+
+#include <random>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_text.h"
 #include "bench/peak_memory.h"
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
+#include "codec/telegraph_code.h"
 
 namespace {
 
@@ -144,5 +150,99 @@ BENCHMARK(BM_EncodeLongDot)
     ->Arg(1 << 22)
     ->Arg(1 << 24)
     ->Unit(benchmark::kMillisecond);
+
+// The same words with the extended characters or the telegraph code on
+// (index 1 and 2 of the second argument): what turning an option on costs.
+const CodecOptions kOptions[] = {{}, {true, false}, {false, true}, {true, true}};
+
+void BM_EncodeWithOption(benchmark::State& state)
+{
+    const std::u16string plain =
+        tinkvell::bench::plainWords(static_cast<std::size_t>(state.range(0)));
+    const SymbolSet symbols;
+    const CodecOptions& options = kOptions[state.range(1)];
+    std::size_t written = 0;
+    for (auto _ : state) {
+        Outcome outcome = encode(plain, symbols, options);
+        written += std::get<Done>(outcome).result.text.size();
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(written));
+}
+BENCHMARK(BM_EncodeWithOption)
+    ->Args({16777216, 1})
+    ->Args({16777216, 2})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DecodeWithOption(benchmark::State& state)
+{
+    const SymbolSet symbols;
+    const Outcome encoded =
+        encode(tinkvell::bench::plainWords(static_cast<std::size_t>(state.range(0))), symbols);
+    const std::u16string& morse = std::get<Done>(encoded).result.text;
+    const CodecOptions& options = kOptions[state.range(1)];
+    for (auto _ : state) {
+        Outcome outcome = decode(morse, symbols, options);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * morse.size()));
+}
+BENCHMARK(BM_DecodeWithOption)
+    ->Args({16777216, 1})
+    ->Args({16777216, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// Chinese text with both options: characters with telegraph codes, marks,
+// upper-case words and numbers, in the proportions of an ordinary message.
+std::u16string chineseText(std::size_t length)
+{
+    std::vector<std::u16string> pieces;
+    for (std::int32_t code = 1; code < 10000; code += 7) {
+        if (const char32_t c = characterOfTelegraphCode(code); c != 0 && c < 0x10000)
+            pieces.emplace_back(1, static_cast<char16_t>(c));
+    }
+    const std::u16string others[] = {u"，", u"。", u" ", u"Morse", u"2026", u"<AR>", u"？"};
+    std::mt19937 random(42);
+    std::u16string text;
+    text.reserve(length + 8);
+    while (text.size() < length) {
+        if (random() % 6 == 0)
+            text += others[random() % std::size(others)];
+        else
+            text += pieces[random() % pieces.size()];
+    }
+    text.resize(length);
+    if (text.back() == u' ')
+        text.back() = u'中';
+    return text;
+}
+
+void BM_EncodeChinese(benchmark::State& state)
+{
+    const std::u16string plain = chineseText(static_cast<std::size_t>(state.range(0)));
+    const SymbolSet symbols;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        Outcome outcome = encode(plain, symbols, kOptions[3]);
+        written += std::get<Done>(outcome).result.text.size();
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(written));
+}
+BENCHMARK(BM_EncodeChinese)->Arg(2097152)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeChinese(benchmark::State& state)
+{
+    const SymbolSet symbols;
+    const Outcome encoded =
+        encode(chineseText(static_cast<std::size_t>(state.range(0))), symbols, kOptions[3]);
+    const std::u16string& morse = std::get<Done>(encoded).result.text;
+    for (auto _ : state) {
+        Outcome outcome = decode(morse, symbols, kOptions[3]);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * morse.size()));
+}
+BENCHMARK(BM_DecodeChinese)->Arg(2097152)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/extended_alphabet.h"
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
+#include "codec/telegraph_code.h"
 #include "tests/content/content_text.h"
 
 namespace tinkvell::content_test {
@@ -155,7 +158,8 @@ TEST_F(MorseReference, PartsComeInTheirOrder)
                                                "【其他语言字母】",
                                                "【特殊符号（同一符号）】",
                                                "【特殊符号（非同一符号）】",
-                                               "【常用缩略语】"};
+                                               "【常用缩略语】",
+                                               "【中文电码】"};
     std::size_t previous = 0;
     for (const auto& heading : headings) {
         const auto at = std::find(m_lines.begin(), m_lines.end(), heading);
@@ -331,6 +335,121 @@ TEST_F(MorseReference, AbbreviationsHaveMeanings)
           "UR", "WX", "FB", "OM", "YL",  "HW",  "PSE", "BK",  "ES",  "GM",  "GA",  "GE",  "GN"}) {
         EXPECT_TRUE(meanings.contains(required)) << "missing " << required;
     }
+}
+
+// UTF-16 of a UTF-8 text.
+std::u16string utf16(std::string_view utf8)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+TEST_F(MorseReference, ExtendedCharactersAreThePunctuationAndSignalsListed)
+{
+    std::map<std::u16string, std::string> listed;
+    for (const auto& entry : readCodeSection(m_lines, "【标点符号】"))
+        listed.emplace(utf16(entry.symbol), entry.pattern);
+    for (const auto& entry : readCodeSection(m_lines, "【特殊符号（同一符号）】")) {
+        listed.emplace(u"<" + utf16(entry.symbol) + u">", entry.pattern);
+        // Other names a note gives: "也写作 KA".
+        const auto also = entry.note.find("也写作 ");
+        if (also != std::string::npos) {
+            const std::string other =
+                entry.note.substr(also + std::string_view("也写作 ").size(), 2);
+            listed.emplace(u"<" + utf16(other) + u">", entry.pattern);
+        }
+    }
+    std::size_t marks = 0;
+    for (const codec::ExtendedEntry& entry : codec::extendedEntries()) {
+        const std::string name(entry.text.begin(), entry.text.end()); // ASCII
+        ASSERT_TRUE(listed.contains(std::u16string(entry.text)))
+            << name << " is not in the article";
+        EXPECT_EQ(entry.pattern, listed.at(std::u16string(entry.text))) << "code of " << name;
+        marks += entry.isSignal ? 0 : 1;
+        if (!entry.isSignal) {
+            const codec::ExtendedEntry* found = codec::extendedPatternOf(entry.text.front());
+            EXPECT_EQ(found, &entry) << name;
+        }
+    }
+    EXPECT_EQ(marks, readCodeSection(m_lines, "【标点符号】").size()) << "a mark is left out";
+    EXPECT_EQ(codec::extendedEntries().size(), listed.size()) << "a signal is left out";
+}
+
+TEST_F(MorseReference, NoteSaysWhatTheOptionsAddAndHowSharedCodesReadBack)
+{
+    const auto note = std::find_if(m_lines.begin(), m_lines.end(),
+                                   [](const std::string& l) { return l.starts_with("说明："); });
+    ASSERT_TRUE(note != m_lines.end());
+    for (const auto* phrase : {"扩展字符", "中文电码", "大写字母", "全角标点", "<SK>"})
+        EXPECT_NE(note->find(phrase), std::string::npos) << "the note does not name " << phrase;
+
+    // Each shared code reads back as the note says.
+    struct Reading {
+        std::string signal;
+        std::string phrase; // how the note says it
+        std::u16string back;
+    };
+    const std::vector<Reading> readings = {
+        {"BT", "BT 译成“=”", u"="},      {"AR", "AR 译成“+”", u"+"},
+        {"KN", "KN 译成“(”", u"("},      {"AS", "AS 译成“&”", u"&"},
+        {"K", "K 译成 k", u"k"},         {"SN", "SN 译成 <VE>", u"<VE>"},
+        {"KA", "KA 译成 <CT>", u"<CT>"},
+    };
+    const codec::CodecOptions extended{.extendedCharacters = true};
+    for (const auto& r : readings) {
+        EXPECT_NE(note->find(r.phrase), std::string::npos) << "the note lacks " << r.phrase;
+        const auto encoded =
+            codec::encode(u"<" + utf16(r.signal) + u">", codec::SymbolSet{}, extended);
+        const auto decoded =
+            codec::decode(std::get<codec::Done>(encoded).result.text, codec::SymbolSet{}, extended);
+        EXPECT_EQ(std::get<codec::Done>(decoded).result.text, r.back + u" ") << r.signal;
+    }
+}
+
+TEST_F(MorseReference, TelegraphCodeExampleAgreesWithTheCodes)
+{
+    const auto body = sectionBody(m_lines, "【中文电码】");
+    ASSERT_TRUE(body);
+    const auto digits = ituLetterCodes();
+    std::u16string characters;
+    std::size_t examples = 0;
+    for (const auto& line : *body) {
+        const auto fields = splitFields(line);
+        if (fields.size() != 3)
+            continue;
+        ++examples;
+        const std::u16string character = utf16(fields[0]);
+        ASSERT_EQ(character.size(), 1U) << line;
+        characters += character;
+        EXPECT_EQ(codec::telegraphCodeOf(character[0]), std::stoi(fields[1])) << line;
+        std::string expected;
+        for (const char digit : fields[1])
+            expected += digits.at(std::string(1, digit));
+        EXPECT_EQ(toAsciiPattern(fields[2]).value_or(""), expected) << line;
+    }
+    EXPECT_GE(examples, 2U);
+    // The last line is the example's Morse text, as the translation window writes it.
+    const auto encoded =
+        codec::encode(characters, codec::SymbolSet{}, codec::CodecOptions{.telegraphCode = true});
+    EXPECT_EQ(std::get<codec::Done>(encoded).result.text, utf16(body->back()));
+    const std::string text = readResource("morse_reference.txt");
+    for (const auto* phrase : {"中”是 0022", "“文”是 2429", "台湾电码", "不留字符间隔", "(错误)"})
+        EXPECT_NE(text.find(phrase), std::string::npos) << "missing \"" << phrase << "\"";
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
+#include "codec/telegraph_code.h"
+#include "tests/codec/extended_reference.h"
 #include "tests/codec/reference_codec.h"
 
 namespace {
@@ -18,7 +21,8 @@ using namespace tinkvell::codec;
 // Units that matter to the codec, so that random bytes hit them often.
 constexpr char16_t kInteresting[] = {
     u'a', u'e', u's',  u'o',  u'0',  u'9',  u' ',   u' ',   u'·',   u'—',   u'.', u'-',  u'/',
-    u'x', u'A', u'中', u'\t', u'\n', u'\0', 0xD83D, 0xDE00, 0xDBFF, 0xDC00, u'(', u'错',
+    u'x', u'A', u'中', u'\t', u'\n', u'\0', 0xD83D, 0xDE00, 0xDBFF, 0xDC00, u'(', u'错', u'<',
+    u'>', u'S', u'K',  u'，', u'电', u'電', u'?',   u'=',   u'+',   u'“',   u'0', u'2',
 };
 
 std::u16string consumeText(FuzzedDataProvider& data, std::size_t maxLength)
@@ -98,12 +102,92 @@ SymbolSet consumeRoundTripSet(FuzzedDataProvider& data)
     return set;
 }
 
+CodecOptions consumeOptions(FuzzedDataProvider& data)
+{
+    return {.extendedCharacters = data.ConsumeBool(), .telegraphCode = data.ConsumeBool()};
+}
+
+// A piece of plain text that the options can send, and what decoding gives back for it.
+std::pair<std::u16string, std::u16string> consumeSendable(FuzzedDataProvider& data,
+                                                          const CodecOptions& options)
+{
+    static constexpr std::u16string_view kPlain = u"abcdefghijklmnopqrstuvwxyz0123456789 ";
+    const int kind = data.ConsumeIntegralInRange<int>(0, 3);
+    if (kind == 1 && options.extendedCharacters) {
+        const auto& signs = reference::signs();
+        const auto& sign = signs[data.ConsumeIntegralInRange<std::size_t>(0, signs.size() - 1)];
+        // A signal with the code of an earlier sign or letter reads as that one.
+        const std::u16string morse = reference::renderOf(sign.pattern, SymbolSet{});
+        const auto reading = reference::reading(morse, SymbolSet{}, options);
+        return {sign.text, reading.value_or(u"?")};
+    }
+    if (kind == 2 && options.extendedCharacters) {
+        const auto& wide = reference::wideMarks();
+        const auto& [from, to] = wide[data.ConsumeIntegralInRange<std::size_t>(0, wide.size() - 1)];
+        if (data.ConsumeBool())
+            return {std::u16string(1, from), std::u16string(1, to)};
+        const char16_t upper =
+            static_cast<char16_t>(u'A' + data.ConsumeIntegralInRange<int>(0, 25));
+        return {std::u16string(1, upper), std::u16string(1, static_cast<char16_t>(upper + 32))};
+    }
+    if (kind == 3 && options.telegraphCode) {
+        const char32_t c =
+            characterOfTelegraphCode(data.ConsumeIntegralInRange<std::int32_t>(1, 9999));
+        if (c != 0)
+            return {reference::utf16Of(c), reference::utf16Of(c)};
+    }
+    const char16_t unit = kPlain[data.ConsumeIntegralInRange<std::size_t>(0, kPlain.size() - 1)];
+    return {std::u16string(1, unit), std::u16string(1, unit)};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     FuzzedDataProvider data(bytes, size);
-    const int mode = data.ConsumeIntegralInRange<int>(0, 1);
+    const int mode = data.ConsumeIntegralInRange<int>(0, 3);
+
+    if (mode == 2) {
+        // Any text and symbols with the options: the reference's result.
+        const CodecOptions options = consumeOptions(data);
+        SymbolSet symbols;
+        symbols.dot = consumeText(data, 4);
+        symbols.dash = consumeText(data, 4);
+        symbols.separator = consumeText(data, 3);
+        const std::u16string text = consumeText(data, 300);
+        const Outcome encoded = encode(text, symbols, options);
+        const Outcome decoded = decode(text, symbols, options);
+        checkOutcome(encoded, text, symbols);
+        checkOutcome(decoded, text, symbols);
+        check(sameResult(encoded, reference::encode(text, symbols, options)),
+              "encode with options agrees with the reference");
+        check(sameResult(decoded, reference::decode(text, symbols, options)),
+              "decode with options agrees with the reference");
+        return 0;
+    }
+    if (mode == 3) {
+        // Round trip of what the options can send.
+        const CodecOptions options = consumeOptions(data);
+        const SymbolSet symbols = consumeRoundTripSet(data);
+        std::u16string plain;
+        std::u16string expected;
+        const std::size_t pieces = data.ConsumeIntegralInRange<std::size_t>(1, 120);
+        for (std::size_t i = 0; i < pieces; ++i) {
+            const auto [written, readBack] = consumeSendable(data, options);
+            plain += written;
+            expected += readBack;
+        }
+        if (plain.back() != u' ')
+            expected += u' ';
+        const Outcome encodedPlain = encode(plain, symbols, options);
+        const auto& morse = std::get<Done>(encodedPlain).result;
+        check(!morse.hadError, "what the options can send encodes without error");
+        const Outcome decodedMorse = decode(morse.text, symbols, options);
+        const auto& back = std::get<Done>(decodedMorse).result;
+        check(!back.hadError && back.text == expected,
+              "decoding with the options gives the text back");
+        return 0;
+    }
 
     if (mode == 0) {
         SymbolSet symbols;

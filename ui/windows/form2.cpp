@@ -3,9 +3,11 @@
 #include <new>
 #include <variant>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
 #include "codec/symbol_ambiguity.h"
 #include "ui/framework/log.h"
@@ -16,6 +18,7 @@
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/side_panel.h"
+#include "ui/windows/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +123,41 @@ void guardMemory(QWidget* window, Reaction reaction)
     }
 }
 
+// The two options, in the free strip right of "摩尔斯电码：", off at creation.
+// With both off every conversion is the plain one.
+struct OptionBox final {
+    const char* name;
+    TwipsRect rect;
+    const char16_t* caption;
+    const char16_t* toolTip;
+};
+
+constexpr OptionBox kExtendedCharactersBox{"Check1",
+                                           {6120, 120, 975, 360},
+                                           u"扩展字符",
+                                           u"也转换大写字母、标点符号和 <SK> 这类特殊符号；"
+                                           u"大写字母译回为小写，全角标点译回为半角标点"};
+constexpr OptionBox kTelegraphCodeBox{
+    "Check2",
+    {7140, 120, 1020, 360},
+    u"中文电码",
+    u"每个汉字发成它的四位中文电码，四个数字连成一个电码、不留间隔（如“中”为0022）；"
+    u"数字照常逐个发送"};
+
+QCheckBox* addOptionBox(QWidget* parent, const OptionBox& box)
+{
+    auto* check = new QCheckBox(QString::fromUtf16(box.caption), parent);
+    check->setObjectName(QString::fromLatin1(box.name));
+    check->setGeometry(toPixels(box.rect));
+    check->setFont(makeFont({}));
+    // The strip is narrow: little room between the box and its caption.
+    check->setStyleSheet(u"QCheckBox { spacing: 2px; }"_s);
+    check->setAccessibleName(check->text());
+    check->setToolTip(QString::fromUtf16(box.toolTip));
+    check->setChecked(false);
+    return check;
+}
+
 } // namespace
 
 Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
@@ -181,7 +219,17 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
     connect(m_jcbutton10, &QPushButton::clicked, this,
             [this] { togglePanel(this->manager(), *m_jcbutton10); });
 
+    m_Check1 = addOptionBox(this, kExtendedCharactersBox);
+    m_Check2 = addOptionBox(this, kTelegraphCodeBox);
+    // The sound controls live in the free strip right of Label1.
+    m_soundStrip = new SoundStrip(this, m_T1, m_T3, m_T4, m_T5);
+
     moveToTwips(5190, 4740);
+}
+
+codec::CodecOptions Form2::codecOptions() const
+{
+    return {.extendedCharacters = m_Check1->isChecked(), .telegraphCode = m_Check2->isChecked()};
 }
 
 void Form2::encodePlainText()
@@ -189,7 +237,7 @@ void Form2::encodePlainText()
     guardMemory(this, [this] {
         const QString plain = m_T2->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
-        const codec::Outcome outcome = codec::encode(u16View(plain), symbols);
+        const codec::Outcome outcome = codec::encode(u16View(plain), symbols, codecOptions());
         showOutcome(this, outcome, codec::ambiguityOf(symbols), *m_T1, kEncodeRefusals);
     });
 }
@@ -199,7 +247,7 @@ void Form2::decodeMorseText()
     guardMemory(this, [this] {
         const QString morse = m_T1->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
-        const codec::Outcome outcome = codec::decode(u16View(morse), symbols);
+        const codec::Outcome outcome = codec::decode(u16View(morse), symbols, codecOptions());
         showOutcome(this, outcome, decodingAmbiguity(symbols), *m_T2, kDecodeRefusals);
     });
 }

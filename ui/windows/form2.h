@@ -5,14 +5,17 @@
 // each box and buttons that open the other windows. It stays at one fixed
 // place on the screen and keeps everything typed into it while hidden.
 
+#include "codec/extended_codec.h"
 #include "ui/framework/managed_window.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
 namespace tinkvell::ui {
 
 class KitButton;
+class SoundStrip;
 class TextBox;
 
 class Form2 final : public ManagedWindow {
@@ -26,6 +29,9 @@ private:
     void encodePlainText();
     // "电码转明文": the Morse code of T1 as plain text into T2.
     void decodeMorseText();
+
+    // The conversion options as the two check boxes are set.
+    [[nodiscard]] codec::CodecOptions codecOptions() const;
 
     QLabel* m_Label1 = nullptr;
     TextBox* m_T1 = nullptr;
@@ -47,6 +53,9 @@ private:
     KitButton* m_jcbutton7 = nullptr;
     KitButton* m_jcbutton8 = nullptr;
     KitButton* m_jcbutton9 = nullptr;
+    QCheckBox* m_Check1 = nullptr;      // "扩展字符": the extended characters
+    QCheckBox* m_Check2 = nullptr;      // "中文电码": the Chinese telegraph code
+    SoundStrip* m_soundStrip = nullptr; // play, speed, sound settings, export
 };
 
 } // namespace tinkvell::ui

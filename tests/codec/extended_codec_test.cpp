@@ -1,0 +1,436 @@
+// The two options of the codec: the extended characters (upper case, marks,
+// full-width marks, signals) and the Chinese telegraph code. Cases against
+// hand-written expectations, the codec against the slow reference on random
+// texts, and round trips over random texts of each option's characters.
+
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "codec/extended_alphabet.h"
+#include "codec/extended_codec.h"
+#include "codec/telegraph_code.h"
+#include "tests/codec/extended_reference.h"
+#include "tests/codec/test_text.h"
+
+namespace tinkvell::codec {
+namespace {
+
+using test::done;
+using test::symbols;
+using test::utf8;
+
+constexpr CodecOptions kExtended{true, false};
+constexpr CodecOptions kTelegraph{false, true};
+constexpr CodecOptions kBoth{true, true};
+constexpr CodecOptions kNone{false, false};
+
+std::string describe(const CodecOptions& options)
+{
+    return std::string(options.extendedCharacters ? "extended" : "-") + "/" +
+           (options.telegraphCode ? "telegraph" : "-");
+}
+
+// ---- the table of marks and signals ------------------------------------------------
+
+TEST(ExtendedAlphabet, EntriesAreTheIndependentTableInReadingOrder)
+{
+    const auto entries = extendedEntries();
+    const auto& expected = reference::signs();
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(entries[i].text, expected[i].text) << "entry " << i;
+        EXPECT_EQ(entries[i].pattern, expected[i].pattern) << utf8(expected[i].text);
+        EXPECT_EQ(entries[i].isSignal, expected[i].text.front() == u'<') << utf8(expected[i].text);
+    }
+}
+
+TEST(ExtendedAlphabet, PatternsOfMarksFullWidthFormsLettersAndSignals)
+{
+    for (const auto& [wide, plain] : reference::wideMarks()) {
+        const ExtendedEntry* entry = extendedPatternOf(wide);
+        ASSERT_NE(entry, nullptr) << utf8(std::u16string(1, wide));
+        EXPECT_EQ(entry->text, std::u16string(1, plain)) << utf8(std::u16string(1, wide));
+        EXPECT_EQ(plainMarkOf(wide), plain);
+    }
+    struct Case {
+        char32_t character;
+        std::string_view pattern;
+    };
+    for (const Case& c : std::vector<Case>{{U'A', ".-"},
+                                           {U'z', "--.."},
+                                           {U'0', "-----"},
+                                           {U'=', "-...-"},
+                                           {U'/', "-..-."},
+                                           {U'？', "..--.."},
+                                           {U'中', ""},
+                                           {U'<', ""},
+                                           {U'é', ""},
+                                           {U'a' - 1, ""}})
+        EXPECT_EQ(morsePatternOf(c.character), c.pattern)
+            << static_cast<std::uint32_t>(c.character);
+    EXPECT_EQ(extendedPatternOf(U'a'), nullptr);
+    ASSERT_NE(signalNamed(u"<SOS>"), nullptr);
+    EXPECT_EQ(signalNamed(u"<SOS>")->pattern, "...---...");
+    EXPECT_EQ(signalNamed(u"<sos>"), nullptr);
+    EXPECT_EQ(signalNamed(u"SOS"), nullptr);
+}
+
+// ---- the telegraph code table --------------------------------------------------------
+
+TEST(TelegraphCode, IndependentSamples)
+{
+    struct Case {
+        char32_t character;
+        std::int32_t code;
+        char32_t readBack;
+    };
+    const Case cases[] = {
+        {U'中', 22, U'中'},
+        {U'文', 2429, U'文'},
+        {U'电', 7193, U'电'},
+        {U'码', 4316, U'码'},
+        {U'你', 132, U'你'},
+        {U'好', 1170, U'好'},
+        {U'报', 1032, U'报'},
+        {U'世', 13, U'世'},
+        {U'一', 1, U'一'},
+        // Traditional characters without a mainland code: the Taiwan code,
+        // read back as the mainland character that has it.
+        {U'電', 7193, U'电'},
+        {U'碼', 4316, U'码'},
+        // Beyond the Basic Multilingual Plane, Taiwan codes no other character has.
+        {U'\U00020270', 274, U'\U00020270'},
+        {U'\U000211AB', 9761, U'\U000211AB'},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(telegraphCodeOf(c.character), c.code) << static_cast<std::uint32_t>(c.character);
+        EXPECT_EQ(characterOfTelegraphCode(c.code), c.readBack) << c.code;
+    }
+    for (char32_t none :
+         {U'a', U'1', U' ', U'，', U'\U0001F600', U'\U0010FFFF', char32_t{0x110000}})
+        EXPECT_EQ(telegraphCodeOf(none), kNoTelegraphCode) << static_cast<std::uint32_t>(none);
+    for (std::int32_t none : {-1, 0, 9999, 10000, 123456})
+        EXPECT_EQ(characterOfTelegraphCode(none), 0U) << none;
+}
+
+TEST(TelegraphCode, EveryCodeReadsAsACharacterSentWithIt)
+{
+    std::size_t codes = 0;
+    for (std::int32_t code = 0; code < 10000; ++code) {
+        if (const char32_t c = characterOfTelegraphCode(code)) {
+            ++codes;
+            EXPECT_EQ(telegraphCodeOf(c), code) << static_cast<std::uint32_t>(c);
+        }
+    }
+    EXPECT_GT(codes, 9000U);
+}
+
+// ---- encoding and decoding cases -----------------------------------------------------
+
+struct Case {
+    CodecOptions options;
+    std::u16string input;
+    std::u16string output;
+    bool hadError;
+};
+
+TEST(ExtendedCodec, EncodeCases)
+{
+    const Case cases[] = {
+        {kExtended, u"Hello", u"···· · ·—·· ·—·· ———/", false},
+        {kExtended, u"sos, 2026!", u"··· ——— ··· ——··——/··——— ————— ··——— —···· —·—·——/", false},
+        {kExtended, u"<SOS>", u"···———···/", false},
+        {kExtended, u"<AR> <SK>", u"·—·—·/···—·—/", false},
+        {kExtended, u"a<KN>b", u"·— —·——· —···/", false},
+        {kExtended, u"“ok”？", u"·—··—· ——— —·— ·—··—· ··——··/", false},
+        {kExtended, u"你好。", u"你(错误) 好(错误) ·—·—·—/", true},
+        {kExtended, u"<sk>", u"<(错误) ··· —·— >(错误)/", true},
+        {kExtended, u"<SOS", u"<(错误) ··· ——— ···/", true},
+        {kTelegraph, u"中文", u"——————————··———··——— ··———····—··———————·/", false},
+        {kTelegraph, u"中 0022", u"——————————··———··———/————— ————— ··——— ··———/", false},
+        {kTelegraph, u"A中", u"A(错误) ——————————··———··———/", true},
+        {kTelegraph, u"，", u"，(错误)/", true},
+        {kTelegraph, u"\U00020270", u"—————··—————·······—/", false},
+        {kTelegraph, u"😀a", u"😀(错误) ·—/", true},
+        {kBoth, u"中，A", u"——————————··———··——— ——··—— ·—/", false},
+        {kBoth, u"電碼 ", u"——····————————····—— ····—···——·—————····/", false},
+        {kNone, u"Hello", u"H(错误) · ·—·· ·—·· ———/", true},
+    };
+    for (const Case& c : cases) {
+        const ConversionResult result = done(encode(c.input, SymbolSet{}, c.options));
+        EXPECT_EQ(utf8(result.text), utf8(c.output)) << utf8(c.input) << " " << describe(c.options);
+        EXPECT_EQ(result.hadError, c.hadError) << utf8(c.input) << " " << describe(c.options);
+    }
+}
+
+TEST(ExtendedCodec, DecodeCases)
+{
+    const Case cases[] = {
+        {kExtended, u"·—·—·—/", u". ", false},
+        {kExtended, u"·—·—·/—···—/—·——·/·—···/", u"+ = ( & ", false},
+        {kExtended, u"···—·— ···———··· ···—· ········ —·—·—/", u"<SK><SOS><VE><HH><CT> ", false},
+        {kExtended, u"—·—/", u"k ", false},
+        {kExtended, u"·—·—·—·/", u"·—·—·—·(错误) ", true},
+        {kExtended, u"··——— ————— ··——— —····/", u"2026 ", false},
+        {kExtended, u"——————————··———··———/", u"——————————··———··———(错误) ", true},
+        {kTelegraph, u"——————————··———··——— ··———····—··———————·/", u"中文 ", false},
+        {kTelegraph, u"——····————————···· ——", u"——····————————····(错误)m ", true},
+        {kTelegraph, u"——····————————····—— ····—···——·—————····", u"电码 ", false},
+        {kTelegraph, u"————————————————————/", u"————————————————————(错误) ", true},
+        {kTelegraph, u"—————··—————·······—", u"\U00020270 ", false},
+        {kTelegraph, u"·—·—·—/", u"·—·—·—(错误) ", true},
+        {kBoth, u"——————————··———··——— ——··——/··———/", u"中, 2 ", false},
+        {kNone, u"·—·—·—/", u"·—·—·—(错误) ", true},
+    };
+    for (const Case& c : cases) {
+        const ConversionResult result = done(decode(c.input, SymbolSet{}, c.options));
+        EXPECT_EQ(utf8(result.text), utf8(c.output)) << utf8(c.input) << " " << describe(c.options);
+        EXPECT_EQ(result.hadError, c.hadError) << utf8(c.input) << " " << describe(c.options);
+    }
+}
+
+TEST(ExtendedCodec, RefusalsComeFirstWhateverTheOptions)
+{
+    for (const CodecOptions& options : {kNone, kExtended, kTelegraph, kBoth}) {
+        EXPECT_EQ(encode(u"中", symbols(u"·", u"—", u""), options), Outcome{SymbolsMissing{}});
+        EXPECT_EQ(decode(u"·", symbols(u"", u"—", u"/"), options), Outcome{SymbolsMissing{}});
+        EXPECT_EQ(encode(u"", SymbolSet{}, options), Outcome{InputEmpty{}});
+        EXPECT_EQ(decode(u"", SymbolSet{}, options), Outcome{InputEmpty{}});
+    }
+}
+
+// ---- random texts ---------------------------------------------------------------------
+
+const SymbolSet kSets[] = {
+    SymbolSet{},
+    symbols(u".", u"-", u"/"),
+    symbols(u".", u"-", u" "),
+    symbols(u"x", u"x", u"/"),
+    symbols(u"x", u"xx", u"y"),
+    symbols(u"·", u"—", u"·"),
+    symbols(u"·", u"—", u" / "),
+    symbols(u"·", u"—", u"//"),
+    symbols(u"dit", u"dah", u"|"),
+    symbols(u"😀", u"😎", u"🛑"),
+    symbols(u"0", u"1", u"2"),
+    symbols(u"<", u">", u"/"),
+};
+
+const std::vector<std::u16string> kPlainPieces = {
+    u"a", u"q",      u"z",      u"0",     u"7",    u" ",   u" ",    u"A",    u"Z",
+    u"?", u",",      u".",      u"=",     u"$",    u"@",   u"，",   u"。",   u"“",
+    u"’", u"＋",     u"<SK>",   u"<SOS>", u"<AR>", u"<K>", u"<KN>", u"<KA>", u"<",
+    u">", u"<S",     u"<SKK>",  u"<>",    u"中",   u"文",  u"電",   u"㐀",   u"\U00020270",
+    u"😀", u"\xD83D", u"\xDE00", u"\t",    u"#",    u"é",   u"0022",
+};
+
+std::u16string randomPlain(std::mt19937& random)
+{
+    std::u16string text;
+    const std::size_t pieces = random() % 20;
+    for (std::size_t i = 0; i < pieces; ++i)
+        text += kPlainPieces[random() % kPlainPieces.size()];
+    return text;
+}
+
+std::u16string randomMorse(std::mt19937& random, const SymbolSet& set)
+{
+    const std::u16string extras[] = {
+        reference::renderOf(".-.-.-", set),
+        reference::renderOf("...-.-", set),
+        reference::renderOf("...---...", set),
+        reference::renderOf("-.-.-", set),
+        reference::renderOf("--------------------", set),
+        reference::renderOf("------------..---..---", set).substr(0),
+        reference::renderOf("----------..---..---", set), // 0022
+        reference::renderOf("--....--------....--", set), // 7193
+        u"#",
+        u"中",
+        u"\xD83D",
+    };
+    std::u16string text;
+    const std::size_t pieces = random() % 24;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        switch (random() % 6) {
+        case 0:
+            text += set.dot;
+            break;
+        case 1:
+            text += set.dash;
+            break;
+        case 2:
+            text += set.separator;
+            break;
+        case 3:
+            text += u' ';
+            break;
+        default:
+            text += extras[random() % std::size(extras)];
+            break;
+        }
+    }
+    return text;
+}
+
+TEST(ExtendedCodec, EncodeAgreesWithTheReferenceOnRandomTexts)
+{
+    std::mt19937 random(20261213);
+    for (const SymbolSet& set : kSets) {
+        for (const CodecOptions& options : {kNone, kExtended, kTelegraph, kBoth}) {
+            for (int round = 0; round < 300; ++round) {
+                const std::u16string plain = randomPlain(random);
+                ASSERT_EQ(encode(plain, set, options), reference::encode(plain, set, options))
+                    << "\"" << utf8(plain) << "\" with dot \"" << utf8(set.dot) << "\" dash \""
+                    << utf8(set.dash) << "\" separator \"" << utf8(set.separator) << "\" "
+                    << describe(options);
+            }
+        }
+    }
+}
+
+TEST(ExtendedCodec, DecodeAgreesWithTheReferenceOnRandomTexts)
+{
+    std::mt19937 random(1213);
+    for (const SymbolSet& set : kSets) {
+        for (const CodecOptions& options : {kNone, kExtended, kTelegraph, kBoth}) {
+            for (int round = 0; round < 300; ++round) {
+                const std::u16string morse = randomMorse(random, set);
+                ASSERT_EQ(decode(morse, set, options), reference::decode(morse, set, options))
+                    << "\"" << utf8(morse) << "\" with dot \"" << utf8(set.dot) << "\" dash \""
+                    << utf8(set.dash) << "\" separator \"" << utf8(set.separator) << "\" "
+                    << describe(options);
+            }
+        }
+    }
+}
+
+TEST(ExtendedCodec, NoOptionIsExactlyTheDefaultConversion)
+{
+    std::mt19937 random(7);
+    for (const SymbolSet& set : kSets) {
+        for (int round = 0; round < 200; ++round) {
+            const std::u16string plain = randomPlain(random);
+            EXPECT_EQ(encode(plain, set, kNone), encode(plain, set)) << utf8(plain);
+            const std::u16string morse = randomMorse(random, set);
+            EXPECT_EQ(decode(morse, set, kNone), decode(morse, set)) << utf8(morse);
+        }
+    }
+}
+
+// ---- round trips ------------------------------------------------------------------------
+
+// What decoding gives back for a written piece: upper case as lower case,
+// full-width marks as plain marks, a signal as the mark or letter that has
+// its code or under its first name, a character as the one its code reads as.
+std::u16string readBack(const std::u16string& piece)
+{
+    static const std::vector<std::pair<std::u16string, std::u16string>> kAliases = {
+        {u"<AR>", u"+"}, {u"<AS>", u"&"},    {u"<K>", u"k"},     {u"<KN>", u"("},
+        {u"<BT>", u"="}, {u"<SN>", u"<VE>"}, {u"<KA>", u"<CT>"},
+    };
+    for (const auto& [alias, reading] : kAliases) {
+        if (piece == alias)
+            return reading;
+    }
+    if (piece.size() == 1 && piece[0] >= u'A' && piece[0] <= u'Z')
+        return std::u16string(1, static_cast<char16_t>(piece[0] - u'A' + u'a'));
+    for (const auto& [wide, plain] : reference::wideMarks()) {
+        if (piece == std::u16string(1, wide))
+            return std::u16string(1, plain);
+    }
+    return piece;
+}
+
+// Han characters of the Basic Multilingual Plane and beyond, each given once
+// as written and once as read back.
+std::vector<std::u16string> hanPieces()
+{
+    std::vector<std::u16string> pieces;
+    for (std::int32_t code = 1; code < 10000; code += 37) {
+        if (const char32_t c = characterOfTelegraphCode(code))
+            pieces.push_back(reference::utf16Of(c));
+    }
+    pieces.push_back(u"\U00020270");
+    pieces.push_back(u"\U000211AB");
+    return pieces;
+}
+
+void expectRoundTrips(const CodecOptions& options, const std::vector<std::u16string>& pool,
+                      std::mt19937& random)
+{
+    for (const SymbolSet& set : {SymbolSet{}, symbols(u".", u"-", u"/"),
+                                 symbols(u"dit", u"dah", u"|"), symbols(u"😀", u"😎", u"🛑")}) {
+        for (int round = 0; round < 400; ++round) {
+            std::u16string plain;
+            std::u16string expected;
+            const std::size_t pieces = 1 + random() % 16;
+            for (std::size_t i = 0; i < pieces; ++i) {
+                const std::u16string& piece = pool[random() % pool.size()];
+                plain += piece;
+                expected += readBack(piece);
+            }
+            if (plain.back() != u' ')
+                expected += u' ';
+            const ConversionResult morse = done(encode(plain, set, options));
+            ASSERT_FALSE(morse.hadError) << utf8(plain);
+            const ConversionResult back = done(decode(morse.text, set, options));
+            ASSERT_FALSE(back.hadError) << utf8(plain) << " -> " << utf8(morse.text);
+            ASSERT_EQ(utf8(back.text), utf8(expected))
+                << utf8(plain) << " -> " << utf8(morse.text) << " with dot \"" << utf8(set.dot)
+                << "\" " << describe(options);
+        }
+    }
+}
+
+std::vector<std::u16string> plainPool()
+{
+    std::vector<std::u16string> pool;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        pool.emplace_back(1, c);
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        pool.emplace_back(1, c);
+    pool.insert(pool.end(), 8, u" ");
+    return pool;
+}
+
+TEST(ExtendedCodec, ExtendedCharactersRoundTrip)
+{
+    std::vector<std::u16string> pool = plainPool();
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        pool.emplace_back(1, c);
+    for (const auto& sign : reference::signs())
+        pool.push_back(sign.text);
+    for (const auto& [wide, plain] : reference::wideMarks())
+        pool.emplace_back(1, wide);
+    std::mt19937 random(42);
+    expectRoundTrips(kExtended, pool, random);
+}
+
+TEST(ExtendedCodec, TelegraphCodeRoundTrips)
+{
+    std::vector<std::u16string> pool = plainPool();
+    const std::vector<std::u16string> han = hanPieces();
+    pool.insert(pool.end(), han.begin(), han.end());
+    pool.insert(pool.end(), {u"2026", u"0022", u"7193"});
+    std::mt19937 random(43);
+    expectRoundTrips(kTelegraph, pool, random);
+}
+
+TEST(ExtendedCodec, BothOptionsRoundTrip)
+{
+    std::vector<std::u16string> pool = plainPool();
+    const std::vector<std::u16string> han = hanPieces();
+    pool.insert(pool.end(), han.begin(), han.end());
+    for (const auto& sign : reference::signs())
+        pool.push_back(sign.text);
+    for (const auto& [wide, plain] : reference::wideMarks())
+        pool.emplace_back(1, wide);
+    pool.insert(pool.end(), {u"A", u"Q", u"0022"});
+    std::mt19937 random(44);
+    expectRoundTrips(kBoth, pool, random);
+}
+
+} // namespace
+} // namespace tinkvell::codec

@@ -1,0 +1,283 @@
+// The translation window's two options "扩展字符" and "中文电码": their place in
+// the strip right of "摩尔斯电码：", their names and tips, both off when the
+// window is created, and what each conversion writes with them on and off.
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QtTest/QTest>
+
+#include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/stub_window.h"
+#include "tests/ui/support/window_test.h"
+#include "ui/framework/window_registry.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/windows/form2.h"
+
+using namespace Qt::StringLiterals;
+using namespace tinkvell::ui;
+using tinkvell::test::PromptResponder;
+using tinkvell::test::registerStubWindows;
+
+namespace {
+
+const QString kCheckInput = u"请检查是否输入错误或暂不支持标点符号！"_s;
+const QString kGreeting = u"你好世界 sos, 2026!"_s;
+// 你 0132, 好 1170, 世 0013, 界 3954, each as its four digits run together.
+const QString kGreetingMorse =
+    u"—————·————···——··——— ·————·——————···————— ——————————·————···—— ···——————··········—/"
+    u"··· ——— ··· ——··——/··——— ————— ··——— —···· —·—·——/"_s;
+
+QString seen(const QPlainTextEdit* box)
+{
+    return box->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// Pastes the text into the box from the clipboard with Ctrl+V.
+void paste(QWidget* box, const QString& text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Sets the check box as a user would: a click when it is not yet as wanted.
+void setOption(QCheckBox* box, bool on)
+{
+    if (box->isChecked() != on)
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+}
+
+} // namespace
+
+class Form2OptionsTest final : public tinkvell::test::WindowTest {
+    Q_OBJECT
+
+private slots:
+    void optionsAreOffInTheFreeStrip();
+    void conversionsFollowTheOptions_data();
+    void conversionsFollowTheOptions();
+    void textsRoundTripWithBothOptions_data();
+    void textsRoundTripWithBothOptions();
+    void refusalsAreUnchangedWithTheOptions();
+    void closingResetsTheOptions();
+
+private:
+    struct Controls final {
+        Form2* window = nullptr;
+        QPlainTextEdit* T1 = nullptr;
+        QPlainTextEdit* T2 = nullptr;
+        QCheckBox* extended = nullptr;
+        QCheckBox* telegraph = nullptr;
+        [[nodiscard]] bool complete() const { return window && T1 && T2 && extended && telegraph; }
+        [[nodiscard]] KitButton* button(const QString& name) const
+        {
+            return window->findChild<KitButton*>(name);
+        }
+    };
+    Controls open();
+    void registerTestWindows(WindowManager& manager) override;
+};
+
+void Form2OptionsTest::registerTestWindows(WindowManager& manager)
+{
+    registerWindows(manager);
+    registerStubWindows(manager,
+                        {WindowId::Form3, WindowId::Form4, WindowId::Form7, WindowId::Form8});
+}
+
+Form2OptionsTest::Controls Form2OptionsTest::open()
+{
+    Controls c;
+    c.window = qobject_cast<Form2*>(m_manager->show(WindowId::Form2));
+    if (c.window == nullptr || !QTest::qWaitForWindowExposed(c.window))
+        return {};
+    c.T1 = c.window->findChild<QPlainTextEdit*>(u"T1"_s);
+    c.T2 = c.window->findChild<QPlainTextEdit*>(u"T2"_s);
+    c.extended = c.window->findChild<QCheckBox*>(u"Check1"_s);
+    c.telegraph = c.window->findChild<QCheckBox*>(u"Check2"_s);
+    return c;
+}
+
+void Form2OptionsTest::optionsAreOffInTheFreeStrip()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    // The strip: right of Label1's caption, above T1 (top 480 twips = 32 px),
+    // from left 6120 to 8160 twips (408 to 544 px), at most 360 twips high.
+    const QRect strip(408, 8, 136, 24);
+    auto* label1 = c.window->findChild<QLabel*>(u"Label1"_s);
+    QVERIFY(label1 != nullptr);
+    struct Expected {
+        QCheckBox* box;
+        QString caption;
+    };
+    for (const Expected& e :
+         {Expected{c.extended, u"扩展字符"_s}, Expected{c.telegraph, u"中文电码"_s}}) {
+        QCOMPARE(e.box->text(), e.caption);
+        QCOMPARE(e.box->accessibleName(), e.caption);
+        QVERIFY2(!e.box->isChecked(), qPrintable(e.caption));
+        QVERIFY2(strip.contains(e.box->geometry()), qPrintable(e.caption));
+        QVERIFY2(!e.box->geometry().intersects(label1->geometry()), qPrintable(e.caption));
+        QVERIFY2(e.box->sizeHint().width() <= e.box->width(),
+                 qPrintable(e.caption + u" needs "_s + QString::number(e.box->sizeHint().width())));
+        QVERIFY2(!e.box->toolTip().isEmpty() && !e.box->toolTip().contains(u'\n'),
+                 qPrintable(e.caption));
+        QVERIFY(e.box->isVisible());
+    }
+    QVERIFY(!c.extended->geometry().intersects(c.telegraph->geometry()));
+    // The tips say how texts come back.
+    QVERIFY(c.extended->toolTip().contains(u"小写"_s));
+    QVERIFY(c.extended->toolTip().contains(u"半角"_s));
+    QVERIFY(c.telegraph->toolTip().contains(u"0022"_s));
+}
+
+void Form2OptionsTest::conversionsFollowTheOptions_data()
+{
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<bool>("telegraph");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("hadError");
+
+    const QString encode = u"jcbutton2"_s;
+    const QString decode = u"jcbutton1"_s;
+    QTest::newRow("off: upper case and marks are errors")
+        << false << false << encode << u"Hi，A"_s << u"H(错误) ·· ，(错误) A(错误)/"_s << true;
+    QTest::newRow("off: Chinese is an error")
+        << false << false << encode << u"中"_s << u"中(错误)/"_s << true;
+    QTest::newRow("off: a mark's code is an error")
+        << false << false << decode << u"·—·—·—/"_s << u"·—·—·—(错误) "_s << true;
+    QTest::newRow("off: a character's group is an error")
+        << false << false << decode << u"——————————··———··———/"_s
+        << u"——————————··———··———(错误) "_s << true;
+    QTest::newRow("extended: upper case, full-width marks, a signal")
+        << true << false << encode << u"SOS！<SK>"_s << u"··· ——— ··· —·—·—— ···—·—/"_s << false;
+    QTest::newRow("extended: Chinese is still an error")
+        << true << false << encode << u"中"_s << u"中(错误)/"_s << true;
+    QTest::newRow("extended: marks and signals come back")
+        << true << false << decode << u"·—·—·/···—·—/—···—/"_s << u"+ <SK> = "_s << false;
+    QTest::newRow("telegraph: characters as groups, digits as digits")
+        << false << true << encode << u"中文 0022"_s
+        << u"——————————··———··——— ··———····—··———————·/————— ————— ··——— ··———/"_s << false;
+    QTest::newRow("telegraph: a traditional character")
+        << false << true << encode << u"電"_s << u"——····————————····——/"_s << false;
+    QTest::newRow("telegraph: a character without a code")
+        << false << true << encode << u"㐀中"_s << u"㐀(错误) ——————————··———··———/"_s << true;
+    QTest::newRow("telegraph: groups come back")
+        << false << true << decode << u"——····————————····—— ····—···——·—————····/"_s << u"电码 "_s
+        << false;
+    QTest::newRow("both: the greeting")
+        << true << true << encode << kGreeting << kGreetingMorse << false;
+    QTest::newRow("both: the greeting back")
+        << true << true << decode << kGreetingMorse << kGreeting + u" "_s << false;
+}
+
+void Form2OptionsTest::conversionsFollowTheOptions()
+{
+    QFETCH(bool, extended);
+    QFETCH(bool, telegraph);
+    QFETCH(QString, button);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFETCH(bool, hadError);
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    setOption(c.extended, extended);
+    setOption(c.telegraph, telegraph);
+    QCOMPARE(c.extended->isChecked(), extended);
+    QCOMPARE(c.telegraph->isChecked(), telegraph);
+    const bool encoding = button == u"jcbutton2";
+    QPlainTextEdit* from = encoding ? c.T2 : c.T1;
+    QPlainTextEdit* to = encoding ? c.T1 : c.T2;
+    paste(from, input);
+    QCOMPARE(seen(from), input);
+
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(c.button(button), Qt::LeftButton);
+    QCOMPARE(seen(to), expected);
+    QCOMPARE(responder.texts(), hadError ? QStringList{kCheckInput} : QStringList{});
+    QCOMPARE(seen(from), input);
+}
+
+void Form2OptionsTest::textsRoundTripWithBothOptions_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("back");
+
+    QTest::newRow("greeting") << kGreeting << kGreeting + u" "_s;
+    QTest::newRow("upper case comes back lower case") << u"Morse 电码"_s << u"morse 电码 "_s;
+    QTest::newRow("full-width marks come back plain")
+        << u"你好，世界！（2026）“是”"_s << u"你好,世界!(2026)\"是\" "_s;
+    QTest::newRow("a plain four-digit number stays a number")
+        << u"0022 中 2429文"_s << u"0022 中 2429文 "_s;
+    QTest::newRow("signals") << u"<CT> 中文 <AR> <SK>"_s << u"<CT> 中文 + <SK> "_s;
+    QTest::newRow("beyond the basic plane") << u"𠉰a"_s << u"𠉰a "_s;
+}
+
+void Form2OptionsTest::textsRoundTripWithBothOptions()
+{
+    QFETCH(QString, plain);
+    QFETCH(QString, back);
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    setOption(c.extended, true);
+    setOption(c.telegraph, true);
+    paste(c.T2, plain);
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.button(u"jcbutton2"_s), Qt::LeftButton);
+    const QString morse = seen(c.T1);
+    paste(c.T2, QString());
+    QTest::mouseClick(c.button(u"jcbutton1"_s), Qt::LeftButton);
+    QCOMPARE(seen(c.T2), back);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(morse));
+}
+
+void Form2OptionsTest::refusalsAreUnchangedWithTheOptions()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    setOption(c.extended, true);
+    setOption(c.telegraph, true);
+    c.T1->setPlainText(u"earlier"_s);
+    c.T2->clear();
+    PromptResponder responder({QMessageBox::Ok, QMessageBox::Ok});
+    QTest::mouseClick(c.button(u"jcbutton2"_s), Qt::LeftButton);
+    auto* separator = c.window->findChild<QLineEdit*>(u"T5"_s);
+    QVERIFY(separator != nullptr);
+    separator->clear();
+    QTest::mouseClick(c.button(u"jcbutton1"_s), Qt::LeftButton);
+    QCOMPARE(responder.texts(), (QStringList{u"请输入！"_s, u"请先输入点、划或间隔符"_s}));
+    QCOMPARE(seen(c.T1), u"earlier"_s);
+    QCOMPARE(seen(c.T2), QString());
+}
+
+void Form2OptionsTest::closingResetsTheOptions()
+{
+    Controls c = open();
+    QVERIFY(c.complete());
+    setOption(c.extended, true);
+    setOption(c.telegraph, true);
+    m_manager->hide(WindowId::Form2);
+    c = open();
+    QVERIFY(c.complete());
+    QVERIFY(c.extended->isChecked() && c.telegraph->isChecked());
+    c.window->close();
+    tinkvell::test::flushDeletes();
+    c = open();
+    QVERIFY(c.complete());
+    QVERIFY(!c.extended->isChecked() && !c.telegraph->isChecked());
+}
+
+QTEST_MAIN(Form2OptionsTest)
+#include "form2_options_test.moc"
