@@ -173,6 +173,7 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
     QFont morseFont = m_T1->font();
     morseFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     m_T1->setFont(morseFont);
+    m_T1->setTextDirection(Qt::LeftToRight);
     m_jcbutton3 =
         addKitButton(this, "jcbutton3", {7800, 480, 375, 1695}, u"复制电码"_s, {.points = 12});
     m_Label2 = addLabel(this, "Label2", {240, 2160, 1815, 375}, u"明文："_s, heading);
