@@ -25,6 +25,13 @@
 // UTF-16 size (peak_per_utf16 for the current box, base_peak_per_utf16 for the
 // old one), from the allocated bytes sampled every half millisecond.
 //
+// NoBreakSpaces/<units> times a box taking words joined by no-break spaces
+// (U+00A0), which allow no line break: the text goes in, is painted, filled
+// to its end and scrolled to its end. The old box counted such spaces as break
+// points and so laid the run out in word wrap, in time that grew with the
+// square of its length; NoBreakSpacesBaseline/<units> gives that for the old
+// box at sizes it still finishes.
+//
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
 #include <atomic>
@@ -462,8 +469,71 @@ void runMemory(benchmark::State& state, int mib)
     state.counters["base_peak_per_utf16"] = old / utf16;
 }
 
+// Words of the plain text joined by no-break spaces instead of spaces.
+QString noBreakText(qsizetype units)
+{
+    QString text =
+        QString::fromStdU16String(tinkvell::bench::plainWords(static_cast<std::size_t>(units)));
+    text.replace(u' ', QChar(0x00A0));
+    return text;
+}
+
+// The box takes the text, is painted, and shows its end.
+void takeAndShowEnd(QPlainTextEdit* box, const QString& text)
+{
+    if (auto* textBox = qobject_cast<TextBox*>(box))
+        textBox->setText(text);
+    else
+        static_cast<BaselineTextBox*>(box)->setText(text);
+    box->viewport()->repaint();
+    drain(box);
+    key(box, Qt::Key_End, Qt::ControlModifier);
+    box->viewport()->repaint();
+}
+
+void runNoBreakSpaces(benchmark::State& state, bool old)
+{
+    const QString text = noBreakText(state.range(0));
+    QPlainTextEdit* box = nullptr;
+    std::unique_ptr<CurrentWindow> current;
+    if (old) {
+        box = baselineWindow().box;
+    } else {
+        current = std::make_unique<CurrentWindow>(QString());
+        box = current->box;
+    }
+    Elapsed elapsed;
+    for (auto _ : state) {
+        const Elapsed e = measure([&] { takeAndShowEnd(box, text); });
+        state.SetIterationTime(e.wall / 1e3);
+        elapsed += e;
+        if (old)
+            static_cast<BaselineTextBox*>(box)->setText(QString());
+        else
+            current->box->setText(QString());
+        drain(box);
+    }
+    state.counters["cpu_ms"] = elapsed.cpu / static_cast<double>(state.iterations());
+}
+
 void registerCases()
 {
+    benchmark::RegisterBenchmark("NoBreakSpaces",
+                                 [](benchmark::State& s) { runNoBreakSpaces(s, false); })
+        ->Arg(1 << 20)
+        ->Arg(1 << 22)
+        ->Arg(1 << 24)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("NoBreakSpacesBaseline",
+                                 [](benchmark::State& s) { runNoBreakSpaces(s, true); })
+        ->Arg(1 << 17)
+        ->Arg(1 << 18)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+
     for (const int mib : sizes()) {
         const std::string size = std::to_string(mib) + "MiB";
         for (const ButtonCase& c : kButtons) {
