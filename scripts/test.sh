@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Seconds each fuzz target runs; the whole fuzz step stays within 30 s.
-FUZZ_SECONDS="${TINKVELL_FUZZ_SECONDS:-12}"
+FUZZ_SECONDS="${TINKVELL_FUZZ_SECONDS:-10}"
 
 tinkvell_ensure_packages
 
@@ -19,6 +19,10 @@ fi
 
 echo "== Build and test (build/)"
 tinkvell_build default build
+# The sound tests' private PulseAudio server is started and stopped by ctest
+# itself (a fixture, tests/sound_server/pulse_server.sh); this trap only makes
+# sure it goes when the run is interrupted.
+trap '"$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/build/tests/ui/sound_server" >/dev/null 2>&1 || true' EXIT
 ctest --preset default -j "$(nproc)"
 
 echo "== Pure libraries under ASan/UBSan (build-sanitize/)"

@@ -72,11 +72,21 @@ enum class Extent {
 // laid out, the visible part painted.
 void settle(QPlainTextEdit* box, Extent extent = Extent::EveryBlock)
 {
+    // A long result goes in while the program is idle; the measurement waits for all of it.
+    if (auto* textBox = qobject_cast<TextBox*>(box))
+        textBox->finishFilling();
     QCoreApplication::processEvents();
     if (extent == Extent::EveryBlock) {
         tinkvell::bench::layOutEveryBlock(box);
     }
     box->viewport()->repaint();
+}
+
+// The box's text as the windows read it.
+QString textOf(QPlainTextEdit* box)
+{
+    auto* textBox = qobject_cast<TextBox*>(box);
+    return textBox != nullptr ? textBox->text() : box->toPlainText();
 }
 
 // The translation window, shown.
@@ -118,7 +128,7 @@ void runConversion(benchmark::State& state, const Conversion& conversion, const 
     settle(source);
     button->click();
     settle(target);
-    if (target->toPlainText() != expected) {
+    if (textOf(target) != expected) {
         state.SkipWithError("the conversion did not write the expected result");
         return;
     }
@@ -153,7 +163,7 @@ void runConversion(benchmark::State& state, const Conversion& conversion, const 
         state.SetIterationTime(r.wall / 1e3);
         reaction += r;
     }
-    if (target->toPlainText() != expected) {
+    if (textOf(target) != expected) {
         state.SkipWithError("the result changed between clicks");
         return;
     }

@@ -28,6 +28,7 @@
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
+#include "ui/widgets/text_box.h"
 
 namespace {
 
@@ -124,6 +125,9 @@ Prepared prepare(const ButtonCase& c)
 // Lets the box finish with new text: pending events handled, every block laid out.
 void settle(QPlainTextEdit* box)
 {
+    // A long result goes in while the program is idle; the measurement waits for all of it.
+    if (auto* textBox = qobject_cast<TextBox*>(box))
+        textBox->finishFilling();
     QCoreApplication::processEvents();
     tinkvell::bench::layOutEveryBlock(box);
 }
@@ -158,6 +162,8 @@ void runButton(benchmark::State& state, const ButtonCase& c)
     const Prepared p = prepare(c);
     QPlainTextEdit* box = targetBox(c, p);
     const auto result = [&] {
+        if (auto* textBox = qobject_cast<TextBox*>(box))
+            return textBox->text();
         return box != nullptr ? box->toPlainText() : QGuiApplication::clipboard()->text();
     };
     p.button->click();

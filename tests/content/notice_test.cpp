@@ -85,5 +85,23 @@ TEST(Notice, PlaceholdersStandOnceInTheirParagraphs)
     EXPECT_EQ(found, expected);
 }
 
+// The promise about files names the one file the program writes, and only
+// that one: the sound the user exports to a place of their choosing.
+TEST(Notice, FilePromiseNamesTheExportedSoundOnly)
+{
+    std::string promise;
+    for (const auto& line : splitLines(readResource("notice.txt"))) {
+        if (paragraphNumber(line) == 7)
+            promise = line;
+    }
+    ASSERT_FALSE(promise.empty());
+    EXPECT_NE(promise.find("不保存任何内容"), std::string::npos) << promise;
+    EXPECT_NE(promise.find("不读取任何文件"), std::string::npos) << promise;
+    EXPECT_EQ(promise.find("不读写任何文件"), std::string::npos)
+        << "the exported sound is written: " << promise;
+    EXPECT_NE(promise.find("唯一会写入的文件"), std::string::npos) << promise;
+    EXPECT_NE(promise.find("“导出声音”"), std::string::npos) << promise;
+}
+
 } // namespace
 } // namespace tinkvell::content_test

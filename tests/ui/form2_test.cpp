@@ -170,6 +170,10 @@ private:
 
     // Shows the translation window and waits until it is on screen.
     Controls open();
+
+private slots:
+    void conversionIsUndoneWithCtrlZ_data();
+    void conversionIsUndoneWithCtrlZ();
 };
 
 void Form2Test::registerTestWindows(WindowManager& manager)
@@ -571,6 +575,47 @@ void Form2Test::hideKeepsEveryTextAndCloseDiscardsThem()
     QVERIFY(fresh.complete());
     QCOMPARE(allTexts(fresh), (QStringList{QString(), QString(), u"·"_s, u"—"_s, u"/"_s}));
     QCOMPARE(fresh.button(u"jcbutton10"_s)->tag(), u"0"_s);
+}
+
+// A conversion replaces the target box's text as one step: Ctrl+Z in that box
+// brings back exactly what the user had typed there, Ctrl+Y the result.
+void Form2Test::conversionIsUndoneWithCtrlZ_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("明文转电码") << u"jcbutton2"_s << u"T2"_s << u"sos"_s << u"··· ——— ···/"_s;
+    QTest::newRow("电码转明文") << u"jcbutton1"_s << u"T1"_s << u"··· ——— ···/"_s << u"sos "_s;
+}
+
+void Form2Test::conversionIsUndoneWithCtrlZ()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, source);
+    QFETCH(QString, input);
+    QFETCH(QString, result);
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    QPlainTextEdit* target = c.box(source == u"T1" ? u"T2"_s : u"T1"_s);
+    target->setFocus();
+    QTest::keyClicks(target, u"typed"_s);
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClicks(target, u"\u00A0by hand"_s);
+    const QString typed = u"typed\n\u00A0by hand"_s;
+    QCOMPARE(seen(target), typed);
+    paste(c.box(source), input);
+
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(c.button(button), Qt::LeftButton);
+    QCOMPARE(seen(target), result);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(seen(target), typed);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(seen(target), result);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
 }
 
 QTEST_MAIN(Form2Test)

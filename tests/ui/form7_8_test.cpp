@@ -15,6 +15,7 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
+#include "ui/widgets/text_box.h"
 #include "ui/windows/form7.h"
 #include "ui/windows/form8.h"
 
@@ -90,6 +91,8 @@ private slots:
     void copyBackChainsTransforms();
     void copyButtonsFillTheClipboard_data();
     void copyButtonsFillTheClipboard();
+    void replacementIsUndoneWithCtrlZ_data();
+    void replacementIsUndoneWithCtrlZ();
 
     void returnHidesAndKeepsEverything_data();
     void returnHidesAndKeepsEverything();
@@ -546,6 +549,57 @@ void Form78Test::titleBarCloseDiscardsEverything()
     const Controls fresh = open(id);
     QVERIFY(fresh.complete());
     QCOMPARE(state(fresh), (QStringList{{}, {}, {}, u"O2 向后"_s}));
+}
+
+// A transform or a copy-back replaces a box's text as one step: Ctrl+Z in
+// that box brings back exactly what the user had typed, Ctrl+Y the result.
+void Form78Test::replacementIsUndoneWithCtrlZ_data()
+{
+    QTest::addColumn<WindowId>("id");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box"); // the box the button writes
+
+    for (const WindowId id : {f7, f8}) {
+        const QString window = id == f7 ? u"Form7 "_s : u"Form8 "_s;
+        QTest::newRow(qPrintable(window + u"前后倒置"_s)) << id << u"jcbutton1"_s << u"T2"_s;
+        QTest::newRow(qPrintable(window + u"恺撒移位"_s)) << id << u"jcbutton2"_s << u"T2"_s;
+        QTest::newRow(qPrintable(window + u"栅栏易位"_s)) << id << u"jcbutton3"_s << u"T2"_s;
+        QTest::newRow(qPrintable(window + u"copy-back"_s)) << id << u"jcbutton5"_s << u"T1"_s;
+    }
+}
+
+void Form78Test::replacementIsUndoneWithCtrlZ()
+{
+    QFETCH(WindowId, id);
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+
+    const Controls c = open(id);
+    QVERIFY(c.complete());
+    fill(c, u"12"_s, u"1"_s, true, QString());
+    QPlainTextEdit* target = box == u"T1" ? c.T1 : c.T2;
+    QPlainTextEdit* other = box == u"T1" ? c.T2 : c.T1;
+    other->setPlainText(u"the other\u00A0box"_s);
+    target->setPlainText(QString());
+    target->setFocus();
+    QTest::keyClicks(target, u"typed by hand"_s);
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClicks(target, u"\u00A0second line"_s);
+    const QString typed = u"typed by hand\n\u00A0second line"_s;
+    if (box == u"T2") {
+        c.T1->setPlainText(u"the other\u00A0box"_s);
+    }
+    PromptResponder responder({});
+
+    QVERIFY(click(c, button));
+    const QString result = qobject_cast<TextBox*>(target)->text();
+    QVERIFY(result != typed);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(qobject_cast<TextBox*>(target)->text(), typed);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(qobject_cast<TextBox*>(target)->text(), result);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
 }
 
 QTEST_MAIN(Form78Test)

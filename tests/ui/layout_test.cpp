@@ -52,6 +52,8 @@ const char* const kKit = "tinkvell::ui::KitButton";
 const char* const kOption = "QRadioButton";
 const char* const kPlain = "QPushButton";
 const char* const kPicture = "tinkvell::ui::PictureBox";
+const char* const kChoice = "QComboBox";
+const char* const kNumber = "QSpinBox";
 
 const QString kSong = u"宋体"_s;
 const QString kKai = u"楷体"_s;
@@ -107,6 +109,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::Form6, u"Tinkvell"_s, QSize(583, 222), std::nullopt});
     row({WindowId::Form7, u"明文加密"_s, QSize(556, 315), std::nullopt});
     row({WindowId::Form8, u"解密区"_s, QSize(548, 317), std::nullopt});
+    row({WindowId::Form10, u"听音练习"_s, QSize(640, 480), std::nullopt});
 }
 
 void LayoutTest::windowsHaveTheirFrame()
@@ -138,6 +141,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     const WindowId f6 = WindowId::Form6;
     const WindowId f7 = WindowId::Form7;
     const WindowId f8 = WindowId::Form8;
+    const WindowId f10 = WindowId::Form10;
     const QString empty = u""_s;
     const auto notHere = std::nullopt;
 
@@ -191,6 +195,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f6, u"jcbutton4"_s, kKit,     {5040, 2640, 1575, 375}, u"摩斯电码表"_s, song(11.25), u"摩斯电码表"_s});
     row({f6, u"jcbutton5"_s, kKit,     {6840, 2640, 1575, 375}, u"加密方法表"_s, song(11.25), u"加密方法表"_s});
     row({f6, u"Command6"_s,  kPlain,   {8160, 3120, 615, 255},  u"作者"_s,       song(9),     u"作者"_s});
+    row({f6, u"Command7"_s,  kPlain,   {0, 3120, 975, 255},     u"听音练习"_s,   song(9),     u"听音练习"_s});
 
     row({f7, u"Label1"_s,    kLabel,   {2880, 120, 2295, 495},  u"明文加密"_s,         song(24),    u"明文加密"_s});
     row({f7, u"Label5"_s,    kLabel,   {360, 600, 1935, 375},   u"明文："_s,           song(15),    u"明文："_s});
@@ -228,6 +233,25 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f8, u"jcbutton1"_s, kKit,     {240, 4200, 1575, 375},  u"前后倒置"_s,         song(11.25), u"前后倒置"_s});
     row({f8, u"jcbutton2"_s, kKit,     {2040, 4200, 1575, 375}, u"恺撒移位"_s,         song(11.25), u"恺撒移位"_s});
     row({f8, u"jcbutton3"_s, kKit,     {3840, 4200, 1575, 375}, u"栅栏易位"_s,         song(11.25), u"栅栏易位"_s});
+
+    row({f10, u"Label1"_s,   kLabel,   {240, 270, 900, 300},    u"课程："_s,                song(), u"课程："_s});
+    row({f10, u"Combo1"_s,   kChoice,  {1200, 210, 3000, 360},  notHere,                   song(), u"第 1 课（新字符 m）"_s});
+    row({f10, u"Label2"_s,   kLabel,   {4440, 210, 4920, 720},  u"本课 2 个字符：k m"_s,    song(), QString()});
+    row({f10, u"Label3"_s,   kLabel,   {240, 1170, 1080, 300},  u"字符速度："_s,            song(), u"字符速度："_s});
+    row({f10, u"Spin1"_s,    kNumber,  {1320, 1110, 1260, 360}, notHere,                   song(), u"字符速度"_s});
+    row({f10, u"Label4"_s,   kLabel,   {2760, 1170, 1080, 300}, u"有效速度："_s,            song(), u"有效速度："_s});
+    row({f10, u"Spin2"_s,    kNumber,  {3840, 1110, 1260, 360}, notHere,                   song(), u"有效速度"_s});
+    row({f10, u"Label5"_s,   kLabel,   {5280, 1170, 720, 300},  u"音调："_s,                song(), u"音调："_s});
+    row({f10, u"Spin3"_s,    kNumber,  {6000, 1110, 1260, 360}, notHere,                   song(), u"音调"_s});
+    row({f10, u"Label6"_s,   kLabel,   {7440, 1170, 720, 300},  u"时长："_s,                song(), u"时长："_s});
+    row({f10, u"Spin4"_s,    kNumber,  {8160, 1110, 1200, 360}, notHere,                   song(), u"时长"_s});
+    row({f10, u"Command1"_s, kPlain,   {240, 1710, 1260, 420},  u"开始"_s,                  song(), u"开始"_s});
+    row({f10, u"Label7"_s,   kLabel,   {1680, 1770, 7680, 600}, u"选好课程和速度，按“开始”听写。"_s, song(), QString()});
+    row({f10, u"Label8"_s,   kLabel,   {240, 2460, 9120, 300},  u"抄收（边听边输入，组与组之间空一格，按回车键结束）："_s, song(), QString()});
+    row({f10, u"T1"_s,       kTextBox, {240, 2760, 9120, 1200}, empty,                     song(), u"抄收"_s});
+    row({f10, u"Label9"_s,   kLabel,   {240, 4080, 9120, 300},  u"成绩："_s,                song(), u"成绩："_s});
+    row({f10, u"T2"_s,       kTextBox, {240, 4380, 9120, 2160}, empty,                     song(), u"成绩"_s});
+    row({f10, u"Command2"_s, kPlain,   {8100, 6660, 1260, 420}, u"返回"_s,                  song(), u"返回"_s});
     // clang-format on
 }
 

@@ -3,8 +3,10 @@
 // no line break (so that a long number lays out in linear time), and takes
 // pasted text without its formatting; the one-line box has no length limit.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -19,6 +21,77 @@ using namespace Qt::StringLiterals;
 using tinkvell::ui::addLineBox;
 using tinkvell::ui::addTextBox;
 using tinkvell::ui::TextBox;
+
+namespace {
+
+// A paragraph of `length` characters: words of one to nine letters between single spaces.
+QString words(qsizetype length)
+{
+    QString text;
+    text.reserve(length);
+    quint32 seed = 7;
+    while (text.size() < length) {
+        seed = seed * 1103515245U + 12345U;
+        const int word = 1 + static_cast<int>((seed >> 16) % 9);
+        for (int i = 0; i < word && text.size() < length; ++i) {
+            text.append(QChar(u'a' + static_cast<char16_t>((seed >> (i + 3)) % 26)));
+        }
+        if (text.size() < length) {
+            text.append(u' ');
+        }
+    }
+    return text;
+}
+
+// A long paragraph that the box holds in pieces, with a few short ones around it.
+QString longText() { return u"first line\n"_s + words(20000) + u"\nlast line"_s; }
+
+// The document position of the caret that stands after `offset` characters of the text.
+int documentPosition(const TextBox& box, qsizetype offset)
+{
+    qsizetype before = 0;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        if (block != box.document()->begin() && !TextBox::continuesParagraph(block)) {
+            ++before; // the line feed
+        }
+        const qsizetype length = block.length() - 1;
+        // The end of a piece is the same place as the start of the next: the start.
+        const bool atPieceEnd =
+            offset == before + length && TextBox::continuesParagraph(block.next());
+        if (offset <= before + length && !atPieceEnd) {
+            return block.position() + static_cast<int>(offset - before);
+        }
+        before += length;
+    }
+    return box.document()->characterCount() - 1;
+}
+
+// How many characters of the text stand before a document position.
+qsizetype textOffset(const TextBox& box, int position)
+{
+    return box.textBetween(0, position).size();
+}
+
+// The text offsets where the box starts a piece that continues a paragraph.
+QList<qsizetype> pieceStarts(const TextBox& box)
+{
+    QList<qsizetype> starts;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        if (TextBox::continuesParagraph(block)) {
+            starts.append(textOffset(box, block.position()));
+        }
+    }
+    return starts;
+}
+
+// A box holding `text`, filled completely.
+void fill(TextBox& box, const QString& text)
+{
+    box.setText(text);
+    box.finishFilling();
+}
+
+} // namespace
 
 class TextBoxTest final : public QObject {
     Q_OBJECT
@@ -82,6 +155,514 @@ private slots:
         box.paste();
         QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
         QCOMPARE(box.text(), u"abc "_s + QString(100000, u'7'));
+    }
+
+    void longParagraphsReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString plain = longText();
+        QTest::newRow("words") << plain << plain;
+        QTest::newRow("binary digits") << QString(50000, u'1') << QString(50000, u'1');
+        QTest::newRow("Chinese") << QString(30000, u'中') << QString(30000, u'中');
+        QString joined = words(30000);
+        joined.replace(u' ', QChar(0x00A0));
+        QTest::newRow("joined by no-break spaces") << joined << joined;
+        QString emoji;
+        for (int i = 0; i < 12000; ++i) {
+            emoji.append(u"😀"_s);
+        }
+        QTest::newRow("emoji") << emoji << emoji;
+        QString accents;
+        for (int i = 0; i < 12000; ++i) {
+            accents.append(u"e\u0301"_s);
+        }
+        QTest::newRow("combining accents") << accents << accents;
+        const QString morse = QString(20000, u'·') + u"/\r\n"_s + QString(20000, u'—') + u"\r"_s;
+        QTest::newRow("Morse, CR LF and CR")
+            << morse << (QString(20000, u'·') + u"/\n"_s + QString(20000, u'—') + u"\n"_s);
+        QTest::newRow("at the first part's end")
+            << QString(TextBox::kFirstPart + 1, u'x') << QString(TextBox::kFirstPart + 1, u'x');
+    }
+    void longParagraphsReadBackExactly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        TextBox box;
+        box.setText(text);
+        QCOMPARE(box.text(), expected); // while the rest still waits
+        box.finishFilling();
+        QVERIFY(!box.isFilling());
+        QCOMPARE(box.text(), expected);
+        QVERIFY2(!pieceStarts(box).isEmpty(), "a long paragraph was held whole");
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(block.length() <= TextBox::kSplitAbove + 2, qPrintable(block.text().left(20)));
+        }
+
+        // Every piece starts where a character starts, and where a line may
+        // break when the text offers such a place nearby.
+        for (const qsizetype start : pieceStarts(box)) {
+            const QChar before = expected.at(start - 1);
+            const QChar after = expected.at(start);
+            QVERIFY2(!after.isLowSurrogate() && !after.isMark(),
+                     qPrintable(u"cut inside a character at %1"_s.arg(start)));
+            if (expected.contains(u' ')) {
+                QVERIFY2(before == u' ', qPrintable(u"cut inside a word at %1"_s.arg(start)));
+            }
+            if (expected.startsWith(u'中')) {
+                QCOMPARE(after, QChar(u'中'));
+            }
+        }
+
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        const int from = documentPosition(box, 5000);
+        const int to = documentPosition(box, 23000);
+        QCOMPARE(box.textBetween(from, to), expected.mid(5000, 18000));
+    }
+
+    void copyAndDragKeepEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no-break spaces") << u"a\u00A0b\u202Fc\u2007d"_s;
+        QTest::newRow("line breaks") << u"one\ntwo\n\nthree\n"_s;
+        QTest::newRow("tab and ideographic space") << u"a\tb\u3000中"_s;
+        QTest::newRow("in pieces with no-break spaces")
+            << (words(20000).replace(u'e', QChar(0xA0)));
+    }
+    void copyAndDragKeepEveryCharacter()
+    {
+        QFETCH(QString, text);
+        TextBox box;
+        fill(box, text);
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), text);
+        QCOMPARE(box.text(), text);
+    }
+
+    // Caret moves over a break between two pieces of a paragraph: a row gives
+    // the text offset the caret starts at (negative: from the first piece
+    // start), the key, and the offset it must reach.
+    void caretStepsOverHiddenBreaks_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("moved");
+        QTest::newRow("right into the next piece") << -1 << int(Qt::Key_Right) << 0 << 1 << 1;
+        QTest::newRow("right twice across") << -1 << int(Qt::Key_Right) << 0 << 2 << 2;
+        QTest::newRow("right from the piece start") << 0 << int(Qt::Key_Right) << 0 << 1 << 1;
+        QTest::newRow("left from the piece start") << 0 << int(Qt::Key_Left) << 0 << 1 << -1;
+        QTest::newRow("left twice across") << 1 << int(Qt::Key_Left) << 0 << 2 << -2;
+        QTest::newRow("shift+right across")
+            << -2 << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 3 << 3;
+        QTest::newRow("shift+left across")
+            << 2 << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 3 << -3;
+    }
+    void caretStepsOverHiddenBreaks()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, steps);
+        QFETCH(int, moved);
+        TextBox box;
+        fill(box, longText());
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QVERIFY(first > 0);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first + start));
+        box.setTextCursor(cursor);
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        QCOMPARE(textOffset(box, box.textCursor().position()), first + start + moved);
+        if (modifiers != 0) {
+            const QString selected =
+                box.textBetween(box.textCursor().selectionStart(), box.textCursor().selectionEnd());
+            QCOMPARE(selected, longText().mid(first + std::min(start, start + moved), steps));
+        }
+    }
+
+    // Editing keys next to a break between two pieces act on the text as if
+    // the break were not there; Ctrl+Z brings the text back exactly.
+    void editsAcrossHiddenBreaks_data()
+    {
+        QTest::addColumn<int>("start");       // from the first piece start
+        QTest::addColumn<bool>("atPieceEnd"); // caret at the end of the piece before
+        QTest::addColumn<QString>("keys");    // b: Backspace, d: Delete, else typed
+        QTest::addColumn<int>("removedFrom");
+        QTest::addColumn<int>("removedCount");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("backspace at the piece start")
+            << 0 << false << u"b"_s << -1 << 1 << QString();
+        QTest::newRow("backspace at the piece end") << 0 << true << u"b"_s << -1 << 1 << QString();
+        QTest::newRow("delete at the piece end") << 0 << true << u"d"_s << 0 << 1 << QString();
+        QTest::newRow("delete at the piece start") << 0 << false << u"d"_s << 0 << 1 << QString();
+        QTest::newRow("three backspaces across") << 1 << false << u"bbb"_s << -2 << 3 << QString();
+        QTest::newRow("three deletes across") << -1 << false << u"ddd"_s << -1 << 3 << QString();
+        QTest::newRow("typing at the piece start") << 0 << false << u"xy"_s << 0 << 0 << u"xy"_s;
+        QTest::newRow("typing at the piece end") << 0 << true << u"xy"_s << 0 << 0 << u"xy"_s;
+    }
+    void editsAcrossHiddenBreaks()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, atPieceEnd);
+        QFETCH(QString, keys);
+        QFETCH(int, removedFrom);
+        QFETCH(int, removedCount);
+        QFETCH(QString, inserted);
+        const QString text = longText();
+        TextBox box;
+        fill(box, text);
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QVERIFY(first > 0);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first + start) - (atPieceEnd ? 1 : 0));
+        box.setTextCursor(cursor);
+        QVERIFY(textOffset(box, box.textCursor().position()) == first + start);
+        for (const QChar key : keys) {
+            if (key == u'b') {
+                QTest::keyClick(&box, Qt::Key_Backspace);
+            } else if (key == u'd') {
+                QTest::keyClick(&box, Qt::Key_Delete);
+            } else {
+                QTest::keyClick(&box, key.toLatin1());
+            }
+        }
+        QString expected = text;
+        expected.remove(first + removedFrom, removedCount);
+        expected.insert(first + removedFrom, inserted);
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(textOffset(box, box.textCursor().position()),
+                 first + removedFrom + inserted.size());
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(block.length() > 1 || !TextBox::continuesParagraph(block),
+                     "an empty piece was left");
+        }
+
+        while (box.document()->isUndoAvailable() && box.text() != text) {
+            box.undo();
+        }
+        QCOMPARE(box.text(), text);
+        box.redo();
+        QVERIFY(box.text() != text);
+    }
+
+    void pastedLongTextGoesInPieces_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("words") << words(30000);
+        QTest::newRow("lines and words") << (u"a\r\n"_s + words(30000) + u"\nb"_s);
+        QTest::newRow("digits") << QString(40000, u'0');
+    }
+    void pastedLongTextGoesInPieces()
+    {
+        QFETCH(QString, pasted);
+        const QString before = longText();
+        TextBox box;
+        fill(box, before);
+        const int at = 15000;
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, at));
+        box.setTextCursor(cursor);
+        QApplication::clipboard()->setText(pasted);
+        box.paste();
+        QString normal = pasted;
+        normal.replace(u"\r\n"_s, u"\n"_s);
+        QCOMPARE(box.text(), before.left(at) + normal + before.mid(at));
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(block.length() < 3 * TextBox::kSplitAbove, "a pasted paragraph went in whole");
+        }
+        box.undo();
+        QCOMPARE(box.text(), before);
+    }
+
+    // Text that goes in bit by bit (typed, committed by an input method,
+    // pasted in short parts) is divided as a replacement is, once its block
+    // grows long, in the same undo step as the input that made it long.
+    void growingParagraphIsDivided_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << u"typed"_s;
+        QTest::newRow("input method") << u"input method"_s;
+        QTest::newRow("pasted in parts") << u"pasted"_s;
+    }
+    void growingParagraphIsDivided()
+    {
+        QFETCH(QString, way);
+        TextBox box;
+        const QString start = words(2 * TextBox::kSplitAbove - 10);
+        box.setPlainText(start); // one block, as bit-by-bit input leaves it
+        QCOMPARE(box.document()->blockCount(), 1);
+        box.moveCursor(QTextCursor::End);
+        const QString added = u" abc def gh ij kl mn"_s;
+        if (way == u"typed") {
+            QTest::keyClicks(&box, added);
+        } else if (way == u"input method") {
+            for (const QChar c : added) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(&box, &commit);
+            }
+        } else {
+            for (qsizetype i = 0; i < added.size(); i += 4) {
+                QApplication::clipboard()->setText(added.mid(i, 4));
+                box.paste();
+            }
+        }
+        QCOMPARE(box.text(), start + added);
+        QVERIFY2(box.document()->blockCount() > 1, "the grown paragraph stayed one block");
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.length() <= 2 * TextBox::kSplitAbove + 1);
+        }
+        while (box.document()->isUndoAvailable()) {
+            box.undo();
+        }
+        QCOMPARE(box.text(), start);
+    }
+
+    void inputMethodCommitsAcrossHiddenBreaks_data()
+    {
+        QTest::addColumn<bool>("atPieceEnd");
+        QTest::addColumn<int>("replacementStart");
+        QTest::addColumn<int>("replacementLength");
+        QTest::newRow("commit at the piece start") << false << 0 << 0;
+        QTest::newRow("commit at the piece end") << true << 0 << 0;
+        QTest::newRow("replace the two characters before") << false << -2 << 2;
+        QTest::newRow("replace the two characters after, from the end") << true << 0 << 2;
+        QTest::newRow("replace around the break") << false << -1 << 2;
+        QTest::newRow("replace around, from the end") << true << -1 << 2;
+    }
+    void inputMethodCommitsAcrossHiddenBreaks()
+    {
+        QFETCH(bool, atPieceEnd);
+        QFETCH(int, replacementStart);
+        QFETCH(int, replacementLength);
+        const QString text = longText();
+        TextBox box;
+        fill(box, text);
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first) - (atPieceEnd ? 1 : 0));
+        box.setTextCursor(cursor);
+
+        QInputMethodEvent preedit(u"zhong"_s, {});
+        QApplication::sendEvent(&box, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(u"中文"_s, replacementStart, replacementLength);
+        QApplication::sendEvent(&box, &commit);
+
+        QString expected = text;
+        expected.replace(first + replacementStart, replacementLength, u"中文"_s);
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(textOffset(box, box.textCursor().position()), first + replacementStart + 2);
+        box.undo();
+        QCOMPARE(box.text(), text);
+    }
+
+    void replacementIsOneUndoStep_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("short") << u"a short result"_s;
+        QTest::newRow("long, still going in") << longText() + words(200000);
+        QTest::newRow("empty") << QString();
+    }
+    void replacementIsOneUndoStep()
+    {
+        QFETCH(QString, replacement);
+        TextBox box;
+        box.setFocus();
+        QTest::keyClicks(&box, u"typed by hand"_s);
+        QTest::keyClick(&box, Qt::Key_Enter, Qt::ShiftModifier);
+        QTest::keyClicks(&box, u"and\u00A0more"_s);
+        const QString typed = box.text();
+        QCOMPARE(typed, u"typed by hand\nand\u00A0more"_s);
+
+        box.setText(replacement);
+        QCOMPARE(box.text(), replacement);
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box.text(), typed);
+        QTest::keyClick(&box, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(box.text(), replacement);
+
+        // A replacement that lands while the one before it still goes in.
+        const QString second = words(100000);
+        box.setText(replacement + u"!"_s);
+        box.setText(second);
+        QCOMPARE(box.text(), second);
+        box.undo();
+        QCOMPARE(box.text(), replacement + u"!"_s);
+        box.undo();
+        QCOMPARE(box.text(), replacement);
+    }
+
+    // Every way of changing the text is seen by text(), however the text went in.
+    void readsBackAfterEveryKindOfChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clear") << u"clear"_s << QString();
+        QTest::newRow("setPlainText") << u"setPlainText"_s << u"other"_s;
+        QTest::newRow("typing") << u"typing"_s << u"x"_s + longText();
+        QTest::newRow("undo") << u"undo"_s << u"before"_s;
+        QTest::newRow("cut") << u"cut"_s << longText().mid(3);
+        QTest::newRow("paste over all") << u"paste"_s << u"pasted"_s;
+        QTest::newRow("insertPlainText") << u"insertPlainText"_s << u"in"_s + longText();
+    }
+    void readsBackAfterEveryKindOfChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        TextBox box;
+        fill(box, u"before"_s);
+        fill(box, longText());
+        QCOMPARE(box.text(), longText());
+        box.moveCursor(QTextCursor::Start);
+        if (change == u"clear") {
+            box.clear();
+        } else if (change == u"setPlainText") {
+            box.setPlainText(u"other"_s);
+        } else if (change == u"typing") {
+            QTest::keyClick(&box, Qt::Key_X);
+        } else if (change == u"undo") {
+            box.undo();
+        } else if (change == u"cut") {
+            box.moveCursor(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            box.moveCursor(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            box.moveCursor(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            box.cut();
+        } else if (change == u"paste") {
+            box.selectAll();
+            QApplication::clipboard()->setText(u"pasted"_s);
+            box.paste();
+        } else {
+            box.insertPlainText(u"in"_s);
+        }
+        QCOMPARE(box.text(), expected);
+        QApplication::clipboard()->setText(QString()); // an empty selection copies nothing
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    void idleSlicesCompleteTheText()
+    {
+        TextBox box;
+        const QString text = longText() + words(300000);
+        box.setText(text);
+        QVERIFY(box.isFilling());
+        QVERIFY(box.document()->characterCount() < text.size());
+        QTRY_VERIFY(!box.isFilling());
+        QCOMPARE(box.text(), text);
+        box.undo();
+        QCOMPARE(box.text(), QString());
+    }
+
+    void shiftEnterStartsAParagraph_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Enter") << int(Qt::ShiftModifier);
+    }
+    void shiftEnterStartsAParagraph()
+    {
+        QFETCH(int, modifiers);
+        TextBox box;
+        box.setFocus();
+        QTest::keyClicks(&box, u"ab"_s);
+        QTest::keyClick(&box, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QTest::keyClicks(&box, u"c"_s);
+        QCOMPARE(box.text(), u"ab\nc"_s);
+        QCOMPARE(box.document()->blockCount(), 2);
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), u"ab\nc"_s);
+
+        // Inside a piece of a long paragraph the new paragraph is a real one.
+        fill(box, longText());
+        const qsizetype first = pieceStarts(box).value(0, -1);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, first + 3));
+        box.setTextCursor(cursor);
+        QTest::keyClick(&box, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(box.text(), QString(longText()).insert(first + 3, u'\n'));
+    }
+
+    // Only spaces after which a line may end count as break places: a text
+    // joined by no-break spaces is one long run.
+    void noBreakSpacesJoinARun_data()
+    {
+        QTest::addColumn<QChar>("joiner");
+        QTest::addColumn<bool>("isLong");
+        QTest::newRow("space") << QChar(u' ') << false;
+        QTest::newRow("ideographic space") << QChar(0x3000) << false;
+        QTest::newRow("thin space") << QChar(0x2009) << false;
+        QTest::newRow("zero width space") << QChar(0x200B) << false;
+        QTest::newRow("no-break space") << QChar(0x00A0) << true;
+        QTest::newRow("narrow no-break space") << QChar(0x202F) << true;
+        QTest::newRow("figure space") << QChar(0x2007) << true;
+        QTest::newRow("word joiner") << QChar(0x2060) << true;
+    }
+    void noBreakSpacesJoinARun()
+    {
+        QFETCH(QChar, joiner);
+        QFETCH(bool, isLong);
+        QString text = words(6000);
+        text.replace(u' ', joiner);
+        QCOMPARE(tinkvell::ui::hasLongUnbreakableRun(text, 2000), isLong);
+        TextBox box;
+        fill(box, text);
+        QCOMPARE(box.wordWrapMode(),
+                 isLong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // Assistive technology reads the text as text() gives it, with offsets
+    // counted in that text.
+    void accessibleTextIsExact_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no-break spaces and lines") << u"a\u00A0b\n\u202Fc\n"_s;
+        QTest::newRow("in pieces") << longText().replace(u'q', QChar(0xA0));
+    }
+    void accessibleTextIsExact()
+    {
+        QFETCH(QString, text);
+        TextBox box;
+        fill(box, text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Value), text);
+        QAccessibleTextInterface* textInterface = accessible->textInterface();
+        QVERIFY(textInterface != nullptr);
+        QCOMPARE(textInterface->characterCount(), text.size());
+        const int from = static_cast<int>(text.size() / 3);
+        const int to = static_cast<int>(text.size() * 2 / 3);
+        QCOMPARE(textInterface->text(from, to), text.mid(from, to - from));
+        for (const int offset : {0, from, to, static_cast<int>(text.size())}) {
+            textInterface->setCursorPosition(offset);
+            QCOMPARE(textInterface->cursorPosition(), offset);
+            QCOMPARE(textOffset(box, box.textCursor().position()), offset);
+        }
+        textInterface->setSelection(0, from, to);
+        QCOMPARE(
+            box.textBetween(box.textCursor().selectionStart(), box.textCursor().selectionEnd()),
+            text.mid(from, to - from));
+    }
+
+    void fixedDirectionOutlastsWrapChanges()
+    {
+        TextBox box;
+        box.setTextDirection(Qt::LeftToRight);
+        fill(box, QString(300000, u'1'));
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
+        fill(box, u"··· ———"_s);
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(box.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
     }
 
     void textBoxWrapsLongRunsWithoutSpaces()

@@ -1,6 +1,6 @@
 #pragma once
 
-// The names of the program's nine windows.
+// The names of the program's windows.
 
 #include <array>
 #include <cstddef>
@@ -10,20 +10,21 @@
 namespace tinkvell::ui {
 
 enum class WindowId {
-    Form1, // usage notice
-    Form2, // translation
-    Form3, // Morse reference
-    Form4, // cipher-methods reference
-    Form5, // author
-    Form6, // main menu
-    Form7, // encryption
-    Form8, // decryption
-    Form9, // web translation side panel
+    Form1,  // usage notice
+    Form2,  // translation
+    Form3,  // Morse reference
+    Form4,  // cipher-methods reference
+    Form5,  // author
+    Form6,  // main menu
+    Form7,  // encryption
+    Form8,  // decryption
+    Form9,  // web translation side panel
+    Form10, // listening practice
 };
 
 inline constexpr std::array kAllWindows = {
     WindowId::Form1, WindowId::Form2, WindowId::Form3, WindowId::Form4, WindowId::Form5,
-    WindowId::Form6, WindowId::Form7, WindowId::Form8, WindowId::Form9,
+    WindowId::Form6, WindowId::Form7, WindowId::Form8, WindowId::Form9, WindowId::Form10,
 };
 
 // Position of the window in kAllWindows.
@@ -32,7 +33,7 @@ inline constexpr std::array kAllWindows = {
     return static_cast<std::size_t>(id);
 }
 
-// The window's name, "Form1" to "Form9".
+// The window's name, "Form1" to "Form10".
 [[nodiscard]] inline QString windowName(WindowId id)
 {
     return QStringLiteral("Form%1").arg(windowIndex(id) + 1);

@@ -2,6 +2,7 @@
 
 #include "ui/framework/window_manager.h"
 #include "ui/windows/form1.h"
+#include "ui/windows/form10.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
@@ -25,6 +26,7 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form7, makeWindow<Form7>);
     manager.registerWindow(WindowId::Form8, makeWindow<Form8>);
     manager.registerWindow(WindowId::Form9, makeForm9);
+    manager.registerWindow(WindowId::Form10, makeForm10);
 }
 
 } // namespace tinkvell::ui

@@ -3,13 +3,27 @@
 // The multi-line text box of every window: plain text only, wrapped at the box
 // edge, read and written exactly as the user sees it.
 //
+// Qt lays out a paragraph as a whole before it can show any line of it, and a
+// converted article is one paragraph of millions of characters. The box
+// therefore holds a paragraph longer than kSplitAbove characters as several
+// blocks of about kPieceLength characters, each but the first marked as
+// continuing the one before it (a break that is not in the text). Everything
+// that reads the box (text(), the clipboard, drag and drop) leaves these breaks
+// out; the caret, Backspace and Delete step over them. A long replacement text
+// goes in as its first kFirstPart characters at once and the rest in short
+// slices while the program is idle; anything the user does first completes it.
+//
 // Qt lays out a run without break opportunities (say a 300,000-digit binary
 // number) in time that grows with the square of its length when it wraps at
 // word boundaries, so the box wraps anywhere while it holds such a run; a run
 // that long fills whole lines anyway, so only the other words' line ends change.
 
 #include <QPlainTextEdit>
+#include <QString>
+#include <QTextCursor>
 #include <QTextOption>
+
+class QTextBlock;
 
 namespace tinkvell::ui {
 
@@ -17,24 +31,104 @@ class TextBox final : public QPlainTextEdit {
     Q_OBJECT
 
 public:
+    // A paragraph longer than this is held as several blocks.
+    static constexpr qsizetype kSplitAbove = 8192;
+    // The length those blocks aim at.
+    static constexpr qsizetype kPieceLength = 4096;
+    // How much of a replacement text goes in at once; the rest follows when idle.
+    static constexpr qsizetype kFirstPart = 65536;
+
     explicit TextBox(QWidget* parent = nullptr);
 
     // The whole text, every character as it is; paragraph breaks read as "\n".
-    // (toPlainText() would also turn no-break spaces into spaces.)
+    // (toPlainText() would turn no-break spaces into spaces and show the
+    // breaks between the pieces of a long paragraph.)
     [[nodiscard]] QString text() const;
 
-    // Replaces the whole text.
+    // The text between two positions of the document, as text() gives it.
+    [[nodiscard]] QString textBetween(int from, int to) const;
+
+    // How many characters of text() stand before a position of the document.
+    [[nodiscard]] qsizetype textOffset(int position) const;
+
+    // The position of the document after `offset` characters of text().
+    [[nodiscard]] int documentPosition(qsizetype offset) const;
+
+    // Replaces the whole text, as one step that Ctrl+Z takes back.
     void setText(const QString& text);
 
+    // Whether part of a replacement text is still waiting to go in.
+    [[nodiscard]] bool isFilling() const { return m_filling; }
+
+    // Puts in whatever of a replacement text is still waiting.
+    void finishFilling();
+
+    // Fixes the direction of every paragraph. With the default, Qt reads a
+    // paragraph up to its first strong-direction character whenever it places
+    // the caret, and Morse code has none: it reads the whole paragraph.
+    void setTextDirection(Qt::LayoutDirection direction);
+
+    // Whether the block continues the paragraph of the block before it.
+    [[nodiscard]] static bool continuesParagraph(const QTextBlock& block);
+
+public slots:
+    // Undo and redo take back or bring back whole steps: a replacement still
+    // going in is completed first.
+    void undo();
+    void redo();
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void setWrapMode(QTextOption::WrapMode mode);
+    void fillSlice();
+    void completeFilling();
+    // Inserts the pieces of m_pending at `cursor` until at least `amount`
+    // characters went in or none is left.
+    void insertPending(QTextCursor& cursor, qsizetype amount);
+    // Inserts `text` at `cursor` as the box holds text: paragraphs in pieces;
+    // whether every paragraph break in it was a line feed.
+    bool insertPieces(QTextCursor& cursor, const QString& text);
+    // Switches to wrapping anywhere before a long unbreakable run goes in.
+    void noteRuns(QStringView piece, bool startsParagraph);
+    // Repeats a caret move while it only crossed a break that is not in the text.
+    void stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
+                              QTextCursor::MoveMode mode);
+    // Divides the caret's block when typing or input made it too long, in the
+    // same undo step as that input.
+    void divideGrownBlock();
+    // Removes an empty piece at the caret that an edit left behind.
+    void removeEmptyPiece();
+
+    // Where the reading of a text into pieces stands.
+    struct Reader final {
+        qsizetype position = 0; // where the next piece starts
+        int breakBefore = 0;    // what stands before it: none, a hidden break, a paragraph break
+        bool done = false;
+        bool onlyLineFeeds = true; // whether every paragraph break so far was a line feed
+    };
+
+    // Remembers `text` as what text() gives while nothing else changes the document.
+    void remember(const QString& text);
+
+    QString m_pending; // the replacement text while it goes in
+    QString m_known;   // the whole text, when it is known without reading the document
+    bool m_isKnown = false;
+    bool m_changing = false; // whether the box itself is changing the document
+    Reader m_reader;         // how far it went in
+    bool m_filling = false;
+    bool m_fillScheduled = false;
+    qsizetype m_runLength = 0; // the unbreakable run at the end of what went in
+    bool m_sawLongRun = false; // whether the replacement so far held a long run
 };
 
 // Whether the text holds a run of more than `limit` characters that offers no
-// place to break a line (no white space, no CJK character).
+// place to break a line (no breaking space, no CJK character).
 [[nodiscard]] bool hasLongUnbreakableRun(QStringView text, qsizetype limit);
 
 } // namespace tinkvell::ui

@@ -18,6 +18,7 @@
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/side_panel.h"
+#include "ui/windows/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -173,6 +174,7 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
     QFont morseFont = m_T1->font();
     morseFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     m_T1->setFont(morseFont);
+    m_T1->setTextDirection(Qt::LeftToRight);
     m_jcbutton3 =
         addKitButton(this, "jcbutton3", {7800, 480, 375, 1695}, u"复制电码"_s, {.points = 12});
     m_Label2 = addLabel(this, "Label2", {240, 2160, 1815, 375}, u"明文："_s, heading);
@@ -220,6 +222,8 @@ Form2::Form2(WindowManager& manager) : ManagedWindow(manager, WindowId::Form2)
 
     m_Check1 = addOptionBox(this, kExtendedCharactersBox);
     m_Check2 = addOptionBox(this, kTelegraphCodeBox);
+    // The sound controls live in the free strip right of Label1.
+    m_soundStrip = new SoundStrip(this, m_T1, m_T3, m_T4, m_T5);
 
     moveToTwips(5190, 4740);
 }

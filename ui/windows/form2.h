@@ -15,6 +15,7 @@ class QLineEdit;
 namespace tinkvell::ui {
 
 class KitButton;
+class SoundStrip;
 class TextBox;
 
 class Form2 final : public ManagedWindow {
@@ -52,8 +53,9 @@ private:
     KitButton* m_jcbutton7 = nullptr;
     KitButton* m_jcbutton8 = nullptr;
     KitButton* m_jcbutton9 = nullptr;
-    QCheckBox* m_Check1 = nullptr; // "扩展字符": the extended characters
-    QCheckBox* m_Check2 = nullptr; // "中文电码": the Chinese telegraph code
+    QCheckBox* m_Check1 = nullptr;      // "扩展字符": the extended characters
+    QCheckBox* m_Check2 = nullptr;      // "中文电码": the Chinese telegraph code
+    SoundStrip* m_soundStrip = nullptr; // play, speed, sound settings, export
 };
 
 } // namespace tinkvell::ui

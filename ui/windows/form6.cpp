@@ -31,6 +31,8 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     m_jcbutton5 =
         addKitButton(this, "jcbutton5", {6840, 2640, 1575, 375}, u"加密方法表"_s, menuFont);
     m_Command6 = addPushButton(this, "Command6", {8160, 3120, 615, 255}, u"作者"_s);
+    // The listening practice, in the free bottom-left corner, as wide as its caption needs.
+    m_Command7 = addPushButton(this, "Command7", {0, 3120, 975, 255}, u"听音练习"_s);
 
     showOnClick(m_jcbutton2, WindowId::Form2);
     showOnClick(m_jcbutton1, WindowId::Form7);
@@ -38,6 +40,7 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     showOnClick(m_jcbutton4, WindowId::Form3);
     showOnClick(m_jcbutton5, WindowId::Form4);
     showOnClick(m_Command6, WindowId::Form5);
+    showOnClick(m_Command7, WindowId::Form10);
 
     centreOnScreen();
 }

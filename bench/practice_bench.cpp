@@ -1,0 +1,98 @@
+// The listening practice's work when a session starts and ends: drawing the
+// longest session (5 minutes at 60 wpm, lesson 40) and scoring it against a
+// typed answer with slips, and against a pasted answer far longer than the
+// session. Items are characters sent plus characters typed.
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "practice/drawing.h"
+#include "practice/koch.h"
+#include "practice/scoring.h"
+
+namespace {
+
+using namespace tinkvell::practice;
+
+constexpr SessionPlan kLongest{.lesson = 40, .speeds = {60, 60}, .minutes = 5};
+
+std::vector<std::u32string> longestSession()
+{
+    Pcg32 random(1);
+    return drawSession(random, kLongest, RunStatistics{});
+}
+
+// The session typed with a wrong character every 7, a missed one every 11
+// and every 20th group left out.
+std::u16string answerWithSlips(const std::vector<std::u32string>& groups)
+{
+    std::u16string answer;
+    std::size_t count = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g % 20 == 19) {
+            continue;
+        }
+        for (const char32_t c : groups[g]) {
+            ++count;
+            if (count % 11 == 0) {
+                continue;
+            }
+            answer += count % 7 == 0 ? u'k' : static_cast<char16_t>(c);
+        }
+        answer += u' ';
+    }
+    return answer;
+}
+
+std::size_t sentCharacters(const std::vector<std::u32string>& groups)
+{
+    return groups.size() * kGroupSize;
+}
+
+void BM_DrawLongestSession(benchmark::State& state)
+{
+    std::size_t characters = 0;
+    for (auto _ : state) {
+        Pcg32 random(1);
+        const std::vector<std::u32string> groups = drawSession(random, kLongest, RunStatistics{});
+        characters = sentCharacters(groups);
+        benchmark::DoNotOptimize(groups.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * characters));
+    state.counters["groups"] = static_cast<double>(characters / kGroupSize);
+}
+BENCHMARK(BM_DrawLongestSession)->Unit(benchmark::kMicrosecond);
+
+void BM_ScoreLongestSession(benchmark::State& state)
+{
+    const std::vector<std::u32string> groups = longestSession();
+    const std::u16string answer = answerWithSlips(groups);
+    for (auto _ : state) {
+        const SessionScore score = scoreSession(groups, answer, lessonCharacters(40));
+        benchmark::DoNotOptimize(score.right);
+    }
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * (sentCharacters(groups) + answer.size())));
+}
+BENCHMARK(BM_ScoreLongestSession)->Unit(benchmark::kMillisecond);
+
+// A pasted answer: `range(0)` characters in groups of three.
+void BM_ScorePastedAnswer(benchmark::State& state)
+{
+    const std::vector<std::u32string> groups = longestSession();
+    std::u16string answer;
+    while (answer.size() < static_cast<std::size_t>(state.range(0))) {
+        answer += u"kmu ";
+    }
+    for (auto _ : state) {
+        const SessionScore score = scoreSession(groups, answer, lessonCharacters(40));
+        benchmark::DoNotOptimize(score.right);
+    }
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * (sentCharacters(groups) + answer.size())));
+}
+BENCHMARK(BM_ScorePastedAnswer)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+} // namespace

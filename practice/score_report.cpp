@@ -1,0 +1,104 @@
+#include "practice/score_report.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tinkvell::practice {
+
+namespace {
+
+// Where nothing was sent or typed, and the mark under an error.
+constexpr char32_t kGap = U'_';
+constexpr char32_t kErrorMark = U'^';
+
+// The narrowest sent column, the width of a whole group.
+constexpr std::size_t kGroupWidth = 5;
+
+std::u32string padLeft(std::u32string text, std::size_t width)
+{
+    if (text.size() < width) {
+        text.insert(0, width - text.size(), U' ');
+    }
+    return text;
+}
+
+std::u32string number(long long value)
+{
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+std::u32string groupLines(const GroupPair& pair, std::size_t index)
+{
+    std::u32string sent;
+    std::u32string typed;
+    std::u32string marks;
+    for (const AlignedCharacter& column : pair.columns) {
+        sent += column.sent != 0 ? column.sent : kGap;
+        typed += column.typed != 0 ? column.typed : kGap;
+        marks += column.mark == Mark::Right ? U' ' : kErrorMark;
+    }
+    std::u32string lines = padLeft(number(static_cast<long long>(index)), 3) + U"  ";
+    sent.resize(std::max<std::size_t>(sent.size(), kGroupWidth), U' ');
+    lines += sent + U"  ";
+    const std::size_t typedStart = lines.size();
+    lines += typed + U"\n";
+    if (!pair.allRight()) {
+        while (!marks.empty() && marks.back() == U' ') {
+            marks.pop_back();
+        }
+        lines += std::u32string(typedStart, U' ') + marks + U"\n";
+    }
+    return lines;
+}
+
+} // namespace
+
+std::u16string toUtf16(std::u32string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char32_t c : text) {
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10U));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFU));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::u16string scoreReport(const SessionScore& score, std::u32string_view weakCharacters)
+{
+    std::u32string text = U"正确率：" + number(score.percent()) + U" %（抄对 " +
+                          number(score.right) + U" / " + number(score.columns) + U"）\n\n";
+
+    text += U"字符  发送  抄对  正确率\n";
+    for (const CharacterCount& count : score.characters) {
+        text += std::u32string(1, count.character) + U"   " + padLeft(number(count.sent), 5) +
+                U" " + padLeft(number(count.right), 5) + U"  ";
+        text +=
+            count.sent > 0
+                ? padLeft(number(static_cast<long long>(count.right) * 100 / count.sent), 4) + U" %"
+                : std::u32string(U"   —");
+        text += U"\n";
+    }
+
+    if (!weakCharacters.empty()) {
+        text += U"\n下次多练：";
+        for (std::size_t i = 0; i < weakCharacters.size(); ++i) {
+            text += (i > 0 ? U" " : U"") + std::u32string(1, weakCharacters[i]);
+        }
+        text += U"\n";
+    }
+
+    text += U"\n组  发送   抄收\n";
+    std::size_t index = 0;
+    for (const GroupPair& pair : score.groups) {
+        text += groupLines(pair, ++index);
+    }
+    return toUtf16(text);
+}
+
+} // namespace tinkvell::practice

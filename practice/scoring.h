@@ -1,0 +1,92 @@
+#pragma once
+
+// Scoring one session: the typed answer, split into groups at white space,
+// is aligned with the sent groups (a missing or extra group costs its
+// length, a typed group set against a sent group costs their edit distance),
+// and the characters of each pair of groups are aligned by edit distance, so
+// one missed or extra character does not shift the rest. Every column of an
+// alignment is right or an error; the accuracy is right columns over all
+// columns, so missed and extra characters both lower it.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tinkvell::practice {
+
+// The share of right answers that passes a lesson and that marks a character as copied well.
+inline constexpr int kPassPercent = 90;
+
+// Whether `right` of `total` reaches 90 %, counted exactly; false when total is 0.
+[[nodiscard]] constexpr bool reachesPassMark(long long right, long long total) noexcept
+{
+    return total > 0 && right * 100 >= total * kPassPercent;
+}
+
+// One column of an alignment.
+enum class Mark : std::uint8_t {
+    Right,  // the sent character typed
+    Wrong,  // another character typed in its place
+    Missed, // a sent character with nothing typed for it
+    Extra,  // a typed character with nothing sent for it
+};
+
+struct AlignedCharacter final {
+    char32_t sent = 0;  // 0 for an extra character
+    char32_t typed = 0; // 0 for a missed character
+    Mark mark = Mark::Right;
+
+    friend bool operator==(const AlignedCharacter&, const AlignedCharacter&) = default;
+};
+
+// A sent group with the typed group set against it; a missing group has an
+// empty typed side, an extra typed group an empty sent side.
+struct GroupPair final {
+    std::u32string sent;
+    std::u32string typed;
+    std::vector<AlignedCharacter> columns;
+
+    // Whether every column is right.
+    [[nodiscard]] bool allRight() const noexcept;
+};
+
+// How often one character was sent and how often it was copied right.
+struct CharacterCount final {
+    char32_t character = 0;
+    int sent = 0;
+    int right = 0;
+
+    friend bool operator==(const CharacterCount&, const CharacterCount&) = default;
+};
+
+struct SessionScore final {
+    std::vector<GroupPair> groups;          // in the order sent and typed
+    std::vector<CharacterCount> characters; // the lesson's characters in Koch order
+    int right = 0;                          // right columns
+    int columns = 0;                        // all columns: sent characters plus extra ones
+
+    // The accuracy in whole percent, rounded down (so 90 shows only when the mark is reached).
+    [[nodiscard]] int percent() const noexcept;
+    // Whether the session reaches 90 % and so opens the next lesson.
+    [[nodiscard]] bool passed() const noexcept { return reachesPassMark(right, columns); }
+};
+
+// The answer as typed, brought into the sent form: letters in lower case,
+// full-width forms and the ideographic full stop (from a Chinese input
+// method) as their ASCII counterparts, split into groups at white space.
+[[nodiscard]] std::vector<std::u32string> typedGroups(std::u16string_view answer);
+
+// The character alignment of one typed group against one sent group.
+[[nodiscard]] std::vector<AlignedCharacter> alignCharacters(std::u32string_view sent,
+                                                            std::u32string_view typed);
+
+// The score of a session: the groups sent, the answer typed, and the
+// characters of the lesson for the table.
+[[nodiscard]] SessionScore scoreSession(std::span<const std::u32string> sent,
+                                        std::u16string_view answer,
+                                        std::u32string_view lessonCharacters);
+
+} // namespace tinkvell::practice

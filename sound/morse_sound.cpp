@@ -1,0 +1,333 @@
+#include "sound/morse_sound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <unordered_map>
+
+namespace tinkvell::sound {
+
+namespace {
+
+// Characters that end a code besides the separator string.
+constexpr bool isCodeBreak(char16_t unit) noexcept
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
+}
+
+// The elements of one code: the pattern of the first symbol whose rendering
+// is the whole code, else the dot and dash strings found in it from the front.
+class CodeReader final {
+public:
+    explicit CodeReader(const codec::SymbolSet& symbols) : m_symbols(symbols)
+    {
+        for (const codec::MorseEntry& entry : codec::MorseAlphabet::entries())
+            m_patterns.emplace(codec::render(entry, symbols), entry.pattern); // first one stays
+    }
+
+    std::string pattern(TextView code) const
+    {
+        if (const auto found = m_patterns.find(codec::Text(code)); found != m_patterns.end())
+            return std::string(found->second);
+        const bool dotFirst = m_symbols.dot.size() >= m_symbols.dash.size();
+        const TextView first = dotFirst ? m_symbols.dot : m_symbols.dash;
+        const TextView second = dotFirst ? m_symbols.dash : m_symbols.dot;
+        std::string elements;
+        std::size_t at = 0;
+        while (at < code.size()) {
+            const TextView rest = code.substr(at);
+            if (rest.starts_with(first)) {
+                elements += dotFirst ? '.' : '-';
+                at += first.size();
+            } else if (rest.starts_with(second)) {
+                elements += dotFirst ? '-' : '.';
+                at += second.size();
+            } else {
+                ++at;
+            }
+        }
+        return elements;
+    }
+
+private:
+    const codec::SymbolSet& m_symbols;
+    std::unordered_map<codec::Text, std::string_view> m_patterns;
+};
+
+// Exact sine values are recomputed at every multiple of this many samples and
+// carried by the recurrence in between, so a sample's value depends only on
+// its index, never on how the clip is cut into windows.
+constexpr std::size_t kSineBlock = 256;
+
+// Samples of sin(w n) for consecutive n by the recurrence
+// s(n + 1) = 2 cos(w) s(n) - s(n - 1), restarted exactly at block starts.
+class SineRun final {
+public:
+    SineRun(double w, std::size_t n) : m_w(w), m_twoCos(2 * std::cos(w))
+    {
+        const std::size_t blockStart = n - n % kSineBlock;
+        restart(blockStart);
+        m_n = blockStart;
+        while (m_n < n)
+            next();
+    }
+
+    double value() const noexcept { return m_current; }
+
+    void next() noexcept
+    {
+        ++m_n;
+        if (m_n % kSineBlock == 0) {
+            restart(m_n);
+            return;
+        }
+        const double following = m_twoCos * m_current - m_previous;
+        m_previous = m_current;
+        m_current = following;
+    }
+
+private:
+    void restart(std::size_t n) noexcept
+    {
+        const double x = static_cast<double>(n);
+        m_current = std::sin(m_w * x);
+        m_previous = std::sin(m_w * (x - 1));
+    }
+
+    double m_w;
+    double m_twoCos;
+    std::size_t m_n = 0;
+    double m_current = 0;
+    double m_previous = 0;
+};
+
+std::int16_t toSample(double value) noexcept
+{
+    const double rounded = std::nearbyint(std::clamp(value, -32767.0, 32767.0));
+    return static_cast<std::int16_t>(rounded);
+}
+
+} // namespace
+
+MorseReading readMorse(TextView morse, const codec::SymbolSet& symbols)
+{
+    MorseReading reading;
+    if (symbols.dot.empty() || symbols.dash.empty())
+        return reading;
+    const CodeReader reader(symbols);
+    const TextView separator = symbols.separator;
+
+    bool separatorSeen = false;
+    std::size_t codeStart = 0;
+    const auto endCode = [&](std::size_t end) {
+        if (end <= codeStart)
+            return;
+        std::string pattern = reader.pattern(morse.substr(codeStart, end - codeStart));
+        if (pattern.empty())
+            return;
+        const bool afterSeparator = separatorSeen && !reading.codes.empty();
+        reading.codes.push_back({codeStart, end - codeStart, std::move(pattern), afterSeparator});
+        separatorSeen = false;
+    };
+
+    std::size_t at = 0;
+    while (at < morse.size()) {
+        if (!separator.empty() && morse.substr(at).starts_with(separator)) {
+            endCode(at);
+            separatorSeen = true;
+            at += separator.size();
+            codeStart = at;
+        } else if (isCodeBreak(morse[at])) {
+            endCode(at);
+            codeStart = ++at;
+        } else {
+            ++at;
+        }
+    }
+    endCode(morse.size());
+    reading.closingSeparator = separatorSeen && !reading.codes.empty();
+    return reading;
+}
+
+Timing timingOf(Speed speed)
+{
+    const double c = speed.characterWpm;
+    const double unit = 1.2 / c;
+    Timing timing{unit, 3 * unit, unit, 3 * unit, 7 * unit};
+    const double s = speed.effectiveWpm;
+    if (s > 0 && s < c) {
+        const double ta = (60 * c - 37.2 * s) / (c * s);
+        timing.letterGap = 3 * ta / 19;
+        timing.wordGap = 7 * ta / 19;
+    }
+    return timing;
+}
+
+Timeline timelineOf(const MorseReading& reading, const Timing& timing)
+{
+    Timeline timeline;
+    double t = 0;
+    for (std::size_t k = 0; k < reading.codes.size(); ++k) {
+        const SoundedCode& code = reading.codes[k];
+        if (k > 0)
+            t += code.afterSeparator ? timing.wordGap : timing.letterGap;
+        for (std::size_t j = 0; j < code.pattern.size(); ++j) {
+            if (j > 0)
+                t += timing.elementGap;
+            const double duration = code.pattern[j] == '.' ? timing.dot : timing.dash;
+            timeline.elements.push_back({t, duration, code.start, code.length});
+            t += duration;
+        }
+    }
+    timeline.trailingGap = reading.closingSeparator ? timing.wordGap : 0;
+    timeline.duration = t + timeline.trailingGap;
+    return timeline;
+}
+
+Timeline timelineOf(TextView morse, const codec::SymbolSet& symbols, Speed speed)
+{
+    return timelineOf(readMorse(morse, symbols), timingOf(speed));
+}
+
+ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice& voice)
+{
+    ClipLayout layout;
+    layout.edgeSeconds = std::clamp(voice.edgeSeconds, 0.0, timing.dot);
+    if (timeline.elements.empty())
+        return layout;
+    const double rate = voice.sampleRate;
+    const double halfEdge = layout.edgeSeconds / 2;
+    layout.leadInSamples = static_cast<std::size_t>(std::ceil(halfEdge * rate));
+    const Element& last = timeline.elements.back();
+    const double lead = static_cast<double>(layout.leadInSamples);
+    // The last sample must lie at or after the end of the last fall.
+    const double soundEnd = lead + (last.start + last.duration + halfEdge) * rate;
+    const auto byDuration = static_cast<std::size_t>(std::llround(lead + timeline.duration * rate));
+    const auto bySound = static_cast<std::size_t>(std::ceil(soundEnd)) + 1;
+    layout.totalSamples = std::max(byDuration, bySound);
+    return layout;
+}
+
+void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+                std::size_t first, std::span<std::int16_t> out)
+{
+    std::fill(out.begin(), out.end(), std::int16_t{0});
+    const std::size_t end = std::min(first + out.size(), layout.totalSamples);
+    if (first >= end)
+        return;
+    const double rate = voice.sampleRate;
+    const double lead = static_cast<double>(layout.leadInSamples);
+    const double edge = layout.edgeSeconds;
+    const double halfEdge = edge / 2;
+    const double w = 2 * std::numbers::pi * voice.frequency / rate;
+    const double amplitude = std::clamp(voice.volume, 0.0, 1.0) * 32767.0;
+    const auto timeOf = [&](std::size_t n) { return (static_cast<double>(n) - lead) / rate; };
+    // The first and the one past the last sample whose time is at least t.
+    const auto sampleFrom = [&](double t) {
+        const double n = std::ceil(t * rate + lead);
+        return n <= 0 ? std::size_t{0} : static_cast<std::size_t>(n);
+    };
+
+    const double windowStart = timeOf(first);
+    auto element = std::partition_point(
+        timeline.elements.begin(), timeline.elements.end(),
+        [&](const Element& e) { return e.start + e.duration + halfEdge < windowStart; });
+    for (; element != timeline.elements.end(); ++element) {
+        const double a = element->start;
+        const double b = a + element->duration;
+        const std::size_t lo = std::max(first, sampleFrom(a - halfEdge));
+        const std::size_t hi = std::min(end, sampleFrom(b + halfEdge));
+        if (lo >= end)
+            break;
+        if (lo >= hi)
+            continue;
+        const std::size_t riseEnd = std::clamp(sampleFrom(a + halfEdge), lo, hi);
+        const std::size_t fallStart = std::clamp(sampleFrom(b - halfEdge), riseEnd, hi);
+        SineRun sine(w, lo);
+        std::size_t n = lo;
+        if (edge > 0) {
+            for (; n < riseEnd; ++n, sine.next()) {
+                const double x = (timeOf(n) - (a - halfEdge)) / edge;
+                const double envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+                out[n - first] = toSample(amplitude * envelope * sine.value());
+            }
+            for (; n < fallStart; ++n, sine.next())
+                out[n - first] = toSample(amplitude * sine.value());
+            for (; n < hi; ++n, sine.next()) {
+                const double x = (timeOf(n) - (b - halfEdge)) / edge;
+                const double envelope = 0.5 + 0.5 * std::cos(std::numbers::pi * x);
+                out[n - first] = toSample(amplitude * envelope * sine.value());
+            }
+        } else {
+            // Hard keying: on from the start up to, not including, the end.
+            for (; n < hi && timeOf(n) < b; ++n, sine.next())
+                out[n - first] = toSample(amplitude * sine.value());
+        }
+    }
+}
+
+std::vector<std::int16_t> render(const Timeline& timeline, const ClipLayout& layout,
+                                 const Voice& voice)
+{
+    std::vector<std::int16_t> samples(layout.totalSamples);
+    renderInto(timeline, layout, voice, 0, samples);
+    return samples;
+}
+
+std::size_t latestElementAt(const Timeline& timeline, const ClipLayout& layout, int sampleRate,
+                            std::size_t position)
+{
+    const double t =
+        (static_cast<double>(position) - static_cast<double>(layout.leadInSamples)) / sampleRate;
+    const auto started = std::partition_point(timeline.elements.begin(), timeline.elements.end(),
+                                              [&](const Element& e) { return e.start <= t; });
+    if (started == timeline.elements.begin())
+        return timeline.elements.size();
+    return static_cast<std::size_t>(started - timeline.elements.begin()) - 1;
+}
+
+std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sampleRate)
+{
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    const auto rate = static_cast<std::uint32_t>(sampleRate);
+    std::vector<std::uint8_t> out(44 + std::size_t{dataBytes});
+    std::size_t at = 0;
+    const auto tag = [&](std::string_view fourCc) {
+        for (const char c : fourCc)
+            out[at++] = static_cast<std::uint8_t>(c);
+    };
+    const auto number = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at++] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    tag("RIFF");
+    number(36 + dataBytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    number(16, 4); // size of the format chunk
+    number(1, 2);  // PCM
+    number(1, 2);  // mono
+    number(rate, 4);
+    number(rate * 2, 4); // bytes per second
+    number(2, 2);        // bytes per frame
+    number(16, 2);       // bits per sample
+    tag("data");
+    number(dataBytes, 4);
+    for (const std::int16_t sample : samples)
+        number(static_cast<std::uint16_t>(sample), 2);
+    return out;
+}
+
+bool writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples,
+              int sampleRate)
+{
+    const std::vector<std::uint8_t> bytes = wavBytes(samples, sampleRate);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
+} // namespace tinkvell::sound

@@ -1,0 +1,149 @@
+#pragma once
+
+// Morse text as sound: which codes of a text are heard and when (the
+// timeline), and the timeline rendered to 16-bit samples and written as a
+// WAV file. Pure functions; no state is kept between calls.
+//
+// How a Morse text is read:
+// - The text is cut into codes at every space, tab or line break and at every
+//   occurrence of the whole separator string (where both start at one place,
+//   the separator wins, as in the decoder).
+// - A code that is the rendering of a symbol of the alphabet sounds that
+//   symbol's pattern (with ambiguous symbol strings the first symbol in table
+//   order wins, as in the decoder). Any other code is read from the front:
+//   where the dot or the dash string starts (the longer of the two first) it
+//   is an element; every other character is skipped. A code with no element
+//   at all, such as "A(错误)", is silent and adds no gap.
+// - Between two sounded codes lies a word gap when a separator stands
+//   anywhere between them, and a letter gap otherwise. A separator after the
+//   last sounded code adds a closing word gap, so that "PARIS " is 50 units.
+//   Separators before the first code add nothing.
+//
+// Timing: a unit is 1.2 / WPM seconds at the character speed; a dot is one
+// unit, a dash three, the gap inside a character one. With an effective
+// speed below the character speed the letter and word gaps are stretched by
+// the ARRL (Farnsworth) rule, ta = (60c - 37.2s) / (c s) seconds, letter gap
+// 3 ta / 19, word gap 7 ta / 19, so that "PARIS " lasts 60 / s seconds.
+//
+// Sound: each element is a sine tone whose envelope rises and falls with
+// raised-cosine edges centred on the element's ideal start and end, so the
+// envelope crosses half height exactly where the timeline says. The clip
+// starts with a lead-in of half an edge (whole samples) so the first rise is
+// never cut, and ends late enough for the last fall; its first and last
+// samples are 0.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/morse_codec.h"
+
+namespace tinkvell::sound {
+
+using TextView = std::u16string_view;
+
+// One code of the text that is heard.
+struct SoundedCode final {
+    std::size_t start = 0;       // UTF-16 offset of the code in the Morse text
+    std::size_t length = 0;      // its length in UTF-16 units
+    std::string pattern;         // its elements: '.' for a dot, '-' for a dash
+    bool afterSeparator = false; // a separator stands between it and the sounded code before
+};
+
+// The sounded codes of a Morse text, in text order.
+struct MorseReading final {
+    std::vector<SoundedCode> codes;
+    bool closingSeparator = false; // a separator follows the last sounded code
+
+    friend bool operator==(const MorseReading&, const MorseReading&) = default;
+};
+
+// The sounded codes of the text read with the symbol strings; nothing when
+// the dot or the dash string is empty (an empty separator cuts nothing).
+[[nodiscard]] MorseReading readMorse(TextView morse, const codec::SymbolSet& symbols);
+
+// Character and effective speed in words per minute ("PARIS ").
+struct Speed final {
+    double characterWpm = 20;
+    double effectiveWpm = 20; // Farnsworth spacing when below characterWpm
+};
+
+// The durations, in seconds, of the elements and gaps at one speed.
+struct Timing final {
+    double dot = 0;
+    double dash = 0;
+    double elementGap = 0; // between the elements of one character
+    double letterGap = 0;
+    double wordGap = 0;
+};
+
+// Standard timing at the character speed, with Farnsworth letter and word
+// gaps when the effective speed is lower (a higher one counts as equal).
+[[nodiscard]] Timing timingOf(Speed speed);
+
+// One element as heard, in seconds from the start of the timeline.
+struct Element final {
+    double start = 0;
+    double duration = 0;
+    std::size_t codeStart = 0; // the code it belongs to, as in SoundedCode
+    std::size_t codeLength = 0;
+};
+
+// The elements in time order; the gaps are the time between them.
+struct Timeline final {
+    std::vector<Element> elements;
+    double duration = 0;    // up to the end of the closing gap, if any
+    double trailingGap = 0; // silence after the last element within `duration`
+};
+
+[[nodiscard]] Timeline timelineOf(const MorseReading& reading, const Timing& timing);
+
+// The timeline of a Morse text.
+[[nodiscard]] Timeline timelineOf(TextView morse, const codec::SymbolSet& symbols, Speed speed);
+
+// How the timeline is rendered.
+struct Voice final {
+    int sampleRate = 48000;
+    double frequency = 600;     // Hz
+    double volume = 0.8;        // of full scale, 0 to 1
+    double edgeSeconds = 0.005; // rise and fall time; 0 keys the tone hard
+};
+
+// Where the timeline sits in the rendered clip.
+struct ClipLayout final {
+    std::size_t leadInSamples = 0; // silence before the timeline's time 0
+    std::size_t totalSamples = 0;  // the whole clip; 0 for a silent timeline
+    double edgeSeconds = 0;        // the edge actually used (at most one dot long)
+};
+
+[[nodiscard]] ClipLayout layoutOf(const Timeline& timeline, const Timing& timing,
+                                  const Voice& voice);
+
+// Samples [first, first + out.size()) of the clip; those past its end are 0.
+// Any split of the clip into windows gives the same samples.
+void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+                std::size_t first, std::span<std::int16_t> out);
+
+// The whole clip.
+[[nodiscard]] std::vector<std::int16_t> render(const Timeline& timeline, const ClipLayout& layout,
+                                               const Voice& voice);
+
+// The index of the last element that has started by the clip's sample
+// `position` (its envelope at half height or above), or elements.size() when
+// none has yet. The code it belongs to is the one being heard.
+[[nodiscard]] std::size_t latestElementAt(const Timeline& timeline, const ClipLayout& layout,
+                                          int sampleRate, std::size_t position);
+
+// A WAV file: 44-byte RIFF header, 16-bit PCM, mono.
+[[nodiscard]] std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples,
+                                                 int sampleRate);
+
+// Writes the WAV file; false when it cannot be written.
+[[nodiscard]] bool writeWav(const std::filesystem::path& path,
+                            std::span<const std::int16_t> samples, int sampleRate);
+
+} // namespace tinkvell::sound

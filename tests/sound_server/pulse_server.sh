@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# A private PulseAudio server for the sound tests, with one sink that writes
+# everything it plays to a file, so that a test can compare what reached the
+# sink with what the program rendered. It has its own folder (runtime files,
+# socket, state) and never touches a desktop's own sound server.
+#
+#   pulse_server.sh start DIR   starts it; clients use PULSE_SERVER=unix:DIR/native;
+#                               the sink's samples (s16le, 48 kHz, mono) grow in DIR/sink.raw
+#   pulse_server.sh stop DIR    stops it and removes nothing but its processes
+#
+# Without pulseaudio installed, start only notes DIR/absent and succeeds: the
+# tests that need the server skip.
+set -euo pipefail
+
+action="${1:?start or stop}"
+dir="${2:?folder}"
+
+stop_server() {
+    local name pid
+    for name in capture server; do
+        if [[ -f "$dir/$name.pid" ]]; then
+            pid="$(cat "$dir/$name.pid")"
+            kill "$pid" 2>/dev/null || true
+            for _ in $(seq 1 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+            kill -9 "$pid" 2>/dev/null || true
+            rm -f "$dir/$name.pid"
+        fi
+    done
+}
+
+case "$action" in
+start)
+    stop_server 2>/dev/null || true
+    rm -rf "$dir"
+    mkdir -p "$dir/runtime" "$dir/state" "$dir/home"
+    if ! command -v pulseaudio >/dev/null 2>&1; then
+        echo "pulseaudio is not installed; the sound server tests skip" | tee "$dir/absent"
+        exit 0
+    fi
+    # The sink paces itself by the clock: a file reader never makes it wait.
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime" \
+        PULSE_STATE_PATH="$dir/state" \
+        setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        --disallow-exit --log-target=stderr \
+        -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+        -L "module-pipe-sink file=$dir/sink.fifo format=s16le rate=48000 channels=1 sink_name=tinkvell_test use_system_clock_for_timing=yes" \
+        </dev/null >"$dir/server.log" 2>&1 &
+    echo $! >"$dir/server.pid"
+    for _ in $(seq 1 100); do
+        [[ -p "$dir/sink.fifo" && -S "$dir/native" ]] && break
+        sleep 0.1
+    done
+    if [[ ! -p "$dir/sink.fifo" || ! -S "$dir/native" ]]; then
+        cat "$dir/server.log" >&2
+        stop_server
+        echo "the private sound server did not start" >&2
+        exit 1
+    fi
+    setsid cat "$dir/sink.fifo" </dev/null >"$dir/sink.raw" 2>/dev/null &
+    echo $! >"$dir/capture.pid"
+    for _ in $(seq 1 100); do
+        PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    echo "private sound server at unix:$dir/native"
+    ;;
+stop)
+    stop_server
+    ;;
+*)
+    echo "usage: $0 start|stop DIR" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,632 @@
+// The listening-practice window with a stand-in player: starting, typing,
+// ending with Enter or "结束", the score, the lesson moving on at 90 %, no
+// sound device, hide and title-bar close, and the keyboard.
+
+#include <memory>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QtTest/QTest>
+
+#include "practice/drawing.h"
+#include "practice/koch.h"
+#include "practice/timing.h"
+#include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/window_checks.h"
+#include "tests/ui/support/window_test.h"
+#include "ui/framework/app_setup.h"
+#include "ui/framework/window_manager.h"
+#include "ui/windows/form10.h"
+#include "ui/windows/practice_player.h"
+
+using namespace Qt::StringLiterals;
+using namespace tinkvell::ui;
+using tinkvell::test::PromptResponder;
+
+namespace {
+
+// Records what it is asked to play; the test says how far the sound has got and when it ends.
+class FakePlayer final : public PracticePlayer {
+public:
+    bool play(const PracticeSound& sound) override
+    {
+        if (!hasDevice) {
+            return false;
+        }
+        played.append(sound);
+        playing = true;
+        return true;
+    }
+    void stop() override
+    {
+        stops += playing ? 1 : 0;
+        playing = false;
+    }
+    [[nodiscard]] double position() const override { return seconds; }
+
+    // The whole text has sounded.
+    void finish()
+    {
+        playing = false;
+        seconds = 1e9;
+        emit finished();
+    }
+
+    bool hasDevice = true;
+    bool playing = false;
+    double seconds = 0;
+    int stops = 0;
+    QList<PracticeSound> played;
+};
+
+// The groups of a played text.
+QStringList groupsOf(const PracticeSound& sound) { return sound.text.split(u' '); }
+
+std::vector<std::u32string> wideGroups(const QStringList& groups)
+{
+    std::vector<std::u32string> wide;
+    for (const QString& group : groups) {
+        wide.emplace_back(group.toStdU32String());
+    }
+    return wide;
+}
+
+// The first `count` groups with the first character of `wrong` of them (from
+// the start) replaced by another character of lesson 1.
+QString answerWithSlips(const QStringList& groups, int count, int wrong)
+{
+    QStringList typed = groups.mid(0, count);
+    for (int i = 0; i < wrong; ++i) {
+        typed[i][0] = typed[i][0] == u'k' ? u'm' : u'k';
+    }
+    return typed.join(u' ');
+}
+
+} // namespace
+
+class Form10Test final : public tinkvell::test::WindowTest {
+    Q_OBJECT
+
+private slots:
+    void frameAndControlsStartAsDesigned();
+    void controlsDoNotOverlap();
+    void effectiveSpeedStaysAtMostTheCharacterSpeed();
+    void startPlaysTheLessonsGroups();
+    void scoreAndLessonAfterTheGroupsHeard_data();
+    void scoreAndLessonAfterTheGroupsHeard();
+    void endButtonScoresLikeEnter();
+    void afterTheSoundEndsEnterScoresEveryGroup();
+    void endingBeforeAnyGroupScoresNothing();
+    void lastLessonStaysAtForty();
+    void enterWhileIdleDoesNothing();
+    void noSoundDeviceWarnsAndChangesNothing();
+    void weakCharactersAreNamed();
+    void hideKeepsTheResultCloseDiscardsIt();
+    void hidingDuringASessionAbandonsIt();
+    void tabReachesEveryControl();
+    void soundLastsAsTheSessionIsTimed_data();
+    void soundLastsAsTheSessionIsTimed();
+    void programPlayerSoundsThroughTheServer();
+    void programPlayerWithoutServerWarns();
+
+private:
+    void setUpTestCase() override;
+    void registerTestWindows(WindowManager& manager) override;
+
+    Form10* show();
+    // Starts a session; nullptr after failing the test.
+    FakePlayer* start(Form10* window);
+    template <class T>
+    T* control(Form10* window, const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    QPointer<FakePlayer> m_player;
+    bool m_hasDevice = true;
+    bool m_programPlayer = false; // the program's own player in place of the stand-in
+    QString m_serverDir;
+    bool m_noServerRun = false;
+};
+
+void Form10Test::setUpTestCase()
+{
+    installQtTranslation(*qApp);
+    // As the translation window's sound test: the private server of the test
+    // run, or (in the run without one) a server address that leads nowhere.
+    m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
+    m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (!m_noServerRun && !m_serverDir.isEmpty()) {
+        qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
+    }
+}
+
+void Form10Test::registerTestWindows(WindowManager& manager)
+{
+    m_hasDevice = true;
+    m_programPlayer = false;
+    manager.registerWindow(WindowId::Form10, [this](WindowManager& owner) -> ManagedWindow* {
+        if (m_programPlayer) {
+            return makeForm10(owner);
+        }
+        auto player = std::make_unique<FakePlayer>();
+        player->hasDevice = m_hasDevice;
+        m_player = player.get();
+        return new Form10(owner, std::move(player), 2026);
+    });
+}
+
+Form10* Form10Test::show()
+{
+    m_manager->show(WindowId::Form10);
+    return m_manager->windowAs<Form10>(WindowId::Form10);
+}
+
+FakePlayer* Form10Test::start(Form10* window)
+{
+    auto* startButton = control<QPushButton>(window, "Command1");
+    if (startButton == nullptr || m_player == nullptr) {
+        return nullptr;
+    }
+    const qsizetype before = m_player->played.size();
+    QTest::mouseClick(startButton, Qt::LeftButton);
+    return m_player->played.size() == before + 1 ? m_player.data() : nullptr;
+}
+
+void Form10Test::frameAndControlsStartAsDesigned()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_CHECK(tinkvell::test::verifyFixedFrame(window, u"听音练习"_s, QSize(640, 480)));
+    TINKVELL_CHECK(tinkvell::test::verifyCentredOnScreen(window));
+
+    TINKVELL_FIND_CONTROL(QComboBox, lesson, window, "Combo1");
+    QCOMPARE(lesson->count(), 40);
+    QCOMPARE(lesson->currentIndex(), 0);
+    QCOMPARE(window->lesson(), 1);
+    QCOMPARE(lesson->itemText(0), u"第 1 课（新字符 m）"_s);
+    QCOMPARE(lesson->itemText(39), u"第 40 课（新字符 x）"_s);
+    TINKVELL_FIND_CONTROL(QLabel, characters, window, "Label2");
+    QCOMPARE(characters->text(), u"本课 2 个字符：k m"_s);
+    lesson->setCurrentIndex(13);
+    QCOMPARE(characters->text(), u"本课 15 个字符：k m u r e s n a p t l w i . j"_s);
+
+    struct Spin {
+        const char* name;
+        int value;
+        int minimum;
+        int maximum;
+    };
+    for (const Spin& spin : {Spin{"Spin1", 20, 5, 60}, Spin{"Spin2", 10, 5, 20},
+                             Spin{"Spin3", 600, 300, 1200}, Spin{"Spin4", 1, 1, 5}}) {
+        auto* box = control<QSpinBox>(window, spin.name);
+        QVERIFY2(box != nullptr, spin.name);
+        QCOMPARE(box->value(), spin.value);
+        QCOMPARE(box->minimum(), spin.minimum);
+        QCOMPARE(box->maximum(), spin.maximum);
+        QVERIFY(!box->accessibleName().isEmpty());
+    }
+    TINKVELL_FIND_CONTROL(QPushButton, startButton, window, "Command1");
+    QCOMPARE(startButton->text(), u"开始"_s);
+    TINKVELL_FIND_CONTROL(QPushButton, back, window, "Command2");
+    QCOMPARE(back->text(), u"返回"_s);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QVERIFY(answer->isReadOnly());
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    QVERIFY(score->isReadOnly());
+    QVERIFY(score->toPlainText().isEmpty());
+}
+
+void Form10Test::controlsDoNotOverlap()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    QList<QWidget*> controls;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->objectName().isEmpty()) {
+            controls.append(child);
+        }
+    }
+    QCOMPARE(controls.size(), 18);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QVERIFY2(window->rect().contains(controls[i]->geometry()),
+                 qPrintable(controls[i]->objectName()));
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QVERIFY2(
+                !controls[i]->geometry().intersects(controls[j]->geometry()),
+                qPrintable(controls[i]->objectName() + u" and "_s + controls[j]->objectName()));
+        }
+    }
+}
+
+void Form10Test::effectiveSpeedStaysAtMostTheCharacterSpeed()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    auto* character = control<QSpinBox>(window, "Spin1");
+    auto* effective = control<QSpinBox>(window, "Spin2");
+    QVERIFY(character != nullptr && effective != nullptr);
+    character->setValue(8);
+    QCOMPARE(effective->value(), 8);
+    QCOMPARE(effective->maximum(), 8);
+    character->setValue(40);
+    QCOMPARE(effective->maximum(), 40);
+    effective->setValue(30);
+    QVERIFY(start(window) != nullptr);
+    QCOMPARE(m_player->played.back().characterWpm, 40);
+    QCOMPARE(m_player->played.back().effectiveWpm, 30);
+}
+
+void Form10Test::startPlaysTheLessonsGroups()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QComboBox>(window, "Combo1")->setCurrentIndex(4);
+    control<QSpinBox>(window, "Spin3")->setValue(750);
+    control<QSpinBox>(window, "Spin4")->setValue(2);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+
+    const PracticeSound& sound = player->played.back();
+    QCOMPARE(sound.characterWpm, 20);
+    QCOMPARE(sound.effectiveWpm, 10);
+    QCOMPARE(sound.toneHz, 750);
+    const QStringList groups = groupsOf(sound);
+    const QString lesson5 = u"kmures"_s;
+    QSet<QChar> seen;
+    for (const QString& group : groups) {
+        QCOMPARE(group.size(), 5);
+        for (const QChar c : group) {
+            QVERIFY2(lesson5.contains(c), qPrintable(group));
+            seen.insert(c);
+        }
+    }
+    QCOMPARE(seen.size(), 6);
+    const double seconds = tinkvell::practice::sessionSeconds(wideGroups(groups), {20, 10});
+    QVERIFY2(seconds <= 120.0 && seconds > 110.0, qPrintable(QString::number(seconds)));
+
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QCOMPARE(window->focusWidget(), answer);
+    QVERIFY(!answer->isReadOnly());
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+    for (const char* setting : {"Combo1", "Spin1", "Spin2", "Spin3", "Spin4"}) {
+        QVERIFY2(!control<QWidget>(window, setting)->isEnabled(), setting);
+    }
+}
+
+void Form10Test::scoreAndLessonAfterTheGroupsHeard_data()
+{
+    QTest::addColumn<int>("heard"); // groups begun when the session ends
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("lessonAfter");
+    QTest::newRow("2 groups, all right") << 2 << 0 << 100 << 2;
+    QTest::newRow("2 groups, 9 of 10") << 2 << 1 << 90 << 2;
+    QTest::newRow("2 groups, 8 of 10") << 2 << 2 << 80 << 1;
+    QTest::newRow("4 groups, 18 of 20") << 4 << 2 << 90 << 2;
+    QTest::newRow("4 groups, 17 of 20") << 4 << 3 << 85 << 1;
+    QTest::newRow("1 group, 4 of 5") << 1 << 1 << 80 << 1;
+}
+
+void Form10Test::scoreAndLessonAfterTheGroupsHeard()
+{
+    QFETCH(int, heard);
+    QFETCH(int, wrong);
+    QFETCH(int, percent);
+    QFETCH(int, lessonAfter);
+
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const QStringList groups = groupsOf(player->played.back());
+    QVERIFY(groups.size() > heard);
+
+    // The sound is just past the start of group number `heard`.
+    player->seconds =
+        tinkvell::practice::sessionSeconds(wideGroups(groups.mid(0, heard - 1)), {20, 10}) + 0.01;
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, answerWithSlips(groups, heard, wrong));
+    QTest::keyClick(answer, Qt::Key_Return);
+
+    QCOMPARE(player->stops, 1);
+    QVERIFY(!answer->toPlainText().contains(u'\n'));
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    const QString report = score->toPlainText();
+    QVERIFY2(
+        report.startsWith(
+            u"正确率：%1 %（抄对 %2 / %3）"_s.arg(percent).arg(5 * heard - wrong).arg(5 * heard)),
+        qPrintable(report));
+    QVERIFY2(report.contains(u"\n组  发送   抄收\n"_s), qPrintable(report));
+    for (int i = 0; i < heard; ++i) {
+        QVERIFY2(report.contains(u"%1  %2  "_s.arg(i + 1, 3).arg(groups[i])), qPrintable(report));
+    }
+    QVERIFY2(!report.contains(u"%1  %2  "_s.arg(heard + 1, 3).arg(groups[heard])),
+             qPrintable(report));
+    QCOMPARE(window->lesson(), lessonAfter);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    QCOMPARE(status->text().contains(u"第 2 课已开放"_s), lessonAfter == 2);
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QVERIFY(answer->isReadOnly());
+}
+
+void Form10Test::endButtonScoresLikeEnter()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const QStringList groups = groupsOf(player->played.back());
+    player->seconds = 0.01; // the first group has begun
+    QTest::keyClicks(control<QPlainTextEdit>(window, "T1"), groups.front());
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QCOMPARE(player->stops, 1);
+    QVERIFY(control<QPlainTextEdit>(window, "T2")
+                ->toPlainText()
+                .startsWith(u"正确率：100 %（抄对 5 / 5）"_s));
+    QCOMPARE(window->lesson(), 2);
+}
+
+void Form10Test::afterTheSoundEndsEnterScoresEveryGroup()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const QStringList groups = groupsOf(player->played.back());
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, groups.mid(0, groups.size() - 1).join(u' '));
+    player->finish();
+
+    // The last group can still be typed after the sound has ended.
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+    QVERIFY(control<QPlainTextEdit>(window, "T2")->toPlainText().isEmpty());
+    QTest::keyClicks(answer, u" "_s + groups.back());
+    QTest::keyClick(answer, Qt::Key_Enter);
+    const int characters = static_cast<int>(groups.size()) * 5;
+    QVERIFY(control<QPlainTextEdit>(window, "T2")
+                ->toPlainText()
+                .startsWith(u"正确率：100 %（抄对 %1 / %1）"_s.arg(characters)));
+    QCOMPARE(window->lesson(), 2);
+}
+
+void Form10Test::endingBeforeAnyGroupScoresNothing()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    QCOMPARE(player->stops, 1);
+    QVERIFY(control<QPlainTextEdit>(window, "T2")->toPlainText().isEmpty());
+    QCOMPARE(control<QLabel>(window, "Label7")->text(),
+             u"练习已结束：还没有发出任何一组，不评分。"_s);
+    QCOMPARE(window->lesson(), 1);
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+void Form10Test::lastLessonStaysAtForty()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QComboBox>(window, "Combo1")->setCurrentIndex(39);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->finish();
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, player->played.back().text);
+    QTest::keyClick(answer, Qt::Key_Return);
+    QCOMPARE(window->lesson(), 40);
+    QVERIFY(control<QLabel>(window, "Label7")->text().contains(u"全部 40 课已学完"_s));
+}
+
+void Form10Test::enterWhileIdleDoesNothing()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    const QString status = control<QLabel>(window, "Label7")->text();
+    QTest::keyClick(answer, Qt::Key_Return);
+    QVERIFY(answer->toPlainText().isEmpty());
+    QCOMPARE(control<QLabel>(window, "Label7")->text(), status);
+    QVERIFY(m_player->played.isEmpty());
+}
+
+void Form10Test::noSoundDeviceWarnsAndChangesNothing()
+{
+    m_hasDevice = false;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    const QString status = control<QLabel>(window, "Label7")->text();
+
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+    QCOMPARE(responder.shown().front().title, u"提示"_s);
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QVERIFY(control<QPlainTextEdit>(window, "T1")->isReadOnly());
+    QCOMPARE(control<QLabel>(window, "Label7")->text(), status);
+    QVERIFY(control<QWidget>(window, "Combo1")->isEnabled());
+}
+
+void Form10Test::weakCharactersAreNamed()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->finish();
+    // Every "m" typed as "k": m is weak, k is not.
+    QString answer = player->played.back().text;
+    answer.replace(u'm', u'k');
+    QTest::keyClicks(control<QPlainTextEdit>(window, "T1"), answer);
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    QVERIFY2(control<QPlainTextEdit>(window, "T2")->toPlainText().contains(u"\n下次多练：m\n"_s),
+             qPrintable(control<QPlainTextEdit>(window, "T2")->toPlainText()));
+}
+
+void Form10Test::hideKeepsTheResultCloseDiscardsIt()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->finish();
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, player->played.back().text);
+    QTest::keyClick(answer, Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY(!report.isEmpty());
+
+    QTest::mouseClick(control<QPushButton>(window, "Command2"), Qt::LeftButton); // "返回"
+    QVERIFY(!window->isVisible());
+    QCOMPARE(show(), window);
+    QCOMPARE(control<QPlainTextEdit>(window, "T2")->toPlainText(), report);
+    QCOMPARE(control<QPlainTextEdit>(window, "T1")->toPlainText(), player->played.back().text);
+    QCOMPARE(window->lesson(), 2);
+
+    QVERIFY(!window->close()); // the title-bar close
+    QVERIFY(m_manager->window(WindowId::Form10) == nullptr);
+    tinkvell::test::flushDeletes();
+    Form10* fresh = show();
+    QVERIFY(fresh != nullptr);
+    QVERIFY(control<QPlainTextEdit>(fresh, "T2")->toPlainText().isEmpty());
+    QVERIFY(control<QPlainTextEdit>(fresh, "T1")->toPlainText().isEmpty());
+    QCOMPARE(fresh->lesson(), 1);
+}
+
+void Form10Test::hidingDuringASessionAbandonsIt()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->seconds = 30;
+    QTest::keyClicks(control<QPlainTextEdit>(window, "T1"), u"kmkmk"_s);
+    m_manager->hide(WindowId::Form10);
+    QCOMPARE(player->stops, 1);
+    QVERIFY(!player->playing);
+
+    show();
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QVERIFY(control<QPlainTextEdit>(window, "T2")->toPlainText().isEmpty());
+    QCOMPARE(control<QPlainTextEdit>(window, "T1")->toPlainText(), u"kmkmk"_s);
+    QCOMPARE(window->lesson(), 1);
+    player->finish(); // a late end of the sound changes nothing
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+void Form10Test::tabReachesEveryControl()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    control<QWidget>(window, "Combo1")->setFocus();
+
+    // The named control that holds the focus (a spin box's line edit counts as the spin box).
+    const auto focused = [window]() -> QString {
+        for (QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+             widget = widget->parentWidget()) {
+            if (widget->parentWidget() == window) {
+                return widget->objectName();
+            }
+        }
+        return {};
+    };
+    QStringList order{focused()};
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(focused());
+    }
+    QCOMPARE(order, (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
+                                 u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo1"_s}));
+
+    // Space on the focused "开始" starts; the answer box takes the focus.
+    control<QWidget>(window, "Command1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(m_player->played.size(), 1);
+    QCOMPARE(focused(), u"T1"_s);
+}
+
+void Form10Test::soundLastsAsTheSessionIsTimed_data()
+{
+    QTest::addColumn<int>("lesson");
+    QTest::addColumn<int>("characterWpm");
+    QTest::addColumn<int>("effectiveWpm");
+    QTest::newRow("lesson 1 at 20/10") << 1 << 20 << 10;
+    QTest::newRow("lesson 17 at 25/25") << 17 << 25 << 25;
+    QTest::newRow("lesson 40 at 60/5") << 40 << 60 << 5;
+    QTest::newRow("lesson 33 at 5/5") << 33 << 5 << 5;
+}
+
+// The window counts the groups heard by its own timing; the sound must keep to it.
+void Form10Test::soundLastsAsTheSessionIsTimed()
+{
+    QFETCH(int, lesson);
+    QFETCH(int, characterWpm);
+    QFETCH(int, effectiveWpm);
+    tinkvell::practice::Pcg32 random(static_cast<std::uint64_t>(lesson));
+    const tinkvell::practice::Speeds speeds{characterWpm, effectiveWpm};
+    const std::vector<std::u32string> groups = tinkvell::practice::drawSession(
+        random, {lesson, speeds, 1}, tinkvell::practice::RunStatistics{});
+    QStringList texts;
+    for (const std::u32string& group : groups) {
+        texts.append(QString::fromStdU32String(group));
+    }
+    const double sound = practiceSoundSeconds({texts.join(u' '), characterWpm, effectiveWpm, 600});
+    const double timed = tinkvell::practice::sessionSeconds(groups, speeds);
+    QVERIFY2(qAbs(sound - timed) < 1e-6,
+             qPrintable(u"sound %1 s, timed %2 s"_s.arg(sound, 0, 'f', 9).arg(timed, 0, 'f', 9)));
+}
+
+void Form10Test::programPlayerSoundsThroughTheServer()
+{
+    if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(60);
+    control<QSpinBox>(window, "Spin2")->setValue(60);
+    PromptResponder responder({});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+
+    // Heard into the second group (a group at 60 wpm lasts about a second).
+    QTRY_VERIFY_WITH_TIMEOUT(window->player().position() > 1.5, 10000);
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.startsWith(u"正确率：0 %"_s), qPrintable(report));
+    QVERIFY2(report.contains(u"\n  2  "_s), qPrintable(report));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+void Form10Test::programPlayerWithoutServerWarns()
+{
+    if (!m_noServerRun) {
+        QSKIP("runs only as form10_no_server_test (TINKVELL_SOUND_NO_SERVER=1)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    const QString status = control<QLabel>(window, "Label7")->text();
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QCOMPARE(control<QLabel>(window, "Label7")->text(), status);
+    QVERIFY(control<QPlainTextEdit>(window, "T1")->isReadOnly());
+}
+
+QTEST_MAIN(Form10Test)
+#include "form10_test.moc"

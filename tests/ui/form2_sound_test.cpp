@@ -1,0 +1,692 @@
+// The sound controls of the translation window, driven as a user drives them,
+// through a real sound server: a private PulseAudio server whose sink writes
+// everything it plays to a file (tests/sound_server/pulse_server.sh, started
+// by ctest as a fixture). What reached the sink is compared with the clip the
+// sound library renders for the same text and settings.
+//
+// Run with TINKVELL_SOUND_NO_SERVER=1 and PULSE_SERVER pointing nowhere, the
+// no-server case checks the warning and that export still works.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "sound/morse_sound.h"
+#include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/stub_window.h"
+#include "tests/ui/support/window_test.h"
+#include "ui/framework/window_manager.h"
+#include "ui/sound_output/sound_output_module.h"
+#include "ui/widgets/twips.h"
+#include "ui/windows/form2.h"
+#include "ui/windows/sound_strip.h"
+
+using namespace Qt::StringLiterals;
+using namespace tinkvell::ui;
+using tinkvell::test::PromptResponder;
+using tinkvell::test::registerStubWindows;
+
+namespace {
+
+const QString kNothingToPlay = u"电码框里没有可以播放的电码！"_s;
+const QString kNoOutput = u"找不到声音输出设备（或声音服务没有运行），无法播放！"_s;
+
+const auto kStubbed = {WindowId::Form3, WindowId::Form4, WindowId::Form7, WindowId::Form8};
+
+// The strip's controls, left to right.
+const char* const kStripControls[] = {"soundPlay", "soundSpeed", "soundSettingsButton",
+                                      "soundExport"};
+
+struct Controls final {
+    QPointer<Form2> window;
+    SoundStrip* strip = nullptr;
+    QPlainTextEdit* T1 = nullptr;
+    QLineEdit* T3 = nullptr;
+    QPushButton* play = nullptr;
+    QSpinBox* speed = nullptr;
+    QPushButton* settings = nullptr;
+    QPushButton* exportButton = nullptr;
+
+    [[nodiscard]] bool complete() const
+    {
+        return window != nullptr && strip != nullptr && T1 != nullptr && T3 != nullptr &&
+               play != nullptr && speed != nullptr && settings != nullptr &&
+               exportButton != nullptr;
+    }
+};
+
+// The samples the sink has written so far.
+std::vector<std::int16_t> sinkSamples(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+// Waits until the sink's file ends in a quarter second of silence (anything
+// played before has reached it) and returns its length in samples.
+std::size_t quietSinkLength(const QString& path)
+{
+    constexpr std::size_t kQuiet = 12000;
+    std::vector<std::int16_t> samples;
+    const auto quiet = [&] {
+        samples = sinkSamples(path);
+        return samples.size() > kQuiet && std::all_of(samples.end() - kQuiet, samples.end(),
+                                                      [](std::int16_t s) { return s == 0; });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!quiet() && clock.elapsed() < 5000) {
+        QTest::qWait(20);
+    }
+    return samples.size();
+}
+
+std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from)
+{
+    for (std::size_t n = from; n < samples.size(); ++n) {
+        if (samples[n] != 0) {
+            return n;
+        }
+    }
+    return samples.size();
+}
+
+std::size_t lastSound(const std::vector<std::int16_t>& samples)
+{
+    for (std::size_t n = samples.size(); n > 0; --n) {
+        if (samples[n - 1] != 0) {
+            return n - 1;
+        }
+    }
+    return samples.size();
+}
+
+// Answers the next save dialog with `path` (or cancels it when empty) and
+// notes the name it proposed.
+class SaveDialogResponder final : public QObject {
+public:
+    explicit SaveDialogResponder(QString path) : m_path(std::move(path))
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            // Never leave a test hanging on the dialog.
+            if (++m_ticks > 3000) {
+                m_timer.stop();
+                gaveUp = true;
+                dialog->reject();
+                return;
+            }
+            if (!shown) {
+                shown = true;
+                proposed = dialog->selectedFiles().value(0);
+                acceptsSave = dialog->acceptMode() == QFileDialog::AcceptSave;
+            }
+            if (m_path.isEmpty()) {
+                m_timer.stop();
+                dialog->reject();
+                return;
+            }
+            // The dialog may still be reading its folder and set its own
+            // choice again (slowly on a busy machine); type the path into its
+            // name box as a user would, and accept only once it holds it.
+            if (auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)) {
+                name->setText(m_path);
+            } else {
+                dialog->selectFile(m_path);
+            }
+            if (dialog->selectedFiles().value(0) != m_path) {
+                return;
+            }
+            m_timer.stop();
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), which checks the name
+        });
+        m_timer.start();
+    }
+
+    bool shown = false;
+    bool gaveUp = false; // the dialog never took the path
+    bool acceptsSave = false;
+    QString proposed;
+
+private:
+    QString m_path;
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+} // namespace
+
+class Form2SoundTest final : public tinkvell::test::WindowTest {
+    Q_OBJECT
+
+private slots:
+    void stripStaysInItsSpan();
+    void stripIsLabelledAndTabbedInOrder();
+    void settingsHaveTheirDefaultsAndRanges();
+    void effectiveSpeedFollowsOrStaysBelow_data();
+    void effectiveSpeedFollowsOrStaysBelow();
+    void nothingToPlayWarns_data();
+    void nothingToPlayWarns();
+    void exportWritesTheClipAsWav();
+    void exportCancelledWritesNothing();
+    void playbackReachesTheSinkWhole_data();
+    void playbackReachesTheSinkWhole();
+    void stopFadesOutAtOnce_data();
+    void stopFadesOutAtOnce();
+    void noServerWarnsAndExportStillWorks();
+
+private:
+    void setUpTestCase() override;
+    void registerTestWindows(WindowManager& manager) override;
+    void tearDownTest() override;
+
+    Controls open();
+    // False unless the private server runs (the test then skips).
+    [[nodiscard]] bool serverRuns() const;
+
+    QString m_serverDir;
+    bool m_noServerRun = false;
+};
+
+void Form2SoundTest::setUpTestCase()
+{
+    m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
+    m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (!m_noServerRun && !m_serverDir.isEmpty()) {
+        qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
+    }
+}
+
+void Form2SoundTest::registerTestWindows(WindowManager& manager)
+{
+    WindowTest::registerTestWindows(manager);
+    registerStubWindows(manager, kStubbed);
+}
+
+// Lets a fade of a window closed while playing end before the next test.
+void Form2SoundTest::tearDownTest()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player() == nullptr || !SoundStrip::player()->playing(),
+                             5000);
+}
+
+Controls Form2SoundTest::open()
+{
+    auto* window = qobject_cast<Form2*>(manager().show(WindowId::Form2));
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window)) {
+        return {};
+    }
+    Controls c;
+    c.window = window;
+    c.strip = window->findChild<SoundStrip*>();
+    c.T1 = window->findChild<QPlainTextEdit*>(u"T1"_s);
+    c.T3 = window->findChild<QLineEdit*>(u"T3"_s);
+    c.play = window->findChild<QPushButton*>(u"soundPlay"_s);
+    c.speed = window->findChild<QSpinBox*>(u"soundSpeed"_s);
+    c.settings = window->findChild<QPushButton*>(u"soundSettingsButton"_s);
+    c.exportButton = window->findChild<QPushButton*>(u"soundExport"_s);
+    return c;
+}
+
+bool Form2SoundTest::serverRuns() const
+{
+    if (m_noServerRun) {
+        return false;
+    }
+    if (m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
+        return false;
+    }
+    return QFile::exists(m_serverDir + u"/native"_s);
+}
+
+// The strip holds the span from 2280 to 6060 twips right of Label1, at most
+// 360 twips high above T1, its controls side by side, each wide enough for
+// its caption; Label1 and T1 keep their places. Also run at scale factor 2.
+void Form2SoundTest::stripStaysInItsSpan()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    const QRect span = toPixels({2280, 120, 6060 - 2280, 360});
+    auto* label1 = c.window->findChild<QLabel*>(u"Label1"_s);
+    QVERIFY(label1 != nullptr);
+    QCOMPARE(label1->geometry(), toPixels({240, 120, 1935, 375}));
+    QCOMPARE(c.T1->geometry(), toPixels({240, 480, 7455, 1695}));
+    QRect previous;
+    for (const char* name : kStripControls) {
+        auto* control = c.window->findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(control != nullptr, name);
+        const QRect at = control->geometry();
+        QVERIFY2(span.contains(at),
+                 qPrintable(QString::fromLatin1(name) + u" at "_s + QString::number(at.x()) +
+                            u","_s + QString::number(at.width())));
+        QVERIFY2(!at.intersects(label1->geometry()) && !at.intersects(c.T1->geometry()), name);
+        QVERIFY2(previous.isNull() || at.left() > previous.right(), name);
+        QVERIFY2(control->isVisible(), name);
+        // Room for the caption, or for "60 字/分" and the arrows in the spin box.
+        const auto* button = qobject_cast<QPushButton*>(control);
+        const QString text = button != nullptr ? button->text() : u"60 字/分"_s;
+        const int needs =
+            control->fontMetrics().horizontalAdvance(text) + (button != nullptr ? 8 : 24);
+        QVERIFY2(needs <= at.width(),
+                 qPrintable(QString::fromLatin1(name) + u" needs "_s + QString::number(needs) +
+                            u" px, has "_s + QString::number(at.width())));
+        QVERIFY2(control->height() >= control->fontMetrics().height() + 4, name);
+        previous = at;
+    }
+}
+
+void Form2SoundTest::stripIsLabelledAndTabbedInOrder()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    QWidget* expectedNext = nullptr;
+    for (const char* name : kStripControls) {
+        auto* control = c.window->findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(!control->accessibleName().isEmpty(), name);
+        QVERIFY2(!control->toolTip().isEmpty() && !control->toolTip().contains(u'\n'), name);
+        QVERIFY2(control->focusPolicy() & Qt::TabFocus, name);
+        if (expectedNext != nullptr) {
+            QWidget* next = expectedNext->nextInFocusChain();
+            while (next != nullptr &&
+                   (!(next->focusPolicy() & Qt::TabFocus) || expectedNext->isAncestorOf(next))) {
+                next = next->nextInFocusChain();
+            }
+            QCOMPARE(next, control);
+        }
+        expectedNext = control;
+    }
+    QVERIFY(c.speed->toolTip().contains(u"字/分"_s));
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QCOMPARE(c.settings->text(), u"声音设置"_s);
+    QCOMPARE(c.exportButton->text(), u"导出声音"_s);
+}
+
+void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    QCOMPARE(c.speed->value(), 20);
+    QCOMPARE(c.speed->minimum(), 5);
+    QCOMPARE(c.speed->maximum(), 60);
+    QTest::mouseClick(c.settings, Qt::LeftButton);
+    auto* box = c.window->findChild<QWidget*>(u"soundSettings"_s);
+    QVERIFY(box != nullptr);
+    QTRY_VERIFY(box->isVisible());
+    auto* effective = box->findChild<QSpinBox*>(u"soundEffectiveSpeed"_s);
+    auto* tone = box->findChild<QSpinBox*>(u"soundTone"_s);
+    auto* volume = box->findChild<QSpinBox*>(u"soundVolume"_s);
+    QVERIFY(effective != nullptr && tone != nullptr && volume != nullptr);
+    QCOMPARE(effective->value(), 20);
+    QCOMPARE(effective->maximum(), 20);
+    QVERIFY(effective->toolTip().contains(u"Farnsworth"_s));
+    QCOMPARE(tone->value(), 600);
+    QCOMPARE(tone->minimum(), 300);
+    QCOMPARE(tone->maximum(), 1200);
+    QVERIFY(volume->value() > 0 && volume->value() <= 100);
+    for (QSpinBox* spin : {effective, tone, volume}) {
+        QVERIFY2(!spin->accessibleName().isEmpty(), qPrintable(spin->objectName()));
+    }
+
+    // The choices reach the clip.
+    tone->setValue(1000);
+    volume->setValue(50);
+    c.T1->setPlainText(u"—"_s);
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    QCOMPARE(clip.voice.frequency, 1000.0);
+    QCOMPARE(clip.voice.volume, 0.5);
+    QCOMPARE(clip.voice.sampleRate, 48000);
+
+    // The settings box goes with the window.
+    c.window->hide();
+    QVERIFY(!box->isVisible());
+}
+
+void Form2SoundTest::effectiveSpeedFollowsOrStaysBelow_data()
+{
+    QTest::addColumn<int>("effectiveFirst"); // 0: leave it
+    QTest::addColumn<int>("character");
+    QTest::addColumn<int>("effectiveAfter");
+    QTest::addColumn<double>("parisSeconds");
+
+    QTest::newRow("off follows up") << 0 << 25 << 25 << 60.0 / 25;
+    QTest::newRow("off follows down") << 0 << 10 << 10 << 6.0;
+    QTest::newRow("Farnsworth stays") << 10 << 30 << 10 << 6.0;
+    QTest::newRow("Farnsworth capped") << 15 << 12 << 12 << 5.0;
+}
+
+void Form2SoundTest::effectiveSpeedFollowsOrStaysBelow()
+{
+    QFETCH(int, effectiveFirst);
+    QFETCH(int, character);
+    QFETCH(int, effectiveAfter);
+    QFETCH(double, parisSeconds);
+    const Controls c = open();
+    QVERIFY(c.complete());
+    QTest::mouseClick(c.settings, Qt::LeftButton);
+    auto* effective = c.window->findChild<QSpinBox*>(u"soundEffectiveSpeed"_s);
+    QVERIFY(effective != nullptr);
+    if (effectiveFirst > 0) {
+        effective->setValue(effectiveFirst);
+    }
+    c.speed->setValue(character);
+    QCOMPARE(effective->value(), effectiveAfter);
+    QCOMPARE(c.strip->settings().effectiveWpm, effectiveAfter);
+    c.T1->setPlainText(u"·——· ·— ·—· ·· ···/"_s);
+    QVERIFY(std::abs(c.strip->currentClip().timeline.duration - parisSeconds) < 1e-9);
+}
+
+void Form2SoundTest::nothingToPlayWarns_data()
+{
+    QTest::addColumn<QString>("morse");
+    QTest::addColumn<QString>("dot");
+
+    QTest::newRow("empty box") << QString() << u"·"_s;
+    QTest::newRow("separators only") << u"///"_s << u"·"_s;
+    QTest::newRow("error marks only") << u"A(错误) ?(错误)/"_s << u"·"_s;
+    QTest::newRow("other symbols") << u"... --- .../"_s << u"·"_s;
+    QTest::newRow("no dot string") << u"··· ———/"_s << QString();
+}
+
+// A warning, and nothing else: no sound, the button and the boxes as they were.
+void Form2SoundTest::nothingToPlayWarns()
+{
+    QFETCH(QString, morse);
+    QFETCH(QString, dot);
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(morse);
+    c.T3->setText(dot);
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QCOMPARE(responder.texts(), QStringList{kNothingToPlay});
+    QCOMPARE(responder.shown().front().title, u"提示"_s);
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.T1->toPlainText(), morse);
+    QVERIFY(c.T1->extraSelections().isEmpty());
+    if (SoundStrip::player() != nullptr) {
+        QVERIFY(!SoundStrip::player()->playing());
+    }
+}
+
+void Form2SoundTest::exportWritesTheClipAsWav()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"···· ··/— ···· · ·—· ·/"_s);
+    c.speed->setValue(30);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"导出.wav"_s);
+    SaveDialogResponder dialog(path);
+    PromptResponder responder({});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QVERIFY(dialog.shown);
+    QVERIFY(!dialog.gaveUp);
+    QVERIFY(dialog.acceptsSave);
+    QVERIFY2(dialog.proposed.endsWith(u"/摩尔斯电码.wav"_s), qPrintable(dialog.proposed));
+    QVERIFY(responder.shown().isEmpty());
+
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray written = file.readAll();
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    const std::vector<std::int16_t> samples =
+        tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
+    const std::vector<std::uint8_t> expected = tinkvell::sound::wavBytes(samples, 48000);
+    QCOMPARE(static_cast<std::size_t>(written.size()), 44 + 2 * clip.layout.totalSamples);
+    QVERIFY(std::equal(expected.begin(), expected.end(),
+                       reinterpret_cast<const std::uint8_t*>(written.constData())));
+}
+
+void Form2SoundTest::exportCancelledWritesNothing()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"···/"_s);
+    QTemporaryDir dir;
+    SaveDialogResponder dialog{QString()};
+    PromptResponder responder({});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QVERIFY(dialog.shown);
+    QVERIFY(responder.shown().isEmpty());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void Form2SoundTest::playbackReachesTheSinkWhole_data()
+{
+    QTest::addColumn<QString>("morse");
+    QTest::addColumn<int>("wpm");
+
+    // Ends in a dot: the last element is the shortest one to lose.
+    QTest::newRow("PARIS at 40") << u"·——· ·— ·—· ·· ···/"_s << 40;
+    QTest::newRow("no closing separator, 60") << u"— · ··· —"_s << 60;
+    QTest::newRow("error mark skipped, 30") << u"H(错误) · ·—·· ·—·· ———/"_s << 30;
+}
+
+// Every sample of the clip reaches the sink, in order and unchanged, and the
+// code being heard is highlighted in T1, each code once and in order.
+void Form2SoundTest::playbackReachesTheSinkWhole()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    QFETCH(QString, morse);
+    QFETCH(int, wpm);
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(morse);
+    c.speed->setValue(wpm);
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    const std::vector<std::int16_t> rendered =
+        tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
+    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const std::size_t before = quietSinkLength(sinkFile);
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u' ')));
+    QCOMPARE(c.play->text(), u"停止"_s);
+    QVERIFY(c.strip->playing());
+
+    std::vector<std::pair<int, int>> highlighted;
+    while (c.strip->playing()) {
+        const QList<QTextEdit::ExtraSelection> selections = c.T1->extraSelections();
+        if (!selections.isEmpty()) {
+            const QTextCursor& cursor = selections.front().cursor;
+            const std::pair<int, int> range{cursor.selectionStart(), cursor.selectionEnd()};
+            if (highlighted.empty() || highlighted.back() != range) {
+                highlighted.push_back(range);
+            }
+        }
+        QTest::qWait(2);
+        QVERIFY2(highlighted.size() < 1000, "the sound does not end");
+    }
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(c.T1->extraSelections().isEmpty());
+
+    std::vector<std::pair<int, int>> codes;
+    for (const tinkvell::sound::Element& e : clip.timeline.elements) {
+        const std::pair<int, int> range{static_cast<int>(e.codeStart),
+                                        static_cast<int>(e.codeStart + e.codeLength)};
+        if (codes.empty() || codes.back() != range) {
+            codes.push_back(range);
+        }
+    }
+    QVERIFY2(highlighted == codes,
+             qPrintable(u"highlighted "_s + QString::number(highlighted.size()) + u" codes of "_s +
+                        QString::number(codes.size())));
+
+    // The sink file lags behind by the pipe's buffer; wait for the clip's end.
+    const std::size_t renderedStart = firstSound(rendered, 0);
+    const std::size_t renderedEnd = lastSound(rendered);
+    std::vector<std::int16_t> sink;
+    std::size_t start = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (sink = sinkSamples(sinkFile), start = firstSound(sink, before),
+         start < sink.size() && sink.size() - start > renderedEnd - renderedStart + 4800),
+        5000);
+    // Every sample arrives, in order and unchanged. The one thing allowed
+    // between them is silence the server itself put in when a busy machine let
+    // the stream run dry for a moment (an underrun, not a fault of the clip);
+    // a few such gaps at most.
+    std::size_t at = start - renderedStart;
+    int gaps = 0;
+    for (std::size_t n = 0; n < rendered.size(); ++n) {
+        if (at < sink.size() && sink[at] != rendered[n] && sink[at] == 0 && rendered[n] != 0) {
+            while (at < sink.size() && sink[at] == 0) {
+                ++at;
+            }
+            ++gaps;
+        }
+        if (at >= sink.size() || sink[at] != rendered[n]) {
+            QFAIL(qPrintable(u"sample "_s + QString::number(n) + u" of "_s +
+                             QString::number(rendered.size()) + u": sink "_s +
+                             (at < sink.size() ? QString::number(sink[at]) : u"(ended)"_s) +
+                             u", rendered "_s + QString::number(rendered[n])));
+        }
+        ++at;
+    }
+    QVERIFY2(gaps <= 2, qPrintable(QString::number(gaps) + u" underrun gaps"_s));
+    // Nothing sounded after the clip.
+    QCOMPARE(firstSound(sink, at), sink.size());
+}
+
+void Form2SoundTest::stopFadesOutAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("stop button") << u"button"_s;
+    QTest::newRow("typing into T1") << u"edit"_s;
+    QTest::newRow("hiding the window") << u"hide"_s;
+    QTest::newRow("closing the window") << u"close"_s;
+}
+
+// Stopping in the middle of a long dash: the sound ends with a fade, never a
+// jump from full amplitude to silence, and long before the clip would have.
+void Form2SoundTest::stopFadesOutAtOnce()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    QFETCH(QString, how);
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ————/"_s);
+    c.speed->setValue(5); // each dash 0.72 s, the whole clip over 10 s
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    const double amplitude = clip.voice.volume * 32767;
+    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const std::size_t before = quietSinkLength(sinkFile);
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
+
+    if (how == u"button") {
+        QTest::mouseClick(c.play, Qt::LeftButton);
+    } else if (how == u"edit") {
+        c.T1->setFocus();
+        QTest::keyClick(c.T1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(c.T1, u"·"_s);
+    } else if (how == u"hide") {
+        c.window->hide();
+    } else {
+        c.window->close();
+    }
+    if (c.window != nullptr && how != u"close") {
+        QVERIFY(!c.strip->playing());
+        QCOMPARE(c.play->text(), u"播放"_s);
+        QVERIFY(c.T1->extraSelections().isEmpty());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!SoundStrip::player()->playing(), 5000);
+    QVERIFY(responder.shown().isEmpty());
+
+    // The sound's end has reached the file once a little silence follows it.
+    std::vector<std::int16_t> sink;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (sink = sinkSamples(sinkFile), lastSound(sink) < sink.size() && lastSound(sink) > before &&
+                                           sink.size() - lastSound(sink) > 4800),
+        5000);
+    const std::size_t start = firstSound(sink, before);
+    const std::size_t end = lastSound(sink) + 1;
+    QVERIFY(start < end);
+    QVERIFY2(end - start < clip.layout.totalSamples / 2,
+             qPrintable(u"sounded "_s + QString::number(end - start) + u" samples"_s));
+    // The last 0.5 ms before silence is quiet: a fade, not a cut.
+    for (std::size_t n = end - 24; n < end; ++n) {
+        QVERIFY2(std::abs(sink[n]) < 0.2 * amplitude,
+                 qPrintable(u"sample "_s + QString::number(n - start) + u" after the start: "_s +
+                            QString::number(sink[n])));
+    }
+    // And the fade was short: a loud sample lies within 30 ms of the end.
+    const auto loud = std::find_if(sink.begin() + static_cast<std::ptrdiff_t>(end - 1440),
+                                   sink.begin() + static_cast<std::ptrdiff_t>(end),
+                                   [&](std::int16_t s) { return std::abs(s) > 0.5 * amplitude; });
+    QVERIFY(loud != sink.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// Without a sound server: the warning, nothing else changes, export still works.
+void Form2SoundTest::noServerWarnsAndExportStillWorks()
+{
+    if (!m_noServerRun) {
+        QSKIP("runs only as form2_sound_no_server_test (TINKVELL_SOUND_NO_SERVER=1)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    const QString morse = u"··· ——— ···/"_s;
+    c.T1->setPlainText(morse);
+    {
+        PromptResponder responder({QMessageBox::Ok});
+        QTest::mouseClick(c.play, Qt::LeftButton);
+        QCOMPARE(responder.texts(), QStringList{kNoOutput});
+        QCOMPARE(responder.shown().front().title, u"提示"_s);
+        QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    }
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.T1->toPlainText(), morse);
+    QVERIFY(c.T1->extraSelections().isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"sos.wav"_s);
+    SaveDialogResponder dialog(path);
+    PromptResponder responder({});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QVERIFY(dialog.shown);
+    QVERIFY(!dialog.gaveUp);
+    QVERIFY(responder.shown().isEmpty());
+    QCOMPARE(QFileInfo(path).size(),
+             static_cast<qint64>(44 + 2 * c.strip->currentClip().layout.totalSamples));
+}
+
+QTEST_MAIN(Form2SoundTest)
+#include "form2_sound_test.moc"

@@ -1,0 +1,78 @@
+// The main menu's "听音练习" button: a plain button in the free bottom-left
+// corner that opens the listening practice, beside the menu's own controls.
+
+#include <memory>
+
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/window_test.h"
+#include "ui/framework/window_manager.h"
+#include "ui/widgets/kit_button.h"
+#include "ui/windows/form10.h"
+#include "ui/windows/form6.h"
+
+using namespace Qt::StringLiterals;
+using namespace tinkvell::ui;
+
+class MenuPracticeTest final : public tinkvell::test::WindowTest {
+    Q_OBJECT
+
+private slots:
+    void buttonSitsInTheFreeCorner();
+    void buttonOpensThePractice();
+};
+
+void MenuPracticeTest::buttonSitsInTheFreeCorner()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, practice, menu, "Command7");
+    QVERIFY(qobject_cast<KitButton*>(practice) == nullptr);
+    QCOMPARE(practice->text(), u"听音练习"_s);
+    QCOMPARE(practice->accessibleName(), u"听音练习"_s);
+    QCOMPARE(practice->geometry(), QRect(0, 208, 65, 17));
+    QCOMPARE(practice->font().family(), u"宋体"_s);
+    QCOMPARE(practice->font().pointSizeF(), 9.0);
+    QVERIFY2(QFontMetrics(practice->font()).horizontalAdvance(practice->text()) + 8 <=
+                 practice->width(),
+             "the caption does not fit");
+    QVERIFY(menu->rect().contains(practice->geometry().topLeft()));
+
+    // Clear of every other control of the menu but the picture behind them all.
+    for (const char* other :
+         {"jcbutton2", "jcbutton1", "jcbutton3", "jcbutton4", "jcbutton5", "Command6"}) {
+        auto* widget = menu->findChild<QWidget*>(QString::fromLatin1(other));
+        QVERIFY2(widget != nullptr, other);
+        QVERIFY2(!widget->geometry().intersects(practice->geometry()), other);
+    }
+}
+
+void MenuPracticeTest::buttonOpensThePractice()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, practice, menu, "Command7");
+
+    QTest::mouseClick(practice, Qt::LeftButton);
+    TINKVELL_FIND_WINDOW(Form10, window, *m_manager, WindowId::Form10);
+    QVERIFY(window->isVisible());
+    QVERIFY(menu->isVisible());
+    QCOMPARE(window->windowTitle(), u"听音练习"_s);
+    QCOMPARE(window->objectName(), u"Form10"_s);
+
+    // A second press keeps the same window; after "返回" it comes back as it was.
+    window->findChild<QWidget*>(u"Combo1"_s)->setProperty("currentIndex", 6);
+    QTest::mouseClick(practice, Qt::LeftButton);
+    QCOMPARE(m_manager->windowAs<Form10>(WindowId::Form10), window);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QTest::mouseClick(practice, Qt::LeftButton);
+    QCOMPARE(m_manager->windowAs<Form10>(WindowId::Form10), window);
+    QCOMPARE(window->lesson(), 7);
+}
+
+QTEST_MAIN(MenuPracticeTest)
+#include "menu_practice_test.moc"

@@ -1,0 +1,73 @@
+#pragma once
+
+// The interface of the sound output module: the one part of the program that
+// links Qt Multimedia. It is a Qt plugin that the program loads only when
+// sound is first played (see sound_output_loader.h), so that starting the
+// program never pays for the sound system.
+//
+// Plain C++ interfaces, without signals, so that nothing of the module's
+// meta-objects is needed on the program's side.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include <QString>
+#include <QtPlugin>
+
+namespace tinkvell::ui {
+
+// Plays one clip of 16-bit mono samples at a time, rendered on demand.
+class SoundPlayer {
+public:
+    // Fills `out` with the clip's samples from index `first` on.
+    using Render = std::function<void(std::size_t first, std::span<std::int16_t> out)>;
+
+    virtual ~SoundPlayer() = default;
+
+    // Starts playing a clip of `totalSamples` samples; stops one still playing
+    // (without a fade). The empty text when it plays, else why it cannot.
+    [[nodiscard]] virtual QString start(Render render, std::size_t totalSamples,
+                                        int sampleRate) = 0;
+
+    // Fades out within a few milliseconds of the sound already queued and
+    // then stops; nothing when nothing plays.
+    virtual void stop() = 0;
+
+    // True from start() until the clip or the fade has been heard to its end.
+    [[nodiscard]] virtual bool playing() const = 0;
+
+    // How many samples of the clip have been heard (the sink's processed time).
+    [[nodiscard]] virtual std::size_t heardSamples() const = 0;
+
+    // How many samples have been handed to the sink so far.
+    [[nodiscard]] virtual std::size_t handedSamples() const = 0;
+
+    // Called once, from the event loop, when playing ends (heard to the end or stopped).
+    virtual void setFinishedHandler(std::function<void()> handler) = 0;
+
+protected:
+    SoundPlayer() = default;
+    SoundPlayer(const SoundPlayer&) = default;
+    SoundPlayer& operator=(const SoundPlayer&) = default;
+};
+
+class SoundOutputModule {
+public:
+    virtual ~SoundOutputModule() = default;
+
+    // A new player; it plays on the default output device of the moment.
+    [[nodiscard]] virtual std::unique_ptr<SoundPlayer> createPlayer() = 0;
+
+protected:
+    SoundOutputModule() = default;
+    SoundOutputModule(const SoundOutputModule&) = default;
+    SoundOutputModule& operator=(const SoundOutputModule&) = default;
+};
+
+} // namespace tinkvell::ui
+
+#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/1"
+Q_DECLARE_INTERFACE(tinkvell::ui::SoundOutputModule, TINKVELL_SOUND_OUTPUT_MODULE_IID)

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the listening-practice window asks of the sound: play a text of
+// characters at given speeds and tone, say when all of it has been heard,
+// tell how far it has got, and stop. The window is written against this
+// interface; the program's player sounds the text, tests use a stand-in.
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+namespace tinkvell::ui {
+
+// One session's sound: Koch characters in groups separated by single spaces,
+// each group sent as a word.
+struct PracticeSound final {
+    QString text;
+    int characterWpm = 20;
+    int effectiveWpm = 10; // Farnsworth spacing when below characterWpm
+    int toneHz = 600;
+};
+
+class PracticePlayer : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts sounding the text from its beginning, replacing anything playing.
+    // False, with nothing started, when there is no sound output device.
+    virtual bool play(const PracticeSound& sound) = 0;
+
+    // Stops at once; no finished() follows. Does nothing when not playing.
+    virtual void stop() = 0;
+
+    // Seconds of the text's timeline heard so far (its first element starts at 0).
+    [[nodiscard]] virtual double position() const = 0;
+
+signals:
+    // The whole text has been heard.
+    void finished();
+};
+
+// The warning shown when a session cannot be sounded.
+[[nodiscard]] QString noSoundDeviceMessage();
+
+// Seconds of the sound's timeline, from its first element to the end of the gap after the last
+// group.
+[[nodiscard]] double practiceSoundSeconds(const PracticeSound& sound);
+
+// The program's player: the sound output module, loaded when a session first starts.
+[[nodiscard]] std::unique_ptr<PracticePlayer> makeProgramPracticePlayer();
+
+} // namespace tinkvell::ui

@@ -1,0 +1,398 @@
+#include "ui/windows/sound_strip.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "ui/framework/log.h"
+#include "ui/framework/text_view.h"
+#include "ui/sound_output/sound_output_loader.h"
+#include "ui/sound_output/sound_output_module.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/prompt_box.h"
+#include "ui/widgets/text_box.h"
+#include "ui/widgets/twips.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tinkvell::ui {
+
+namespace {
+
+constexpr std::size_t kNoElement = std::numeric_limits<std::size_t>::max();
+
+// How often the highlighting follows the sound, well inside the 30 ms a
+// listener would notice.
+constexpr int kHighlightMilliseconds = 10;
+
+constexpr double kEdgeSeconds = 0.005;
+
+// The strip, left to right, in twips of the window: from the right of the
+// label to where the next controls of the strip begin.
+constexpr TwipsRect kPlayRect{2280, 120, 600, 360};
+constexpr TwipsRect kSpeedRect{2925, 120, 1170, 360};
+constexpr TwipsRect kSettingsRect{4140, 120, 930, 360};
+constexpr TwipsRect kExportRect{5115, 120, 930, 360};
+
+constexpr auto kPlay = u"播放";
+constexpr auto kStop = u"停止";
+constexpr auto kNothingToPlay = u"电码框里没有可以播放的电码！";
+constexpr auto kNothingToExport = u"电码框里没有可以导出的电码！";
+constexpr auto kNoOutput = u"找不到声音输出设备（或声音服务没有运行），无法播放！";
+constexpr auto kCannotWrite = u"无法保存声音文件，请换一个位置再试！";
+constexpr auto kWordsPerMinute = u" 字/分";
+
+// The process's one player, made when sound is first played and kept until
+// the application goes.
+class PlayerHolder final : public QObject {
+public:
+    explicit PlayerHolder(std::unique_ptr<SoundPlayer> player)
+        : QObject(QCoreApplication::instance()), m_player(std::move(player))
+    {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { m_player.reset(); });
+    }
+
+    [[nodiscard]] SoundPlayer* player() const noexcept { return m_player.get(); }
+
+private:
+    std::unique_ptr<SoundPlayer> m_player;
+};
+
+QPointer<PlayerHolder>& holder()
+{
+    static QPointer<PlayerHolder> instance;
+    return instance;
+}
+
+// The player, loading the sound output module on first use; nullptr when it cannot be loaded.
+SoundPlayer* ensurePlayer()
+{
+    if (holder() != nullptr && holder()->player() != nullptr) {
+        return holder()->player();
+    }
+    SoundOutputModule* module = loadSoundOutputModule();
+    if (module == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<SoundPlayer> player = module->createPlayer();
+    if (player == nullptr) {
+        return nullptr;
+    }
+    delete holder().data();
+    holder() = new PlayerHolder(std::move(player));
+    return holder()->player();
+}
+
+QSpinBox* makeSpinBox(QWidget* parent, const char* name, int minimum, int maximum, int value,
+                      const QString& suffix, const QString& accessibleName, const QString& toolTip)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    box->setSuffix(suffix);
+    box->setAccessibleName(accessibleName);
+    box->setToolTip(toolTip);
+    box->setFont(makeFont({}));
+    return box;
+}
+
+} // namespace
+
+SoundStrip::SoundStrip(QWidget* window, TextBox* morse, QLineEdit* dot, QLineEdit* dash,
+                       QLineEdit* separator)
+    : QObject(window), m_window(window), m_morse(morse), m_dot(dot), m_dash(dash),
+      m_separator(separator), m_highlighted(kNoElement)
+{
+    m_play = addPushButton(window, "soundPlay", kPlayRect, QString::fromUtf16(kPlay));
+    m_play->setAccessibleName(u"播放电码"_s);
+    m_play->setToolTip(u"用声音播放电码框里的摩尔斯电码；播放时再按一次停止"_s);
+
+    m_speed = makeSpinBox(
+        window, "soundSpeed", 5, 60, m_settings.characterWpm, QString::fromUtf16(kWordsPerMinute),
+        u"字速"_s, u"字速，单位字/分：每分钟发出的标准单词（PARIS）个数，决定点和划的长短"_s);
+    m_speed->setGeometry(toPixels(kSpeedRect));
+
+    m_settingsButton = addPushButton(window, "soundSettingsButton", kSettingsRect, u"声音设置"_s);
+    m_settingsButton->setAccessibleName(u"声音设置"_s);
+    m_settingsButton->setToolTip(u"有效速度（Farnsworth 间隔）、音调和音量"_s);
+
+    m_export = addPushButton(window, "soundExport", kExportRect, u"导出声音"_s);
+    m_export->setAccessibleName(u"导出声音"_s);
+    m_export->setToolTip(u"把电码的声音保存为 WAV 文件"_s);
+
+    QWidget::setTabOrder(m_play, m_speed);
+    QWidget::setTabOrder(m_speed, m_settingsButton);
+    QWidget::setTabOrder(m_settingsButton, m_export);
+
+    connect(m_play, &QPushButton::clicked, this, &SoundStrip::playOrStop);
+    connect(m_speed, &QSpinBox::valueChanged, this, &SoundStrip::setCharacterWpm);
+    connect(m_settingsButton, &QPushButton::clicked, this, &SoundStrip::showSettings);
+    connect(m_export, &QPushButton::clicked, this, &SoundStrip::exportSound);
+    connect(m_morse, &QPlainTextEdit::textChanged, this, &SoundStrip::stop);
+
+    m_highlightTimer.setInterval(kHighlightMilliseconds);
+    connect(&m_highlightTimer, &QTimer::timeout, this, &SoundStrip::updateHighlight);
+    window->installEventFilter(this);
+}
+
+// The window's other controls may be gone already, so only the sound is stopped here.
+SoundStrip::~SoundStrip()
+{
+    if (SoundPlayer* current = player(); current != nullptr) {
+        if (m_playing) {
+            current->stop();
+        }
+        current->setFinishedHandler({});
+    }
+}
+
+SoundPlayer* SoundStrip::player() { return holder() != nullptr ? holder()->player() : nullptr; }
+
+SoundStrip::Clip SoundStrip::currentClip() const
+{
+    const codec::SymbolSet symbols{m_dot->text().toStdU16String(), m_dash->text().toStdU16String(),
+                                   m_separator->text().toStdU16String()};
+    const QString text = m_morse->text();
+    const sound::Speed speed{
+        static_cast<double>(m_settings.characterWpm),
+        static_cast<double>(std::min(m_settings.effectiveWpm, m_settings.characterWpm))};
+    const sound::Timing timing = sound::timingOf(speed);
+    Clip clip;
+    clip.timeline = sound::timelineOf(sound::readMorse(u16View(text), symbols), timing);
+    clip.voice.sampleRate = kSampleRate;
+    clip.voice.frequency = m_settings.toneHz;
+    clip.voice.volume = m_settings.volumePercent / 100.0;
+    clip.voice.edgeSeconds = kEdgeSeconds;
+    clip.layout = sound::layoutOf(clip.timeline, timing, clip.voice);
+    return clip;
+}
+
+bool SoundStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Hide) {
+        stop();
+        if (m_settingsBox != nullptr) {
+            m_settingsBox->hide();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SoundStrip::playOrStop()
+{
+    if (m_playing) {
+        stop();
+    } else {
+        play();
+    }
+}
+
+void SoundStrip::play()
+{
+    auto clip = std::make_shared<const Clip>(currentClip());
+    if (clip->timeline.elements.empty()) {
+        PromptBox::warning(m_window, QString::fromUtf16(kNothingToPlay));
+        return;
+    }
+    SoundPlayer* output = ensurePlayer();
+    if (output == nullptr) {
+        PromptBox::warning(m_window, QString::fromUtf16(kNoOutput));
+        return;
+    }
+    output->setFinishedHandler([this] { finished(); });
+    const QString failure = output->start(
+        [clip](std::size_t first, std::span<std::int16_t> out) {
+            sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
+        },
+        clip->layout.totalSamples, clip->voice.sampleRate);
+    if (!failure.isEmpty()) {
+        PromptBox::warning(m_window, QString::fromUtf16(kNoOutput));
+        return;
+    }
+    m_clip = std::move(clip);
+    m_playing = true;
+    m_play->setText(QString::fromUtf16(kStop));
+    m_play->setAccessibleName(u"停止播放"_s);
+    m_highlighted = kNoElement;
+    m_highlightTimer.start();
+    updateHighlight();
+}
+
+void SoundStrip::stop()
+{
+    if (!m_playing) {
+        return;
+    }
+    if (SoundPlayer* current = player(); current != nullptr) {
+        current->stop();
+    }
+    finished();
+}
+
+void SoundStrip::finished()
+{
+    if (!m_playing) {
+        return;
+    }
+    m_playing = false;
+    m_highlightTimer.stop();
+    clearHighlight();
+    m_clip.reset();
+    m_play->setText(QString::fromUtf16(kPlay));
+    m_play->setAccessibleName(u"播放电码"_s);
+}
+
+void SoundStrip::updateHighlight()
+{
+    SoundPlayer* current = player();
+    if (!m_playing || m_clip == nullptr || current == nullptr) {
+        return;
+    }
+    const std::size_t element = sound::latestElementAt(
+        m_clip->timeline, m_clip->layout, m_clip->voice.sampleRate, current->heardSamples());
+    if (element >= m_clip->timeline.elements.size() || element == m_highlighted) {
+        return;
+    }
+    const sound::Element& now = m_clip->timeline.elements[element];
+    const bool sameCode = m_highlighted != kNoElement &&
+                          m_clip->timeline.elements[m_highlighted].codeStart == now.codeStart;
+    m_highlighted = element;
+    if (sameCode) {
+        return;
+    }
+    QTextEdit::ExtraSelection selection;
+    selection.cursor = QTextCursor(m_morse->document());
+    selection.cursor.setPosition(static_cast<int>(now.codeStart));
+    selection.cursor.setPosition(static_cast<int>(now.codeStart + now.codeLength),
+                                 QTextCursor::KeepAnchor);
+    selection.format.setBackground(QColor(255, 214, 102));
+    selection.format.setForeground(Qt::black);
+    m_morse->setExtraSelections({selection});
+    scrollIntoView(static_cast<int>(now.codeStart));
+}
+
+void SoundStrip::clearHighlight()
+{
+    m_highlighted = kNoElement;
+    m_morse->setExtraSelections({});
+}
+
+void SoundStrip::scrollIntoView(int position)
+{
+    QTextCursor cursor(m_morse->document());
+    cursor.setPosition(position);
+    const QRect at = m_morse->cursorRect(cursor);
+    const int height = m_morse->viewport()->height();
+    const int line = std::max(1, m_morse->fontMetrics().lineSpacing());
+    QScrollBar* bar = m_morse->verticalScrollBar();
+    // The box scrolls by lines.
+    if (at.top() < 0) {
+        bar->setValue(bar->value() - (-at.top() + line - 1) / line);
+    } else if (at.bottom() > height) {
+        bar->setValue(bar->value() + (at.bottom() - height + line - 1) / line);
+    }
+}
+
+void SoundStrip::setCharacterWpm(int wpm)
+{
+    // An effective speed equal to the character speed (no extra spacing)
+    // follows it; a lower one stays unless it would exceed it.
+    if (m_settings.effectiveWpm >= m_settings.characterWpm) {
+        m_settings.effectiveWpm = wpm;
+    }
+    m_settings.effectiveWpm = std::min(m_settings.effectiveWpm, wpm);
+    m_settings.characterWpm = wpm;
+    if (m_settingsBox != nullptr) {
+        auto* effective = m_settingsBox->findChild<QSpinBox*>(u"soundEffectiveSpeed"_s);
+        const QSignalBlocker quiet(effective);
+        effective->setMaximum(wpm);
+        effective->setValue(m_settings.effectiveWpm);
+    }
+}
+
+void SoundStrip::showSettings()
+{
+    if (m_settingsBox == nullptr) {
+        auto* box = new QDialog(m_window);
+        box->setObjectName(u"soundSettings"_s);
+        box->setWindowTitle(u"声音设置"_s);
+        box->setFont(makeFont({}));
+        auto* form = new QFormLayout;
+        auto* effective = makeSpinBox(
+            box, "soundEffectiveSpeed", 5, m_settings.characterWpm, m_settings.effectiveWpm,
+            QString::fromUtf16(kWordsPerMinute), u"有效速度"_s,
+            u"有效速度（Farnsworth 法）：点划仍按字速发出，只拉长字符和单词之间的间隔；等于字速即不拉长"_s);
+        auto* tone = makeSpinBox(box, "soundTone", 300, 1200, m_settings.toneHz, u" 赫兹"_s,
+                                 u"音调"_s, u"音调：蜂鸣声的频率，单位赫兹"_s);
+        tone->setSingleStep(10);
+        auto* volume = makeSpinBox(box, "soundVolume", 0, 100, m_settings.volumePercent, u" %"_s,
+                                   u"音量"_s, u"音量：满音量的百分之几"_s);
+        volume->setSingleStep(5);
+        form->addRow(u"有效速度："_s, effective);
+        form->addRow(u"音调："_s, tone);
+        form->addRow(u"音量："_s, volume);
+        auto* close = new QPushButton(u"关闭"_s, box);
+        close->setObjectName(u"soundSettingsClose"_s);
+        auto* column = new QVBoxLayout(box);
+        column->addLayout(form);
+        column->addWidget(close, 0, Qt::AlignRight);
+        connect(effective, &QSpinBox::valueChanged, this,
+                [this](int wpm) { m_settings.effectiveWpm = wpm; });
+        connect(tone, &QSpinBox::valueChanged, this, [this](int hz) { m_settings.toneHz = hz; });
+        connect(volume, &QSpinBox::valueChanged, this,
+                [this](int percent) { m_settings.volumePercent = percent; });
+        connect(close, &QPushButton::clicked, box, &QDialog::close);
+        m_settingsBox = box;
+    }
+    m_settingsBox->show();
+    m_settingsBox->raise();
+    m_settingsBox->activateWindow();
+}
+
+void SoundStrip::exportSound()
+{
+    const Clip clip = currentClip();
+    if (clip.timeline.elements.empty()) {
+        PromptBox::warning(m_window, QString::fromUtf16(kNothingToExport));
+        return;
+    }
+    QFileDialog dialog(m_window, u"导出声音"_s, QDir::home().filePath(u"摩尔斯电码.wav"_s),
+                       u"WAV 声音文件 (*.wav)"_s);
+    dialog.setObjectName(u"soundExportDialog"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(u"wav"_s);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const std::vector<std::int16_t> samples = sound::render(clip.timeline, clip.layout, clip.voice);
+    const std::vector<std::uint8_t> bytes = sound::wavBytes(samples, clip.voice.sampleRate);
+    QSaveFile file(dialog.selectedFiles().constFirst());
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+        file.commit();
+    if (!written) {
+        PromptBox::warning(m_window, QString::fromUtf16(kCannotWrite));
+    }
+}
+
+} // namespace tinkvell::ui
