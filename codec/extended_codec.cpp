@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <list>
 #include <new>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "codec/extended_alphabet.h"
+#include "codec/piece_writer.h"
 #include "codec/telegraph_code.h"
 #include "text/large_text.h"
 #include "text/utf16.h"
@@ -51,9 +51,8 @@ void appendCharacter(Text& out, char32_t character)
     }
 }
 
-// Pieces up to this many units are copied with one fixed-size move; their
-// storage is padded to this size and the output has this much slack.
-constexpr std::size_t kShortPiece = 8;
+using detail::kShortPiece;
+using detail::WriteSink;
 
 // Dot and dash strings longer than this are rendered only for the pieces a
 // text uses, after the result's length is known to fit: rendering every
@@ -217,29 +216,6 @@ public:
 
 private:
     std::size_t m_length = 0;
-};
-
-// Writes into storage sized by LengthSink plus kShortPiece units of slack.
-class WriteSink final {
-public:
-    explicit WriteSink(char16_t* cursor) noexcept : m_cursor(cursor) {}
-    void put(const Piece& piece) noexcept
-    {
-        if (piece.size <= kShortPiece)
-            std::memcpy(m_cursor, piece.data, kShortPiece * sizeof(char16_t));
-        else
-            std::memcpy(m_cursor, piece.data, piece.size * sizeof(char16_t));
-        m_cursor += piece.size;
-    }
-    void put(TextView units) noexcept
-    {
-        std::memcpy(m_cursor, units.data(), units.size() * sizeof(char16_t));
-        m_cursor += units.size();
-    }
-    void unput(bool drop) noexcept { m_cursor -= drop; }
-
-private:
-    char16_t* m_cursor;
 };
 
 // Whether the unit may be a full-width mark; a quick test before the search.

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <new>
 
 #include "codec/morse_codec.h"
+#include "codec/piece_writer.h"
 #include "codec/renderings.h"
 #include "text/large_text.h"
 #include "text/utf16.h"
@@ -49,9 +49,8 @@ bool renderingsFit(const UsedUnits& used, const SymbolSet& symbols, std::size_t 
     return true;
 }
 
-// Pieces up to this many units are copied with one fixed-size move, which
-// is what keeps the common case fast; their storage is padded to this size.
-constexpr std::size_t kShortPiece = 8;
+using detail::kShortPiece;
+using detail::WriteSink;
 
 // A run of units to write, with at least kShortPiece readable units when short.
 struct Piece final {
@@ -122,29 +121,6 @@ public:
 
 private:
     std::size_t m_length = 0;
-};
-
-// Writes into storage sized by LengthSink plus kShortPiece units of slack.
-class WriteSink final {
-public:
-    explicit WriteSink(char16_t* cursor) noexcept : m_cursor(cursor) {}
-    void put(const Piece& piece) noexcept
-    {
-        if (piece.size <= kShortPiece)
-            std::memcpy(m_cursor, piece.data, kShortPiece * sizeof(char16_t));
-        else
-            std::memcpy(m_cursor, piece.data, piece.size * sizeof(char16_t));
-        m_cursor += piece.size;
-    }
-    void put(TextView units) noexcept
-    {
-        std::memcpy(m_cursor, units.data(), units.size() * sizeof(char16_t));
-        m_cursor += units.size();
-    }
-    void unput(bool drop) noexcept { m_cursor -= drop; }
-
-private:
-    char16_t* m_cursor;
 };
 
 // One walk over the plain text; returns whether a character had no entry.
