@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "practice/koch.h"
+#include "sound/morse_sound.h"
 
 namespace tinkvell::practice {
 
@@ -13,15 +14,13 @@ constexpr int kDotUnits = 1;
 constexpr int kDashUnits = 3;
 constexpr int kElementGapUnits = 1;
 
-// The Farnsworth spacing time per word, ta = (60c - 37.2s) / (c s): the time
-// "PARIS " takes at the effective speed minus its 31 units of elements and
-// in-character gaps at the character speed, spread over its 19 units of
-// character and word gaps.
-double spacingTime(Speeds speeds) noexcept
+// The sound library's timing at the speeds: the one place that applies the
+// Farnsworth rule, so that what is timed here is what is heard.
+sound::Timing soundTiming(Speeds speeds)
 {
-    const double c = speeds.characterWpm;
-    const double s = speeds.effectiveWpm;
-    return (60.0 * c - 37.2 * s) / (c * s);
+    speeds = normalized(speeds);
+    return sound::timingOf(
+        {static_cast<double>(speeds.characterWpm), static_cast<double>(speeds.effectiveWpm)});
 }
 
 } // namespace
@@ -32,21 +31,11 @@ Speeds normalized(Speeds speeds) noexcept
     return {character, std::clamp(speeds.effectiveWpm, kMinimumWpm, character)};
 }
 
-double unitSeconds(Speeds speeds) noexcept { return 1.2 / normalized(speeds).characterWpm; }
+double unitSeconds(Speeds speeds) noexcept { return soundTiming(speeds).dot; }
 
-double characterGapSeconds(Speeds speeds) noexcept
-{
-    speeds = normalized(speeds);
-    return speeds.effectiveWpm < speeds.characterWpm ? 3.0 * spacingTime(speeds) / 19.0
-                                                     : 3.0 * unitSeconds(speeds);
-}
+double characterGapSeconds(Speeds speeds) noexcept { return soundTiming(speeds).letterGap; }
 
-double wordGapSeconds(Speeds speeds) noexcept
-{
-    speeds = normalized(speeds);
-    return speeds.effectiveWpm < speeds.characterWpm ? 7.0 * spacingTime(speeds) / 19.0
-                                                     : 7.0 * unitSeconds(speeds);
-}
+double wordGapSeconds(Speeds speeds) noexcept { return soundTiming(speeds).wordGap; }
 
 double characterSeconds(char32_t character, Speeds speeds) noexcept
 {
