@@ -55,4 +55,9 @@ SoundOutputModule* loadSoundOutputModule()
     return module;
 }
 
+QString noSoundDeviceMessage()
+{
+    return QString::fromUtf16(u"找不到声音输出设备（或声音服务没有运行），无法播放！");
+}
+
 } // namespace tinkvell::ui

@@ -26,4 +26,7 @@ void setSoundOutputModulePath(const QString& path);
 // cannot be loaded (a later call tries again).
 [[nodiscard]] SoundOutputModule* loadSoundOutputModule();
 
+// What a window says when no sound can be played: no device, or no sound server.
+[[nodiscard]] QString noSoundDeviceMessage();
+
 } // namespace tinkvell::ui

@@ -141,12 +141,6 @@ private:
 
 } // namespace
 
-QString noSoundDeviceMessage()
-{
-    // The translation window's words for the same trouble.
-    return u"找不到声音输出设备（或声音服务没有运行），无法播放！"_s;
-}
-
 double practiceSoundSeconds(const PracticeSound& sound)
 {
     return sound::timelineOf(readingOf(sound.text), timingOf(sound)).duration;

@@ -10,6 +10,9 @@
 #include <QObject>
 #include <QString>
 
+// noSoundDeviceMessage(): the warning shown when a session cannot be sounded.
+#include "ui/sound_output/sound_output_loader.h"
+
 namespace tinkvell::ui {
 
 // One session's sound: Koch characters in groups separated by single spaces,
@@ -41,9 +44,6 @@ signals:
     // The whole text has been heard.
     void finished();
 };
-
-// The warning shown when a session cannot be sounded.
-[[nodiscard]] QString noSoundDeviceMessage();
 
 // Seconds of the sound's timeline, from its first element to the end of the gap after the last
 // group.

@@ -52,7 +52,6 @@ constexpr auto kPlay = u"播放";
 constexpr auto kStop = u"停止";
 constexpr auto kNothingToPlay = u"电码框里没有可以播放的电码！";
 constexpr auto kNothingToExport = u"电码框里没有可以导出的电码！";
-constexpr auto kNoOutput = u"找不到声音输出设备（或声音服务没有运行），无法播放！";
 constexpr auto kCannotWrite = u"无法保存声音文件，请换一个位置再试！";
 constexpr auto kWordsPerMinute = u" 字/分";
 
@@ -212,7 +211,7 @@ void SoundStrip::play()
     }
     SoundPlayer* output = ensurePlayer();
     if (output == nullptr) {
-        PromptBox::warning(m_window, QString::fromUtf16(kNoOutput));
+        PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }
     output->setFinishedHandler([this] { finished(); });
@@ -222,7 +221,7 @@ void SoundStrip::play()
         },
         clip->layout.totalSamples, clip->voice.sampleRate);
     if (!failure.isEmpty()) {
-        PromptBox::warning(m_window, QString::fromUtf16(kNoOutput));
+        PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }
     m_clip = std::move(clip);
