@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "codec/conversion_walk.h"
 #include "codec/morse_codec.h"
 #include "codec/renderings.h"
 #include "text/large_text.h"
@@ -333,64 +336,134 @@ ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separat
 
 // A one-unit separator and short symbols, the common case: one pass over the
 // text without copying it, with no branch that depends on the text while
-// every code is recognised; nullopt once the result grows beyond `maxUnits`.
-std::optional<ConversionResult> decodeShortCodes(TextView morse, const ShortCodeTable& table,
-                                                 char16_t separator, std::size_t maxUnits)
-{
-    // The closing separator: the text is read as body + separator.
-    const TextView body = morse.back() == separator || morse.back() == u' '
-                              ? morse.substr(0, morse.size() - 1)
-                              : morse;
-    const std::size_t n = body.size();
-
-    ConversionResult result;
-    Text& out = result.text;
+// every code is recognised. The text is read as body + closing separator.
+class ShortCodeDecoder final {
+public:
     // The scan runs in blocks and writes at most two units per unit read; the
-    // output grows by each block's room within capacity reserved for the
-    // usual case (a symbol per code of two or more units and a space per
-    // word), and unknown codes get their room as they come.
-    constexpr std::size_t kBlock = 4096;
-    constexpr std::size_t kRoom = 2 * kBlock + 2;
-    text::reserveLarge(out, std::min(n / 2, maxUnits) + kRoom);
-    ScanState state;
-    auto unknownCode = [&](bool isSeparator) {
-        const TextView code = body.substr(state.codeStart, state.at - state.codeStart);
-        state.written = writeUnknownCode(out, state.written, code, isSeparator, kRoom);
-        state.key = 0;
-        state.length = 0;
-        state.codeStart = state.at + 1;
-        result.hadError = true;
-    };
+    // output grows by each block's room, and unknown codes get their room as
+    // they come.
+    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kRoom = 2 * kBlock + 2;
 
-    while (state.at < n) {
-        if (state.written > maxUnits)
-            return std::nullopt;
-        if (out.size() < state.written + kRoom)
-            out.resize(state.written + kRoom);
-        const std::size_t end = std::min(n, state.at + kBlock);
-        state = scanKnownCodes(body.data(), end, separator, table, out.data(), state);
-        if (state.at < end) {
-            unknownCode(body[state.at] == separator);
-            ++state.at;
+    ShortCodeDecoder(TextView morse, ShortCodeTable table, char16_t separator)
+        : m_body(morse.back() == separator || morse.back() == u' '
+                     ? morse.substr(0, morse.size() - 1)
+                     : morse),
+          m_table(std::move(table)), m_separator(separator)
+    {
+    }
+
+    std::size_t bodySize() const noexcept { return m_body.size(); }
+    std::size_t position() const noexcept { return m_state.at; }
+    std::size_t written() const noexcept { return m_state.written; }
+    bool hadError() const noexcept { return m_hadError; }
+    // Starts writing at the beginning of `out` again (what was written was taken).
+    void rewind() noexcept { m_state.written = 0; }
+
+    // Reads the body up to `end`, writing into `out` from written(); false
+    // once more than `maxUnits` units are written.
+    bool read(Text& out, std::size_t end, std::size_t maxUnits)
+    {
+        while (m_state.at < end) {
+            if (m_state.written > maxUnits)
+                return false;
+            if (out.size() < m_state.written + kRoom)
+                out.resize(m_state.written + kRoom);
+            const std::size_t blockEnd = std::min(end, m_state.at + kBlock);
+            m_state =
+                scanKnownCodes(m_body.data(), blockEnd, m_separator, m_table, out.data(), m_state);
+            if (m_state.at < blockEnd) {
+                unknownCode(out, m_body[m_state.at] == m_separator);
+                ++m_state.at;
+            }
+        }
+        return m_state.written <= maxUnits;
+    }
+
+    // Ends the last code, as the closing separator does, once the whole body is read.
+    void close(Text& out)
+    {
+        out.resize(std::max(out.size(), m_state.written + 2));
+        const char16_t symbol = m_table.symbolOf(m_state.key, m_state.length);
+        if (m_state.length == 0) {
+            out[m_state.written++] = u' ';
+        } else if (symbol != ShortCodeTable::kNoSymbol) {
+            out[m_state.written++] = symbol;
+            out[m_state.written++] = u' ';
+        } else {
+            unknownCode(out, true);
         }
     }
 
-    // The closing separator ends the last code.
-    out.resize(std::max(out.size(), state.written + 2));
-    const char16_t symbol = table.symbolOf(state.key, state.length);
-    if (state.length == 0) {
-        out[state.written++] = u' ';
-    } else if (symbol != ShortCodeTable::kNoSymbol) {
-        out[state.written++] = symbol;
-        out[state.written++] = u' ';
-    } else {
-        unknownCode(true);
+private:
+    void unknownCode(Text& out, bool isSeparator)
+    {
+        const TextView code = m_body.substr(m_state.codeStart, m_state.at - m_state.codeStart);
+        m_state.written = writeUnknownCode(out, m_state.written, code, isSeparator, kRoom);
+        m_state.key = 0;
+        m_state.length = 0;
+        m_state.codeStart = m_state.at + 1;
+        m_hadError = true;
     }
-    if (state.written > maxUnits)
+
+    TextView m_body;
+    ShortCodeTable m_table;
+    char16_t m_separator;
+    ScanState m_state;
+    bool m_hadError = false;
+};
+
+// The one-pass decoder over the whole text; nullopt once the result grows
+// beyond `maxUnits`.
+std::optional<ConversionResult> decodeShortCodes(TextView morse, ShortCodeTable table,
+                                                 char16_t separator, std::size_t maxUnits)
+{
+    ShortCodeDecoder decoder(morse, std::move(table), separator);
+    ConversionResult result;
+    // Reserved for the usual case: a symbol per code of two or more units and a space per word.
+    text::reserveLarge(result.text,
+                       std::min(decoder.bodySize() / 2, maxUnits) + ShortCodeDecoder::kRoom);
+    if (!decoder.read(result.text, decoder.bodySize(), maxUnits))
         return std::nullopt;
-    out.resize(state.written);
+    decoder.close(result.text);
+    if (decoder.written() > maxUnits)
+        return std::nullopt;
+    result.text.resize(decoder.written());
+    result.hadError = decoder.hadError();
     return result;
 }
+
+// The one-pass decoder a part at a time: each step reads about as many units
+// as it is asked for into a buffer of its own and hands on what it wrote.
+class DecoderWalk final : public ConversionSteps::Walk {
+public:
+    DecoderWalk(TextView morse, ShortCodeTable table, char16_t separator)
+        : m_decoder(morse, std::move(table), separator)
+    {
+    }
+
+    void next(Text& out, std::size_t units) override
+    {
+        const std::size_t end =
+            m_decoder.position() + std::min(units, m_decoder.bodySize() - m_decoder.position());
+        // The walk is only made when the result cannot outgrow the limit.
+        (void)m_decoder.read(m_buffer, end, kMaxResultUnits);
+        if (end == m_decoder.bodySize()) {
+            m_decoder.close(m_buffer);
+            m_closed = true;
+        }
+        out.append(m_buffer, 0, m_decoder.written());
+        m_decoder.rewind();
+    }
+    bool finished() const noexcept override { return m_closed; }
+    bool hadError() const noexcept override { return m_decoder.hadError(); }
+    std::optional<std::size_t> resultLength() const noexcept override { return std::nullopt; }
+
+private:
+    ShortCodeDecoder m_decoder;
+    Text m_buffer;
+    bool m_closed = false;
+};
 
 } // namespace
 
@@ -411,7 +484,8 @@ Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
         if (symbols.separator.size() == 1)
             table = ShortCodeTable::build(symbols, symbols.separator.front());
         if (table)
-            result = decodeShortCodes(morse, *table, symbols.separator.front(), maxUnits);
+            result =
+                decodeShortCodes(morse, std::move(*table), symbols.separator.front(), maxUnits);
         else
             result = decodeGeneral(morse, symbols, maxUnits);
         if (!result)
@@ -421,5 +495,25 @@ Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
         return TooLarge{};
     }
 }
+
+namespace detail {
+
+std::unique_ptr<ConversionSteps::Walk> decoderWalk(TextView morse, const SymbolSet& symbols,
+                                                   std::size_t maxUnits)
+{
+    // A one-unit unknown code and its delimiter give six units (the code, the
+    // marker and a space), and the last code may lack its delimiter: a result
+    // is never longer than three units per unit read and a few more.
+    constexpr std::size_t kFewMore = 8;
+    if (symbols.separator.size() != 1 || maxUnits < kFewMore ||
+        morse.size() > (maxUnits - kFewMore) / 3)
+        return nullptr;
+    std::optional<ShortCodeTable> table = ShortCodeTable::build(symbols, symbols.separator.front());
+    if (!table)
+        return nullptr;
+    return std::make_unique<DecoderWalk>(morse, std::move(*table), symbols.separator.front());
+}
+
+} // namespace detail
 
 } // namespace tinkvell::codec

@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
+#include "codec/conversion_walk.h"
 #include "codec/morse_codec.h"
 #include "codec/piece_writer.h"
 #include "codec/renderings.h"
@@ -75,6 +79,9 @@ public:
         set(u' ', symbols.separator);
         m_marker = store(ErrorMarker);
     }
+    // The pieces point into their own storage, so they stay where they are made.
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
 
     // The piece of an ASCII unit that has one, or nullptr.
     const Piece* of(char16_t unit) const noexcept
@@ -123,14 +130,26 @@ private:
     std::size_t m_length = 0;
 };
 
-// One walk over the plain text; returns whether a character had no entry.
+// Where a walk over part of the plain text ended, and whether a character in
+// that part had no entry.
+struct RangeEnd final {
+    std::size_t end = 0;
+    bool hadError = false;
+};
+
+// Walks the plain text from `from` to at least `to` (a character is never cut
+// in two), writing what each character gives; at the end of the text it also
+// writes the closing separator. The parts of consecutive walks joined are the
+// walk over the whole text.
 template <class Sink>
-bool encodeInto(TextView plain, const Pieces& pieces, Sink& sink)
+RangeEnd encodeRange(TextView plain, std::size_t from, std::size_t to, const Pieces& pieces,
+                     Sink& sink)
 {
     static constexpr TextView kJoiner = u" ";
     bool hadError = false;
     const std::size_t n = plain.size();
-    for (std::size_t i = 0; i < n;) {
+    std::size_t i = from;
+    while (i < to) {
         const char16_t unit = plain[i];
         if (const Piece* piece = pieces.of(unit)) {
             sink.put(*piece);
@@ -149,22 +168,37 @@ bool encodeInto(TextView plain, const Pieces& pieces, Sink& sink)
         sink.unput((unit != u' ') & (next == u' '));
     }
     // The closing separator takes the place of the space after the last code.
-    if (plain.back() != u' ') {
+    if (i == n && plain.back() != u' ') {
         sink.unput(true);
         sink.put(pieces.separator());
     }
-    return hadError;
+    return {i, hadError};
+}
+
+// One walk over the whole plain text; returns whether a character had no entry.
+template <class Sink>
+bool encodeInto(TextView plain, const Pieces& pieces, Sink& sink)
+{
+    return encodeRange(plain, 0, plain.size(), pieces, sink).hadError;
+}
+
+// The pieces for this text, or nullopt when its renderings alone would not fit in `maxUnits`.
+std::optional<Pieces> piecesFor(TextView plain, const SymbolSet& symbols, std::size_t maxUnits)
+{
+    const UsedUnits used = usedUnits(plain, symbols);
+    if (!renderingsFit(used, symbols, maxUnits))
+        return std::nullopt;
+    return std::optional<Pieces>(std::in_place, symbols, used);
 }
 
 // The result, sized exactly before it is built.
 Outcome encodeWithin(TextView plain, const SymbolSet& symbols, std::size_t maxUnits)
 {
-    const UsedUnits used = usedUnits(plain, symbols);
-    if (!renderingsFit(used, symbols, maxUnits))
+    const std::optional<Pieces> pieces = piecesFor(plain, symbols, maxUnits);
+    if (!pieces)
         return TooLarge{};
-    const Pieces pieces(symbols, used);
     LengthSink length;
-    encodeInto(plain, pieces, length);
+    encodeInto(plain, *pieces, length);
     if (length.length() > maxUnits)
         return TooLarge{};
 
@@ -172,10 +206,46 @@ Outcome encodeWithin(TextView plain, const SymbolSet& symbols, std::size_t maxUn
     text::reserveLarge(result.text, length.length() + kShortPiece);
     result.text.resize(length.length() + kShortPiece);
     WriteSink writer(result.text.data());
-    result.hadError = encodeInto(plain, pieces, writer);
+    result.hadError = encodeInto(plain, *pieces, writer);
     result.text.resize(length.length());
     return Done{std::move(result)};
 }
+
+// The encoder a part at a time: the length and the error flag of the whole
+// result come from one counting walk at the start, and each step counts and
+// then writes its own part.
+class EncoderWalk final : public ConversionSteps::Walk {
+public:
+    EncoderWalk(TextView plain, const SymbolSet& symbols, const UsedUnits& used)
+        : m_plain(plain), m_pieces(symbols, used)
+    {
+        LengthSink length;
+        m_hadError = encodeInto(plain, m_pieces, length);
+        m_length = length.length();
+    }
+
+    void next(Text& out, std::size_t units) override
+    {
+        const std::size_t to = m_at + std::min(units, m_plain.size() - m_at);
+        LengthSink length;
+        encodeRange(m_plain, m_at, to, m_pieces, length);
+        const std::size_t start = out.size();
+        out.resize(start + length.length() + kShortPiece);
+        WriteSink writer(out.data() + start);
+        m_at = encodeRange(m_plain, m_at, to, m_pieces, writer).end;
+        out.resize(start + length.length());
+    }
+    bool finished() const noexcept override { return m_at == m_plain.size(); }
+    bool hadError() const noexcept override { return m_hadError; }
+    std::optional<std::size_t> resultLength() const noexcept override { return m_length; }
+
+private:
+    TextView m_plain;
+    Pieces m_pieces;
+    std::size_t m_length = 0;
+    bool m_hadError = false;
+    std::size_t m_at = 0;
+};
 
 } // namespace
 
@@ -196,5 +266,21 @@ Outcome encode(TextView plain, const SymbolSet& symbols, std::size_t maxUnits)
         return TooLarge{};
     }
 }
+
+namespace detail {
+
+std::unique_ptr<ConversionSteps::Walk> encoderWalk(TextView plain, const SymbolSet& symbols,
+                                                   std::size_t maxUnits)
+{
+    const UsedUnits used = usedUnits(plain, symbols);
+    if (!renderingsFit(used, symbols, maxUnits))
+        return nullptr;
+    auto walk = std::make_unique<EncoderWalk>(plain, symbols, used);
+    if (*walk->resultLength() > maxUnits)
+        return nullptr;
+    return walk;
+}
+
+} // namespace detail
 
 } // namespace tinkvell::codec

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 #include <string>
 
+#include "codec/conversion_steps.h"
 #include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
 #include "codec/telegraph_code.h"
@@ -74,6 +76,23 @@ void checkOutcome(const Outcome& outcome, std::u16string_view input, const Symbo
 }
 
 bool sameResult(const Outcome& fast, const Outcome& slow) { return fast == slow; }
+
+// When the conversion runs in steps of `units` input units, the parts joined
+// and the error flag are the one-call conversion's result.
+void checkSteps(std::optional<ConversionSteps> steps, const Outcome& whole, std::size_t units)
+{
+    if (!steps)
+        return;
+    const auto* done = std::get_if<Done>(&whole);
+    check(done != nullptr, "a conversion runs in steps only when it gives a result");
+    std::u16string joined;
+    while (!steps->finished())
+        steps->next(joined, units);
+    check(joined == done->result.text, "the steps joined give the one-call result");
+    check(steps->hadError() == done->result.hadError, "the steps give the one-call error flag");
+    if (const auto length = steps->resultLength())
+        check(*length == joined.size(), "a known result length is the result's length");
+}
 
 // A set whose dot, dash and separator use pairwise disjoint characters from
 // a small pool, none a space in dot or dash, and a separator that is not a lone space.
@@ -216,6 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const Outcome decoded = decode(text, symbols);
         checkOutcome(encoded, text, symbols);
         checkOutcome(decoded, text, symbols);
+        const std::size_t stepUnits = data.ConsumeIntegralInRange<std::size_t>(1, 5000);
+        checkSteps(encodeInSteps(text, symbols, {}), encoded, stepUnits);
+        checkSteps(decodeInSteps(text, symbols, {}), decoded, stepUnits);
         check(sameResult(encoded, reference::encode(text, symbols)),
               "encode agrees with the reference");
         check(sameResult(decoded, reference::decode(text, symbols)),

@@ -1,0 +1,66 @@
+#include "codec/conversion_steps.h"
+
+#include <new>
+#include <utility>
+
+#include "codec/conversion_walk.h"
+
+namespace tinkvell::codec {
+
+ConversionSteps::ConversionSteps(std::unique_ptr<Walk> walk) : m_walk(std::move(walk)) {}
+ConversionSteps::ConversionSteps(ConversionSteps&&) noexcept = default;
+ConversionSteps& ConversionSteps::operator=(ConversionSteps&&) noexcept = default;
+ConversionSteps::~ConversionSteps() = default;
+
+void ConversionSteps::next(Text& out, std::size_t units)
+{
+    if (!m_walk->finished())
+        m_walk->next(out, units == 0 ? 1 : units);
+}
+
+bool ConversionSteps::finished() const noexcept { return m_walk->finished(); }
+
+bool ConversionSteps::hadError() const noexcept { return m_walk->hadError(); }
+
+std::optional<std::size_t> ConversionSteps::resultLength() const noexcept
+{
+    return m_walk->resultLength();
+}
+
+namespace {
+
+// Wraps a walk, or gives nullopt for none.
+std::optional<ConversionSteps> stepsOf(std::unique_ptr<ConversionSteps::Walk> walk)
+{
+    if (!walk)
+        return std::nullopt;
+    return ConversionSteps(std::move(walk));
+}
+
+} // namespace
+
+std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& symbols,
+                                             const CodecOptions& options, std::size_t maxUnits)
+{
+    if (options.any() || !symbols.usable() || plain.empty())
+        return std::nullopt;
+    try {
+        return stepsOf(detail::encoderWalk(plain, symbols, maxUnits));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt; // the one-call conversion reports it
+    }
+}
+
+std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& symbols,
+                                             const CodecOptions& options, std::size_t maxUnits)
+{
+    if (options.any() || !symbols.usable() || morse.empty())
+        return std::nullopt;
+    try {
+        return stepsOf(detail::decoderWalk(morse, symbols, maxUnits));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace tinkvell::codec
