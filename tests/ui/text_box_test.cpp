@@ -3,6 +3,8 @@
 // no line break (so that a long number lays out in linear time), and takes
 // pasted text without its formatting; the one-line box has no length limit.
 
+#include <new>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -499,6 +501,77 @@ private slots:
         QCOMPARE(box.text(), replacement + u"!"_s);
         box.undo();
         QCOMPARE(box.text(), replacement);
+    }
+
+    // A text made a part at a time (a long conversion result) reads back, copies
+    // and undoes exactly as one set at once, whatever the size of its parts
+    // and wherever they end: in a word, in a run, between "\r" and "\n".
+    void textMadeInPartsIsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("partLength");
+        const QString plain = u"first line\n"_s + words(400000) + u"\nlast line"_s;
+        QTest::newRow("words, parts of 7") << plain << plain << 7;
+        QTest::newRow("words, parts of 65536") << plain << plain << 65536;
+        QTest::newRow("binary digits") << QString(300000, u'1') << QString(300000, u'1') << 4096;
+        QString breaks;
+        QString breaksRead;
+        for (int i = 0; i < 70000; ++i) {
+            breaks.append(i % 2 == 0 ? u"\r\n"_s : u"x\r"_s);
+            breaksRead.append(i % 2 == 0 ? u"\n"_s : u"x\n"_s);
+        }
+        QTest::newRow("CR LF first, cut between them")
+            << breaks + words(100000) << breaksRead + words(100000) << 1001;
+        QTest::newRow("short after all") << u"sos"_s << u"sos"_s << 1;
+    }
+    void textMadeInPartsIsTheWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QFETCH(int, partLength);
+        TextBox box;
+        fill(box, u"before"_s);
+        qsizetype made = 0;
+        box.setTextInParts([&](QString& out) {
+            const qsizetype length = std::min<qsizetype>(partLength, text.size() - made);
+            out.append(QStringView(text).sliced(made, length));
+            made += length;
+            return made < text.size();
+        });
+        QCOMPARE(made, text.size());
+        QCOMPARE(box.text(), expected); // while the rest still waits
+        box.finishFilling();
+        QCOMPARE(box.text(), expected);
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(block.length() <= TextBox::kSplitAbove + 2, qPrintable(block.text().left(20)));
+        }
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        box.undo();
+        QCOMPARE(box.text(), u"before"_s);
+        box.redo();
+        QCOMPARE(box.text(), expected);
+    }
+
+    // Memory that runs out while the rest of a text is made leaves the box
+    // with its earlier text, and the caller learns of it.
+    void textWhoseMakingFailsLeavesTheEarlierText()
+    {
+        TextBox box;
+        fill(box, u"earlier"_s);
+        int parts = 0;
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, box.setTextInParts([&](QString& out) {
+            if (++parts > 10) {
+                throw std::bad_alloc();
+            }
+            out.append(words(TextBox::kFirstPart));
+            return true;
+        }));
+        QVERIFY(!box.isFilling());
+        QCOMPARE(box.text(), u"earlier"_s);
+        QCOMPARE(box.toPlainText(), u"earlier"_s);
     }
 
     // Every way of changing the text is seen by text(), however the text went in.

@@ -433,11 +433,57 @@ QString TextBox::textBetween(int from, int to) const
     return result;
 }
 
-void TextBox::setText(const QString& text)
+void TextBox::setText(const QString& text) { replaceText(text); }
+
+void TextBox::setTextInParts(const NextPart& nextPart)
+{
+    // The start must reach past the first part and the piece that may run on
+    // after it, so that no piece is cut where the text made so far ends; a
+    // "\r\n" goes in as one break, so the first part may read twice its length.
+    QString start;
+    bool more = true;
+    while (more && start.size() <= 2 * kFirstPart + kSplitAbove + 1) {
+        more = nextPart(start);
+    }
+    replaceText(std::move(start));
+    if (!more) {
+        return;
+    }
+    viewport()->repaint(); // the first screen, before the rest is made
+    try {
+        while (nextPart(m_pending)) {
+        }
+    } catch (...) {
+        // The replacement is taken back whole: its edit block is the last one.
+        m_filling = false;
+        m_pending = QString();
+        m_reader = {};
+        QPlainTextEdit::undo();
+        throw;
+    }
+}
+
+void TextBox::setTextCopy(QStringView text)
+{
+    // Units copied at a time.
+    constexpr qsizetype kCopyPart = qsizetype{1} << 16;
+    qsizetype copied = 0;
+    setTextInParts([&](QString& part) {
+        if (part.isEmpty()) {
+            part.reserve(text.size());
+        }
+        const qsizetype length = std::min(kCopyPart, text.size() - copied);
+        part.append(text.sliced(copied, length));
+        copied += length;
+        return copied < text.size();
+    });
+}
+
+void TextBox::replaceText(QString text)
 {
     // The earlier replacement goes in whole, so that Ctrl+Z brings it back whole.
     finishFilling();
-    m_pending = text;
+    m_pending = std::move(text);
     m_reader = {};
     m_runLength = 0;
     m_sawLongRun = false;

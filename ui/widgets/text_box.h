@@ -18,6 +18,8 @@
 // word boundaries, so the box wraps anywhere while it holds such a run; a run
 // that long fills whole lines anyway, so only the other words' line ends change.
 
+#include <functional>
+
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCursor>
@@ -57,6 +59,20 @@ public:
     // Replaces the whole text, as one step that Ctrl+Z takes back.
     void setText(const QString& text);
 
+    // Appends the next part of a text being made to `text`; returns whether more follows.
+    using NextPart = std::function<bool(QString& text)>;
+
+    // Replaces the whole text, as setText() does, with a text made a part at
+    // a time: the box shows and paints its start as soon as that is made, and
+    // returns once the whole text is made. When making it throws, the box
+    // keeps its earlier text and the exception goes on to the caller.
+    void setTextInParts(const NextPart& nextPart);
+
+    // Replaces the whole text with a copy of `text` (a result the program
+    // made outside Qt's strings): a long one is shown from its start while the
+    // rest is copied in.
+    void setTextCopy(QStringView text);
+
     // Whether part of a replacement text is still waiting to go in.
     [[nodiscard]] bool isFilling() const { return m_filling; }
 
@@ -86,6 +102,8 @@ protected:
 
 private:
     void setWrapMode(QTextOption::WrapMode mode);
+    // Replaces the whole text; the first part goes in at once, the rest when idle.
+    void replaceText(QString text);
     void fillSlice();
     void completeFilling();
     // Inserts the pieces of m_pending at `cursor` until at least `amount`
