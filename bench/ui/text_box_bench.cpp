@@ -8,13 +8,17 @@
 // needs seconds for every step on it, so the large sizes run once.
 //
 // Reaction benchmarks (Form2/..., Form7/..., Form8/...): click a button of a
-// window, then paint the target box: the first screen of the result. The rest
+// window until the first screen of the result is painted. The translation
+// window converts a long text a part at a time and paints the start of the
+// result itself before it makes the rest: the time ends with that paint.
+// Elsewhere it is the click and a paint of the target box after it. The rest
 // of a long result goes in afterwards while the program is idle, outside the
 // time. The baseline is what the old box needed for the same step: the pure
 // conversion or transform, then setText on the old box and a paint.
 // "十进制转二进制" runs on a number of as many digits as the text has
 // characters. The counter extra_cpu_ms is the reaction's CPU time less that of
-// the conversion or transform alone.
+// the conversion or transform alone (negative where the first screen is
+// painted before the whole conversion is done).
 //
 // ResultBox/<step>/<size> times one step of a user in a box made as the Morse
 // box T1, holding the Morse text of the plain text: the step, then a paint.
@@ -178,6 +182,67 @@ void report(benchmark::State& state, const Elapsed& reaction, const Elapsed& bas
     state.counters["cpu_ratio"] = reaction.cpu / baseline.cpu;
 }
 
+// Times a click until the first screen of the result is painted. A window
+// that makes a long result a part at a time paints the start of it itself,
+// before the rest is made; the clock stops when that paint is done. For a
+// result that goes in at once, the time is the click and a paint after it.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QWidget* viewport) : m_viewport(viewport)
+    {
+        m_viewport->installEventFilter(this);
+    }
+    ~FirstPaint() override { m_viewport->removeEventFilter(this); }
+    FirstPaint(const FirstPaint&) = delete;
+    FirstPaint& operator=(const FirstPaint&) = delete;
+
+    Elapsed click(QAbstractButton* button)
+    {
+        m_painted = false;
+        m_timing = true;
+        m_cpuStart = tinkvell::bench::threadCpuMilliseconds();
+        m_wallStart = std::chrono::steady_clock::now();
+        button->click();
+        m_timing = false;
+        if (!m_painted) {
+            m_viewport->repaint();
+            m_atPaint = since();
+        }
+        return m_atPaint;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_viewport || event->type() != QEvent::Paint || !m_timing || m_painted ||
+            m_inPaint)
+            return false;
+        // Lets the paint run now, inside this call, to time its end.
+        m_inPaint = true;
+        QCoreApplication::sendEvent(m_viewport, event);
+        m_inPaint = false;
+        m_painted = true;
+        m_atPaint = since();
+        return true;
+    }
+
+private:
+    Elapsed since() const
+    {
+        const std::chrono::duration<double, std::milli> wall =
+            std::chrono::steady_clock::now() - m_wallStart;
+        return {wall.count(), tinkvell::bench::threadCpuMilliseconds() - m_cpuStart};
+    }
+
+    QWidget* m_viewport;
+    bool m_timing = false;
+    bool m_painted = false;
+    bool m_inPaint = false;
+    double m_cpuStart = 0;
+    std::chrono::steady_clock::time_point m_wallStart;
+    Elapsed m_atPaint;
+};
+
 // One button of one window: what it reads, where it writes, the transform it runs.
 struct ButtonCase final {
     WindowId window;
@@ -278,11 +343,9 @@ void runButton(benchmark::State& state, const ButtonCase& c, int mib)
     Elapsed reaction;
     Elapsed baseline;
     Elapsed conversion;
+    FirstPaint firstPaint(target->viewport());
     for (auto _ : state) {
-        const Elapsed r = measure([&] {
-            button->click();
-            target->viewport()->repaint();
-        });
+        const Elapsed r = firstPaint.click(button);
         state.SetIterationTime(r.wall / 1e3);
         reaction += r;
         drain(target);

@@ -2,12 +2,14 @@
 // its boxes, clicking its buttons, reading the other box, the messages and
 // the clipboard; hide and close.
 
+#include <algorithm>
 #include <limits>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextDocument>
@@ -19,6 +21,7 @@
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
+#include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/form6.h"
 
@@ -174,6 +177,8 @@ private:
 private slots:
     void conversionIsUndoneWithCtrlZ_data();
     void conversionIsUndoneWithCtrlZ();
+    void longConversionShowsItsStartFirst_data();
+    void longConversionShowsItsStartFirst();
 };
 
 void Form2Test::registerTestWindows(WindowManager& manager)
@@ -616,6 +621,83 @@ void Form2Test::conversionIsUndoneWithCtrlZ()
     QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(seen(target), result);
     QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+}
+
+// A long text is converted a part at a time: the start of the result is
+// painted before the rest is made, the message follows the whole result, and
+// the box holds exactly what a conversion in one go gives.
+void Form2Test::longConversionShowsItsStartFirst_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    const int words = 80000;
+    QTest::newRow("明文转电码") << u"jcbutton2"_s << u"T2"_s << u"sos "_s.repeated(words) + u"H"_s
+                                << u"··· ——— ···/"_s.repeated(words) + u"H(错误)/"_s;
+    QTest::newRow("电码转明文") << u"jcbutton1"_s << u"T1"_s
+                                << u"··· ——— ···/"_s.repeated(words) + u"·—·—·—/"_s
+                                << u"sos "_s.repeated(words) + u"·—·—·—(错误) "_s;
+}
+
+void Form2Test::longConversionShowsItsStartFirst()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, source);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    auto* target = qobject_cast<TextBox*>(c.box(source == u"T1" ? u"T2"_s : u"T1"_s));
+    QVERIFY(target != nullptr);
+    target->setPlainText(u"an earlier result"_s);
+    qobject_cast<TextBox*>(c.box(source))->setText(input);
+
+    // What the box holds when it is first painted and when the message appears.
+    struct Moment final {
+        QString event;
+        qsizetype madeSoFar;
+    };
+    QList<Moment> moments;
+    class Filter final : public QObject {
+    public:
+        Filter(TextBox* box, QList<Moment>& moments) : m_box(box), m_moments(moments) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched == m_box->viewport()) {
+                m_moments.append({u"painted"_s, m_box->document()->characterCount()});
+            } else if (event->type() == QEvent::Show &&
+                       qobject_cast<QMessageBox*>(watched) != nullptr) {
+                m_moments.append({u"message"_s, m_box->text().size()});
+            }
+            return false;
+        }
+
+    private:
+        TextBox* m_box;
+        QList<Moment>& m_moments;
+    } filter(target, moments);
+    qApp->installEventFilter(&filter);
+
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(c.button(button), Qt::LeftButton);
+    qApp->removeEventFilter(&filter);
+    QCOMPARE(responder.texts(), QStringList{kCheckInput});
+    QCOMPARE(target->text(), expected);
+
+    QVERIFY(moments.size() >= 2);
+    QCOMPARE(moments.front().event, u"painted"_s);
+    QVERIFY2(moments.front().madeSoFar < expected.size(), "the start was painted first");
+    const auto message = std::find_if(moments.cbegin(), moments.cend(),
+                                      [](const Moment& m) { return m.event == u"message"; });
+    QVERIFY(message != moments.cend());
+    QCOMPARE(message->madeSoFar, expected.size());
+
+    target->finishFilling();
+    QCOMPARE(target->text(), expected);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(target->text(), u"an earlier result"_s);
 }
 
 QTEST_MAIN(Form2Test)

@@ -1,12 +1,14 @@
 #include "ui/windows/form2.h"
 
 #include <new>
+#include <optional>
 #include <variant>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "codec/conversion_steps.h"
 #include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
 #include "codec/symbol_ambiguity.h"
@@ -81,9 +83,22 @@ codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
             separator.text().toStdU16String()};
 }
 
+// Follows a result in `target` with the check message when part of it could
+// not be converted, and then with the warning about the symbol set.
+void showResultMessages(QWidget* window, bool hadError, codec::Ambiguity ambiguity, TextBox& target)
+{
+    if (hadError) {
+        target.viewport()->repaint(); // the result is on screen before the message
+        PromptBox::warning(window, QString::fromUtf16(kCheckInput));
+    }
+    if (const char16_t* warning = ambiguityWarning(ambiguity)) {
+        target.viewport()->repaint();
+        PromptBox::warning(window, QString::fromUtf16(warning));
+    }
+}
+
 // Reports a conversion's outcome: a refusal as its message, a result as the
-// whole new text of `target`, followed by the check message when part of it
-// could not be converted, and then by the warning about the symbol set.
+// whole new text of `target`, followed by its messages.
 void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguity ambiguity,
                  TextBox& target, const RefusalMessages& refusals)
 {
@@ -100,15 +115,35 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguit
         return;
     }
     const codec::ConversionResult& result = std::get<codec::Done>(outcome).result;
-    target.setText(QString::fromStdU16String(result.text));
-    if (result.hadError) {
-        target.viewport()->repaint(); // the result is on screen before the message
-        PromptBox::warning(window, QString::fromUtf16(kCheckInput));
-    }
-    if (const char16_t* warning = ambiguityWarning(ambiguity)) {
-        target.viewport()->repaint();
-        PromptBox::warning(window, QString::fromUtf16(warning));
-    }
+    target.setTextCopy(QStringView(result.text));
+    showResultMessages(window, result.hadError, ambiguity, target);
+}
+
+// Texts at least this long are converted a part at a time, so that the start
+// of the result is on screen at once rather than after the whole conversion.
+constexpr qsizetype kConvertInPartsFrom = qsizetype{1} << 18;
+
+// How many units of the input one part of such a conversion reads.
+constexpr std::size_t kPartUnits = std::size_t{1} << 16;
+
+// Writes the result of a conversion run in steps into `target`, which shows
+// its start while the rest is made; returns whether part of it could not be
+// converted.
+bool showInParts(codec::ConversionSteps& steps, TextBox& target)
+{
+    codec::Text part;
+    target.setTextInParts([&](QString& text) {
+        if (text.isEmpty()) {
+            if (const std::optional<std::size_t> length = steps.resultLength()) {
+                text.reserve(static_cast<qsizetype>(*length));
+            }
+        }
+        part.clear();
+        steps.next(part, kPartUnits);
+        text.append(QStringView(part));
+        return !steps.finished();
+    });
+    return steps.hadError();
 }
 
 // Runs a conversion reaction; memory that runs out anywhere in it (in Qt's
@@ -239,8 +274,15 @@ void Form2::encodePlainText()
         const QString plain = m_T2->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
         const codec::CodecOptions options = codecOptions();
+        const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols, options);
+        if (plain.size() >= kConvertInPartsFrom) {
+            if (auto steps = codec::encodeInSteps(u16View(plain), symbols, options)) {
+                showResultMessages(this, showInParts(*steps, *m_T1), ambiguity, *m_T1);
+                return;
+            }
+        }
         const codec::Outcome outcome = codec::encode(u16View(plain), symbols, options);
-        showOutcome(this, outcome, codec::ambiguityOf(symbols, options), *m_T1, kEncodeRefusals);
+        showOutcome(this, outcome, ambiguity, *m_T1, kEncodeRefusals);
     });
 }
 
@@ -250,8 +292,15 @@ void Form2::decodeMorseText()
         const QString morse = m_T1->text();
         const codec::SymbolSet symbols = symbolSetOf(*m_T3, *m_T4, *m_T5);
         const codec::CodecOptions options = codecOptions();
+        const codec::Ambiguity ambiguity = decodingAmbiguity(symbols, options);
+        if (morse.size() >= kConvertInPartsFrom) {
+            if (auto steps = codec::decodeInSteps(u16View(morse), symbols, options)) {
+                showResultMessages(this, showInParts(*steps, *m_T2), ambiguity, *m_T2);
+                return;
+            }
+        }
         const codec::Outcome outcome = codec::decode(u16View(morse), symbols, options);
-        showOutcome(this, outcome, decodingAmbiguity(symbols, options), *m_T2, kDecodeRefusals);
+        showOutcome(this, outcome, ambiguity, *m_T2, kDecodeRefusals);
     });
 }
 

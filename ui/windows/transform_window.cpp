@@ -103,7 +103,7 @@ bool TransformWindow::refuseTooLarge(std::size_t resultUnits)
 
 void TransformWindow::showResult(const std::u16string& result)
 {
-    m_T2->setText(QString::fromStdU16String(result));
+    m_T2->setTextCopy(QStringView(result));
 }
 
 } // namespace tinkvell::ui
