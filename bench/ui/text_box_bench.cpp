@@ -16,9 +16,11 @@
 // time. The baseline is what the old box needed for the same step: the pure
 // conversion or transform, then setText on the old box and a paint.
 // "十进制转二进制" runs on a number of as many digits as the text has
-// characters. The counter extra_cpu_ms is the reaction's CPU time less that of
-// the conversion or transform alone (negative where the first screen is
-// painted before the whole conversion is done).
+// characters. The counter after_result_cpu_ms is the CPU time from the first
+// change of the target box (the result, or its start, is made) to the end of
+// the first paint: what the window and the box add once the conversion or
+// transform has given its result. (A conversion timed on its own next to the
+// reaction varies by more than that at 10 MiB.)
 //
 // ResultBox/<step>/<size> times one step of a user in a box made as the Morse
 // box T1, holding the Morse text of the plain text: the step, then a paint.
@@ -55,6 +57,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
@@ -188,9 +191,15 @@ void report(benchmark::State& state, const Elapsed& reaction, const Elapsed& bas
 // result that goes in at once, the time is the click and a paint after it.
 class FirstPaint final : public QObject {
 public:
-    explicit FirstPaint(QWidget* viewport) : m_viewport(viewport)
+    explicit FirstPaint(TextBox* box) : m_viewport(box->viewport())
     {
         m_viewport->installEventFilter(this);
+        connect(box->document(), &QTextDocument::contentsChange, this, [this] {
+            if (m_timing && !m_changed) {
+                m_changed = true;
+                m_atChange = since();
+            }
+        });
     }
     ~FirstPaint() override { m_viewport->removeEventFilter(this); }
     FirstPaint(const FirstPaint&) = delete;
@@ -199,6 +208,7 @@ public:
     Elapsed click(QAbstractButton* button)
     {
         m_painted = false;
+        m_changed = false;
         m_timing = true;
         m_cpuStart = tinkvell::bench::threadCpuMilliseconds();
         m_wallStart = std::chrono::steady_clock::now();
@@ -210,6 +220,9 @@ public:
         }
         return m_atPaint;
     }
+
+    // The CPU time of the last click from the first change of the box to the first paint's end.
+    double afterResultCpu() const { return m_changed ? m_atPaint.cpu - m_atChange.cpu : 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -238,9 +251,11 @@ private:
     bool m_timing = false;
     bool m_painted = false;
     bool m_inPaint = false;
+    bool m_changed = false;
     double m_cpuStart = 0;
     std::chrono::steady_clock::time_point m_wallStart;
     Elapsed m_atPaint;
+    Elapsed m_atChange;
 };
 
 // One button of one window: what it reads, where it writes, the transform it runs.
@@ -342,15 +357,15 @@ void runButton(benchmark::State& state, const ButtonCase& c, int mib)
 
     Elapsed reaction;
     Elapsed baseline;
-    Elapsed conversion;
-    FirstPaint firstPaint(target->viewport());
+    double afterResult = 0;
+    FirstPaint firstPaint(target);
     for (auto _ : state) {
         const Elapsed r = firstPaint.click(button);
+        afterResult += firstPaint.afterResultCpu();
         state.SetIterationTime(r.wall / 1e3);
         reaction += r;
         drain(target);
         baseline += baselineReaction(compute, expected);
-        conversion += measure(compute);
     }
     if (target->text() != expected) {
         state.SkipWithError("the result changed between clicks");
@@ -358,9 +373,7 @@ void runButton(benchmark::State& state, const ButtonCase& c, int mib)
     }
     report(state, reaction, baseline);
     state.counters["result_chars"] = static_cast<double>(expected.size());
-    // The reaction less the conversion or transform alone: what the window and its box add.
-    state.counters["extra_cpu_ms"] =
-        (reaction.cpu - conversion.cpu) / static_cast<double>(state.iterations());
+    state.counters["after_result_cpu_ms"] = afterResult / static_cast<double>(state.iterations());
     baselineWindow().box->setText(QString());
 }
 
