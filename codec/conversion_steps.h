@@ -29,8 +29,8 @@ public:
     void next(Text& out, std::size_t units);
     // Whether the whole input has been converted.
     [[nodiscard]] bool finished() const noexcept;
-    // Whether anything read so far could not be converted. An encoding knows
-    // this for the whole text from the start, a decoding once it is finished.
+    // Whether anything could not be converted: for the whole text once the
+    // conversion is finished, before that for what was read so far or more.
     [[nodiscard]] bool hadError() const noexcept;
     // The length of the whole result when it is known before it is made.
     [[nodiscard]] std::optional<std::size_t> resultLength() const noexcept;

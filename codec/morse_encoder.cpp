@@ -89,6 +89,14 @@ public:
         return unit < m_byUnit.size() && m_byUnit[unit].data != nullptr ? &m_byUnit[unit] : nullptr;
     }
     const Piece& separator() const noexcept { return m_byUnit[u' ']; }
+    // The length of the longest piece of a unit.
+    std::size_t longest() const noexcept
+    {
+        std::size_t longest = 0;
+        for (const Piece& piece : m_byUnit)
+            longest = std::max(longest, piece.size);
+        return longest;
+    }
     const Piece& marker() const noexcept { return m_marker; }
 
 private:
@@ -211,18 +219,31 @@ Outcome encodeWithin(TextView plain, const SymbolSet& symbols, std::size_t maxUn
     return Done{std::move(result)};
 }
 
-// The encoder a part at a time: the length and the error flag of the whole
-// result come from one counting walk at the start, and each step counts and
-// then writes its own part.
+// The encoder a part at a time. Each step counts its own part and then
+// writes it. The whole result is counted at the start only when a bound on
+// its length does not already show that it fits.
 class EncoderWalk final : public ConversionSteps::Walk {
 public:
-    EncoderWalk(TextView plain, const SymbolSet& symbols, const UsedUnits& used)
+    EncoderWalk(TextView plain, const SymbolSet& symbols, const UsedUnits& used,
+                std::size_t maxUnits)
         : m_plain(plain), m_pieces(symbols, used)
     {
+        // No unit gives more than the longest piece, or an unknown unit with
+        // the marker and the joining space; the closing separator comes on top.
+        const std::size_t perUnit = std::max(m_pieces.longest(), ErrorMarker.size() + 2);
+        const std::size_t closing = m_pieces.separator().size;
+        if (maxUnits >= closing && plain.size() <= (maxUnits - closing) / perUnit) {
+            m_fits = true;
+            return;
+        }
         LengthSink length;
         m_hadError = encodeInto(plain, m_pieces, length);
         m_length = length.length();
+        m_fits = length.length() <= maxUnits;
     }
+
+    // Whether the whole result fits in the limit the walk was made for.
+    bool fits() const noexcept { return m_fits; }
 
     void next(Text& out, std::size_t units) override
     {
@@ -232,8 +253,10 @@ public:
         const std::size_t start = out.size();
         out.resize(start + length.length() + kShortPiece);
         WriteSink writer(out.data() + start);
-        m_at = encodeRange(m_plain, m_at, to, m_pieces, writer).end;
+        const RangeEnd end = encodeRange(m_plain, m_at, to, m_pieces, writer);
         out.resize(start + length.length());
+        m_at = end.end;
+        m_hadError = m_hadError || end.hadError;
     }
     bool finished() const noexcept override { return m_at == m_plain.size(); }
     bool hadError() const noexcept override { return m_hadError; }
@@ -242,7 +265,8 @@ public:
 private:
     TextView m_plain;
     Pieces m_pieces;
-    std::size_t m_length = 0;
+    std::optional<std::size_t> m_length;
+    bool m_fits = false;
     bool m_hadError = false;
     std::size_t m_at = 0;
 };
@@ -275,8 +299,8 @@ std::unique_ptr<ConversionSteps::Walk> encoderWalk(TextView plain, const SymbolS
     const UsedUnits used = usedUnits(plain, symbols);
     if (!renderingsFit(used, symbols, maxUnits))
         return nullptr;
-    auto walk = std::make_unique<EncoderWalk>(plain, symbols, used);
-    if (*walk->resultLength() > maxUnits)
+    auto walk = std::make_unique<EncoderWalk>(plain, symbols, used, maxUnits);
+    if (!walk->fits())
         return nullptr;
     return walk;
 }

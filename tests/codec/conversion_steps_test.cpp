@@ -65,7 +65,9 @@ TEST(ConversionStepsTest, StepsJoinedAreTheOneCallResult)
                              "\", steps of " + std::to_string(units));
                 std::optional<ConversionSteps> encoding = encodeInSteps(text, set, {});
                 ASSERT_TRUE(encoding.has_value());
-                EXPECT_EQ(encoding->resultLength(), std::get<Done>(encoded).result.text.size());
+                if (const std::optional<std::size_t> length = encoding->resultLength()) {
+                    EXPECT_EQ(*length, std::get<Done>(encoded).result.text.size());
+                }
                 EXPECT_EQ(runSteps(*encoding, units), std::get<Done>(encoded).result);
 
                 // Codes too long for the one-pass decoder's table are decoded in one call.
@@ -130,8 +132,19 @@ TEST(ConversionStepsTest, WhatRunsInOneCallInstead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(encodeInSteps(c.text, c.set, c.options, c.maxUnits).has_value(), c.encodes);
+        std::optional<ConversionSteps> encoding =
+            encodeInSteps(c.text, c.set, c.options, c.maxUnits);
+        ASSERT_EQ(encoding.has_value(), c.encodes);
         EXPECT_EQ(decodeInSteps(c.text, c.set, c.options, c.maxUnits).has_value(), c.decodes);
+        if (encoding) {
+            const ConversionResult whole =
+                std::get<Done>(encode(c.text, c.set, c.options, c.maxUnits)).result;
+            // Near the limit the result is counted before it is made.
+            if (c.maxUnits < kMaxResultUnits) {
+                EXPECT_EQ(encoding->resultLength(), whole.text.size());
+            }
+            EXPECT_EQ(runSteps(*encoding, 1), whole);
+        }
     }
 }
 
