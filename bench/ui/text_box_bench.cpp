@@ -158,8 +158,10 @@ struct BaselineWindow final {
 
 BaselineWindow& baselineWindow()
 {
-    static BaselineWindow window;
-    return window;
+    // Never destroyed: a widget must not outlive the application object, which
+    // is gone before static objects are.
+    static auto* window = new BaselineWindow;
+    return *window;
 }
 
 // The old box taking `result` after `compute` made it: the baseline of a reaction.
@@ -440,8 +442,9 @@ const std::vector<Step>& steps()
 void runStep(benchmark::State& state, const Step& step, int mib)
 {
     const QString& morse = texts(mib).morse;
-    static std::map<int, std::unique_ptr<CurrentWindow>> current;
-    std::unique_ptr<CurrentWindow>& now = current[mib];
+    // Never destroyed, as the baseline window.
+    static auto* current = new std::map<int, std::unique_ptr<CurrentWindow>>;
+    std::unique_ptr<CurrentWindow>& now = (*current)[mib];
     if (!now)
         now = std::make_unique<CurrentWindow>(morse);
     BaselineWindow& base = baselineWindow();
