@@ -15,21 +15,30 @@
 
 namespace tinkvell::text {
 
+// Asks for huge pages for the whole 2 MiB pages inside a buffer; a hint
+// that changes nothing when the kernel does not follow it.
+inline void adviseHugePages(void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = begin + bytes;
+    const std::uintptr_t alignedBegin = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t alignedEnd = end & ~(kHugePage - 1);
+    if (alignedEnd > alignedBegin)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the page-aligned address.
+        ::madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 // Reserves room for `units` UTF-16 units, asking for huge pages when that is large.
 inline void reserveLarge(std::u16string& text, std::size_t units)
 {
     text.reserve(units);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t end = begin + units * sizeof(char16_t);
-    const std::uintptr_t alignedBegin = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t alignedEnd = end & ~(kHugePage - 1);
-    // The advice is only a hint: when the kernel refuses it, nothing changes.
-    if (alignedEnd > alignedBegin)
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the page-aligned address.
-        ::madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
-#endif
+    adviseHugePages(text.data(), units * sizeof(char16_t));
 }
 
 } // namespace tinkvell::text

@@ -13,6 +13,8 @@
 #include <QTextOption>
 #include <QTimer>
 
+#include "text/large_text.h"
+
 namespace tinkvell::ui {
 
 namespace {
@@ -418,6 +420,7 @@ QString TextBox::textBetween(int from, int to) const
     // it only divides a long paragraph.
     QString result;
     result.reserve(to - from);
+    text::adviseHugePages(result.data(), static_cast<std::size_t>(result.capacity()) * 2);
     for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
         const int start = block.position();
