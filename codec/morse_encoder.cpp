@@ -190,23 +190,15 @@ bool encodeInto(TextView plain, const Pieces& pieces, Sink& sink)
     return encodeRange(plain, 0, plain.size(), pieces, sink).hadError;
 }
 
-// The pieces for this text, or nullopt when its renderings alone would not fit in `maxUnits`.
-std::optional<Pieces> piecesFor(TextView plain, const SymbolSet& symbols, std::size_t maxUnits)
-{
-    const UsedUnits used = usedUnits(plain, symbols);
-    if (!renderingsFit(used, symbols, maxUnits))
-        return std::nullopt;
-    return std::optional<Pieces>(std::in_place, symbols, used);
-}
-
 // The result, sized exactly before it is built.
 Outcome encodeWithin(TextView plain, const SymbolSet& symbols, std::size_t maxUnits)
 {
-    const std::optional<Pieces> pieces = piecesFor(plain, symbols, maxUnits);
-    if (!pieces)
+    const UsedUnits used = usedUnits(plain, symbols);
+    if (!renderingsFit(used, symbols, maxUnits))
         return TooLarge{};
+    const Pieces pieces(symbols, used);
     LengthSink length;
-    encodeInto(plain, *pieces, length);
+    encodeInto(plain, pieces, length);
     if (length.length() > maxUnits)
         return TooLarge{};
 
@@ -214,7 +206,7 @@ Outcome encodeWithin(TextView plain, const SymbolSet& symbols, std::size_t maxUn
     text::reserveLarge(result.text, length.length() + kShortPiece);
     result.text.resize(length.length() + kShortPiece);
     WriteSink writer(result.text.data());
-    result.hadError = encodeInto(plain, *pieces, writer);
+    result.hadError = encodeInto(plain, pieces, writer);
     result.text.resize(length.length());
     return Done{std::move(result)};
 }
