@@ -572,6 +572,8 @@ private slots:
         QVERIFY(!box.isFilling());
         QCOMPARE(box.text(), u"earlier"_s);
         QCOMPARE(box.toPlainText(), u"earlier"_s);
+        box.redo();
+        QCOMPARE(box.text(), u"earlier"_s);
     }
 
     // Every way of changing the text is seen by text(), however the text went in.

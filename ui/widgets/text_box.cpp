@@ -457,11 +457,13 @@ void TextBox::setTextInParts(const NextPart& nextPart)
         while (nextPart(m_pending)) {
         }
     } catch (...) {
-        // The replacement is taken back whole: its edit block is the last one.
+        // The replacement is taken back whole (its edit block is the last
+        // one), and Ctrl+Y must not bring back the part of it that was made.
         m_filling = false;
         m_pending = QString();
         m_reader = {};
         QPlainTextEdit::undo();
+        document()->clearUndoRedoStacks(QTextDocument::RedoStack);
         throw;
     }
 }
