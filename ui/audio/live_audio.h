@@ -1,0 +1,67 @@
+#pragma once
+
+// The live sound of the sending and decoding windows: a sidetone that follows a
+// key, and the microphone. The windows are written against these interfaces and
+// take a factory, so that their tests use stand-ins; the program's
+// implementations belong to the audio engine.
+
+#include <functional>
+#include <memory>
+#include <span>
+
+#include <QString>
+
+namespace tinkvell::ui {
+
+// A continuous tone gated by a key: key-down starts it (with a short ramp),
+// key-up ends it. setKeyDown() returns at once and never waits for a buffer.
+class Sidetone {
+public:
+    virtual ~Sidetone() = default;
+
+    // Opens the output at this tone (Hz) and volume (0 to 1 of full scale); the
+    // empty text when it is ready, else why it cannot sound (for the user).
+    [[nodiscard]] virtual QString open(double toneHz, double volume) = 0;
+
+    // Key down (tone on) or up (tone off); nothing when not open.
+    virtual void setKeyDown(bool down) = 0;
+
+    // Closes the output; nothing when not open.
+    virtual void close() = 0;
+
+protected:
+    Sidetone() = default;
+    Sidetone(const Sidetone&) = default;
+    Sidetone& operator=(const Sidetone&) = default;
+};
+
+// The default input device, delivering mono samples as they are recorded.
+class Microphone {
+public:
+    // Called on the thread that started the microphone, with samples in -1 to 1.
+    using Samples = std::function<void(std::span<const float> mono, int sampleRate)>;
+
+    virtual ~Microphone() = default;
+
+    // Starts recording; the empty text when it records, else why it cannot (for the user).
+    [[nodiscard]] virtual QString start(Samples onSamples) = 0;
+
+    // Stops recording; no samples are delivered after it returns.
+    virtual void stop() = 0;
+
+protected:
+    Microphone() = default;
+    Microphone(const Microphone&) = default;
+    Microphone& operator=(const Microphone&) = default;
+};
+
+using SidetoneFactory = std::function<std::unique_ptr<Sidetone>()>;
+using MicrophoneFactory = std::function<std::unique_ptr<Microphone>()>;
+
+// The program's sidetone, on the default output device.
+[[nodiscard]] std::unique_ptr<Sidetone> makeProgramSidetone();
+
+// The program's microphone: the default input device.
+[[nodiscard]] std::unique_ptr<Microphone> makeProgramMicrophone();
+
+} // namespace tinkvell::ui
