@@ -1,7 +1,9 @@
 // The listening practice's work when a session starts and ends: drawing the
 // longest session (5 minutes at 60 wpm, lesson 40) and scoring it against a
 // typed answer with slips, and against a pasted answer far longer than the
-// session. Items are characters sent plus characters typed.
+// session (with and without spaces, up to 10 MiB, with its score report):
+// scoring any paste must stay well under 100 ms, since it runs when Enter is
+// pressed. Items are characters sent plus characters typed.
 
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 
 #include "practice/drawing.h"
 #include "practice/koch.h"
+#include "practice/score_report.h"
 #include "practice/scoring.h"
 
 namespace {
@@ -78,21 +81,33 @@ void BM_ScoreLongestSession(benchmark::State& state)
 }
 BENCHMARK(BM_ScoreLongestSession)->Unit(benchmark::kMillisecond);
 
-// A pasted answer: `range(0)` characters in groups of three.
+// A pasted answer: `range(0)` characters in groups of three, or (with `range(1)` 0) without a
+// space; the score and its report, as the window makes them on Enter.
 void BM_ScorePastedAnswer(benchmark::State& state)
 {
     const std::vector<std::u32string> groups = longestSession();
+    const bool spaced = state.range(1) != 0;
     std::u16string answer;
     while (answer.size() < static_cast<std::size_t>(state.range(0))) {
-        answer += u"kmu ";
+        answer += spaced ? u"kmu " : u"kmuk";
     }
+    std::size_t reportSize = 0;
     for (auto _ : state) {
         const SessionScore score = scoreSession(groups, answer, lessonCharacters(40));
-        benchmark::DoNotOptimize(score.right);
+        const std::u16string report = scoreReport(score, U"");
+        reportSize = report.size();
+        benchmark::DoNotOptimize(report.data());
     }
     state.SetItemsProcessed(
         static_cast<std::int64_t>(state.iterations() * (sentCharacters(groups) + answer.size())));
+    state.counters["report"] = static_cast<double>(reportSize);
 }
-BENCHMARK(BM_ScorePastedAnswer)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScorePastedAnswer)
+    ->ArgNames({"characters", "spaced"})
+    ->Args({100'000, 1})
+    ->Args({2 << 20, 1})
+    ->Args({10 << 20, 1})
+    ->Args({10 << 20, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

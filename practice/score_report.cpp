@@ -72,7 +72,12 @@ std::u16string toUtf16(std::u32string_view text)
 std::u16string scoreReport(const SessionScore& score, std::u32string_view weakCharacters)
 {
     std::u32string text = U"正确率：" + number(score.percent()) + U" %（抄对 " +
-                          number(score.right) + U" / " + number(score.columns) + U"）\n\n";
+                          number(score.right) + U" / " + number(score.columns) + U"）\n";
+    if (score.answerCut) {
+        text += U"抄收内容过长，已截断：只评前 " + number(kMaximumAnswerCharacters) +
+                U" 个字符，每组只评前 " + number(kMaximumGroupCharacters) + U" 个字符。\n";
+    }
+    text += U"\n";
 
     text += U"字符  发送  抄对  正确率\n";
     for (const CharacterCount& count : score.characters) {

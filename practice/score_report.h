@@ -7,6 +7,7 @@
 // stands where nothing was sent or nothing was typed.
 //
 //   正确率：80 %（抄对 8 / 10）
+//   (a line saying so when the answer was cut to its limits)
 //
 //   字符  发送  抄对  正确率
 //   k        5     5   100 %

@@ -25,10 +25,15 @@ char32_t codePointAt(std::u16string_view text, std::size_t i, std::size_t width)
     return text[i];
 }
 
+// White space and the invisible separators an input method or a copied web
+// page may put between groups: the typographic spaces (en, em, thin, …), the
+// zero-width space and the byte-order mark used as a zero-width no-break space.
 bool isSpace(char32_t c) noexcept
 {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' ||
-           c == 0x00A0 || c == 0x2028 || c == 0x2029 || c == 0x3000;
+           c == 0x0085 || c == 0x00A0 || c == 0x1680 || c == 0x180E ||
+           (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 // The character in the form the groups are sent in.
@@ -38,6 +43,8 @@ char32_t sentForm(char32_t c) noexcept
         c -= 0xFEE0;
     } else if (c == 0x3002) { // ideographic full stop
         c = U'.';
+    } else if (c == 0x3001) { // ideographic comma, which is sent as ","
+        c = U',';
     }
     if (c >= U'A' && c <= U'Z') {
         c += U'a' - U'A';
@@ -146,27 +153,42 @@ int SessionScore::percent() const noexcept
     return columns > 0 ? static_cast<int>(static_cast<long long>(right) * 100 / columns) : 0;
 }
 
-std::vector<std::u32string> typedGroups(std::u16string_view answer)
+TypedAnswer readAnswer(std::u16string_view answer)
 {
-    std::vector<std::u32string> groups;
+    TypedAnswer typed;
     std::u32string group;
-    for (std::size_t i = 0; i < answer.size();) {
+    std::size_t read = 0;
+    std::size_t i = 0;
+    for (; i < answer.size() && read < kMaximumAnswerCharacters; ++read) {
         const std::size_t width = text::characterWidthAt(answer, i);
         const char32_t c = sentForm(codePointAt(answer, i, width));
         i += width;
         if (isSpace(c)) {
             if (!group.empty()) {
-                groups.push_back(std::move(group));
+                typed.groups.push_back(std::move(group));
                 group.clear();
             }
-        } else {
+        } else if (group.size() < kMaximumGroupCharacters) {
             group += c;
+        } else {
+            typed.cut = true;
         }
     }
     if (!group.empty()) {
-        groups.push_back(std::move(group));
+        typed.groups.push_back(std::move(group));
     }
-    return groups;
+    // White space alone after the limit is no loss.
+    for (; i < answer.size() && !typed.cut;) {
+        const std::size_t width = text::characterWidthAt(answer, i);
+        typed.cut = !isSpace(sentForm(codePointAt(answer, i, width)));
+        i += width;
+    }
+    return typed;
+}
+
+std::vector<std::u32string> typedGroups(std::u16string_view answer)
+{
+    return readAnswer(answer).groups;
 }
 
 std::vector<AlignedCharacter> alignCharacters(std::u32string_view sent, std::u32string_view typed)
@@ -219,11 +241,14 @@ std::vector<AlignedCharacter> alignCharacters(std::u32string_view sent, std::u32
 SessionScore scoreSession(std::span<const std::u32string> sent, std::u16string_view answer,
                           std::u32string_view lessonCharacters)
 {
-    std::vector<std::u32string> typed = typedGroups(answer);
+    const TypedAnswer answerRead = readAnswer(answer);
+    const std::vector<std::u32string>& typed = answerRead.groups;
     const std::size_t aligned =
         std::min(typed.size(), sent.size() * kAlignedGroupsPerSentGroup + kAlignedGroupsSpare);
 
     SessionScore score;
+    score.groupsSent = static_cast<int>(sent.size());
+    score.answerCut = answerRead.cut;
     score.groups = alignGroups(sent, std::span(typed).first(aligned));
     for (std::size_t j = aligned; j < typed.size(); ++j) {
         score.groups.push_back({{}, typed[j], onlyTyped(typed[j])});

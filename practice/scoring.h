@@ -20,6 +20,17 @@ namespace tinkvell::practice {
 // The share of right answers that passes a lesson and that marks a character as copied well.
 inline constexpr int kPassPercent = 90;
 
+// A lesson is passed only on this many groups heard at least: one right group
+// heard a moment before the end says nothing about the lesson.
+inline constexpr int kMinimumGroupsToPass = 10;
+
+// How much of a typed answer is scored: the first this many characters, and
+// of each group the first this many. A pasted novel then costs no more to
+// score (and its report no more to show) than a long answer; the score says
+// when the answer was cut.
+inline constexpr std::size_t kMaximumAnswerCharacters = 8192;
+inline constexpr std::size_t kMaximumGroupCharacters = 24;
+
 // Whether `right` of `total` reaches 90 %, counted exactly; false when total is 0.
 [[nodiscard]] constexpr bool reachesPassMark(long long right, long long total) noexcept
 {
@@ -67,16 +78,32 @@ struct SessionScore final {
     std::vector<CharacterCount> characters; // the lesson's characters in Koch order
     int right = 0;                          // right columns
     int columns = 0;                        // all columns: sent characters plus extra ones
+    int groupsSent = 0;                     // the sent groups scored
+    bool answerCut = false;                 // the answer was longer than what is scored
 
     // The accuracy in whole percent, rounded down (so 90 shows only when the mark is reached).
     [[nodiscard]] int percent() const noexcept;
-    // Whether the session reaches 90 % and so opens the next lesson.
-    [[nodiscard]] bool passed() const noexcept { return reachesPassMark(right, columns); }
+    // Whether the session reaches 90 % over at least ten groups and so opens the next lesson.
+    [[nodiscard]] bool passed() const noexcept
+    {
+        return groupsSent >= kMinimumGroupsToPass && reachesPassMark(right, columns);
+    }
+};
+
+// A typed answer read into groups.
+struct TypedAnswer final {
+    std::vector<std::u32string> groups;
+    bool cut = false; // characters beyond the answer's or a group's limit were left out
 };
 
 // The answer as typed, brought into the sent form: letters in lower case,
-// full-width forms and the ideographic full stop (from a Chinese input
-// method) as their ASCII counterparts, split into groups at white space.
+// full-width forms, the ideographic full stop and comma (from a Chinese input
+// method) as their ASCII counterparts, split into groups at white space
+// (zero-width and typographic spaces included), at most 8192 characters and
+// at most 24 of each group.
+[[nodiscard]] TypedAnswer readAnswer(std::u16string_view answer);
+
+// The groups of readAnswer(answer).
 [[nodiscard]] std::vector<std::u32string> typedGroups(std::u16string_view answer);
 
 // The character alignment of one typed group against one sent group.

@@ -55,6 +55,19 @@ TEST(ScoreReport, ShowsAccuracyTableAndMarkedGroups)
     EXPECT_EQ(utf8(scoreReport(score, U"m")), expected);
 }
 
+TEST(ScoreReport, SaysWhenTheAnswerWasCut)
+{
+    const std::vector<std::u32string> sent = {U"kmkmm"};
+    const SessionScore score = scoreSession(sent, u"kmkmm " + std::u16string(30, u'k'), U"km");
+    const std::string report = utf8(scoreReport(score, U""));
+    EXPECT_EQ(report.substr(0, report.find("\n\n字符")),
+              "正确率：17 %（抄对 5 / 29）\n"
+              "抄收内容过长，已截断：只评前 8192 个字符，每组只评前 24 个字符。");
+    EXPECT_NE(report.find("  2  ________________________  kkkkkkkkkkkkkkkkkkkkkkkk\n"),
+              std::string::npos)
+        << report;
+}
+
 TEST(ScoreReport, SessionFromASeed)
 {
     // One lesson-2 session at 20/10 for one minute, with a few slips typed in.

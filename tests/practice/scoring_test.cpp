@@ -147,6 +147,7 @@ TEST(ScoreSession, NinetyPercentRule)
         SessionScore score;
         score.right = c.right;
         score.columns = c.columns;
+        score.groupsSent = kMinimumGroupsToPass;
         EXPECT_EQ(score.percent(), c.percent) << c.right << " of " << c.columns;
         EXPECT_EQ(score.passed(), c.passed) << c.right << " of " << c.columns;
     }
@@ -203,17 +204,137 @@ TEST(AlignCharacters, ErrorsEqualTheEditDistanceAndKeepBothTexts)
 
 TEST(ScoreSession, HugeAnswerStaysBounded)
 {
-    // A pasted answer of many thousand groups is scored (all extra beyond the sent ones).
+    // A pasted answer of many thousand groups is scored up to the answer's limit (all extra
+    // beyond the sent ones): "kmkmm" and then 2729 groups " km" fill the 8192 characters.
     const std::vector<std::u32string> sent = {U"kmkmm"};
     std::u16string answer = u"kmkmm";
     for (int i = 0; i < 20000; ++i) {
         answer += u" km";
     }
     const SessionScore score = scoreSession(sent, answer, U"km");
-    EXPECT_EQ(score.groups.size(), 20001U);
+    EXPECT_EQ(score.groups.size(), 2730U);
     EXPECT_EQ(score.right, 5);
-    EXPECT_EQ(score.columns, 5 + 40000);
+    EXPECT_EQ(score.columns, 5 + 2729 * 2);
     EXPECT_EQ(score.characters.front(), (CharacterCount{U'k', 2, 2}));
+    EXPECT_TRUE(score.answerCut);
+}
+
+TEST(ReadAnswer, CutsTheAnswerAndEachGroupToTheirLimits)
+{
+    const std::size_t limit = kMaximumAnswerCharacters;
+    const std::size_t group = kMaximumGroupCharacters;
+    const std::u16string filled = [&] {
+        std::u16string text;
+        while (text.size() < limit) {
+            text += u"kmkm ";
+        }
+        text.resize(limit);
+        return text;
+    }();
+    std::u16string manyGroups;
+    while (manyGroups.size() < (10U << 20U)) {
+        manyGroups += u"k ";
+    }
+    struct Case {
+        const char* name;
+        std::u16string answer;
+        std::size_t groups;
+        std::size_t longest; // characters of the longest group read
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a group at the limit", std::u16string(group, u'k'), 1, group, false},
+        {"a group one past the limit", std::u16string(group + 1, u'k'), 1, group, true},
+        {"a long group among short ones", u"km " + std::u16string(100, u'm') + u" km", 3, group,
+         true},
+        {"the answer at its limit", filled, (limit + 4) / 5, 4, false},
+        {"white space after the limit is no loss", filled + u"   \n\u3000", (limit + 4) / 5, 4,
+         false},
+        {"a character after the limit", filled + u"  k", (limit + 4) / 5, 4, true},
+        {"10 MiB without a space", std::u16string(10U << 20U, u'k'), 1, group, true},
+        {"10 MiB of groups", manyGroups, limit / 2, 1, true},
+        {"a character beyond the basic plane counts once",
+         std::u16string(limit - 1, u' ') + u"\U0001F600", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TypedAnswer typed = readAnswer(c.answer);
+        EXPECT_EQ(typed.groups.size(), c.groups);
+        std::size_t longest = 0;
+        for (const std::u32string& g : typed.groups) {
+            longest = std::max(longest, g.size());
+        }
+        EXPECT_EQ(longest, c.longest);
+        EXPECT_EQ(typed.cut, c.cut);
+    }
+}
+
+TEST(ScoreSession, PastedAnswersAreScoredWithinTheLimits)
+{
+    // However large the paste, the score has at most the limit's characters typed and says
+    // that the answer was cut; the sent groups are all there.
+    std::vector<std::u32string> sent(200, U"kmkmm");
+    std::u16string spaced;
+    while (spaced.size() < (10U << 20U)) {
+        spaced += u"kmkmm ";
+    }
+    for (const std::u16string& answer : {std::u16string(10U << 20U, u'k'), spaced}) {
+        const SessionScore score = scoreSession(sent, answer, U"km");
+        int typed = 0;
+        int sentColumns = 0;
+        for (const GroupPair& pair : score.groups) {
+            typed += static_cast<int>(pair.typed.size());
+            sentColumns += static_cast<int>(pair.sent.size());
+        }
+        EXPECT_LE(typed, static_cast<int>(kMaximumAnswerCharacters));
+        EXPECT_EQ(sentColumns, 1000);
+        EXPECT_TRUE(score.answerCut);
+        EXPECT_EQ(score.groupsSent, 200);
+    }
+}
+
+TEST(ReadAnswer, SeparatorsAndChineseMarks)
+{
+    struct Case {
+        const char* name;
+        std::u16string answer;
+        std::vector<std::u32string> groups;
+    };
+    const Case cases[] = {
+        {"ideographic comma as the comma it is sent as", u"km、k，", {U"km,k,"}},
+        {"ideographic full stop", u"k。", {U"k."}},
+        {"em space", u"km\u2003mk", {U"km", U"mk"}},
+        {"en and thin spaces", u"k\u2002m\u2009u", {U"k", U"m", U"u"}},
+        {"zero-width space", u"kmkmm\u200Bmmkkm", {U"kmkmm", U"mmkkm"}},
+        {"zero-width no-break space", u"km\uFEFFmk", {U"km", U"mk"}},
+        {"narrow no-break and ideographic spaces", u"k\u202Fm\u3000u", {U"k", U"m", U"u"}},
+        {"next line", u"k\u0085m", {U"k", U"m"}},
+        {"a joiner is not a separator", u"k\u200Dm", {U"k\u200Dm"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(typedGroups(c.answer), c.groups);
+    }
+}
+
+TEST(ScoreSession, ALessonPassesOnlyOnTenGroupsHeard)
+{
+    struct Case {
+        std::size_t groups; // sent and typed right
+        std::size_t wrong;  // groups with one wrong character
+        bool passed;
+    };
+    for (const Case& c : {Case{1, 0, false}, Case{9, 0, false}, Case{10, 0, true},
+                          Case{10, 1, true}, Case{10, 6, false}, Case{40, 0, true}}) {
+        const std::vector<std::u32string> sent(c.groups, U"kmkmm");
+        std::u16string answer;
+        for (std::size_t i = 0; i < c.groups; ++i) {
+            answer += i < c.wrong ? u"kmkmk " : u"kmkmm ";
+        }
+        const SessionScore score = scoreSession(sent, answer, U"km");
+        EXPECT_EQ(score.passed(), c.passed) << c.groups << " groups, " << c.wrong << " wrong";
+        EXPECT_EQ(score.groupsSent, static_cast<int>(c.groups));
+    }
 }
 
 } // namespace

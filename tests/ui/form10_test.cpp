@@ -306,11 +306,13 @@ void Form10Test::scoreAndLessonAfterTheGroupsHeard_data()
     QTest::addColumn<int>("wrong");
     QTest::addColumn<int>("percent");
     QTest::addColumn<int>("lessonAfter");
-    QTest::newRow("2 groups, all right") << 2 << 0 << 100 << 2;
-    QTest::newRow("2 groups, 9 of 10") << 2 << 1 << 90 << 2;
-    QTest::newRow("2 groups, 8 of 10") << 2 << 2 << 80 << 1;
-    QTest::newRow("4 groups, 18 of 20") << 4 << 2 << 90 << 2;
-    QTest::newRow("4 groups, 17 of 20") << 4 << 3 << 85 << 1;
+    QTest::newRow("10 groups, all right") << 10 << 0 << 100 << 2;
+    QTest::newRow("10 groups, 45 of 50") << 10 << 5 << 90 << 2;
+    QTest::newRow("10 groups, 44 of 50") << 10 << 6 << 88 << 1;
+    QTest::newRow("12 groups, 54 of 60") << 12 << 6 << 90 << 2;
+    QTest::newRow("12 groups, 53 of 60") << 12 << 7 << 88 << 1;
+    QTest::newRow("9 groups, all right: too few to pass") << 9 << 0 << 100 << 1;
+    QTest::newRow("2 groups, all right: too few to pass") << 2 << 0 << 100 << 1;
     QTest::newRow("1 group, 4 of 5") << 1 << 1 << 80 << 1;
 }
 
@@ -323,6 +325,7 @@ void Form10Test::scoreAndLessonAfterTheGroupsHeard()
 
     Form10* window = show();
     QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin4")->setValue(3);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
     const QStringList groups = groupsOf(player->played.back());
@@ -352,6 +355,8 @@ void Form10Test::scoreAndLessonAfterTheGroupsHeard()
     QCOMPARE(window->lesson(), lessonAfter);
     TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
     QCOMPARE(status->text().contains(u"第 2 课已开放"_s), lessonAfter == 2);
+    QCOMPARE(status->text().contains(u"只听了 %1 组（至少 10 组才能过关）"_s.arg(heard)),
+             percent >= 90 && heard < 10);
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
     QVERIFY(answer->isReadOnly());
 }
@@ -370,13 +375,17 @@ void Form10Test::endButtonScoresLikeEnter()
     QVERIFY(control<QPlainTextEdit>(window, "T2")
                 ->toPlainText()
                 .startsWith(u"正确率：100 %（抄对 5 / 5）"_s));
-    QCOMPARE(window->lesson(), 2);
+    // One group heard is too few to pass the lesson.
+    QCOMPARE(window->lesson(), 1);
+    QCOMPARE(control<QLabel>(window, "Label7")->text(),
+             u"正确率 100 %，但只听了 1 组（至少 10 组才能过关）：请继续练习第 1 课。"_s);
 }
 
 void Form10Test::afterTheSoundEndsEnterScoresEveryGroup()
 {
     Form10* window = show();
     QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin4")->setValue(2); // enough groups to pass
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
     const QStringList groups = groupsOf(player->played.back());
@@ -416,6 +425,7 @@ void Form10Test::lastLessonStaysAtForty()
     Form10* window = show();
     QVERIFY(window != nullptr);
     control<QComboBox>(window, "Combo1")->setCurrentIndex(39);
+    control<QSpinBox>(window, "Spin4")->setValue(2);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
     player->finish();
@@ -477,6 +487,7 @@ void Form10Test::hideKeepsTheResultCloseDiscardsIt()
 {
     Form10* window = show();
     QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin4")->setValue(2); // enough groups to pass
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
     player->finish();

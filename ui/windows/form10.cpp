@@ -217,9 +217,16 @@ void Form10::end()
     m_T2->setText(QString::fromStdU16String(
         practice::scoreReport(score, m_statistics.weakAmong(characters))));
 
-    if (!score.passed()) {
+    if (!practice::reachesPassMark(score.right, score.columns)) {
         m_Label7->setText(u"正确率 %1 %，未达到 90 %：请继续练习第 %2 课。"_s.arg(score.percent())
                               .arg(m_sessionLesson));
+    } else if (!score.passed()) {
+        m_Label7->setText(
+            u"正确率 %1 %，但只听了 %2 组（至少 %3 组才能过关）：请继续练习第 %4 课。"_s
+                .arg(score.percent())
+                .arg(score.groupsSent)
+                .arg(practice::kMinimumGroupsToPass)
+                .arg(m_sessionLesson));
     } else if (m_sessionLesson < practice::kLessonCount) {
         const int next = m_sessionLesson + 1;
         m_Combo1->setCurrentIndex(next - practice::kFirstLesson);
