@@ -38,4 +38,11 @@ static_assert(kKochOrder.size() == kLessonCount + 1);
 // empty view for any other character.
 [[nodiscard]] std::string_view morsePattern(char32_t character) noexcept;
 
+// The short form of a digit as Chinese operators send code groups: 1 ".-", 2 "..-", 3 "...-",
+// 4 "....-", 5 ".....", 6 "-....", 7 "-...", 8 "-..", 9 "-.", 0 "-"; empty for a non-digit.
+[[nodiscard]] std::string_view shortDigitPattern(char32_t digit) noexcept;
+
+// The pattern of a Koch character, digits in their short forms when `shortDigits` is set.
+[[nodiscard]] std::string_view morsePattern(char32_t character, bool shortDigits) noexcept;
+
 } // namespace tinkvell::practice

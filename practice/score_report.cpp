@@ -28,7 +28,7 @@ std::u32string number(long long value)
     return {digits.begin(), digits.end()};
 }
 
-std::u32string groupLines(const GroupPair& pair, std::size_t index)
+std::u32string groupLines(const GroupPair& pair, std::size_t index, std::u32string_view note)
 {
     std::u32string sent;
     std::u32string typed;
@@ -42,6 +42,11 @@ std::u32string groupLines(const GroupPair& pair, std::size_t index)
     sent.resize(std::max<std::size_t>(sent.size(), kGroupWidth), U' ');
     lines += sent + U"  ";
     const std::size_t typedStart = lines.size();
+    if (!note.empty()) {
+        typed.resize(std::max(typed.size(), sent.size()), U' ');
+        typed += U"  ";
+        typed += note;
+    }
     lines += typed + U"\n";
     if (!pair.allRight()) {
         while (!marks.empty() && marks.back() == U' ') {
@@ -69,7 +74,8 @@ std::u16string toUtf16(std::u32string_view text)
     return out;
 }
 
-std::u16string scoreReport(const SessionScore& score, std::u32string_view weakCharacters)
+std::u16string scoreReport(const SessionScore& score, std::u32string_view weakCharacters,
+                           std::span<const std::u32string> notes)
 {
     std::u32string text = U"正确率：" + number(score.percent()) + U" %（抄对 " +
                           number(score.right) + U" / " + number(score.columns) + U"）\n";
@@ -100,8 +106,14 @@ std::u16string scoreReport(const SessionScore& score, std::u32string_view weakCh
 
     text += U"\n组  发送   抄收\n";
     std::size_t index = 0;
+    std::size_t sentIndex = 0;
     for (const GroupPair& pair : score.groups) {
-        text += groupLines(pair, ++index);
+        std::u32string_view note;
+        if (!pair.sent.empty()) {
+            note = sentIndex < notes.size() ? std::u32string_view(notes[sentIndex]) : note;
+            ++sentIndex;
+        }
+        text += groupLines(pair, ++index, note);
     }
     return toUtf16(text);
 }

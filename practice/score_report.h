@@ -20,6 +20,7 @@
 //    2  mkmkm  mk_kk
 //                  ^ ^
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,11 @@
 
 namespace tinkvell::practice {
 
-// The score as text, naming the weak characters (the run's, among the lesson's) to practise more.
+// The score as text, naming the weak characters (the run's, among the lesson's) to practise more;
+// a note for a sent group (the character a code group stands for) is shown at the end of its line.
 [[nodiscard]] std::u16string scoreReport(const SessionScore& score,
-                                         std::u32string_view weakCharacters);
+                                         std::u32string_view weakCharacters,
+                                         std::span<const std::u32string> notes = {});
 
 // The text as UTF-16.
 [[nodiscard]] std::u16string toUtf16(std::u32string_view text);

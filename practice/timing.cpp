@@ -28,7 +28,7 @@ sound::Timing soundTiming(Speeds speeds)
 Speeds normalized(Speeds speeds) noexcept
 {
     const int character = std::clamp(speeds.characterWpm, kMinimumWpm, kMaximumWpm);
-    return {character, std::clamp(speeds.effectiveWpm, kMinimumWpm, character)};
+    return {character, std::clamp(speeds.effectiveWpm, kMinimumWpm, character), speeds.shortDigits};
 }
 
 double unitSeconds(Speeds speeds) noexcept { return soundTiming(speeds).dot; }
@@ -39,7 +39,7 @@ double wordGapSeconds(Speeds speeds) noexcept { return soundTiming(speeds).wordG
 
 double characterSeconds(char32_t character, Speeds speeds) noexcept
 {
-    const std::string_view pattern = morsePattern(character);
+    const std::string_view pattern = morsePattern(character, speeds.shortDigits);
     if (pattern.empty()) {
         return 0.0;
     }

@@ -15,10 +15,12 @@ namespace tinkvell::practice {
 inline constexpr int kMinimumWpm = 5;
 inline constexpr int kMaximumWpm = 60;
 
-// Character speed and effective (Farnsworth) speed in words per minute.
+// Character speed and effective (Farnsworth) speed in words per minute, and
+// how the digits are sent.
 struct Speeds final {
     int characterWpm = 20;
     int effectiveWpm = 10;
+    bool shortDigits = false; // the short digit forms of code-group practice (5 "·····", 0 "—")
 
     friend bool operator==(const Speeds&, const Speeds&) = default;
 };

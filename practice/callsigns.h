@@ -1,0 +1,40 @@
+#pragma once
+
+// Callsign practice: 25 callsigns a run, in the shapes heard on the air, one
+// at a time. A right copy raises the speed by 1 字/分 and a wrong one lowers
+// it by 1 (never below 5); the score adds speed × length over the right
+// copies, so a longer callsign copied at a higher speed counts for more.
+//
+// Shapes: Chinese stations (B, then A, D, G, H or I, a region digit and two
+// or three letters: BG1ABC, BH4XYZ, BA7AA) half of the time, otherwise a
+// common foreign shape (K1ABC, W5XY, JA1ABC, DL2AB, G4ABC, UA3ABC, VK2ABC, …).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "practice/random.h"
+
+namespace tinkvell::practice {
+
+inline constexpr int kCallsignsPerRun = 25;
+inline constexpr int kCallsignSpeedStep = 1;
+
+// A callsign in lower case (as the groups are sent).
+[[nodiscard]] std::u32string drawCallsign(Pcg32& random);
+
+// The speed after a copy: one faster after a right one, one slower after a wrong one, within
+// 5..60 字/分; unchanged at a fixed speed.
+[[nodiscard]] int nextCallsignSpeed(int wpm, bool right, bool fixedSpeed) noexcept;
+
+// The points of a right copy: the speed it was sent at times its length.
+[[nodiscard]] long long callsignPoints(int wpm, std::u32string_view callsign) noexcept;
+
+// Whether the typed answer is the callsign (case, full-width forms and surrounding white space
+// aside).
+[[nodiscard]] bool isCallsignCopied(std::u16string_view typed, std::u32string_view callsign);
+
+// The callsign for the eye: upper case.
+[[nodiscard]] std::u32string shownCallsign(std::u32string_view callsign);
+
+} // namespace tinkvell::practice
