@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "practice/score_report.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
 
@@ -100,6 +101,85 @@ bool isCallsignCopied(std::u16string_view typed, std::u32string_view callsign)
 {
     const TypedAnswer answer = readAnswer(typed);
     return !answer.cut && answer.groups.size() == 1 && answer.groups.front() == callsign;
+}
+
+long long callsignScore(std::span<const CallsignCopy> copies) noexcept
+{
+    long long score = 0;
+    for (const CallsignCopy& copy : copies) {
+        score += copy.right ? callsignPoints(copy.wpm, copy.callsign) : 0;
+    }
+    return score;
+}
+
+std::vector<CharacterCount> callsignCounts(std::span<const CallsignCopy> copies)
+{
+    std::vector<CharacterCount> counts;
+    for (const char32_t c : std::u32string_view(U"0123456789abcdefghijklmnopqrstuvwxyz")) {
+        counts.push_back({c, 0, 0});
+    }
+    for (const CallsignCopy& copy : copies) {
+        const std::u32string sent[] = {copy.callsign};
+        const SessionScore score = scoreSession(sent, copy.typed, U"");
+        for (const CharacterCount& count : score.characters) {
+            for (CharacterCount& total : counts) {
+                if (total.character == count.character) {
+                    total.sent += count.sent;
+                    total.right += count.right;
+                }
+            }
+        }
+    }
+    std::erase_if(counts, [](const CharacterCount& count) { return count.sent == 0; });
+    return counts;
+}
+
+std::u16string callsignReport(std::span<const CallsignCopy> copies)
+{
+    const auto number = [](long long value, std::size_t width) {
+        const std::string digits = std::to_string(value);
+        std::u32string text(digits.begin(), digits.end());
+        if (text.size() < width) {
+            text.insert(0, width - text.size(), U' ');
+        }
+        return text;
+    };
+    const auto padded = [](std::u32string text, std::size_t width) {
+        text.resize(std::max(text.size(), width), U' ');
+        return text;
+    };
+    int right = 0;
+    for (const CallsignCopy& copy : copies) {
+        right += copy.right ? 1 : 0;
+    }
+    std::u32string text =
+        U"得分：" + number(callsignScore(copies), 0) + U"（抄对 " + number(right, 0) + U" / " +
+        number(static_cast<long long>(copies.size()), 0) +
+        U" 个呼号；每抄对一个得 速度 × 长度 分）\n\n 号  速度  发送      抄收      得分\n";
+    std::size_t index = 0;
+    for (const CallsignCopy& copy : copies) {
+        const TypedAnswer typed = readAnswer(copy.typed);
+        std::u32string typedText;
+        for (const std::u32string& group : typed.groups) {
+            typedText += (typedText.empty() ? U"" : U" ") + shownCallsign(group);
+        }
+        text += number(static_cast<long long>(++index), 3) + U"  " + number(copy.wpm, 4) + U"  " +
+                padded(shownCallsign(copy.callsign), 8) + U"  " +
+                padded(typedText.empty() ? std::u32string(U"—") : typedText, 8) + U"  " +
+                (copy.right ? number(callsignPoints(copy.wpm, copy.callsign), 4)
+                            : std::u32string(U"   ×")) +
+                U"\n";
+    }
+    std::u32string weak;
+    for (const CharacterCount& count : callsignCounts(copies)) {
+        if (!reachesPassMark(count.right, count.sent)) {
+            weak += (weak.empty() ? U"" : U" ") + shownCallsign(std::u32string(1, count.character));
+        }
+    }
+    if (!weak.empty()) {
+        text += U"\n下次多练：" + weak + U"\n";
+    }
+    return toUtf16(text);
 }
 
 std::u32string shownCallsign(std::u32string_view callsign)

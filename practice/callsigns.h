@@ -10,10 +10,13 @@
 // common foreign shape (K1ABC, W5XY, JA1ABC, DL2AB, G4ABC, UA3ABC, VK2ABC, …).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "practice/random.h"
+#include "practice/scoring.h"
 
 namespace tinkvell::practice {
 
@@ -36,5 +39,24 @@ inline constexpr int kCallsignSpeedStep = 1;
 
 // The callsign for the eye: upper case.
 [[nodiscard]] std::u32string shownCallsign(std::u32string_view callsign);
+
+// One callsign of a run as sent and copied.
+struct CallsignCopy final {
+    std::u32string callsign; // lower case, as sent
+    std::u16string typed;    // the answer as typed
+    int wpm = 20;            // the speed it was sent at
+    bool right = false;
+};
+
+// The run's score: the sum of the points of its right copies.
+[[nodiscard]] long long callsignScore(std::span<const CallsignCopy> copies) noexcept;
+
+// How often each character was sent and copied right, over the run's callsigns, digits first
+// and then letters in alphabetical order.
+[[nodiscard]] std::vector<CharacterCount> callsignCounts(std::span<const CallsignCopy> copies);
+
+// The run as text: the score, then one line per callsign (number, speed, sent, typed, points),
+// then the characters copied right less than 90 % of the time.
+[[nodiscard]] std::u16string callsignReport(std::span<const CallsignCopy> copies);
 
 } // namespace tinkvell::practice

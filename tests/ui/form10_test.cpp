@@ -233,14 +233,28 @@ void Form10Test::controlsDoNotOverlap()
             controls.append(child);
         }
     }
-    QCOMPARE(controls.size(), 18);
-    for (qsizetype i = 0; i < controls.size(); ++i) {
-        QVERIFY2(window->rect().contains(controls[i]->geometry()),
-                 qPrintable(controls[i]->objectName()));
-        for (qsizetype j = i + 1; j < controls.size(); ++j) {
-            QVERIFY2(
-                !controls[i]->geometry().intersects(controls[j]->geometry()),
-                qPrintable(controls[i]->objectName() + u" and "_s + controls[j]->objectName()));
+    QCOMPARE(controls.size(), 24);
+    // The options of one way of practising share the free space of another's; the controls
+    // shown together never overlap.
+    TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
+    QCOMPARE(modes->count(), 4);
+    for (int mode = 0; mode < modes->count(); ++mode) {
+        modes->setCurrentIndex(mode);
+        QList<QWidget*> shown;
+        for (QWidget* control : controls) {
+            if (control->isVisibleTo(window)) {
+                shown.append(control);
+            }
+        }
+        QCOMPARE(shown.size(), QList<int>({20, 20, 22, 22})[mode]);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(window->rect().contains(shown[i]->geometry()),
+                     qPrintable(shown[i]->objectName()));
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(modes->currentText() + u": "_s + shown[i]->objectName() +
+                                    u" and "_s + shown[j]->objectName()));
+            }
         }
     }
 }
@@ -553,12 +567,13 @@ void Form10Test::tabReachesEveryControl()
         return {};
     };
     QStringList order{focused()};
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(focused());
     }
     QCOMPARE(order, (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
-                                 u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo1"_s}));
+                                 u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s,
+                                 u"Combo1"_s}));
 
     // Space on the focused "开始" starts; the answer box takes the focus.
     control<QWidget>(window, "Command1")->setFocus();

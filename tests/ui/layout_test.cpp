@@ -54,6 +54,7 @@ const char* const kPlain = "QPushButton";
 const char* const kPicture = "tinkvell::ui::PictureBox";
 const char* const kChoice = "QComboBox";
 const char* const kNumber = "QSpinBox";
+const char* const kCheck = "QCheckBox";
 
 const QString kSong = u"宋体"_s;
 const QString kKai = u"楷体"_s;
@@ -252,6 +253,12 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f10, u"Label9"_s,   kLabel,   {240, 4080, 9120, 300},  u"成绩："_s,                song(), u"成绩："_s});
     row({f10, u"T2"_s,       kTextBox, {240, 4380, 9120, 2160}, empty,                     song(), u"成绩"_s});
     row({f10, u"Command2"_s, kPlain,   {8100, 6660, 1260, 420}, u"返回"_s,                  song(), u"返回"_s});
+    row({f10, u"Label10"_s,  kLabel,   {240, 6720, 1020, 300},  u"练习方式："_s,            song(), u"练习方式："_s});
+    row({f10, u"Combo2"_s,   kChoice,  {1260, 6660, 1620, 360}, notHere,                   song(), u"科赫练习"_s});
+    row({f10, u"Combo3"_s,   kChoice,  {3000, 6660, 1800, 360}, notHere,                   song(), u"随机码组"_s});
+    row({f10, u"Check2"_s,   kCheck,   {4920, 6690, 900, 300},  u"短码"_s,                  song(), u"短码"_s});
+    row({f10, u"Check1"_s,   kCheck,   {3000, 6690, 1320, 300}, u"固定速度"_s,              song(), u"固定速度"_s});
+    row({f10, u"Command3"_s, kPlain,   {4440, 6660, 1020, 420}, u"重听"_s,                  song(), u"重听"_s});
     // clang-format on
 }
 

@@ -59,6 +59,9 @@ public:
     // Replaces the whole text, as one step that Ctrl+Z takes back.
     void setText(const QString& text);
 
+    // Leaves `pixels` free above the text (inside the frame) for a widget shown there.
+    void reserveTopSpace(int pixels) { setViewportMargins(0, pixels, 0, 0); }
+
     // Appends the next part of a text being made to `text`; returns whether more follows.
     using NextPart = std::function<bool(QString& text)>;
 

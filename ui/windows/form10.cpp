@@ -1,6 +1,8 @@
 #include "ui/windows/form10.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -18,6 +20,9 @@
 #include "ui/widgets/controls.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
+#include "ui/windows/callsign_mode.h"
+#include "ui/windows/code_group_mode.h"
+#include "ui/windows/recognition_mode.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +36,26 @@ constexpr int kMinimumToneHz = 300;
 constexpr int kMaximumToneHz = 1200;
 constexpr int kToneStepHz = 10;
 constexpr int kDefaultToneHz = 600;
+// The chart's height inside the score box, in twips.
+constexpr int kChartTwips = 1140;
 
-QString fromUtf32(std::u32string_view text)
+PracticeClock steadyClock()
 {
-    return QString::fromStdU16String(practice::toUtf16(text));
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return static_cast<double>(timer->nsecsElapsed()) / 1e9; };
+}
+
+QCheckBox* addCheckBox(QWidget* parent, const char* name, TwipsRect rect, const QString& caption,
+                       const QString& toolTip)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(toPixels(rect));
+    box->setFont(makeFont({}));
+    box->setAccessibleName(caption);
+    box->setToolTip(toolTip);
+    return box;
 }
 
 // The characters with a space between each two, so that "." and "," stand out.
@@ -65,8 +86,10 @@ QSpinBox* addSpinBox(QWidget* parent, const char* name, TwipsRect rect, int mini
 
 } // namespace
 
-Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, std::uint64_t seed)
-    : ManagedWindow(manager, WindowId::Form10), m_player(std::move(player)), m_random(seed)
+Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, std::uint64_t seed,
+               PracticeClock clock)
+    : ManagedWindow(manager, WindowId::Form10), m_player(std::move(player)), m_random(seed),
+      m_clock(clock ? std::move(clock) : steadyClock())
 {
     setUpFrame(u"听音练习"_s, 9600, 7200);
 
@@ -114,6 +137,59 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     m_T2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_Command2 = addPushButton(this, "Command2", {8100, 6660, 1260, 420}, u"返回"_s);
 
+    // The ways of practising, in the free bottom row; Koch lessons stay the default.
+    m_Label10 = addLabel(this, "Label10", {240, 6720, 1020, 300}, u"练习方式："_s);
+    m_Combo2 = new QComboBox(this);
+    m_Combo2->setObjectName(u"Combo2"_s);
+    m_Combo2->setGeometry(toPixels({1260, 6660, 1620, 360}));
+    m_Combo2->setFont(makeFont({}));
+    m_Combo2->addItems({u"科赫练习"_s, u"单字符速认"_s, u"呼号练习"_s, u"数字码组"_s});
+    m_Combo2->setAccessibleName(u"练习方式"_s);
+    m_Combo2->setToolTip(u"科赫练习：按课听写五字符组；单字符速认：听一个字符立即输入；"
+                         u"呼号练习：抄收呼号，抄对加速；数字码组：抄收四位数字码组"_s);
+    m_Combo3 = new QComboBox(this);
+    m_Combo3->setObjectName(u"Combo3"_s);
+    m_Combo3->setGeometry(toPixels({3000, 6660, 1800, 360}));
+    m_Combo3->setFont(makeFont({}));
+    m_Combo3->addItems({u"随机码组"_s, u"常用汉字电码"_s});
+    m_Combo3->setAccessibleName(u"码组内容"_s);
+    m_Combo3->setToolTip(u"随机的四位数字，或常用汉字的中文电码（练完后显示对应的汉字）"_s);
+    m_Check2 = addCheckBox(this, "Check2", {4920, 6690, 900, 300}, u"短码"_s,
+                           u"数字用短码发送：1 ·—  2 ··—  3 ···—  4 ····—  5 ·····  "
+                           u"6 —····  7 —···  8 —··  9 —·  0 —"_s);
+    m_Check1 = addCheckBox(this, "Check1", {3000, 6690, 1320, 300}, u"固定速度"_s,
+                           u"速度不随抄收对错而变化"_s);
+    m_Command3 = addPushButton(this, "Command3", {4440, 6660, 1020, 420}, u"重听"_s);
+    m_Command3->setToolTip(u"把当前呼号再播放一次（每个呼号一次）"_s);
+    m_Chart1 = new ResultChart(m_T2);
+    m_Chart1->setObjectName(u"Chart1"_s);
+    m_Chart1->setFont(makeFont({}));
+    m_Chart1->hide();
+    m_Label10->setBuddy(m_Combo2);
+
+    PracticeControls controls{this,
+                              m_Label7,
+                              m_T1,
+                              m_T2,
+                              m_Command3,
+                              [this](const QString& title, std::vector<ChartBar> bars) {
+                                  showChart(title, std::move(bars));
+                              }};
+    m_recognition = std::make_unique<RecognitionMode>(*m_player, controls, m_random, m_clock);
+    m_callsigns = std::make_unique<CallsignMode>(*m_player, controls, m_random, m_clock);
+    m_codeGroups = std::make_unique<CodeGroupMode>(*m_player, controls, m_random, m_clock);
+    for (PracticeMode* runner : {m_recognition.get(), m_callsigns.get(), m_codeGroups.get()}) {
+        connect(runner, &PracticeMode::runEnded, this, &Form10::modeRunEnded);
+    }
+    connect(m_Combo2, &QComboBox::currentIndexChanged, this, &Form10::modeChanged);
+    connect(m_Command3, &QPushButton::clicked, this, [this] {
+        if (m_running != nullptr) {
+            m_running->replay();
+            m_T1->setFocus();
+        }
+    });
+    modeChanged();
+
     // Screen readers name each choice by the label in front of it.
     m_Label1->setBuddy(m_Combo1);
     m_Label3->setBuddy(m_Spin1);
@@ -133,12 +209,35 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     centreOnScreen();
 }
 
+Form10::~Form10() = default;
+
 int Form10::lesson() const { return m_Combo1->currentIndex() + practice::kFirstLesson; }
+
+Form10::Mode Form10::mode() const { return static_cast<Mode>(m_Combo2->currentIndex()); }
+
+PracticeMode* Form10::modeRunner() const
+{
+    switch (mode()) {
+    case Mode::Recognition:
+        return m_recognition.get();
+    case Mode::Callsigns:
+        return m_callsigns.get();
+    case Mode::CodeGroups:
+        return m_codeGroups.get();
+    case Mode::Koch:
+        break;
+    }
+    return nullptr;
+}
 
 bool Form10::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_T1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (m_running != nullptr) {
+            return m_running->keyPressed(*keyEvent) || ManagedWindow::eventFilter(watched, event);
+        }
+        const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (m_phase != Phase::Idle) {
                 end();
@@ -151,7 +250,12 @@ bool Form10::eventFilter(QObject* watched, QEvent* event)
 
 void Form10::hideEvent(QHideEvent* event)
 {
-    if (!event->spontaneous() && m_phase != Phase::Idle) {
+    if (!event->spontaneous() && m_running != nullptr) {
+        m_running->abandon();
+        m_running = nullptr;
+        setPhase(Phase::Idle);
+        m_Label7->setText(u"练习已中止（窗口已隐藏），不评分。"_s);
+    } else if (!event->spontaneous() && m_phase != Phase::Idle) {
         abandon();
     }
     ManagedWindow::hideEvent(event);
@@ -159,11 +263,99 @@ void Form10::hideEvent(QHideEvent* event)
 
 void Form10::startOrEnd()
 {
-    if (m_phase == Phase::Idle) {
-        start();
-    } else {
+    if (m_running != nullptr) {
+        m_running->end();
+    } else if (m_phase != Phase::Idle) {
         end();
+    } else if (mode() != Mode::Koch) {
+        startMode();
+    } else {
+        start();
     }
+}
+
+PracticeSettings Form10::settings() const
+{
+    PracticeSettings settings;
+    settings.lesson = lesson();
+    settings.speeds = practice::normalized(
+        {m_Spin1->value(), m_Spin2->value(), mode() == Mode::CodeGroups && m_Check2->isChecked()});
+    settings.toneHz = m_Spin3->value();
+    settings.minutes = m_Spin4->value();
+    settings.fixedSpeed = m_Check1->isChecked();
+    settings.codeGroupKind = m_Combo3->currentIndex() == 1
+                                 ? practice::CodeGroupKind::CommonCharacters
+                                 : practice::CodeGroupKind::Random;
+    return settings;
+}
+
+void Form10::startMode()
+{
+    PracticeMode* runner = modeRunner();
+    hideChart();
+    m_running = runner;
+    setPhase(Phase::Playing);
+    if (!runner->start(settings())) {
+        m_running = nullptr;
+        setPhase(Phase::Idle);
+        return;
+    }
+    m_T1->setFocus();
+}
+
+void Form10::modeRunEnded()
+{
+    m_running = nullptr;
+    setPhase(Phase::Idle);
+    m_Command1->setFocus();
+}
+
+void Form10::modeChanged()
+{
+    const Mode chosen = mode();
+    m_Combo3->setVisible(chosen == Mode::CodeGroups);
+    m_Check2->setVisible(chosen == Mode::CodeGroups);
+    m_Check1->setVisible(chosen == Mode::Callsigns);
+    m_Command3->setVisible(chosen == Mode::Callsigns);
+    m_Command3->setEnabled(false);
+    switch (chosen) {
+    case Mode::Koch:
+        showLessonCharacters();
+        m_Label7->setText(u"选好课程和速度，按“开始”听写。"_s);
+        break;
+    case Mode::Recognition:
+        showLessonCharacters();
+        m_Label7->setText(u"单字符速认：先测打字时间，再每次听一个字符，听出后立即输入。"_s);
+        break;
+    case Mode::Callsigns:
+        m_Label2->setText(
+            u"每次 %1 个呼号：中国 B 字头呼号（如 BG1ABC、BA7AA）和常见外国呼号"_s.arg(
+                practice::kCallsignsPerRun));
+        m_Label7->setText(u"呼号练习：从字符速度开始，抄对加快 1 字/分，抄错减慢 1 字/分。"_s);
+        break;
+    case Mode::CodeGroups:
+        m_Label2->setText(u"四位数字一组：0 1 2 3 4 5 6 7 8 9"_s);
+        m_Label7->setText(u"数字码组：边听边输入，组与组之间空一格，按回车键评分。"_s);
+        break;
+    }
+    setPhase(m_phase);
+}
+
+void Form10::showChart(const QString& title, std::vector<ChartBar> bars)
+{
+    const int height = toPixels(TwipsRect{0, 0, 0, kChartTwips}).height();
+    m_T2->reserveTopSpace(height);
+    const QRect viewport = m_T2->viewport()->geometry();
+    m_Chart1->setGeometry(viewport.x(), viewport.y() - height, viewport.width(), height);
+    m_Chart1->setBars(title, std::move(bars));
+    m_Chart1->show();
+}
+
+void Form10::hideChart()
+{
+    m_Chart1->hide();
+    m_Chart1->setBars({}, {});
+    m_T2->reserveTopSpace(0);
 }
 
 void Form10::start()
@@ -188,6 +380,7 @@ void Form10::start()
     m_sessionLesson = lesson;
     m_T1->setText({});
     m_T2->setText({});
+    hideChart();
     setPhase(Phase::Playing);
     m_Label7->setText(u"第 %1 课：共 %2 组，约 %3 秒。正在播放……"_s.arg(lesson)
                           .arg(m_sent.size())
@@ -216,6 +409,11 @@ void Form10::end()
     m_statistics.add(score);
     m_T2->setText(QString::fromStdU16String(
         practice::scoreReport(score, m_statistics.weakAmong(characters))));
+    std::vector<ChartBar> bars = countBars(score.characters);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        bars[i].weak = m_statistics.isWeak(score.characters[i].character);
+    }
+    showChart(u"本次各字符抄对次数"_s, std::move(bars));
 
     if (!practice::reachesPassMark(score.right, score.columns)) {
         m_Label7->setText(u"正确率 %1 %，未达到 90 %：请继续练习第 %2 课。"_s.arg(score.percent())
@@ -240,6 +438,10 @@ void Form10::end()
 
 void Form10::soundFinished()
 {
+    if (m_running != nullptr) {
+        m_running->soundFinished();
+        return;
+    }
     if (m_phase != Phase::Playing) {
         return;
     }
@@ -258,10 +460,15 @@ void Form10::setPhase(Phase phase)
 {
     m_phase = phase;
     const bool idle = phase == Phase::Idle;
-    for (QWidget* setting :
-         std::initializer_list<QWidget*>{m_Combo1, m_Spin1, m_Spin2, m_Spin3, m_Spin4}) {
+    for (QWidget* setting : std::initializer_list<QWidget*>{m_Spin1, m_Spin3, m_Spin4, m_Combo2,
+                                                            m_Combo3, m_Check1, m_Check2}) {
         setting->setEnabled(idle);
     }
+    // Callsigns and code groups have no lesson; single characters and callsigns no gaps to
+    // stretch.
+    const Mode chosen = mode();
+    m_Combo1->setEnabled(idle && (chosen == Mode::Koch || chosen == Mode::Recognition));
+    m_Spin2->setEnabled(idle && (chosen == Mode::Koch || chosen == Mode::CodeGroups));
     const QString caption = idle ? u"开始"_s : u"结束"_s;
     m_Command1->setText(caption);
     m_Command1->setAccessibleName(caption);

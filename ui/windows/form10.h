@@ -12,6 +12,12 @@
 // last group can still be typed. At 90 % or more the lesson choice moves on
 // by one.
 //
+// Besides the Koch lessons (the default), "练习方式" offers instant character
+// recognition, callsigns and four-digit code groups, each run by its own
+// class (ui/windows/*_mode.h) through the same status line, answer box and
+// score box. After every run a chart of the right copies per character
+// appears above the score's text.
+//
 // The run's counts of every character decide which characters are drawn more
 // often; they live in the window, so a title-bar close forgets them with
 // everything else. Hiding the window keeps them and the last score, and
@@ -25,8 +31,11 @@
 #include "practice/statistics.h"
 #include "practice/timing.h"
 #include "ui/framework/managed_window.h"
+#include "ui/widgets/result_chart.h"
+#include "ui/windows/practice_mode.h"
 #include "ui/windows/practice_player.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -40,8 +49,19 @@ class Form10 final : public ManagedWindow {
     Q_OBJECT
 
 public:
-    // The window with its own player and a generator seeded from `seed`.
-    Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, std::uint64_t seed);
+    // The ways of practising, in the order of "练习方式".
+    enum class Mode {
+        Koch,        // 科赫练习
+        Recognition, // 单字符速认
+        Callsigns,   // 呼号练习
+        CodeGroups,  // 数字码组
+    };
+
+    // The window with its own player, a generator seeded from `seed` and a clock for reaction
+    // times (a steady clock when empty).
+    Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, std::uint64_t seed,
+           PracticeClock clock = {});
+    ~Form10() override;
 
     // The lesson currently chosen, 1 to 40.
     [[nodiscard]] int lesson() const;
@@ -67,6 +87,14 @@ private:
     void abandon();
     void setPhase(Phase phase);
     void showLessonCharacters();
+    [[nodiscard]] Mode mode() const;
+    [[nodiscard]] PracticeMode* modeRunner() const;
+    [[nodiscard]] PracticeSettings settings() const;
+    void startMode();
+    void modeRunEnded();
+    void modeChanged();
+    void showChart(const QString& title, std::vector<ChartBar> bars);
+    void hideChart();
 
     std::unique_ptr<PracticePlayer> m_player;
     practice::Pcg32 m_random;
@@ -94,6 +122,19 @@ private:
     QLabel* m_Label9 = nullptr;
     TextBox* m_T2 = nullptr;
     QPushButton* m_Command2 = nullptr;
+    QLabel* m_Label10 = nullptr;
+    QComboBox* m_Combo2 = nullptr;     // 练习方式
+    QComboBox* m_Combo3 = nullptr;     // code groups: random or common characters
+    QCheckBox* m_Check2 = nullptr;     // code groups: 短码
+    QCheckBox* m_Check1 = nullptr;     // callsigns: 固定速度
+    QPushButton* m_Command3 = nullptr; // callsigns: 重听
+    ResultChart* m_Chart1 = nullptr;   // inside the score box, above its text
+
+    PracticeClock m_clock;
+    std::unique_ptr<PracticeMode> m_recognition;
+    std::unique_ptr<PracticeMode> m_callsigns;
+    std::unique_ptr<PracticeMode> m_codeGroups;
+    PracticeMode* m_running = nullptr; // the mode whose run is going on
 };
 
 // The window with the program's player and a random seed.

@@ -21,7 +21,7 @@ constexpr double kEdgeSeconds = 0.005;
 
 // A session's text as the sound library reads Morse: one code per character,
 // a word gap between groups and after the last one.
-sound::MorseReading readingOf(const QString& text)
+sound::MorseReading readingOf(const QString& text, bool shortDigits)
 {
     sound::MorseReading reading;
     bool afterSpace = false;
@@ -31,7 +31,7 @@ sound::MorseReading readingOf(const QString& text)
             afterSpace = true;
             continue;
         }
-        const std::string_view pattern = practice::morsePattern(unit);
+        const std::string_view pattern = practice::morsePattern(unit, shortDigits);
         if (pattern.empty()) {
             continue;
         }
@@ -66,7 +66,7 @@ public:
         stop();
         auto clip = std::make_shared<Clip>();
         const sound::Timing timing = timingOf(sound);
-        clip->timeline = sound::timelineOf(readingOf(sound.text), timing);
+        clip->timeline = sound::timelineOf(readingOf(sound.text, sound.shortDigits), timing);
         clip->voice = {kSampleRate, static_cast<double>(sound.toneHz), kVolume, kEdgeSeconds};
         clip->layout = sound::layoutOf(clip->timeline, timing, clip->voice);
         if (clip->timeline.elements.empty() || !ensureOutput()) {
@@ -143,7 +143,7 @@ private:
 
 double practiceSoundSeconds(const PracticeSound& sound)
 {
-    return sound::timelineOf(readingOf(sound.text), timingOf(sound)).duration;
+    return sound::timelineOf(readingOf(sound.text, sound.shortDigits), timingOf(sound)).duration;
 }
 
 std::unique_ptr<PracticePlayer> makeProgramPracticePlayer()

@@ -22,6 +22,7 @@ struct PracticeSound final {
     int characterWpm = 20;
     int effectiveWpm = 10; // Farnsworth spacing when below characterWpm
     int toneHz = 600;
+    bool shortDigits = false; // digits in their short forms (code groups: 1 "·—" … 0 "—")
 };
 
 class PracticePlayer : public QObject {
