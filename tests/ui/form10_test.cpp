@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -14,14 +15,18 @@
 #include <QSpinBox>
 #include <QtTest/QTest>
 
+#include "practice/callsigns.h"
+#include "practice/code_groups.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
+#include "practice/recognition.h"
 #include "practice/timing.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
+#include "ui/widgets/result_chart.h"
 #include "ui/windows/form10.h"
 #include "ui/windows/practice_player.h"
 
@@ -114,6 +119,14 @@ private slots:
     void soundLastsAsTheSessionIsTimed();
     void programPlayerSoundsThroughTheServer();
     void programPlayerWithoutServerWarns();
+    void kochRunShowsTheChart();
+    void recognitionRunsToItsEnd();
+    void callsignsRunToTheirEnd_data();
+    void callsignsRunToTheirEnd();
+    void codeGroupsRunToTheirEnd_data();
+    void codeGroupsRunToTheirEnd();
+    void modesWithoutSoundDeviceWarn();
+    void hidingDuringAModeRunAbandonsIt();
 
 private:
     void setUpTestCase() override;
@@ -129,6 +142,9 @@ private:
     }
 
     QPointer<FakePlayer> m_player;
+    double m_now = 0; // the window's clock, in seconds
+    // Shows the window with a way of practising chosen.
+    Form10* showMode(int mode);
     bool m_hasDevice = true;
     bool m_programPlayer = false; // the program's own player in place of the stand-in
     QString m_serverDir;
@@ -151,6 +167,7 @@ void Form10Test::registerTestWindows(WindowManager& manager)
 {
     m_hasDevice = true;
     m_programPlayer = false;
+    m_now = 1000;
     manager.registerWindow(WindowId::Form10, [this](WindowManager& owner) -> ManagedWindow* {
         if (m_programPlayer) {
             return makeForm10(owner);
@@ -158,7 +175,7 @@ void Form10Test::registerTestWindows(WindowManager& manager)
         auto player = std::make_unique<FakePlayer>();
         player->hasDevice = m_hasDevice;
         m_player = player.get();
-        return new Form10(owner, std::move(player), 2026);
+        return new Form10(owner, std::move(player), 2026, [this] { return m_now; });
     });
 }
 
@@ -652,6 +669,310 @@ void Form10Test::programPlayerWithoutServerWarns()
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
     QCOMPARE(control<QLabel>(window, "Label7")->text(), status);
     QVERIFY(control<QPlainTextEdit>(window, "T1")->isReadOnly());
+}
+
+Form10* Form10Test::showMode(int mode)
+{
+    Form10* window = show();
+    if (window != nullptr) {
+        control<QComboBox>(window, "Combo2")->setCurrentIndex(mode);
+    }
+    return window;
+}
+
+void Form10Test::kochRunShowsTheChart()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(ResultChart, chart, window, "Chart1");
+    QVERIFY(!chart->isVisible());
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->finish();
+    // Every "m" typed as "k": m is weak.
+    QString answer = player->played.back().text;
+    const int ms = static_cast<int>(answer.count(u'm'));
+    const int ks = static_cast<int>(answer.count(u'k'));
+    answer.replace(u'm', u'k');
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, typed, window, "T1");
+    QTest::keyClicks(typed, answer);
+    QTest::keyClick(typed, Qt::Key_Return);
+
+    QVERIFY(chart->isVisible());
+    QCOMPARE(chart->bars(),
+             (std::vector<ChartBar>{{u"k"_s, ks, ks, -1, false}, {u"m"_s, ms, 0, -1, true}}));
+    QCOMPARE(chart->accessibleName(), u"结果图"_s);
+    QCOMPARE(
+        chart->accessibleDescription(),
+        u"本次各字符抄对次数。k：%1 次，对 %1 次；m：%2 次，对 0 次（需多练）"_s.arg(ks).arg(ms));
+    // The chart sits inside the score box, above its text.
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    QCOMPARE(chart->parentWidget(), score);
+    QVERIFY(chart->geometry().bottom() < score->viewport()->geometry().top());
+    QVERIFY(score->viewport()->height() > 3 * score->fontMetrics().height());
+
+    // The next run starts without it.
+    QVERIFY(start(window) != nullptr);
+    QVERIFY(!chart->isVisible());
+    QCOMPARE(score->viewport()->geometry().top(), chart->geometry().top());
+}
+
+void Form10Test::recognitionRunsToItsEnd()
+{
+    using namespace tinkvell::practice;
+    Form10* window = showMode(1);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    TINKVELL_FIND_CONTROL(ResultChart, chart, window, "Chart1");
+    QVERIFY(!control<QWidget>(window, "Combo1")->isHidden());
+    QVERIFY(!control<QWidget>(window, "Spin2")->isEnabled()); // single characters have no gaps
+
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY(m_player->played.isEmpty()); // the typing time comes first
+    // Five characters shown; each typed 0.3 s after it appears (one slip of 2 s among them).
+    const double typing[] = {0.3, 0.3, 2.0, 0.3, 0.3};
+    for (int i = 0; i < kTypingSamples; ++i) {
+        QVERIFY2(status->text().startsWith(u"先测打字时间（%1/5）"_s.arg(i + 1)),
+                 qPrintable(status->text()));
+        const QChar shown = status->text().back();
+        QTest::keyClick(answer, shown == u'K' ? u'm' : u'k'); // the wrong key counts nothing
+        m_now += typing[i];
+        QTest::keyClick(answer, shown.toLower().toLatin1());
+    }
+    QCOMPARE(m_player->played.size(), 1);
+    QVERIFY2(status->text().contains(u"打字时间 0.30 秒已扣除"_s), qPrintable(status->text()));
+
+    const auto current = [this] { return m_player->played.back().text; };
+    const auto soundOf = [&](const QString& text) {
+        return characterSeconds(text.front().unicode(), {20, 20});
+    };
+    // The first character: typed wrong, replayed, then typed right: harder (105).
+    const QString first = current();
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(m_player->played.back().characterWpm, 20);
+    QTest::keyClick(answer, first == u"k"_s ? 'm' : 'k');
+    QCOMPARE(m_player->played.size(), 2);
+    QCOMPARE(current(), first);
+    QVERIFY(status->text().startsWith(u"输入的"_s));
+    QTest::keyClick(answer, first.front().toLatin1());
+    QCOMPARE(m_player->played.size(), 3);
+
+    // Right answers 0.2 s after the sound (plus the typing time): easier each time.
+    int answers = 0;
+    while (answers < 12) {
+        const QString character = current();
+        m_now += soundOf(character) + 0.3 + 0.2;
+        QTest::keyClick(answer, character.front().toLatin1());
+        ++answers;
+    }
+    QVERIFY2(score->toPlainText().contains(u"字符  播放  及时认对  平均反应  难度"_s),
+             qPrintable(score->toPlainText()));
+    // A late answer, then the minute is over: the next answer ends the run.
+    m_now += 61;
+    const QString last = current();
+    QTest::keyClick(answer, last.front().toLatin1());
+    const qsizetype played = m_player->played.size();
+    QCOMPARE(played, 3 + answers);
+
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QVERIFY2(status->text().startsWith(u"单字符速认结束：共 %1 个字符"_s.arg(played - 1)),
+             qPrintable(status->text()));
+    QVERIFY(chart->isVisible());
+    QCOMPARE(chart->bars().size(), 2U);
+    int shownTimes = 0;
+    int rightInTime = 0;
+    for (const ChartBar& bar : chart->bars()) {
+        shownTimes += bar.sent;
+        rightInTime += bar.right;
+        QVERIFY(bar.seconds >= 0);
+    }
+    QCOMPARE(shownTimes, played - 1); // the replay is the same character
+    QCOMPARE(rightInTime, answers);   // neither the wrong first nor the late last
+    // The first character's difficulty: +5 for the wrong answer, × 0.9 for each in time.
+    const ChartBar& firstBar = chart->bars()[first == u"k"_s ? 0 : 1];
+    const int firstRight = firstBar.right;
+    const QString report = score->toPlainText();
+    const double difficulty = 105 * std::pow(0.9, firstRight) + (last == first ? 5 : 0);
+    QVERIFY2(report.contains(u"%1"_s.arg(difficulty, 5, 'f', 1) + u"\n"_s), qPrintable(report));
+    QVERIFY2(chart->accessibleDescription().contains(u"平均反应 0.20 秒"_s),
+             qPrintable(chart->accessibleDescription()));
+}
+
+void Form10Test::callsignsRunToTheirEnd_data()
+{
+    QTest::addColumn<bool>("fixedSpeed");
+    QTest::newRow("speed follows the copies") << false;
+    QTest::newRow("fixed speed") << true;
+}
+
+void Form10Test::callsignsRunToTheirEnd()
+{
+    QFETCH(bool, fixedSpeed);
+    using namespace tinkvell::practice;
+    Form10* window = showMode(2);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QCheckBox, fixed, window, "Check1");
+    TINKVELL_FIND_CONTROL(QPushButton, replay, window, "Command3");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    QVERIFY(fixed->isVisible() && replay->isVisible());
+    QVERIFY(!replay->isEnabled());
+    QVERIFY(!control<QWidget>(window, "Combo1")->isEnabled());
+    fixed->setChecked(fixedSpeed);
+    control<QSpinBox>(window, "Spin1")->setValue(20);
+
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    int speed = 20;
+    long long points = 0;
+    QSet<QString> calls;
+    for (int i = 0; i < kCallsignsPerRun; ++i) {
+        const PracticeSound sound = player->played.back();
+        QCOMPARE(sound.characterWpm, speed);
+        QCOMPARE(sound.effectiveWpm, speed);
+        QVERIFY2(QRegularExpression(u"^[a-z0-9]{4,7}$"_s).match(sound.text).hasMatch(),
+                 qPrintable(sound.text));
+        QVERIFY2(status->text().contains(u"第 %1/25 个呼号，%2 字/分"_s.arg(i + 1).arg(speed)),
+                 qPrintable(status->text()));
+        calls.insert(sound.text);
+        if (i == 2) { // one replay, then the button is spent
+            QVERIFY(replay->isEnabled());
+            QTest::mouseClick(replay, Qt::LeftButton);
+            QCOMPARE(player->played.back().text, sound.text);
+            QVERIFY(!replay->isEnabled());
+        }
+        const bool right = i % 5 != 4;
+        QTest::keyClicks(answer, right ? sound.text.toUpper() : sound.text + u"x"_s);
+        QTest::keyClick(answer, Qt::Key_Return);
+        if (right) {
+            points += static_cast<long long>(speed) * sound.text.size();
+        }
+        if (!fixedSpeed) {
+            speed = std::max(5, speed + (right ? 1 : -1));
+        }
+    }
+    QCOMPARE(player->played.size(), kCallsignsPerRun + 1);
+    QVERIFY(calls.size() > 20);
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QVERIFY(!replay->isEnabled());
+    QVERIFY2(
+        status->text() ==
+            u"呼号练习结束：抄对 20 / 25 个，得分 %1，最后速度 %2 字/分。"_s.arg(points).arg(speed),
+        qPrintable(status->text()));
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.startsWith(u"得分：%1（抄对 20 / 25 个呼号"_s.arg(points)), qPrintable(report));
+    TINKVELL_FIND_CONTROL(ResultChart, chart, window, "Chart1");
+    QVERIFY(chart->isVisible());
+    // Every character of the wrong copies was still copied right; the "x" is extra.
+    for (const ChartBar& bar : chart->bars()) {
+        QCOMPARE(bar.right, bar.sent);
+    }
+}
+
+void Form10Test::codeGroupsRunToTheirEnd_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("shortDigits");
+    QTest::newRow("random groups") << 0 << false;
+    QTest::newRow("common characters in short digits") << 1 << true;
+}
+
+void Form10Test::codeGroupsRunToTheirEnd()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, shortDigits);
+    using namespace tinkvell::practice;
+    Form10* window = showMode(3);
+    QVERIFY(window != nullptr);
+    control<QComboBox>(window, "Combo3")->setCurrentIndex(kind);
+    control<QCheckBox>(window, "Check2")->setChecked(shortDigits);
+    control<QSpinBox>(window, "Spin2")->setValue(20);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const PracticeSound sound = player->played.back();
+    QCOMPARE(sound.shortDigits, shortDigits);
+    const QStringList groups = groupsOf(sound);
+    const std::vector<std::u32string> digits = wideGroups(groups);
+    for (const QString& group : groups) {
+        QVERIFY2(QRegularExpression(u"^[0-9]{4}$"_s).match(group).hasMatch(), qPrintable(group));
+    }
+    const Speeds speeds{20, 20, shortDigits};
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    QVERIFY2(status->text().contains(
+                 u"%1 码/分（20 字/分"_s.arg(groupsPerMinute(digits, speeds), 0, 'f', 1)),
+             qPrintable(status->text()));
+
+    // All but the last group typed right; the last typed wrong after the sound has ended.
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QString last = groups.back();
+    last[0] = last[0] == u'1' ? u'2' : u'1';
+    QTest::keyClicks(answer, (groups.mid(0, groups.size() - 1) + QStringList{last}).join(u' '));
+    player->finish();
+    QCOMPARE(status->text(), u"播放完毕。输入完后按回车键评分。"_s);
+    QTest::keyClick(answer, Qt::Key_Return);
+
+    const int characters = static_cast<int>(groups.size()) * 4;
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(
+        report.startsWith(u"正确率：%1 %（抄对 %2 / %3）"_s.arg((characters - 1) * 100 / characters)
+                              .arg(characters - 1)
+                              .arg(characters)),
+        qPrintable(report));
+    if (kind == 1) { // each code's character beside its group
+        for (int i = 0; i < groups.size(); ++i) {
+            char32_t character = 0;
+            for (const char32_t c : commonCharacters()) {
+                if (telegraphDigits(c) == digits[static_cast<std::size_t>(i)]) {
+                    character = c;
+                }
+            }
+            QVERIFY(character != 0);
+            const QString line = u"%1  %2   %3   %4"_s.arg(i + 1, 3)
+                                     .arg(groups[i], i + 1 < groups.size() ? groups[i] : last)
+                                     .arg(QString::fromUcs4(&character, 1));
+            QVERIFY2(report.contains(line + u"\n"_s), qPrintable(line + u"\n"_s + report));
+        }
+    } else {
+        QVERIFY(report.contains(u"%1  %2   %2\n"_s.arg(1, 3).arg(groups[0])));
+    }
+    QVERIFY2(status->text().startsWith(u"数字码组：正确率"_s), qPrintable(status->text()));
+    TINKVELL_FIND_CONTROL(ResultChart, chart, window, "Chart1");
+    QVERIFY(chart->isVisible());
+    QCOMPARE(chart->bars().size(), 10U);
+    QCOMPARE(chart->bars().front().label, u"0"_s);
+}
+
+void Form10Test::modesWithoutSoundDeviceWarn()
+{
+    m_hasDevice = false;
+    for (const int mode : {2, 3}) {
+        Form10* window = showMode(mode);
+        QVERIFY(window != nullptr);
+        PromptResponder responder({QMessageBox::Ok});
+        QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+        QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+        QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+        QVERIFY(control<QWidget>(window, "Combo2")->isEnabled());
+    }
+}
+
+void Form10Test::hidingDuringAModeRunAbandonsIt()
+{
+    Form10* window = showMode(3);
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->seconds = 30;
+    m_manager->hide(WindowId::Form10);
+    QCOMPARE(player->stops, 1);
+    show();
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QCOMPARE(control<QLabel>(window, "Label7")->text(), u"练习已中止（窗口已隐藏），不评分。"_s);
+    QVERIFY(control<QPlainTextEdit>(window, "T2")->toPlainText().isEmpty());
+    player->finish(); // a late end of the sound changes nothing
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
 }
 
 QTEST_MAIN(Form10Test)
