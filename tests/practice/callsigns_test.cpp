@@ -91,3 +91,45 @@ TEST(Callsigns, WhatCountsAsARightCopy)
 }
 
 } // namespace
+
+namespace {
+
+using namespace tinkvell::practice;
+
+TEST(Callsigns, ScoreCountsAndReport)
+{
+    const std::vector<CallsignCopy> copies = {
+        {U"bg1abc", u"BG1ABC", 20, true},
+        {U"ba7aa", u"ba7ab", 21, false},
+        {U"k1xy", u"", 20, false},
+        {U"jh2qrs", u"jh2qrs", 19, true},
+    };
+    EXPECT_EQ(callsignScore(copies), 20 * 6 + 19 * 6);
+    // a: sent 4 times (once typed as b), 1: twice, k, x, y: once with nothing typed.
+    const std::vector<CharacterCount> counts = callsignCounts(copies);
+    const auto find = [&](char32_t c) {
+        for (const CharacterCount& count : counts) {
+            if (count.character == c) {
+                return count;
+            }
+        }
+        return CharacterCount{c, -1, -1};
+    };
+    EXPECT_EQ(find(U'a'), (CharacterCount{U'a', 4, 3}));
+    EXPECT_EQ(find(U'1'), (CharacterCount{U'1', 2, 1}));
+    EXPECT_EQ(find(U'z'), (CharacterCount{U'z', -1, -1})); // never sent: not listed
+    EXPECT_EQ(counts.front().character, U'1');             // digits first
+
+    EXPECT_EQ(callsignReport(copies),
+              u"得分：234（抄对 2 / 4 个呼号；每抄对一个得 速度 × 长度 分）\n"
+              u"\n"
+              u" 号  速度  发送      抄收      得分\n"
+              u"  1    20  BG1ABC    BG1ABC     120\n"
+              u"  2    21  BA7AA     BA7AB        ×\n"
+              u"  3    20  K1XY      —            ×\n"
+              u"  4    19  JH2QRS    JH2QRS     114\n"
+              u"\n"
+              u"下次多练：1 A K X Y\n");
+}
+
+} // namespace
