@@ -136,6 +136,17 @@ bool RecognitionMode::playCurrent()
     return true;
 }
 
+void RecognitionMode::soundFinished()
+{
+    // The player says when the gap after the character has been heard; that is a truer end of
+    // the character than the time it was started plus its length (the output's latency aside).
+    if (m_running && m_stage == Stage::Listening) {
+        const practice::Speeds speeds{m_settings.speeds.characterWpm,
+                                      m_settings.speeds.characterWpm};
+        m_soundEndsAt = now() - practice::wordGapSeconds(speeds);
+    }
+}
+
 void RecognitionMode::answered(char32_t character)
 {
     const char32_t expected = m_characters[m_current];

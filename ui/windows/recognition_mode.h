@@ -26,6 +26,7 @@ public:
 
     bool start(const PracticeSettings& settings) override;
     bool keyPressed(const QKeyEvent& event) override;
+    void soundFinished() override;
     void end() override;
 
 private:
