@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "codec/morse_codec.h"
+#include "sound/band_conditions.h"
 
 namespace tinkvell::sound {
 
@@ -111,6 +112,7 @@ struct Voice final {
     double frequency = 600;     // Hz
     double volume = 0.8;        // of full scale, 0 to 1
     double edgeSeconds = 0.005; // rise and fall time; 0 keys the tone hard
+    BandConditions band;        // noise and fading, both off by default
 };
 
 // Where the timeline sits in the rendered clip.
