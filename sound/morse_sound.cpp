@@ -4,7 +4,10 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
+
+#include "sound/band_noise.h"
 
 namespace tinkvell::sound {
 
@@ -108,6 +111,48 @@ std::int16_t toSample(double value) noexcept
     return static_cast<std::int16_t>(rounded);
 }
 
+constexpr double kNoiseRampSeconds = 0.01;
+
+// Noise and fading over the clean tone in `out` (samples [first, ...) of a
+// clip of `total` samples): the tone is faded and scaled down to leave room
+// for the noise, the noise added, and the sum rounded and saturated.
+void applyBand(const Voice& voice, std::size_t total, std::size_t first,
+               std::span<std::int16_t> out)
+{
+    const std::size_t end = std::min(first + out.size(), total);
+    if (first >= end)
+        return;
+    const BandMix mix = bandMixOf(voice);
+    const double amplitude = std::clamp(voice.volume, 0.0, 1.0) * 32767.0;
+    const Fading fading(voice);
+    // The noise fades in and out over the clip's first and last samples so
+    // that the clip still starts and ends silent, without a click.
+    const double rampSamples = kNoiseRampSeconds * voice.sampleRate;
+    const auto rampAt = [&](double n) {
+        return n >= rampSamples ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * n / rampSamples);
+    };
+    // The noise is made in pieces so that its random values for a long
+    // window never take much memory.
+    constexpr std::size_t kPiece = 8192;
+    std::vector<double> noise;
+    std::optional<BandNoise> source;
+    if (voice.band.noise)
+        source.emplace(voice);
+    for (std::size_t from = first; from < end; from += kPiece) {
+        const std::size_t to = std::min(end, from + kPiece);
+        noise.assign(to - from, 0.0);
+        if (source)
+            source->fill(from, noise);
+        for (std::size_t n = from; n < to; ++n) {
+            std::int16_t& sample = out[n - first];
+            const double tone = static_cast<double>(sample) * mix.toneScale * fading.gain(n);
+            const double fade = std::min(
+                {1.0, rampAt(static_cast<double>(n)), rampAt(static_cast<double>(total - 1 - n))});
+            sample = toSample(tone + amplitude * mix.noiseScale * fade * noise[n - from]);
+        }
+    }
+}
+
 } // namespace
 
 MorseReading readMorse(TextView morse, const codec::SymbolSet& symbols)
@@ -209,7 +254,10 @@ ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice&
     return layout;
 }
 
-void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+namespace {
+
+// The clean keyed tone, samples [first, first + out.size()).
+void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
                 std::size_t first, std::span<std::int16_t> out)
 {
     std::fill(out.begin(), out.end(), std::int16_t{0});
@@ -265,6 +313,16 @@ void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice&
                 out[n - first] = toSample(amplitude * sine.value());
         }
     }
+}
+
+} // namespace
+
+void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+                std::size_t first, std::span<std::int16_t> out)
+{
+    renderTone(timeline, layout, voice, first, out);
+    if (voice.band.noise || voice.band.fading)
+        applyBand(voice, layout.totalSamples, first, out);
 }
 
 std::vector<std::int16_t> render(const Timeline& timeline, const ClipLayout& layout,
