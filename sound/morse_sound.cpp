@@ -345,11 +345,27 @@ std::size_t latestElementAt(const Timeline& timeline, const ClipLayout& layout, 
     return static_cast<std::size_t>(started - timeline.elements.begin()) - 1;
 }
 
-std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sampleRate)
+namespace {
+
+// Little-endian 16-bit samples, as a WAV file holds them.
+void putSamples(std::span<const std::int16_t> samples, std::uint8_t* out) noexcept
 {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    for (const std::int16_t sample : samples) {
+        const auto bits = static_cast<std::uint16_t>(sample);
+        *out++ = static_cast<std::uint8_t>(bits & 0xFFu);
+        *out++ = static_cast<std::uint8_t>(bits >> 8u);
+    }
+}
+
+} // namespace
+
+std::optional<WavHeader> wavHeader(std::uint64_t samples, int sampleRate)
+{
+    if (!fitsInWav(samples) || sampleRate <= 0)
+        return std::nullopt;
+    const auto dataBytes = static_cast<std::uint32_t>(2 * samples);
     const auto rate = static_cast<std::uint32_t>(sampleRate);
-    std::vector<std::uint8_t> out(44 + std::size_t{dataBytes});
+    WavHeader out{};
     std::size_t at = 0;
     const auto tag = [&](std::string_view fourCc) {
         for (const char c : fourCc)
@@ -360,7 +376,7 @@ std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sa
             out[at++] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     tag("RIFF");
-    number(36 + dataBytes, 4);
+    number(static_cast<std::uint32_t>(kWavHeaderBytes - 8) + dataBytes, 4);
     tag("WAVE");
     tag("fmt ");
     number(16, 4); // size of the format chunk
@@ -372,20 +388,59 @@ std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sa
     number(16, 2);       // bits per sample
     tag("data");
     number(dataBytes, 4);
-    for (const std::int16_t sample : samples)
-        number(static_cast<std::uint16_t>(sample), 2);
+    return out;
+}
+
+std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sampleRate)
+{
+    const std::optional<WavHeader> header = wavHeader(samples.size(), sampleRate);
+    if (!header)
+        return {};
+    std::vector<std::uint8_t> out(wavFileBytes(samples.size()));
+    std::copy(header->begin(), header->end(), out.begin());
+    putSamples(samples, out.data() + kWavHeaderBytes);
     return out;
 }
 
 bool writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples,
               int sampleRate)
 {
-    const std::vector<std::uint8_t> bytes = wavBytes(samples, sampleRate);
+    const std::optional<WavHeader> header = wavHeader(samples.size(), sampleRate);
+    if (!header)
+        return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(header->data()),
+               static_cast<std::streamsize>(header->size()));
+    std::vector<std::uint8_t> block(2 * kWavBlockSamples);
+    for (std::size_t from = 0; from < samples.size() && file; from += kWavBlockSamples) {
+        const auto part = samples.subspan(from, std::min(kWavBlockSamples, samples.size() - from));
+        putSamples(part, block.data());
+        file.write(reinterpret_cast<const char*>(block.data()),
+                   static_cast<std::streamsize>(2 * part.size()));
+    }
     file.close();
     return static_cast<bool>(file);
+}
+
+WavWriting writeWavBlocks(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+                          const WavSink& sink)
+{
+    const std::optional<WavHeader> header = wavHeader(layout.totalSamples, voice.sampleRate);
+    if (!header)
+        return WavWriting::tooLong;
+    if (!sink(*header))
+        return WavWriting::stopped;
+    std::vector<std::int16_t> samples(kWavBlockSamples);
+    std::vector<std::uint8_t> bytes(2 * kWavBlockSamples);
+    for (std::size_t from = 0; from < layout.totalSamples; from += kWavBlockSamples) {
+        const std::size_t count = std::min(kWavBlockSamples, layout.totalSamples - from);
+        const std::span<std::int16_t> part(samples.data(), count);
+        renderInto(timeline, layout, voice, from, part);
+        putSamples(part, bytes.data());
+        if (!sink(std::span<const std::uint8_t>(bytes.data(), 2 * count)))
+            return WavWriting::stopped;
+    }
+    return WavWriting::done;
 }
 
 } // namespace tinkvell::sound
