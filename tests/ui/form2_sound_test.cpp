@@ -8,11 +8,13 @@
 // no-server case checks the warning and that export still works.
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -21,8 +23,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -195,6 +199,9 @@ private slots:
     void nothingToPlayWarns();
     void exportWritesTheClipAsWav();
     void exportCancelledWritesNothing();
+    void exportTooLongIsRefusedBeforeAnything();
+    void exportCancelledMidwayLeavesNothing();
+    void exportDialogSavesNoState();
     void playbackReachesTheSinkWhole_data();
     void playbackReachesTheSinkWhole();
     void stopFadesOutAtOnce_data();
@@ -478,6 +485,118 @@ void Form2SoundTest::exportCancelledWritesNothing()
     QVERIFY(dialog.shown);
     QVERIFY(responder.shown().isEmpty());
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// A clip longer than a WAV file can hold (12.6 hours of "0" at 5 字/分) is
+// refused with a message before the save dialog, and nothing is written.
+void Form2SoundTest::exportTooLongIsRefusedBeforeAnything()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"—————/"_s.repeated(7300));
+    c.speed->setValue(5);
+    QVERIFY(!tinkvell::sound::fitsInWav(c.strip->currentClip().layout.totalSamples));
+    QTemporaryDir dir;
+    SaveDialogResponder dialog(dir.filePath(u"长.wav"_s));
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QCOMPARE(
+        responder.texts(),
+        QStringList{
+            u"声音太长，超过了 WAV 文件 4 GB 的上限，无法导出！请减少电码或调高字速后再试。"_s});
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    QVERIFY(!dialog.shown);
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// Cancelling the progress of a long export leaves no file, not even a cut one
+// or a temporary one, and says nothing more.
+void Form2SoundTest::exportCancelledMidwayLeavesNothing()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"——— ——— ———/"_s.repeated(20)); // about a minute at 5 字/分
+    c.speed->setValue(5);
+    c.strip->setExportProgressDelay(std::chrono::milliseconds(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"取消.wav"_s);
+    SaveDialogResponder dialog(path);
+    bool cancelled = false;
+    int progressShown = 0;
+    QTimer cancel;
+    cancel.setInterval(5);
+    connect(&cancel, &QTimer::timeout, this, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr || cancelled) {
+            return;
+        }
+        ++progressShown;
+        QVERIFY(!progress->accessibleName().isEmpty());
+        auto* button = progress->findChild<QPushButton*>(u"soundExportCancel"_s);
+        QVERIFY(button != nullptr && !button->accessibleName().isEmpty());
+        QCOMPARE(button->text(), u"取消"_s);
+        cancelled = true;
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    cancel.start();
+    PromptResponder responder({});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    cancel.stop();
+    QVERIFY(dialog.shown);
+    QVERIFY(cancelled);
+    QCOMPARE(progressShown, 1);
+    QVERIFY(responder.shown().isEmpty());
+    QVERIFY2(
+        QDir(dir.path()).isEmpty(),
+        qPrintable(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u", "_s)));
+}
+
+// Neither a cancelled nor an accepted save dialog leaves Qt's dialog state
+// (QtProject.conf, with the last folder visited) in the user's settings. Run
+// as form2_sound_dialog_state_test with HOME and XDG_CONFIG_HOME in the build
+// tree, emptied first; otherwise it checks that the file is left as it was.
+void Form2SoundTest::exportDialogSavesNoState()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY(!config.isEmpty());
+    if (qEnvironmentVariableIsSet("TINKVELL_FRESH_CONFIG")) {
+        QDir(config).removeRecursively();
+        QVERIFY(QDir().mkpath(config));
+    }
+    const auto snapshot = [&] {
+        QStringList files;
+        QDirIterator it(config, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next();
+            QFile file(name);
+            files << name + u" "_s +
+                         (file.open(QIODevice::ReadOnly)
+                              ? QString::fromLatin1(file.readAll().toBase64())
+                              : u"?"_s);
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = snapshot();
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"···/"_s);
+    QTemporaryDir dir;
+    for (const QString& path : {QString(), dir.filePath(u"sos.wav"_s)}) {
+        SaveDialogResponder dialog(path);
+        PromptResponder responder({});
+        QTest::mouseClick(c.exportButton, Qt::LeftButton);
+        QVERIFY(dialog.shown);
+        QVERIFY(responder.shown().isEmpty());
+        QCOMPARE(QFileInfo::exists(dir.filePath(u"sos.wav"_s)), !path.isEmpty());
+    }
+    QCOMPARE(snapshot(), before);
+    if (qEnvironmentVariableIsSet("TINKVELL_FRESH_CONFIG")) {
+        QVERIFY(before.isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir::home().filePath(u".config/QtProject.conf"_s)));
+    }
 }
 
 void Form2SoundTest::playbackReachesTheSinkWhole_data()

@@ -8,9 +8,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -23,6 +23,7 @@
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/controls.h"
+#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/widgets/twips.h"
@@ -53,6 +54,11 @@ constexpr auto kStop = u"停止";
 constexpr auto kNothingToPlay = u"电码框里没有可以播放的电码！";
 constexpr auto kNothingToExport = u"电码框里没有可以导出的电码！";
 constexpr auto kCannotWrite = u"无法保存声音文件，请换一个位置再试！";
+constexpr auto kTooLongToExport =
+    u"声音太长，超过了 WAV 文件 4 GB 的上限，无法导出！请减少电码或调高字速后再试。";
+
+// The export's progress bar counts in these steps.
+constexpr int kProgressSteps = 1000;
 constexpr auto kWordsPerMinute = u" 字/分";
 
 // The process's one player, made when sound is first played and kept until
@@ -371,27 +377,65 @@ void SoundStrip::exportSound()
         PromptBox::warning(m_window, QString::fromUtf16(kNothingToExport));
         return;
     }
-    QFileDialog dialog(m_window, u"导出声音"_s, QDir::home().filePath(u"摩尔斯电码.wav"_s),
-                       u"WAV 声音文件 (*.wav)"_s);
-    dialog.setObjectName(u"soundExportDialog"_s);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(u"wav"_s);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (!sound::fitsInWav(clip.layout.totalSamples)) {
+        PromptBox::warning(m_window, QString::fromUtf16(kTooLongToExport));
         return;
     }
-    const std::vector<std::int16_t> samples = sound::render(clip.timeline, clip.layout, clip.voice);
-    const std::vector<std::uint8_t> bytes = sound::wavBytes(samples, clip.voice.sampleRate);
-    QSaveFile file(dialog.selectedFiles().constFirst());
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-        file.commit();
-    if (!written) {
+    const QString path =
+        saveFileName(m_window, {u"导出声音"_s, QDir::home().filePath(u"摩尔斯电码.wav"_s),
+                                u"WAV 声音文件 (*.wav)"_s, u"wav"_s, u"soundExportDialog"_s});
+    if (path.isEmpty()) {
+        return;
+    }
+    if (writeClip(clip, path) == Export::failed) {
         PromptBox::warning(m_window, QString::fromUtf16(kCannotWrite));
     }
+}
+
+// The file is written under a temporary name and put in place only when
+// whole, so a cancelled or failed export leaves nothing, never a cut file.
+SoundStrip::Export SoundStrip::writeClip(const Clip& clip, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return Export::failed;
+    }
+    QProgressDialog progress(m_window);
+    progress.setObjectName(u"soundExportProgress"_s);
+    progress.setWindowTitle(u"导出声音"_s);
+    progress.setLabelText(u"正在导出声音……"_s);
+    progress.setAccessibleName(u"导出声音的进度"_s);
+    auto* cancel = new QPushButton(u"取消"_s, &progress);
+    cancel->setObjectName(u"soundExportCancel"_s);
+    cancel->setAccessibleName(u"取消导出"_s);
+    progress.setCancelButton(cancel);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setRange(0, kProgressSteps);
+    // Shown only when the export runs longer than the delay.
+    progress.setMinimumDuration(static_cast<int>(m_exportProgressDelay.count()));
+    progress.setValue(0);
+
+    const std::uint64_t total = sound::wavFileBytes(clip.layout.totalSamples);
+    std::uint64_t written = 0;
+    bool writeFailed = false;
+    const sound::WavWriting result = sound::writeWavBlocks(
+        clip.timeline, clip.layout, clip.voice, [&](std::span<const std::uint8_t> bytes) {
+            const auto size = static_cast<qint64>(bytes.size());
+            if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+                writeFailed = true;
+                return false;
+            }
+            written += bytes.size();
+            progress.setValue(static_cast<int>(written * kProgressSteps / total));
+            return !progress.wasCanceled();
+        });
+    if (result == sound::WavWriting::done && file.commit()) {
+        return Export::written;
+    }
+    file.cancelWriting();
+    return progress.wasCanceled() && !writeFailed ? Export::cancelled : Export::failed;
 }
 
 } // namespace tinkvell::ui

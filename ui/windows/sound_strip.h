@@ -7,6 +7,7 @@
 // the current symbol strings and highlights the code being heard. The
 // settings last for the run.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -68,6 +69,13 @@ public:
 
     static constexpr int kSampleRate = 48000;
 
+    // How long an export runs before its progress (with 取消) is shown; tests
+    // set 0 to see it at once.
+    void setExportProgressDelay(std::chrono::milliseconds delay) noexcept
+    {
+        m_exportProgressDelay = delay;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,6 +85,8 @@ private:
     void stop();
     void finished();
     void exportSound();
+    enum class Export { written, cancelled, failed };
+    Export writeClip(const Clip& clip, const QString& path);
     void showSettings();
     void setCharacterWpm(int wpm);
     void updateHighlight();
@@ -100,6 +110,7 @@ private:
     std::shared_ptr<const Clip> m_clip; // the clip playing
     std::size_t m_highlighted;          // element whose code is highlighted
     QTimer m_highlightTimer;
+    std::chrono::milliseconds m_exportProgressDelay{1000};
 };
 
 } // namespace tinkvell::ui
