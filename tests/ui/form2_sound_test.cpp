@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -193,6 +195,7 @@ private slots:
     void stripStaysInItsSpan();
     void stripIsLabelledAndTabbedInOrder();
     void settingsHaveTheirDefaultsAndRanges();
+    void bandConditionsReachTheClipAndExport();
     void effectiveSpeedFollowsOrStaysBelow_data();
     void effectiveSpeedFollowsOrStaysBelow();
     void nothingToPlayWarns_data();
@@ -372,6 +375,113 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     // The settings box goes with the window.
     c.window->hide();
     QVERIFY(!box->isVisible());
+}
+
+// The rise time and the band conditions: off by default (the clip's voice is
+// the clean one), each control named for assistive technology, right of the
+// first settings which keep their column, and what is chosen reaches the
+// clip that both playing and export use: the exported file is that clip.
+void Form2SoundTest::bandConditionsReachTheClipAndExport()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"—·—· ——·—/"_s);
+    const tinkvell::sound::Voice clean = c.strip->currentClip().voice;
+    QCOMPARE(clean.edgeSeconds, 0.005);
+    QVERIFY(!clean.band.noise && !clean.band.fading);
+
+    QTest::mouseClick(c.settings, Qt::LeftButton);
+    auto* box = c.window->findChild<QWidget*>(u"soundSettings"_s);
+    QVERIFY(box != nullptr);
+    QTRY_VERIFY(box->isVisible());
+    TINKVELL_FIND_CONTROL(QSpinBox, rise, box, "soundRiseTime");
+    TINKVELL_FIND_CONTROL(QCheckBox, noise, box, "soundNoise");
+    TINKVELL_FIND_CONTROL(QSpinBox, snr, box, "soundSnr");
+    TINKVELL_FIND_CONTROL(QComboBox, bandwidth, box, "soundNoiseBandwidth");
+    TINKVELL_FIND_CONTROL(QCheckBox, fading, box, "soundFading");
+    TINKVELL_FIND_CONTROL(QSpinBox, depth, box, "soundFadingDepth");
+    TINKVELL_FIND_CONTROL(QSpinBox, period, box, "soundFadingPeriod");
+    TINKVELL_FIND_CONTROL(QSpinBox, volume, box, "soundVolume");
+    TINKVELL_FIND_CONTROL(QPushButton, close, box, "soundSettingsClose");
+
+    struct Range final {
+        QSpinBox* spin;
+        int value;
+        int minimum;
+        int maximum;
+    };
+    for (const Range& r : {Range{rise, 5, 1, 15}, Range{snr, 10, -10, 30}, Range{depth, 50, 0, 100},
+                           Range{period, 10, 2, 20}}) {
+        QCOMPARE(r.spin->value(), r.value);
+        QCOMPARE(r.spin->minimum(), r.minimum);
+        QCOMPARE(r.spin->maximum(), r.maximum);
+    }
+    QVERIFY(!noise->isChecked() && !fading->isChecked());
+    QCOMPARE(bandwidth->count(), 2);
+    QCOMPARE(bandwidth->currentText(), u"500 赫兹"_s);
+    QCOMPARE(bandwidth->itemText(1), u"2400 赫兹"_s);
+    // The values of a switched-off condition wait, greyed.
+    QVERIFY(!snr->isEnabled() && !bandwidth->isEnabled());
+    QVERIFY(!depth->isEnabled() && !period->isEnabled());
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{rise, noise, snr, bandwidth, fading, depth, period}) {
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(control->geometry().isValid() && control->isVisible(),
+                 qPrintable(control->objectName()));
+        // In the new column, right of the first settings and their 关闭.
+        const int left = control->mapTo(box, QPoint(0, 0)).x();
+        QVERIFY2(left > volume->mapTo(box, QPoint(volume->width(), 0)).x() &&
+                     left > close->mapTo(box, QPoint(close->width(), 0)).x(),
+                 qPrintable(control->objectName()));
+    }
+    // 关闭 still follows the first settings directly.
+    QVERIFY(close->mapTo(box, QPoint(0, 0)).y() > volume->mapTo(box, QPoint(0, 0)).y());
+    QVERIFY(close->mapTo(box, QPoint(0, 0)).y() <
+            volume->mapTo(box, QPoint(0, volume->height())).y() + 3 * volume->height());
+
+    rise->setValue(12);
+    noise->setChecked(true);
+    QVERIFY(snr->isEnabled() && bandwidth->isEnabled());
+    snr->setValue(-5);
+    bandwidth->setCurrentIndex(1);
+    fading->setChecked(true);
+    QVERIFY(depth->isEnabled() && period->isEnabled());
+    depth->setValue(80);
+    period->setValue(4);
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    QCOMPARE(clip.voice.edgeSeconds, 0.012);
+    QVERIFY(clip.voice.band.noise);
+    QCOMPARE(clip.voice.band.snrDb, -5.0);
+    QCOMPARE(clip.voice.band.noiseBandwidthHz, 2400.0);
+    QVERIFY(clip.voice.band.fading);
+    QCOMPARE(clip.voice.band.fadingDepth, 0.8);
+    QCOMPARE(clip.voice.band.fadingPeriodSeconds, 4.0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"噪声.wav"_s);
+    SaveDialogResponder dialog(path);
+    PromptResponder responder({});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QVERIFY(dialog.shown && !dialog.gaveUp);
+    QVERIFY(responder.shown().isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    const std::vector<std::uint8_t> expected = tinkvell::sound::wavBytes(
+        tinkvell::sound::render(clip.timeline, clip.layout, clip.voice), 48000);
+    QCOMPARE(static_cast<std::size_t>(written.size()), expected.size());
+    QVERIFY(std::equal(expected.begin(), expected.end(),
+                       reinterpret_cast<const std::uint8_t*>(written.constData())));
+
+    // Switching the conditions off again gives the clean voice back.
+    noise->setChecked(false);
+    fading->setChecked(false);
+    rise->setValue(5);
+    const tinkvell::sound::Voice again = c.strip->currentClip().voice;
+    QVERIFY(!again.band.noise && !again.band.fading);
+    QCOMPARE(again.edgeSeconds, 0.005);
+    c.window->hide();
 }
 
 void Form2SoundTest::effectiveSpeedFollowsOrStaysBelow_data()
