@@ -127,6 +127,7 @@ private slots:
     void codeGroupsRunToTheirEnd();
     void modesWithoutSoundDeviceWarn();
     void hidingDuringAModeRunAbandonsIt();
+    void bandConditionsReachEveryMode();
 
 private:
     void setUpTestCase() override;
@@ -250,7 +251,7 @@ void Form10Test::controlsDoNotOverlap()
             controls.append(child);
         }
     }
-    QCOMPARE(controls.size(), 24);
+    QCOMPARE(controls.size(), 26);
     // The options of one way of practising share the free space of another's; the controls
     // shown together never overlap.
     TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
@@ -263,7 +264,7 @@ void Form10Test::controlsDoNotOverlap()
                 shown.append(control);
             }
         }
-        QCOMPARE(shown.size(), QList<int>({20, 20, 22, 22})[mode]);
+        QCOMPARE(shown.size(), QList<int>({22, 22, 24, 24})[mode]);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(window->rect().contains(shown[i]->geometry()),
                      qPrintable(shown[i]->objectName()));
@@ -584,13 +585,13 @@ void Form10Test::tabReachesEveryControl()
         return {};
     };
     QStringList order{focused()};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(focused());
     }
     QCOMPARE(order, (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
                                  u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s,
-                                 u"Combo1"_s}));
+                                 u"Check3"_s, u"Check4"_s, u"Combo1"_s}));
 
     // Space on the focused "开始" starts; the answer box takes the focus.
     control<QWidget>(window, "Command1")->setFocus();
@@ -985,6 +986,43 @@ void Form10Test::hidingDuringAModeRunAbandonsIt()
     QVERIFY(control<QPlainTextEdit>(window, "T2")->toPlainText().isEmpty());
     player->finish(); // a late end of the sound changes nothing
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+void Form10Test::bandConditionsReachEveryMode()
+{
+    // Off by default in every way of practising; when chosen, the sound carries them with a
+    // seed of the run's own.
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const bool on : {false, true}) {
+            Form10* window = showMode(mode);
+            QVERIFY(window != nullptr);
+            TINKVELL_FIND_CONTROL(QCheckBox, noise, window, "Check3");
+            TINKVELL_FIND_CONTROL(QCheckBox, fading, window, "Check4");
+            QVERIFY(noise->isVisible() && fading->isVisible());
+            noise->setChecked(on);
+            fading->setChecked(on);
+            const qsizetype before = m_player->played.size();
+            TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+            QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+            QVERIFY(!noise->isEnabled() && !fading->isEnabled());
+            if (mode == 1) { // the typing time first
+                for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+                    QTest::keyClick(
+                        answer,
+                        control<QLabel>(window, "Label7")->text().back().toLower().toLatin1());
+                }
+            }
+            QCOMPARE(m_player->played.size(), before + 1);
+            const tinkvell::sound::BandConditions band = m_player->played.back().band;
+            QCOMPARE(band.noise, on);
+            QCOMPARE(band.fading, on);
+            QCOMPARE(band.snrDb, 10.0);
+            QCOMPARE(band.fadingDepth, 0.5);
+            QCOMPARE(band.seed == tinkvell::sound::BandConditions{}.seed, !on);
+            QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+            QVERIFY(noise->isEnabled());
+        }
+    }
 }
 
 QTEST_MAIN(Form10Test)

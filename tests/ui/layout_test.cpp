@@ -259,6 +259,8 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f10, u"Check2"_s,   kCheck,   {4920, 6690, 900, 300},  u"短码"_s,                  song(), u"短码"_s});
     row({f10, u"Check1"_s,   kCheck,   {3000, 6690, 1320, 300}, u"固定速度"_s,              song(), u"固定速度"_s});
     row({f10, u"Command3"_s, kPlain,   {4440, 6660, 1020, 420}, u"重听"_s,                  song(), u"重听"_s});
+    row({f10, u"Check3"_s,   kCheck,   {5940, 6690, 900, 300},  u"噪声"_s,                  song(), u"噪声"_s});
+    row({f10, u"Check4"_s,   kCheck,   {6900, 6690, 900, 300},  u"衰落"_s,                  song(), u"衰落"_s});
     // clang-format on
 }
 

@@ -37,7 +37,8 @@ bool CallsignMode::playNext()
 
 bool CallsignMode::playCurrent()
 {
-    if (!play({fromUtf32(m_callsign), m_speed, m_speed, m_settings.toneHz})) {
+    if (!play(
+            {fromUtf32(m_callsign), m_speed, m_speed, m_settings.toneHz, false, m_settings.band})) {
         return false;
     }
     m_controls.replay->setEnabled(!m_replayed);

@@ -23,7 +23,7 @@ bool CodeGroupMode::start(const PracticeSettings& settings)
         texts.append(fromUtf32(group));
     }
     if (!play({texts.join(u' '), settings.speeds.characterWpm, settings.speeds.effectiveWpm,
-               settings.toneHz, settings.speeds.shortDigits})) {
+               settings.toneHz, settings.speeds.shortDigits, settings.band})) {
         return false;
     }
     m_groups = std::move(groups);

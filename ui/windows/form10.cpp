@@ -161,6 +161,10 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
                            u"速度不随抄收对错而变化"_s);
     m_Command3 = addPushButton(this, "Command3", {4440, 6660, 1020, 420}, u"重听"_s);
     m_Command3->setToolTip(u"把当前呼号再播放一次（每个呼号一次）"_s);
+    m_Check3 = addCheckBox(this, "Check3", {5940, 6690, 900, 300}, u"噪声"_s,
+                           u"模拟电台干扰：在信号周围加上噪声（信噪比 10 dB，500 Hz 带宽）"_s);
+    m_Check4 = addCheckBox(this, "Check4", {6900, 6690, 900, 300}, u"衰落"_s,
+                           u"模拟电台干扰：信号强弱缓慢起伏（深度 50 %，周期约 10 秒）"_s);
     m_Chart1 = new ResultChart(m_T2);
     m_Chart1->setObjectName(u"Chart1"_s);
     m_Chart1->setFont(makeFont({}));
@@ -289,13 +293,27 @@ PracticeSettings Form10::settings() const
     return settings;
 }
 
+sound::BandConditions Form10::bandConditions()
+{
+    sound::BandConditions band;
+    band.noise = m_Check3->isChecked();
+    band.fading = m_Check4->isChecked();
+    // A new seed only when chosen: with both off, the drawing goes on exactly as without them.
+    if (band.noise || band.fading) {
+        band.seed = (static_cast<std::uint64_t>(m_random.next()) << 32U) | m_random.next();
+    }
+    return band;
+}
+
 void Form10::startMode()
 {
     PracticeMode* runner = modeRunner();
     hideChart();
     m_running = runner;
     setPhase(Phase::Playing);
-    if (!runner->start(settings())) {
+    PracticeSettings chosen = settings();
+    chosen.band = bandConditions();
+    if (!runner->start(chosen)) {
         m_running = nullptr;
         setPhase(Phase::Idle);
         return;
@@ -369,8 +387,8 @@ void Form10::start()
     for (const std::u32string& group : groups) {
         texts.append(fromUtf32(group));
     }
-    if (!m_player->play(
-            {texts.join(u' '), speeds.characterWpm, speeds.effectiveWpm, m_Spin3->value()})) {
+    if (!m_player->play({texts.join(u' '), speeds.characterWpm, speeds.effectiveWpm,
+                         m_Spin3->value(), false, bandConditions()})) {
         PromptBox::warning(this, noSoundDeviceMessage());
         return;
     }
@@ -460,8 +478,9 @@ void Form10::setPhase(Phase phase)
 {
     m_phase = phase;
     const bool idle = phase == Phase::Idle;
-    for (QWidget* setting : std::initializer_list<QWidget*>{m_Spin1, m_Spin3, m_Spin4, m_Combo2,
-                                                            m_Combo3, m_Check1, m_Check2}) {
+    for (QWidget* setting :
+         std::initializer_list<QWidget*>{m_Spin1, m_Spin3, m_Spin4, m_Combo2, m_Combo3, m_Check1,
+                                         m_Check2, m_Check3, m_Check4}) {
         setting->setEnabled(idle);
     }
     // Callsigns and code groups have no lesson; single characters and callsigns no gaps to

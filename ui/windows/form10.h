@@ -90,6 +90,7 @@ private:
     [[nodiscard]] Mode mode() const;
     [[nodiscard]] PracticeMode* modeRunner() const;
     [[nodiscard]] PracticeSettings settings() const;
+    [[nodiscard]] sound::BandConditions bandConditions();
     void startMode();
     void modeRunEnded();
     void modeChanged();
@@ -128,6 +129,8 @@ private:
     QCheckBox* m_Check2 = nullptr;     // code groups: 短码
     QCheckBox* m_Check1 = nullptr;     // callsigns: 固定速度
     QPushButton* m_Command3 = nullptr; // callsigns: 重听
+    QCheckBox* m_Check3 = nullptr;     // band noise, every way
+    QCheckBox* m_Check4 = nullptr;     // fading, every way
     ResultChart* m_Chart1 = nullptr;   // inside the score box, above its text
 
     PracticeClock m_clock;

@@ -21,6 +21,7 @@
 #include "practice/random.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
+#include "sound/band_conditions.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/windows/practice_player.h"
 
@@ -44,6 +45,7 @@ struct PracticeSettings final {
     int minutes = 1;
     bool fixedSpeed = false; // callsigns: the speed does not follow the copies
     practice::CodeGroupKind codeGroupKind = practice::CodeGroupKind::Random;
+    sound::BandConditions band; // noise and fading on the air, off unless chosen
 };
 
 // The window's controls a mode works through.

@@ -23,8 +23,8 @@ struct PracticeSound final {
     int characterWpm = 20;
     int effectiveWpm = 10; // Farnsworth spacing when below characterWpm
     int toneHz = 600;
-    bool shortDigits = false;   // digits in their short forms (code groups: 1 "·—" … 0 "—")
-    sound::BandConditions band; // noise and fading on the air; both off by default
+    bool shortDigits = false; // digits in their short forms (code groups: 1 "·—" … 0 "—")
+    sound::BandConditions band = {}; // noise and fading on the air; both off by default
 };
 
 class PracticePlayer : public QObject {

@@ -124,7 +124,7 @@ bool RecognitionMode::playCurrent()
     const char32_t character = m_characters[m_current];
     const practice::Speeds speeds{m_settings.speeds.characterWpm, m_settings.speeds.characterWpm};
     if (!play({fromUtf32(std::u32string_view(&character, 1)), speeds.characterWpm,
-               speeds.effectiveWpm, m_settings.toneHz})) {
+               speeds.effectiveWpm, m_settings.toneHz, false, m_settings.band})) {
         return false;
     }
     m_soundEndsAt = now() + practice::characterSeconds(character, speeds);
