@@ -134,8 +134,12 @@ void ResultChart::paintEvent(QPaintEvent* event)
         painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter,
                          u"蓝：平均反应时间（最长 %1 秒）"_s.arg(slowest, 0, 'f', 2));
     } else {
+        const bool anyWeak =
+            std::any_of(m_bars.begin(), m_bars.end(), [](const ChartBar& bar) { return bar.weak; });
         painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter,
-                         u"深色：抄对　浅色：发送（最多 %1 次）"_s.arg(most));
+                         u"深色：抄对　浅色：发送%1（最多 %2 次）"_s
+                             .arg(anyWeak ? u"　橙红：需多练"_s : QString())
+                             .arg(most));
     }
 }
 
