@@ -27,6 +27,7 @@
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/result_chart.h"
+#include "ui/widgets/text_box.h"
 #include "ui/windows/form10.h"
 #include "ui/windows/practice_player.h"
 
@@ -128,6 +129,7 @@ private slots:
     void modesWithoutSoundDeviceWarn();
     void hidingDuringAModeRunAbandonsIt();
     void bandConditionsReachEveryMode();
+    void aHugePastedAnswerIsCutAndSaidSo();
 
 private:
     void setUpTestCase() override;
@@ -1023,6 +1025,27 @@ void Form10Test::bandConditionsReachEveryMode()
             QVERIFY(noise->isEnabled());
         }
     }
+}
+
+void Form10Test::aHugePastedAnswerIsCutAndSaidSo()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->finish();
+    auto* answer = window->findChild<TextBox*>(u"T1"_s);
+    QVERIFY(answer != nullptr);
+    answer->setText(player->played.back().text + u" "_s + QString(1 << 20, u'k'));
+    QTest::keyClick(answer, Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(
+        report.contains(u"\n抄收内容过长，已截断：只评前 8192 个字符，每组只评前 24 个字符。\n"_s),
+        qPrintable(report.left(300)));
+    // Every sent group is scored; the long one is cut to 24 characters.
+    QVERIFY(report.contains(u"  "_s + QString(24, u'k') + u"\n"_s));
+    QVERIFY(!report.contains(QString(25, u'k')));
+    QVERIFY(report.size() < 20000);
 }
 
 QTEST_MAIN(Form10Test)
