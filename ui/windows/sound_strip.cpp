@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "practice/timing.h"
 #include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/twips.h"
@@ -38,8 +39,6 @@ constexpr std::size_t kNoElement = std::numeric_limits<std::size_t>::max();
 // How often the highlighting follows the sound, well inside the 30 ms a
 // listener would notice.
 constexpr int kHighlightMilliseconds = 10;
-
-constexpr double kEdgeSeconds = 0.005;
 
 // The strip, left to right, in twips of the window: from the right of the
 // label to where the next controls of the strip begin.
@@ -122,9 +121,10 @@ SoundStrip::SoundStrip(QWidget* window, TextBox* morse, QLineEdit* dot, QLineEdi
     m_play->setAccessibleName(u"播放电码"_s);
     m_play->setToolTip(u"用声音播放电码框里的摩尔斯电码；播放时再按一次停止"_s);
 
-    m_speed = makeSpinBox(
-        window, "soundSpeed", 5, 60, m_settings.characterWpm, QString::fromUtf16(kWordsPerMinute),
-        u"字速"_s, u"字速，单位字/分：每分钟发出的标准单词（PARIS）个数，决定点和划的长短"_s);
+    m_speed =
+        makeSpinBox(window, "soundSpeed", practice::kMinimumWpm, practice::kMaximumWpm,
+                    m_settings.characterWpm, QString::fromUtf16(kWordsPerMinute), u"字速"_s,
+                    u"字速，单位字/分：每分钟发出的标准单词（PARIS）个数，决定点和划的长短"_s);
     m_speed->setGeometry(toPixels(kSpeedRect));
 
     m_settingsButton = addPushButton(window, "soundSettingsButton", kSettingsRect, u"声音设置"_s);
@@ -177,7 +177,7 @@ SoundStrip::Clip SoundStrip::currentClip() const
     clip.voice.sampleRate = kSampleRate;
     clip.voice.frequency = m_settings.toneHz;
     clip.voice.volume = m_settings.volumePercent / 100.0;
-    clip.voice.edgeSeconds = kEdgeSeconds;
+    clip.voice.edgeSeconds = sound::kDefaultEdgeSeconds;
     clip.layout = sound::layoutOf(clip.timeline, timing, clip.voice);
     return clip;
 }
@@ -334,11 +334,12 @@ void SoundStrip::showSettings()
         box->setFont(makeFont({}));
         auto* form = new QFormLayout;
         auto* effective = makeSpinBox(
-            box, "soundEffectiveSpeed", 5, m_settings.characterWpm, m_settings.effectiveWpm,
-            QString::fromUtf16(kWordsPerMinute), u"有效速度"_s,
+            box, "soundEffectiveSpeed", practice::kMinimumWpm, m_settings.characterWpm,
+            m_settings.effectiveWpm, QString::fromUtf16(kWordsPerMinute), u"有效速度"_s,
             u"有效速度（Farnsworth 法）：点划仍按字速发出，只拉长字符和单词之间的间隔；等于字速即不拉长"_s);
-        auto* tone = makeSpinBox(box, "soundTone", 300, 1200, m_settings.toneHz, u" 赫兹"_s,
-                                 u"音调"_s, u"音调：蜂鸣声的频率，单位赫兹"_s);
+        auto* tone = makeSpinBox(box, "soundTone", sound::kMinimumToneHz, sound::kMaximumToneHz,
+                                 m_settings.toneHz, u" 赫兹"_s, u"音调"_s,
+                                 u"音调：蜂鸣声的频率，单位赫兹"_s);
         tone->setSingleStep(10);
         auto* volume = makeSpinBox(box, "soundVolume", 0, 100, m_settings.volumePercent, u" %"_s,
                                    u"音量"_s, u"音量：满音量的百分之几"_s);

@@ -66,7 +66,7 @@ public:
     // The player, for tests and benchmarks; nullptr until sound is first played.
     [[nodiscard]] static SoundPlayer* player();
 
-    static constexpr int kSampleRate = 48000;
+    static constexpr int kSampleRate = sound::kSampleRate;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
