@@ -202,14 +202,17 @@ void Form10Test::frameAndControlsStartAsDesigned()
         int value;
         int minimum;
         int maximum;
+        const char16_t* suffix; // the unit, as the translation window writes it too
     };
-    for (const Spin& spin : {Spin{"Spin1", 20, 5, 60}, Spin{"Spin2", 10, 5, 20},
-                             Spin{"Spin3", 600, 300, 1200}, Spin{"Spin4", 1, 1, 5}}) {
+    for (const Spin& spin :
+         {Spin{"Spin1", 20, 5, 60, u" 字/分"}, Spin{"Spin2", 10, 5, 20, u" 字/分"},
+          Spin{"Spin3", 600, 300, 1200, u" 赫兹"}, Spin{"Spin4", 1, 1, 5, u" 分钟"}}) {
         auto* box = control<QSpinBox>(window, spin.name);
         QVERIFY2(box != nullptr, spin.name);
         QCOMPARE(box->value(), spin.value);
         QCOMPARE(box->minimum(), spin.minimum);
         QCOMPARE(box->maximum(), spin.maximum);
+        QCOMPARE(box->suffix(), QString::fromUtf16(spin.suffix));
         QVERIFY(!box->accessibleName().isEmpty());
     }
     TINKVELL_FIND_CONTROL(QPushButton, startButton, window, "Command1");

@@ -344,6 +344,7 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QCOMPARE(c.speed->value(), 20);
     QCOMPARE(c.speed->minimum(), 5);
     QCOMPARE(c.speed->maximum(), 60);
+    QCOMPARE(c.speed->suffix(), u" 字/分"_s);
     QTest::mouseClick(c.settings, Qt::LeftButton);
     auto* box = c.window->findChild<QWidget*>(u"soundSettings"_s);
     QVERIFY(box != nullptr);
@@ -358,6 +359,7 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QCOMPARE(tone->value(), 600);
     QCOMPARE(tone->minimum(), 300);
     QCOMPARE(tone->maximum(), 1200);
+    QCOMPARE(tone->suffix(), u" 赫兹"_s); // as the practice window writes it
     QVERIFY(volume->value() > 0 && volume->value() <= 100);
     for (QSpinBox* spin : {effective, tone, volume}) {
         QVERIFY2(!spin->accessibleName().isEmpty(), qPrintable(spin->objectName()));

@@ -13,6 +13,7 @@
 #include "practice/koch.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
+#include "sound/morse_sound.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kDefaultCharacterWpm = 20;
 constexpr int kDefaultEffectiveWpm = 10;
-constexpr int kMinimumToneHz = 300;
-constexpr int kMaximumToneHz = 1200;
 constexpr int kToneStepHz = 10;
 constexpr int kDefaultToneHz = 600;
 
@@ -94,8 +93,9 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
                          kDefaultCharacterWpm, kDefaultEffectiveWpm, u" 字/分"_s, u"有效速度"_s,
                          u"Farnsworth 方式：字符按字符速度发，字符和组之间的间隔拉长到有效速度"_s);
     m_Label5 = addLabel(this, "Label5", {5280, 1170, 720, 300}, u"音调："_s);
-    m_Spin3 = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, kMinimumToneHz, kMaximumToneHz,
-                         kDefaultToneHz, u" Hz"_s, u"音调"_s, u"音调的频率，单位赫兹"_s);
+    m_Spin3 = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, sound::kMinimumToneHz,
+                         sound::kMaximumToneHz, kDefaultToneHz, u" 赫兹"_s, u"音调"_s,
+                         u"音调的频率，单位赫兹"_s);
     m_Spin3->setSingleStep(kToneStepHz);
     m_Label6 = addLabel(this, "Label6", {7440, 1170, 720, 300}, u"时长："_s);
     m_Spin4 = addSpinBox(this, "Spin4", {8160, 1110, 1200, 360}, practice::kMinimumMinutes,

@@ -15,9 +15,7 @@ namespace tinkvell::ui {
 
 namespace {
 
-constexpr int kSampleRate = 48000;
 constexpr double kVolume = 0.8;
-constexpr double kEdgeSeconds = 0.005;
 
 // A session's text as the sound library reads Morse: one code per character,
 // a word gap between groups and after the last one.
@@ -67,7 +65,11 @@ public:
         auto clip = std::make_shared<Clip>();
         const sound::Timing timing = timingOf(sound);
         clip->timeline = sound::timelineOf(readingOf(sound.text), timing);
-        clip->voice = {kSampleRate, static_cast<double>(sound.toneHz), kVolume, kEdgeSeconds, {}};
+        clip->voice = {sound::kSampleRate,
+                       static_cast<double>(sound.toneHz),
+                       kVolume,
+                       sound::kDefaultEdgeSeconds,
+                       {}};
         clip->layout = sound::layoutOf(clip->timeline, timing, clip->voice);
         if (clip->timeline.elements.empty() || !ensureOutput()) {
             return false;
