@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -463,6 +464,75 @@ private slots:
         expected.replace(first + replacementStart, replacementLength, u"中文"_s);
         QCOMPARE(box.text(), expected);
         QCOMPARE(textOffset(box, box.textCursor().position()), first + replacementStart + 2);
+        box.undo();
+        QCOMPARE(box.text(), text);
+    }
+
+    // An input method may replace characters around the caret that lie in the
+    // piece before or after it, even several pieces away; the box must do what
+    // a plain QPlainTextEdit holding the paragraph as one block does. A row
+    // gives the caret's text offset and the replacement range from it, in a
+    // paragraph of letters cut every kPieceLength characters.
+    void inputMethodReplacesAcrossPieces_data()
+    {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("replacementStart");
+        QTest::addColumn<int>("replacementLength");
+        QTest::addColumn<QString>("commit");
+        QTest::newRow("two before, after the first break") << 4097 << -2 << 2 << u"文"_s;
+        QTest::newRow("two before, after the second break") << 8193 << -2 << 2 << u"文"_s;
+        QTest::newRow("two before, after the third break") << 12289 << -2 << 2 << u"文"_s;
+        QTest::newRow("three before, two after the break") << 4098 << -3 << 3 << u"文"_s;
+        QTest::newRow("from before the break to after it") << 4094 << 0 << 5 << u"中文"_s;
+        QTest::newRow("over two breaks back") << 8200 << -4200 << 4200 << u"文"_s;
+        QTest::newRow("over two breaks on") << 4000 << -10 << 4300 << u"中"_s;
+        QTest::newRow("delete only, across") << 4097 << -3 << 3 << QString();
+        QTest::newRow("from the paragraph start") << 4097 << -4097 << 4098 << u"文"_s;
+        QTest::newRow("to the paragraph end") << 28000 << -1 << 2000 << u"文"_s;
+        QTest::newRow("the last piece whole") << 24577 << -1 << 5424 << QString();
+        QTest::newRow("the last two pieces whole") << 20481 << -1 << 9520 << QString();
+    }
+    void inputMethodReplacesAcrossPieces()
+    {
+        QFETCH(int, caret);
+        QFETCH(int, replacementStart);
+        QFETCH(int, replacementLength);
+        QFETCH(QString, commit);
+        QString text;
+        for (int i = 0; i < 30000; ++i) {
+            text.append(QChar(u'a' + i % 26));
+        }
+        TextBox box;
+        fill(box, text);
+        QCOMPARE(pieceStarts(box).value(0), TextBox::kPieceLength);
+        QPlainTextEdit plain;
+        plain.setPlainText(text);
+        // Shown, as a box an input method works on is: its lines are laid out.
+        box.show();
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+        auto send = [&](QPlainTextEdit& edit) {
+            QInputMethodEvent event;
+            event.setCommitString(commit, replacementStart, replacementLength);
+            QApplication::sendEvent(&edit, &event);
+        };
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, caret));
+        box.setTextCursor(cursor);
+        send(box);
+        QTextCursor plainCursor = plain.textCursor();
+        plainCursor.setPosition(caret);
+        plain.setTextCursor(plainCursor);
+        send(plain);
+
+        QCOMPARE(box.text(), plain.toPlainText());
+        QCOMPARE(textOffset(box, box.textCursor().position()), plain.textCursor().position());
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.length() <= 2 * TextBox::kSplitAbove + 1);
+            QVERIFY2(block.length() > 1 || !TextBox::continuesParagraph(block),
+                     "an empty piece was left");
+        }
         box.undo();
         QCOMPARE(box.text(), text);
     }

@@ -670,7 +670,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         QTextCursor step(document());
         step.beginEditBlock();
         QPlainTextEdit::keyPressEvent(event);
-        removeEmptyPiece();
+        removeEmptyPiece(textCursor().block());
         step.endEditBlock();
         return;
     }
@@ -749,9 +749,8 @@ void TextBox::divideGrownBlock()
     cursor.endEditBlock();
 }
 
-void TextBox::removeEmptyPiece()
+void TextBox::removeEmptyPiece(const QTextBlock& block)
 {
-    const QTextBlock block = textCursor().block();
     if (block.length() != 1) {
         return;
     }
@@ -769,38 +768,50 @@ void TextBox::removeEmptyPiece()
 void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
     finishFilling();
+    const QTextCursor caret = textCursor();
+    const QTextBlock block = caret.block();
     const int start = event->replacementStart();
     const int length = event->replacementLength();
-    if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(textCursor().block())) {
+    const qsizetype caretOffset = textOffset(caret.position());
+    const qsizetype first = caretOffset + start;
+    const qsizetype last = first + length;
+    const qsizetype blockFirst = textOffset(block.position());
+    const qsizetype blockLast = blockFirst + block.length() - 1;
+    if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(block) ||
+        (first >= blockFirst && last <= blockLast)) {
         QPlainTextEdit::inputMethodEvent(event);
+        if (!isReadOnly() && length > 0) {
+            // A piece the replacement emptied goes in the same undo step.
+            QTextCursor step(document());
+            step.joinPreviousEditBlock();
+            removeEmptyPiece(textCursor().block());
+            step.endEditBlock();
+        }
         if (!isReadOnly() && !event->commitString().isEmpty()) {
             divideGrownBlock();
         }
         return;
     }
-    // The input method sees the caret's block only: the pieces that the
-    // replaced range reaches become one block first, in the same undo step.
-    QTextCursor step(document());
-    step.beginEditBlock();
-    for (;;) {
-        const QTextCursor caret = textCursor();
-        const QTextBlock block = caret.block();
-        const int first = caret.position() + start;
-        const int last = first + length;
-        QTextCursor join(document());
-        if (first < block.position() && continuesParagraph(block)) {
-            join.setPosition(block.position());
-            join.deletePreviousChar();
-        } else if (last > block.position() + block.length() - 1 &&
-                   continuesParagraph(block.next())) {
-            join.setPosition(block.position() + block.length() - 1);
-            join.deleteChar();
-        } else {
-            break;
-        }
-    }
-    QPlainTextEdit::inputMethodEvent(event);
-    step.endEditBlock();
+    // The input method sees the caret's block only, but its range reaches
+    // into a neighbouring piece. The box makes the replacement itself, in
+    // text offsets and as one undo step: Qt's own handling would lay out a
+    // block that the same edit merges away. First the preedit goes, as it
+    // would before a commit; afterwards the new one is shown at the caret.
+    QInputMethodEvent clear;
+    QPlainTextEdit::inputMethodEvent(&clear);
+    const qsizetype end = textOffset(document()->characterCount() - 1);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(documentPosition(std::clamp<qsizetype>(first, 0, end)));
+    cursor.setPosition(documentPosition(std::clamp<qsizetype>(last, 0, end)),
+                       QTextCursor::KeepAnchor);
+    cursor.insertText(event->commitString());
+    removeEmptyPiece(cursor.block());
+    cursor.endEditBlock();
+    // Only now: placing the caret lays out its block.
+    setTextCursor(cursor);
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&rest);
     divideGrownBlock();
 }
 

@@ -120,8 +120,8 @@ private:
     // Divides the caret's block when typing or input made it too long, in the
     // same undo step as that input.
     void divideGrownBlock();
-    // Removes an empty piece at the caret that an edit left behind.
-    void removeEmptyPiece();
+    // Removes the block if it is an empty piece that an edit left behind.
+    void removeEmptyPiece(const QTextBlock& block);
 
     // Where the reading of a text into pieces stands.
     struct Reader final {
