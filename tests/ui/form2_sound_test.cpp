@@ -33,6 +33,7 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/sound_output/sound_output_module.h"
+#include "ui/widgets/text_box.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/sound_strip.h"
@@ -489,6 +490,9 @@ void Form2SoundTest::playbackReachesTheSinkWhole_data()
     QTest::newRow("PARIS at 40") << u"·——· ·— ·—· ·· ···/"_s << 40;
     QTest::newRow("no closing separator, 60") << u"— · ··· —"_s << 60;
     QTest::newRow("error mark skipped, 30") << u"H(错误) · ·—·· ·—·· ———/"_s << 30;
+    // The box holds this in pieces: the codes stand after hidden breaks.
+    QTest::newRow("after 4000 error marks, 60")
+        << u"(错误)/"_s.repeated(4000) + u"··· ——— ···/"_s << 60;
 }
 
 // Every sample of the clip reaches the sink, in order and unchanged, and the
@@ -502,7 +506,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     QFETCH(int, wpm);
     const Controls c = open();
     QVERIFY(c.complete());
-    c.T1->setPlainText(morse);
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(morse);
+    box->finishFilling();
     c.speed->setValue(wpm);
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
@@ -521,7 +528,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         const QList<QTextEdit::ExtraSelection> selections = c.T1->extraSelections();
         if (!selections.isEmpty()) {
             const QTextCursor& cursor = selections.front().cursor;
-            const std::pair<int, int> range{cursor.selectionStart(), cursor.selectionEnd()};
+            // In offsets of the text, which the box may hold in pieces.
+            const std::pair<int, int> range{
+                static_cast<int>(box->textOffset(cursor.selectionStart())),
+                static_cast<int>(box->textOffset(cursor.selectionEnd()))};
             if (highlighted.empty() || highlighted.back() != range) {
                 highlighted.push_back(range);
             }

@@ -799,6 +799,58 @@ private slots:
             text.mid(from, to - from));
     }
 
+    // Playback marks the code being heard by its offsets in the text; the
+    // mark must cover exactly that code however many hidden breaks stand
+    // before it. A row gives the text before a few Morse words.
+    void highlightCoversExactlyTheCode_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("short") << QString();
+        QTest::newRow("after error marks") << u"(错误)/"_s.repeated(4000);
+        QTest::newRow("after a run cut anywhere") << QString(30000, u'·') + u'/';
+        QTest::newRow("after words and paragraphs") << longText() + u'\n' + words(40000) + u' ';
+    }
+    void highlightCoversExactlyTheCode()
+    {
+        QFETCH(QString, before);
+        const QString text = before + u"··· ——— ···/·——· ·— ·—· ·· ···/— · ··· —"_s;
+        TextBox box;
+        fill(box, text);
+        QTextCursor caret = box.textCursor();
+        caret.setPosition(3);
+        box.setTextCursor(caret);
+        QTextCharFormat format;
+        format.setBackground(Qt::yellow);
+        int codes = 0;
+        for (qsizetype start = before.size(); start < text.size();) {
+            qsizetype end = start;
+            while (end < text.size() && (text[end] == u'·' || text[end] == u'—')) {
+                ++end;
+            }
+            if (end == start) {
+                ++start;
+                continue;
+            }
+            box.highlightText(start, end, format);
+            const QList<QTextEdit::ExtraSelection> marks = box.extraSelections();
+            QCOMPARE(marks.size(), 1);
+            QCOMPARE(box.textBetween(marks.front().cursor.selectionStart(),
+                                     marks.front().cursor.selectionEnd()),
+                     text.mid(start, end - start));
+            QCOMPARE(marks.front().format.background(), format.background());
+            ++codes;
+            start = end;
+        }
+        QCOMPARE(codes, 12);
+        QCOMPARE(box.textCursor().position(), 3);
+        QVERIFY(!box.textCursor().hasSelection());
+
+        box.highlightText(text.size() - 1, text.size() + 10, format);
+        QCOMPARE(box.textBetween(box.extraSelections().front().cursor.selectionStart(),
+                                 box.extraSelections().front().cursor.selectionEnd()),
+                 u"—"_s);
+    }
+
     void fixedDirectionOutlastsWrapChanges()
     {
         TextBox box;

@@ -436,6 +436,16 @@ QString TextBox::textBetween(int from, int to) const
     return result;
 }
 
+void TextBox::highlightText(qsizetype from, qsizetype to, const QTextCharFormat& format)
+{
+    QTextEdit::ExtraSelection selection;
+    selection.cursor = QTextCursor(document());
+    selection.cursor.setPosition(documentPosition(from));
+    selection.cursor.setPosition(documentPosition(to), QTextCursor::KeepAnchor);
+    selection.format = format;
+    setExtraSelections({selection});
+}
+
 void TextBox::setText(const QString& text) { replaceText(text); }
 
 void TextBox::setTextInParts(const NextPart& nextPart)

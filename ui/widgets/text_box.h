@@ -22,6 +22,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextOption>
 
@@ -55,6 +56,11 @@ public:
 
     // The position of the document after `offset` characters of text().
     [[nodiscard]] int documentPosition(qsizetype offset) const;
+
+    // Marks the characters of text() from `from` to `to` with `format`, in
+    // place of any earlier mark, without moving the caret or the selection
+    // (an extra selection). Offsets past the text's end mark up to its end.
+    void highlightText(qsizetype from, qsizetype to, const QTextCharFormat& format);
 
     // Replaces the whole text, as one step that Ctrl+Z takes back.
     void setText(const QString& text);
