@@ -200,6 +200,7 @@ private slots:
     void playbackReachesTheSinkWhole();
     void stopFadesOutAtOnce_data();
     void stopFadesOutAtOnce();
+    void playbackOutlastsTheFill();
     void noServerWarnsAndExportStillWorks();
 
 private:
@@ -662,6 +663,34 @@ void Form2SoundTest::stopFadesOutAtOnce()
                                    sink.begin() + static_cast<std::ptrdiff_t>(end),
                                    [&](std::int16_t s) { return std::abs(s) > 0.5 * amplitude; });
     QVERIFY(loud != sink.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// A long result still going into T1 when 播放 is pressed keeps playing when
+// the rest has gone in: that is no edit. An edit afterwards stops it.
+void Form2SoundTest::playbackOutlastsTheFill()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(u"··· ——— ···/"_s.repeated(30000));
+    QVERIFY(box->isFilling());
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!box->isFilling(), 10000);
+    QVERIFY(c.strip->playing());
+    QCOMPARE(c.play->text(), u"停止"_s);
+
+    box->setFocus();
+    QTest::keyClicks(box, u"·"_s);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(responder.shown().isEmpty());
 }
 
 // Without a sound server: the warning, nothing else changes, export still works.

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest/QTest>
@@ -706,6 +707,45 @@ private slots:
         QCOMPARE(box.text(), text);
         box.undo();
         QCOMPARE(box.text(), QString());
+    }
+
+    // The rest of a replacement going in is no edit: textChanged comes once,
+    // when the replacement starts, however the rest goes in; edits still
+    // signal.
+    void fillIsNoChangeOfTheText_data()
+    {
+        QTest::addColumn<QString>("completion");
+        QTest::newRow("idle slices") << u"idle"_s;
+        QTest::newRow("finishFilling") << u"finish"_s;
+        QTest::newRow("a key press") << u"key"_s;
+        QTest::newRow("undo") << u"undo"_s;
+    }
+    void fillIsNoChangeOfTheText()
+    {
+        QFETCH(QString, completion);
+        TextBox box;
+        fill(box, u"before"_s);
+        QSignalSpy changed(&box, &QPlainTextEdit::textChanged);
+        const QString text = longText() + words(300000);
+        box.setText(text);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(box.isFilling());
+        if (completion == u"idle") {
+            QTRY_VERIFY(!box.isFilling());
+            QCOMPARE(changed.size(), 1);
+        } else if (completion == u"finish") {
+            box.finishFilling();
+            QCOMPARE(changed.size(), 1);
+        } else if (completion == u"key") {
+            QTest::keyClick(&box, Qt::Key_X);
+            QCOMPARE(box.text(), u"x"_s + text);
+            QCOMPARE(changed.size(), 2);
+        } else {
+            box.undo();
+            QCOMPARE(box.text(), u"before"_s);
+            QCOMPARE(changed.size(), 2);
+        }
+        QVERIFY(!box.isFilling());
     }
 
     void shiftEnterStartsAParagraph_data()

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
@@ -543,6 +544,9 @@ void TextBox::fillSlice()
     // Every slice belongs to the replacement's one undo step.
     cursor.joinPreviousEditBlock();
     m_changing = true;
+    // text() gave the whole replacement from its start: the rest going in is
+    // no change of the text, and must not look like an edit (textChanged).
+    const QSignalBlocker quiet(this);
     do {
         insertPending(cursor, kPieceLength * 4);
     } while (!m_reader.done && timer.elapsed() < kSliceMilliseconds);
@@ -565,6 +569,7 @@ void TextBox::finishFilling()
     cursor.movePosition(QTextCursor::End);
     cursor.joinPreviousEditBlock();
     m_changing = true;
+    const QSignalBlocker quiet(this); // no change of text(), as in fillSlice()
     insertPending(cursor, m_pending.size() + 1);
     cursor.endEditBlock();
     m_changing = false;

@@ -12,6 +12,8 @@
 // out; the caret, Backspace and Delete step over them. A long replacement text
 // goes in as its first kFirstPart characters at once and the rest in short
 // slices while the program is idle; anything the user does first completes it.
+// Since text() gives the whole replacement from the start, those slices are no
+// change of the text: textChanged comes once, when the replacement starts.
 //
 // Qt lays out a run without break opportunities (say a 300,000-digit binary
 // number) in time that grows with the square of its length when it wraps at
