@@ -696,6 +696,70 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), expected);
     }
 
+    // Repeated replacements keep the undo history within its budget by
+    // dropping the oldest steps; the latest replacement or paste is always
+    // undoable, and steps within the budget are never dropped. A row gives the
+    // budget in bytes, how each step goes in, and whether undo reaches the
+    // first text.
+    void undoHistoryKeepsWithinItsBudget_data()
+    {
+        QTest::addColumn<qsizetype>("budget");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("reachesStart");
+        QTest::newRow("replacements, small budget") << qsizetype{200000} << u"set"_s << false;
+        QTest::newRow("pastes over a selection, small budget")
+            << qsizetype{200000} << u"paste"_s << false;
+        QTest::newRow("replacements, default budget")
+            << TextBox::kUndoBudgetBytes << u"set"_s << true;
+    }
+    void undoHistoryKeepsWithinItsBudget()
+    {
+        QFETCH(qsizetype, budget);
+        QFETCH(QString, way);
+        QFETCH(bool, reachesStart);
+        TextBox box;
+        box.setTextDirection(Qt::LeftToRight);
+        box.setUndoBudget(budget);
+        QStringList texts{QString(), u"start"_s};
+        fill(box, texts.back());
+        for (int step = 1; step <= 12; ++step) {
+            const QString next = QString::number(step) + u' ' + words(30000);
+            if (way == u"set") {
+                fill(box, next);
+            } else {
+                // Over all but the first character, which stays.
+                QTextCursor cursor = box.textCursor();
+                cursor.setPosition(1);
+                cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                box.setTextCursor(cursor);
+                QApplication::clipboard()->setText(next.mid(1));
+                box.paste();
+            }
+            const QString expected = way == u"set" ? next : texts.back().left(1) + next.mid(1);
+            QCOMPARE(box.text(), expected);
+            QVERIFY2(box.undoHistoryBytes() <= budget + 2 * (expected.size() + 100),
+                     qPrintable(QString::number(box.undoHistoryBytes())));
+            box.undo();
+            QCOMPARE(box.text(), texts.back());
+            box.redo();
+            QCOMPARE(box.text(), expected);
+            texts.append(expected);
+        }
+        // Undo walks back through the kept steps in order.
+        qsizetype at = texts.size() - 1;
+        while (box.document()->isUndoAvailable()) {
+            box.undo();
+            if (box.text() != texts[at]) {
+                QVERIFY(at > 0);
+                --at;
+                QVERIFY2(box.text() == texts[at], qPrintable(QString::number(at)));
+            }
+        }
+        QCOMPARE(at == 0, reachesStart);
+        QVERIFY(at < texts.size() - 1);
+        QCOMPARE(box.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    }
+
     void idleSlicesCompleteTheText()
     {
         TextBox box;

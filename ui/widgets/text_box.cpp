@@ -343,7 +343,8 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // An edit from outside the box forgets the text known without reading.
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int added) {
+        m_historyBytes += qsizetype{added} * 2;
         if (!m_changing) {
             m_isKnown = false;
             m_known = QString();
@@ -495,10 +496,45 @@ void TextBox::setTextCopy(QStringView text)
     });
 }
 
+void TextBox::keepUndoWithinBudget()
+{
+    if (m_historyBytes <= m_undoBudget) {
+        return;
+    }
+    // Only a document that cannot undo lets go of the characters it kept, so
+    // the text goes into a cleared one again, with undo off.
+    const QString current = text();
+    const QTextCursor caret = textCursor();
+    const qsizetype anchor = textOffset(caret.anchor());
+    const qsizetype position = textOffset(caret.position());
+    const QTextOption option = document()->defaultTextOption();
+    const bool known = m_isKnown;
+    {
+        const QSignalBlocker quiet(this); // no change of text()
+        m_changing = true;
+        document()->setUndoRedoEnabled(false);
+        document()->clear();
+        document()->setDefaultTextOption(option);
+        QTextCursor cursor(document());
+        insertPieces(cursor, current);
+        document()->setUndoRedoEnabled(true);
+        m_changing = false;
+        QTextCursor restored(document());
+        restored.setPosition(documentPosition(anchor));
+        restored.setPosition(documentPosition(position), QTextCursor::KeepAnchor);
+        setTextCursor(restored);
+    }
+    if (known) {
+        remember(current);
+    }
+    m_historyBytes = 0;
+}
+
 void TextBox::replaceText(QString text)
 {
     // The earlier replacement goes in whole, so that Ctrl+Z brings it back whole.
     finishFilling();
+    keepUndoWithinBudget();
     m_pending = std::move(text);
     m_reader = {};
     m_runLength = 0;
@@ -859,6 +895,7 @@ void TextBox::insertFromMimeData(const QMimeData* source)
     if (text.isNull()) {
         return;
     }
+    keepUndoWithinBudget();
     // A paste that brings a long run switches before it is laid out.
     // A paste into an empty box, or over all of it, is the whole text.
     const bool whole =

@@ -81,6 +81,18 @@ public:
     // rest is copied in.
     void setTextCopy(QStringView text);
 
+    // How many bytes of replaced and edited text the undo history may keep.
+    // Qt's document keeps every character that ever went in while it can
+    // undo, so repeated long replacements would grow without limit. When the
+    // history has grown past the budget, the next replacement or paste drops
+    // every older step first; that replacement or paste stays undoable.
+    static constexpr qsizetype kUndoBudgetBytes = qsizetype{128} << 20;
+    void setUndoBudget(qsizetype bytes) { m_undoBudget = bytes; }
+
+    // The bytes of text that went into the document since the history was
+    // last dropped (what the budget limits).
+    [[nodiscard]] qsizetype undoHistoryBytes() const { return m_historyBytes; }
+
     // Whether part of a replacement text is still waiting to go in.
     [[nodiscard]] bool isFilling() const { return m_filling; }
 
@@ -139,6 +151,10 @@ private:
         bool onlyLineFeeds = true; // whether every paragraph break so far was a line feed
     };
 
+    // Drops the undo history, and every character the document kept for it,
+    // when it has grown past the budget; the text, caret and selection stay.
+    void keepUndoWithinBudget();
+
     // Remembers `text` as what text() gives while nothing else changes the document.
     void remember(const QString& text);
 
@@ -151,6 +167,8 @@ private:
     bool m_fillScheduled = false;
     qsizetype m_runLength = 0; // the unbreakable run at the end of what went in
     bool m_sawLongRun = false; // whether the replacement so far held a long run
+    qsizetype m_undoBudget = kUndoBudgetBytes;
+    qsizetype m_historyBytes = 0; // text that went in since the history was dropped
 };
 
 // Whether the text holds a run of more than `limit` characters that offers no
