@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -15,6 +13,7 @@
 #include <QTimer>
 
 #include "text/large_text.h"
+#include "ui/widgets/text_box_accessible.h"
 
 namespace tinkvell::ui {
 
@@ -209,116 +208,6 @@ bool isInPieces(const QTextBlock& block)
     return TextBox::continuesParagraph(block) || TextBox::continuesParagraph(block.next());
 }
 
-// What assistive technology reads and sets in a text box: the text as text()
-// gives it, and offsets counted in that text.
-class TextBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit TextBoxAccessible(TextBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface) {
-            return static_cast<QAccessibleTextInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !box()->isReadOnly();
-        state.readOnly = box()->isReadOnly();
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    QString text(QAccessible::Text type) const override
-    {
-        return type == QAccessible::Value ? box()->text() : QAccessibleWidget::text(type);
-    }
-
-    void selection(int index, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = 0;
-        const QTextCursor cursor = box()->textCursor();
-        if (index == 0 && cursor.hasSelection()) {
-            *start = offset(cursor.selectionStart());
-            *end = offset(cursor.selectionEnd());
-        }
-    }
-    int selectionCount() const override { return box()->textCursor().hasSelection() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int) override
-    {
-        QTextCursor cursor = box()->textCursor();
-        cursor.clearSelection();
-        box()->setTextCursor(cursor);
-    }
-    void setSelection(int, int start, int end) override
-    {
-        QTextCursor cursor = box()->textCursor();
-        cursor.setPosition(box()->documentPosition(start));
-        cursor.setPosition(box()->documentPosition(end), QTextCursor::KeepAnchor);
-        box()->setTextCursor(cursor);
-    }
-    int cursorPosition() const override { return offset(box()->textCursor().position()); }
-    void setCursorPosition(int position) override
-    {
-        QTextCursor cursor = box()->textCursor();
-        cursor.setPosition(box()->documentPosition(position));
-        box()->setTextCursor(cursor);
-    }
-    QString text(int start, int end) const override
-    {
-        box()->finishFilling();
-        return box()->textBetween(box()->documentPosition(start), box()->documentPosition(end));
-    }
-    int characterCount() const override
-    {
-        box()->finishFilling();
-        return offset(box()->document()->characterCount() - 1);
-    }
-    QRect characterRect(int at) const override
-    {
-        QTextCursor cursor(box()->document());
-        cursor.setPosition(box()->documentPosition(at));
-        QRect rect = box()->cursorRect(cursor);
-        rect.setWidth(box()->fontMetrics().averageCharWidth());
-        return rect.translated(box()->viewport()->mapToGlobal(QPoint(0, 0)));
-    }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        const QPoint inside = box()->viewport()->mapFromGlobal(point);
-        return offset(box()->cursorForPosition(inside).position());
-    }
-    void scrollToSubstring(int start, int end) override
-    {
-        setSelection(0, start, end);
-        box()->ensureCursorVisible();
-    }
-    QString attributes(int at, int* start, int* end) const override
-    {
-        *start = at;
-        *end = at;
-        return {};
-    }
-
-private:
-    TextBox* box() const { return static_cast<TextBox*>(widget()); }
-    int offset(int position) const { return static_cast<int>(box()->textOffset(position)); }
-};
-
-QAccessibleInterface* accessibleTextBox(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TextBox::staticMetaObject.className()) && object != nullptr &&
-        object->isWidgetType()) {
-        return new TextBoxAccessible(static_cast<TextBox*>(object));
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
@@ -335,11 +224,7 @@ bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleTextBox);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installTextBoxAccessibility();
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // An edit from outside the box forgets the text known without reading.
@@ -449,6 +334,26 @@ void TextBox::highlightText(qsizetype from, qsizetype to, const QTextCharFormat&
 }
 
 void TextBox::setText(const QString& text) { replaceText(text); }
+
+void TextBox::replaceTextRange(qsizetype from, qsizetype to, const QString& text)
+{
+    finishFilling();
+    if (to - from > kFirstPart || text.size() > kFirstPart) {
+        keepUndoWithinBudget();
+    }
+    const qsizetype end = textOffset(document()->characterCount() - 1);
+    from = std::clamp<qsizetype>(from, 0, end);
+    to = std::clamp<qsizetype>(to, from, end);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(documentPosition(from));
+    cursor.setPosition(documentPosition(to), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    insertPieces(cursor, text);
+    removeEmptyPiece(cursor.block());
+    cursor.endEditBlock();
+    divideGrownBlock(cursor.block());
+}
 
 void TextBox::setTextInParts(const NextPart& nextPart)
 {
@@ -778,9 +683,10 @@ void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
     }
 }
 
-void TextBox::divideGrownBlock()
+void TextBox::divideGrownBlock() { divideGrownBlock(textCursor().block()); }
+
+void TextBox::divideGrownBlock(const QTextBlock& block)
 {
-    const QTextBlock block = textCursor().block();
     if (block.length() <= 2 * kSplitAbove) {
         return;
     }

@@ -67,6 +67,11 @@ public:
     // Replaces the whole text, as one step that Ctrl+Z takes back.
     void setText(const QString& text);
 
+    // Replaces the characters of text() from `from` to `to` with `text`, as
+    // one step that Ctrl+Z takes back; the caret and the selection move only
+    // as the edit moves the text under them. Offsets are clamped to the text.
+    void replaceTextRange(qsizetype from, qsizetype to, const QString& text);
+
     // Appends the next part of a text being made to `text`; returns whether more follows.
     using NextPart = std::function<bool(QString& text)>;
 
@@ -140,6 +145,7 @@ private:
     // Divides the caret's block when typing or input made it too long, in the
     // same undo step as that input.
     void divideGrownBlock();
+    void divideGrownBlock(const QTextBlock& block);
     // Removes the block if it is an empty piece that an edit left behind.
     void removeEmptyPiece(const QTextBlock& block);
 
