@@ -40,6 +40,7 @@
 #include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
 #include "ui/sound_output/sound_output_module.h"
+#include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/sound_strip.h"
 
@@ -209,6 +210,7 @@ private slots:
     void playbackReachesTheSinkWhole();
     void stopFadesOutAtOnce_data();
     void stopFadesOutAtOnce();
+    void playbackOutlastsTheFill();
     void noServerWarnsAndExportStillWorks();
 
 private:
@@ -720,6 +722,9 @@ void Form2SoundTest::playbackReachesTheSinkWhole_data()
     QTest::newRow("PARIS at 40") << u"·——· ·— ·—· ·· ···/"_s << 40;
     QTest::newRow("no closing separator, 60") << u"— · ··· —"_s << 60;
     QTest::newRow("error mark skipped, 30") << u"H(错误) · ·—·· ·—·· ———/"_s << 30;
+    // The box holds this in pieces: the codes stand after hidden breaks.
+    QTest::newRow("after 4000 error marks, 60")
+        << u"(错误)/"_s.repeated(4000) + u"··· ——— ···/"_s << 60;
 }
 
 // Every sample of the clip reaches the sink, in order and unchanged, and the
@@ -733,7 +738,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     QFETCH(int, wpm);
     const Controls c = open();
     QVERIFY(c.complete());
-    c.T1->setPlainText(morse);
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(morse);
+    box->finishFilling();
     c.speed->setValue(wpm);
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
@@ -752,7 +760,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         const QList<QTextEdit::ExtraSelection> selections = c.T1->extraSelections();
         if (!selections.isEmpty()) {
             const QTextCursor& cursor = selections.front().cursor;
-            const std::pair<int, int> range{cursor.selectionStart(), cursor.selectionEnd()};
+            // In offsets of the text, which the box may hold in pieces.
+            const std::pair<int, int> range{
+                static_cast<int>(box->textOffset(cursor.selectionStart())),
+                static_cast<int>(box->textOffset(cursor.selectionEnd()))};
             if (highlighted.empty() || highlighted.back() != range) {
                 highlighted.push_back(range);
             }
@@ -883,6 +894,34 @@ void Form2SoundTest::stopFadesOutAtOnce()
                                    sink.begin() + static_cast<std::ptrdiff_t>(end),
                                    [&](std::int16_t s) { return std::abs(s) > 0.5 * amplitude; });
     QVERIFY(loud != sink.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// A long result still going into T1 when 播放 is pressed keeps playing when
+// the rest has gone in: that is no edit. An edit afterwards stops it.
+void Form2SoundTest::playbackOutlastsTheFill()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(u"··· ——— ···/"_s.repeated(30000));
+    QVERIFY(box->isFilling());
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!box->isFilling(), 10000);
+    QVERIFY(c.strip->playing());
+    QCOMPARE(c.play->text(), u"停止"_s);
+
+    box->setFocus();
+    QTest::keyClicks(box, u"·"_s);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(responder.shown().isEmpty());
 }
 
 // Without a sound server: the warning, nothing else changes, export still works.

@@ -292,15 +292,13 @@ void SoundStrip::updateHighlight()
     if (sameCode) {
         return;
     }
-    QTextEdit::ExtraSelection selection;
-    selection.cursor = QTextCursor(m_morse->document());
-    selection.cursor.setPosition(static_cast<int>(now.codeStart));
-    selection.cursor.setPosition(static_cast<int>(now.codeStart + now.codeLength),
-                                 QTextCursor::KeepAnchor);
-    selection.format.setBackground(QColor(255, 214, 102));
-    selection.format.setForeground(Qt::black);
-    m_morse->setExtraSelections({selection});
-    scrollIntoView(static_cast<int>(now.codeStart));
+    // The code's place is counted in the text, which the box holds in pieces.
+    QTextCharFormat format;
+    format.setBackground(QColor(255, 214, 102));
+    format.setForeground(Qt::black);
+    const auto start = static_cast<qsizetype>(now.codeStart);
+    m_morse->highlightText(start, start + static_cast<qsizetype>(now.codeLength), format);
+    scrollIntoView(m_morse->documentPosition(start));
 }
 
 void SoundStrip::clearHighlight()
