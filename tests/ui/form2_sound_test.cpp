@@ -37,9 +37,9 @@
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
 #include "tests/ui/support/window_test.h"
+#include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
 #include "ui/sound_output/sound_output_module.h"
-#include "ui/widgets/twips.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/sound_strip.h"
 

@@ -24,13 +24,13 @@
 
 #include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
+#include "ui/framework/twips.h"
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
-#include "ui/widgets/twips.h"
 
 using namespace Qt::StringLiterals;
 
