@@ -10,24 +10,45 @@
 // stop that follows is not counted. Most of the time is the sink's first
 // pull, which Qt's PulseAudio sink makes on its 20 ms timer.
 //
+// Busy/gap: a clip of about six seconds is played while the GUI thread is
+// blocked for 0.3 s and for 1 s; the figure is the silence the sink got in
+// place of clip samples (goal: none), from the samples the private server's
+// sink wrote compared with the clip as rendered. Any sample that differs
+// otherwise fails the run.
+//
+// Stop/heard: how long after a stop (the stop button, an edit of T1, hiding
+// the window) the sound has faded out at the sink (goal: 30 ms with the
+// 10 ms fade). Measured in the clip's own samples: where the faded sound
+// ends in the sink's samples, less the clip position the player reports as
+// heard at the moment of the stop. That heard position is the server's read
+// position less the latency the server reports for its sink (Qt's processed
+// time), so the server's own part (its sink latency) is inside the figure.
+//
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_text.h"
 #include "codec/morse_codec.h"
+#include "sound/morse_sound.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
@@ -44,6 +65,59 @@ QString fiveMinutesOfMorse()
 {
     const auto encoded = tinkvell::codec::encode(tinkvell::bench::plainWords(1800), {});
     return QString::fromStdU16String(std::get<tinkvell::codec::Done>(encoded).result.text);
+}
+
+// The private server's folder.
+QString& serverFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+std::vector<std::int16_t> sinkSamples()
+{
+    QFile file(serverFolder() + QStringLiteral("/sink.raw"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from)
+{
+    const auto at = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
+                                 [](std::int16_t s) { return s != 0; });
+    return static_cast<std::size_t>(at - samples.begin());
+}
+
+std::size_t lastSound(const std::vector<std::int16_t>& samples)
+{
+    for (std::size_t n = samples.size(); n > 0; --n) {
+        if (samples[n - 1] != 0) {
+            return n - 1;
+        }
+    }
+    return samples.size();
+}
+
+// Waits until the sink's samples end in a quarter second of silence; their count.
+std::size_t quietSink()
+{
+    std::vector<std::int16_t> samples;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        samples = sinkSamples();
+        if (samples.size() > 12000 && std::all_of(samples.end() - 12000, samples.end(),
+                                                  [](std::int16_t s) { return s == 0; })) {
+            break;
+        }
+        QTest::qWait(20);
+    }
+    return samples.size();
 }
 
 struct Window final {
@@ -89,6 +163,134 @@ double pressPlay()
     return player->handedSamples() > 0 ? seconds : -1;
 }
 
+// Plays `morse` at `wpm` from the window's T1 and waits until it is heard to its end.
+// The sink's samples and where they were before.
+struct Played final {
+    SoundStrip::Clip clip;
+    std::size_t before = 0;
+};
+
+Played startPlaying(const QString& morse, int wpm)
+{
+    Window& w = window();
+    auto* T1 = w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"));
+    T1->setPlainText(morse);
+    w.form->findChild<QSpinBox*>(QStringLiteral("soundSpeed"))->setValue(wpm);
+    auto* strip = w.form->findChild<SoundStrip*>();
+    Played played{strip->currentClip(), quietSink()};
+    QTest::mouseClick(w.play, Qt::LeftButton);
+    return played;
+}
+
+bool waitUntilQuiet()
+{
+    SoundPlayer* player = SoundStrip::player();
+    QElapsedTimer clock;
+    clock.start();
+    while (player != nullptr && player->playing() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return player != nullptr && !player->playing();
+}
+
+// Plays a clip, blocks the GUI thread for `state.range(0)` ms after half a
+// second, and counts the silence put in place of the clip's samples.
+void BM_BusyGui(benchmark::State& state)
+{
+    const QString morse = QStringLiteral("———— ———— ———— ———— ———— ———— ———— ————/");
+    for (auto _ : state) {
+        const Played played = startPlaying(morse, 20);
+        SoundPlayer* player = SoundStrip::player();
+        if (player == nullptr || !player->playing()) {
+            state.SkipWithError("no sound: is the private server running?");
+            return;
+        }
+        QTest::qWait(500);
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < state.range(0)) {
+        }
+        if (!waitUntilQuiet()) {
+            state.SkipWithError("the clip does not end");
+            return;
+        }
+        (void)quietSink();
+        const std::vector<std::int16_t> rendered =
+            tinkvell::sound::render(played.clip.timeline, played.clip.layout, played.clip.voice);
+        const std::vector<std::int16_t> sink = sinkSamples();
+        const std::size_t start = firstSound(sink, played.before);
+        std::size_t at = start - firstSound(rendered, 0);
+        std::size_t gap = 0;
+        for (std::size_t n = 0; n < rendered.size(); ++n) {
+            if (at < sink.size() && sink[at] == 0 && rendered[n] != 0) {
+                while (at < sink.size() && sink[at] == 0) {
+                    ++at;
+                    ++gap;
+                }
+            }
+            if (at >= sink.size() || sink[at] != rendered[n]) {
+                state.SkipWithError("a sample reached the sink changed or not at all");
+                return;
+            }
+            ++at;
+        }
+        state.counters["gap_ms"] = static_cast<double>(gap) / 48.0;
+        state.SetIterationTime(static_cast<double>(gap) / 48000.0);
+    }
+}
+
+// Plays long dashes, stops a second in (by `state.range(0)`: 0 the stop
+// button, 1 an edit of T1, 2 hiding the window) and measures how much sound
+// still reached the sink after the clip position heard at the stop.
+void BM_StopHeard(benchmark::State& state)
+{
+    const QString morse = QStringLiteral("———— ———— ———— ————/");
+    for (auto _ : state) {
+        const Played played = startPlaying(morse, 5);
+        SoundPlayer* player = SoundStrip::player();
+        if (player == nullptr || !player->playing()) {
+            state.SkipWithError("no sound: is the private server running?");
+            return;
+        }
+        const std::size_t leadIn = firstSound(
+            tinkvell::sound::render(played.clip.timeline, played.clip.layout, played.clip.voice),
+            0);
+        // Stop in the middle of the first dash (0.72 s long).
+        while (player->heardSamples() < leadIn + 48000 * 3 / 10) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const std::size_t heard = player->heardSamples();
+        Window& w = window();
+        if (state.range(0) == 0) {
+            QTest::mouseClick(w.play, Qt::LeftButton);
+        } else if (state.range(0) == 1) {
+            auto* T1 = w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"));
+            QTextCursor cursor(T1->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringLiteral("·"));
+        } else {
+            w.form->hide();
+        }
+        if (!waitUntilQuiet()) {
+            state.SkipWithError("the clip does not end");
+            return;
+        }
+        (void)quietSink();
+        if (state.range(0) == 2) {
+            w.form->show();
+            (void)QTest::qWaitForWindowExposed(w.form);
+        }
+        const std::vector<std::int16_t> sink = sinkSamples();
+        const std::size_t start = firstSound(sink, played.before);
+        const std::size_t end = lastSound(sink) + 1;
+        // The sink's sample `start` is the clip's sample `leadIn`.
+        const std::size_t endInClip = end - start + leadIn;
+        const double seconds =
+            endInClip > heard ? static_cast<double>(endInClip - heard) / 48000.0 : 0.0;
+        state.SetIterationTime(seconds);
+    }
+}
+
 void BM_PlayToFirstSamples(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -109,6 +311,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QTemporaryDir serverDir;
+    serverFolder() = serverDir.path() + QStringLiteral("/server");
     const QString script = QStringLiteral(TINKVELL_PULSE_SERVER_SCRIPT);
     const std::string start =
         "'" + script.toStdString() + "' start '" + serverDir.path().toStdString() + "/server'";
@@ -133,6 +336,24 @@ int main(int argc, char** argv)
         ->ReportAggregatesOnly(true)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    for (const int milliseconds : {300, 1000}) {
+        benchmark::RegisterBenchmark("Busy/gap", BM_BusyGui)
+            ->Arg(milliseconds)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const int how : {0, 1, 2}) {
+        benchmark::RegisterBenchmark("Stop/heard", BM_StopHeard)
+            ->Arg(how)
+            ->Iterations(1)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
