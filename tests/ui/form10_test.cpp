@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest/QTest>
@@ -620,6 +621,8 @@ void Form10Test::programPlayerWithoutServerWarns()
     Form10* window = show();
     QVERIFY(window != nullptr);
     const QString status = control<QLabel>(window, "Label7")->text();
+    // Why it cannot play is logged.
+    expectLogged(QRegularExpression(u"the practice window cannot play: .+"_s));
     PromptResponder responder({QMessageBox::Ok});
     QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
     QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -665,6 +666,8 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
     const QString morse = u"··· ——— ···/"_s;
     c.T1->setPlainText(morse);
     {
+        // Why it cannot play is logged.
+        expectLogged(QRegularExpression(u"the translation window cannot play: .+"_s));
         PromptResponder responder({QMessageBox::Ok});
         QTest::mouseClick(c.play, Qt::LeftButton);
         QCOMPARE(responder.texts(), QStringList{kNoOutput});

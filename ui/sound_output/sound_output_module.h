@@ -7,7 +7,12 @@
 //
 // Plain C++ interfaces, without signals, so that nothing of the module's
 // meta-objects is needed on the program's side.
+//
+// All of the module's sound runs on one audio thread of its own, with its own
+// event loop: the sinks are fed there, so a busy GUI thread never starves
+// them. The program's side talks to it through queued calls and atomics.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +21,8 @@
 
 #include <QString>
 #include <QtPlugin>
+
+#include "ui/audio/live_audio.h"
 
 namespace tinkvell::ui {
 
@@ -36,22 +43,52 @@ public:
     // then stops; nothing when nothing plays.
     virtual void stop() = 0;
 
+    // How a clip ended.
+    enum class End {
+        Heard,    // to its end
+        Stopped,  // by stop(): the fade has been heard
+        BrokeOff, // the sound server failed or stopped taking samples
+    };
+
     // True from start() until the clip or the fade has been heard to its end.
     [[nodiscard]] virtual bool playing() const = 0;
 
     // How many samples of the clip have been heard (the sink's processed time).
     [[nodiscard]] virtual std::size_t heardSamples() const = 0;
 
-    // How many samples have been handed to the sink so far.
+    // How many samples have been handed to the sink so far. Both stay at the
+    // last clip's figures after it ended, until the next start.
     [[nodiscard]] virtual std::size_t handedSamples() const = 0;
 
-    // Called once, from the event loop, when playing ends (heard to the end or stopped).
-    virtual void setFinishedHandler(std::function<void()> handler) = 0;
+    // Called once, from the event loop of the thread that made the player,
+    // when playing ends.
+    virtual void setFinishedHandler(std::function<void(End)> handler) = 0;
 
 protected:
     SoundPlayer() = default;
     SoundPlayer(const SoundPlayer&) = default;
     SoundPlayer& operator=(const SoundPlayer&) = default;
+};
+
+// Where the module's sidetone stands, in samples of its stream, for
+// benchmarks measuring how soon a key is heard.
+struct SidetoneTiming final {
+    std::atomic<std::size_t> heard{0};     // the stream's processed samples (read less latency)
+    std::atomic<std::size_t> handed{0};    // written to the stream
+    std::atomic<std::size_t> keyDownAt{0}; // the first sample of the latest key-down's ramp
+    static constexpr int kSampleRate = 48000;
+};
+
+// Implemented by the module's sidetone besides ui::Sidetone.
+class SidetoneProbe {
+public:
+    virtual ~SidetoneProbe() = default;
+    [[nodiscard]] virtual const SidetoneTiming& timing() const = 0;
+
+protected:
+    SidetoneProbe() = default;
+    SidetoneProbe(const SidetoneProbe&) = default;
+    SidetoneProbe& operator=(const SidetoneProbe&) = default;
 };
 
 class SoundOutputModule {
@@ -61,6 +98,12 @@ public:
     // A new player; it plays on the default output device of the moment.
     [[nodiscard]] virtual std::unique_ptr<SoundPlayer> createPlayer() = 0;
 
+    // A keyed tone on its own low-latency stream of the default output device.
+    [[nodiscard]] virtual std::unique_ptr<Sidetone> createSidetone() = 0;
+
+    // The default input device.
+    [[nodiscard]] virtual std::unique_ptr<Microphone> createMicrophone() = 0;
+
 protected:
     SoundOutputModule() = default;
     SoundOutputModule(const SoundOutputModule&) = default;
@@ -69,5 +112,5 @@ protected:
 
 } // namespace tinkvell::ui
 
-#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/1"
+#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/2"
 Q_DECLARE_INTERFACE(tinkvell::ui::SoundOutputModule, TINKVELL_SOUND_OUTPUT_MODULE_IID)
