@@ -14,7 +14,8 @@
 // blocked for 0.3 s and for 1 s; the figure is the silence the sink got in
 // place of clip samples (goal: none), from the samples the private server's
 // sink wrote compared with the clip as rendered. Any sample that differs
-// otherwise fails the run.
+// otherwise fails the run. Busy/gap/0 blocks nothing: the silence a loaded
+// machine puts in by itself (underruns), to set the other figures against.
 //
 // Stop/heard: how long after a stop (the stop button, an edit of T1, hiding
 // the window) the sound has faded out at the sink (goal: 30 ms with the
@@ -336,7 +337,7 @@ int main(int argc, char** argv)
         ->ReportAggregatesOnly(true)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    for (const int milliseconds : {300, 1000}) {
+    for (const int milliseconds : {0, 300, 1000}) {
         benchmark::RegisterBenchmark("Busy/gap", BM_BusyGui)
             ->Arg(milliseconds)
             ->Iterations(1)

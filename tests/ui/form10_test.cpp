@@ -59,6 +59,14 @@ public:
         emit finished();
     }
 
+    // The sound broke off `at` seconds in.
+    void breakOff(double at)
+    {
+        playing = false;
+        seconds = at;
+        emit interrupted();
+    }
+
     bool hasDevice = true;
     bool playing = false;
     double seconds = 0;
@@ -104,6 +112,7 @@ private slots:
     void endButtonScoresLikeEnter();
     void afterTheSoundEndsEnterScoresEveryGroup();
     void endingBeforeAnyGroupScoresNothing();
+    void brokenOffSoundScoresOnlyTheGroupsHeard();
     void lastLessonStaysAtForty();
     void enterWhileIdleDoesNothing();
     void noSoundDeviceWarnsAndChangesNothing();
@@ -395,6 +404,35 @@ void Form10Test::afterTheSoundEndsEnterScoresEveryGroup()
                 ->toPlainText()
                 .startsWith(u"正确率：100 %（抄对 %1 / %1）"_s.arg(characters)));
     QCOMPARE(window->lesson(), 2);
+}
+
+// The sound breaks off in the third group (a sound server suspended or
+// killed): the window says so, the sound does not count as finished, and only
+// the groups begun before the break are scored, whenever the answer is ended.
+void Form10Test::brokenOffSoundScoresOnlyTheGroupsHeard()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const PracticeSound& sound = player->played.back();
+    const QStringList groups = groupsOf(sound);
+    QVERIFY(groups.size() > 3);
+    const std::vector<std::u32string> firstTwo = wideGroups(groups.mid(0, 2));
+    const tinkvell::practice::Speeds speeds{sound.characterWpm, sound.effectiveWpm};
+    player->breakOff(tinkvell::practice::sessionSeconds(firstTwo, speeds) + 0.01);
+
+    const QString status = control<QLabel>(window, "Label7")->text();
+    QVERIFY2(status.startsWith(u"声音中断了"_s) && status.contains(u"3 组"_s), qPrintable(status));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QVERIFY(!answer->isReadOnly());
+    QTest::keyClicks(answer, groups.mid(0, 3).join(u' '));
+    QTest::keyClick(answer, Qt::Key_Enter);
+    QVERIFY2(control<QPlainTextEdit>(window, "T2")
+                 ->toPlainText()
+                 .startsWith(u"正确率：100 %（抄对 15 / 15）"_s),
+             qPrintable(control<QPlainTextEdit>(window, "T2")->toPlainText()));
 }
 
 void Form10Test::endingBeforeAnyGroupScoresNothing()
