@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -123,6 +124,7 @@ private slots:
     void soundLastsAsTheSessionIsTimed_data();
     void soundLastsAsTheSessionIsTimed();
     void programPlayerSoundsThroughTheServer();
+    void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
 
 private:
@@ -648,6 +650,46 @@ void Form10Test::programPlayerSoundsThroughTheServer()
     QVERIFY2(report.startsWith(u"正确率：0 %"_s), qPrintable(report));
     QVERIFY2(report.contains(u"\n  2  "_s), qPrintable(report));
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+// The server's sink is suspended two groups into a session: within a few
+// seconds the window says the sound was interrupted, and only the groups
+// begun before it are scored (the sound is not taken as heard to its end).
+void Form10Test::programPlayerReportsAStalledServer()
+{
+    if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(60);
+    control<QSpinBox>(window, "Spin2")->setValue(60);
+    PromptResponder responder({});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+    QTRY_VERIFY_WITH_TIMEOUT(window->player().position() > 1.5, 10000);
+
+    expectLogged(QRegularExpression(u"the practice sound broke off: .+"_s));
+    const auto suspend = [](const QString& on) {
+        return QProcess::execute(u"pactl"_s, {u"suspend-sink"_s, u"tinkvell_test"_s, on});
+    };
+    QCOMPARE(suspend(u"1"_s), 0);
+    const bool interrupted = QTest::qWaitFor(
+        [&] { return control<QLabel>(window, "Label7")->text().startsWith(u"声音中断了"_s); },
+        10000);
+    QCOMPARE(suspend(u"0"_s), 0);
+    QVERIFY2(interrupted, qPrintable(control<QLabel>(window, "Label7")->text()));
+    const double heard = window->player().position();
+    QVERIFY2(heard > 1.5 && heard < 4.0, qPrintable(QString::number(heard)));
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.startsWith(u"正确率：0 %"_s), qPrintable(report));
+    // Two to four groups of five characters were begun, not the whole session.
+    const qsizetype counted = report.indexOf(u"/ "_s);
+    QVERIFY(counted > 0);
+    const int characters = report.mid(counted + 2).section(u'）', 0, 0).toInt();
+    QVERIFY2(characters >= 10 && characters <= 20, qPrintable(report));
 }
 
 void Form10Test::programPlayerWithoutServerWarns()
