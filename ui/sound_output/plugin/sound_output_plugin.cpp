@@ -599,7 +599,7 @@ private:
             return;
         }
         std::vector<std::int16_t> samples(
-            static_cast<std::size_t>(std::max<qint64>(m_input->bytesAvailable(), 0) / 2));
+            static_cast<std::size_t>(std::max<qsizetype>(m_source->bytesAvailable(), 0) / 2));
         const qint64 read = samples.empty()
                                 ? 0
                                 : m_input->read(reinterpret_cast<char*>(samples.data()),
