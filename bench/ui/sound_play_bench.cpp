@@ -25,12 +25,22 @@
 // position less the latency the server reports for its sink (Qt's processed
 // time), so the server's own part (its sink latency) is inside the figure.
 //
+// Sidetone/keyDown: from setKeyDown(true) to the tone starting at the sink
+// (goal: 15 ms), one press per repetition, the median is the figure. In the
+// sidetone stream's samples: the first sample of the key-down's ramp less
+// the stream position heard at the call. The heard position is the server's
+// read position less the latency it reports for its sink, so the server's
+// own part is inside the figure; the benchmark prints that part as the
+// server reports it for the stream (pactl: buffer latency and sink latency).
+//
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +49,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QThread>
 #include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
@@ -54,6 +66,7 @@
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
 #include "ui/framework/window_registry.h"
+#include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/windows/sound_strip.h"
 
@@ -292,6 +305,58 @@ void BM_StopHeard(benchmark::State& state)
     }
 }
 
+// The server's own report of the sidetone stream's latency.
+std::string serverLatencies()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    pactl.waitForFinished(5000);
+    std::string label;
+    for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("Buffer Latency") || trimmed.startsWith("Sink Latency")) {
+            label += (label.empty() ? "" : ", ") + trimmed.toStdString();
+        }
+    }
+    return label;
+}
+
+void BM_SidetoneKeyDown(benchmark::State& state)
+{
+    static std::unique_ptr<Sidetone> sidetone;
+    static const SidetoneTiming* timing = nullptr;
+    if (sidetone == nullptr) {
+        SoundOutputModule* module = loadSoundOutputModule();
+        sidetone = module != nullptr ? module->createSidetone() : nullptr;
+        const auto* probe = dynamic_cast<const SidetoneProbe*>(sidetone.get());
+        if (probe == nullptr || !sidetone->open(600, 0.5).isEmpty()) {
+            state.SkipWithError("no sidetone: is the private server running?");
+            return;
+        }
+        timing = &probe->timing();
+        QTest::qWait(300);
+        std::fprintf(stderr, "sidetone stream as the server reports it: %s\n",
+                     serverLatencies().c_str());
+    }
+    for (auto _ : state) {
+        sidetone->setKeyDown(false);
+        QTest::qWait(60);
+        const std::size_t before = timing->keyDownAt;
+        const std::size_t heard = timing->heard;
+        sidetone->setKeyDown(true);
+        QElapsedTimer clock;
+        clock.start();
+        while (timing->keyDownAt == before && clock.elapsed() < 1000) {
+            QThread::usleep(200);
+        }
+        const std::size_t at = timing->keyDownAt;
+        state.SetIterationTime(
+            at > heard ? static_cast<double>(at - heard) / SidetoneTiming::kSampleRate : 0.0);
+        QTest::qWait(40);
+    }
+    sidetone->setKeyDown(false);
+}
+
 void BM_PlayToFirstSamples(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -355,6 +420,12 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("Sidetone/keyDown", BM_SidetoneKeyDown)
+        ->Iterations(1)
+        ->Repetitions(50)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
