@@ -59,13 +59,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/window_registry.h"
 #include "bench/bench_text.h"
 #include "codec/morse_codec.h"
 #include "sound/morse_sound.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/windows/sound_strip.h"
@@ -323,17 +323,16 @@ std::string serverLatencies()
 
 void BM_SidetoneKeyDown(benchmark::State& state)
 {
-    static std::unique_ptr<Sidetone> sidetone;
+    static std::unique_ptr<SidetoneOutput> sidetone;
     static const SidetoneTiming* timing = nullptr;
     if (sidetone == nullptr) {
         SoundOutputModule* module = loadSoundOutputModule();
         sidetone = module != nullptr ? module->createSidetone() : nullptr;
-        const auto* probe = dynamic_cast<const SidetoneProbe*>(sidetone.get());
-        if (probe == nullptr || !sidetone->open(600, 0.5).isEmpty()) {
+        if (sidetone == nullptr || !sidetone->open(600, 0.5).isEmpty()) {
             state.SkipWithError("no sidetone: is the private server running?");
             return;
         }
-        timing = &probe->timing();
+        timing = &sidetone->timing();
         QTest::qWait(300);
         std::fprintf(stderr, "sidetone stream as the server reports it: %s\n",
                      serverLatencies().c_str());

@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Sidetone> m_sidetone;
+    std::unique_ptr<SidetoneOutput> m_sidetone;
 };
 
 // The engine's microphone, made when it is first started.
@@ -81,7 +81,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Microphone> m_microphone;
+    std::unique_ptr<SoundInput> m_microphone;
 };
 
 } // namespace

@@ -22,8 +22,6 @@
 #include <QString>
 #include <QtPlugin>
 
-#include "ui/audio/live_audio.h"
-
 namespace tinkvell::ui {
 
 // Plays one clip of 16-bit mono samples at a time, rendered on demand.
@@ -79,16 +77,47 @@ struct SidetoneTiming final {
     static constexpr int kSampleRate = 48000;
 };
 
-// Implemented by the module's sidetone besides ui::Sidetone.
-class SidetoneProbe {
+// A continuous tone on its own low-latency stream, gated by a key with a
+// short raised-cosine ramp (the program's sidetone, see ui/audio/live_audio.h).
+class SidetoneOutput {
 public:
-    virtual ~SidetoneProbe() = default;
+    virtual ~SidetoneOutput() = default;
+
+    // Opens the stream at this tone (Hz) and volume (0 to 1); the empty text
+    // when it sounds, else why not.
+    [[nodiscard]] virtual QString open(double toneHz, double volume) = 0;
+
+    // Flips the gate; returns at once. Nothing when not open.
+    virtual void setKeyDown(bool down) = 0;
+
+    virtual void close() = 0;
+
     [[nodiscard]] virtual const SidetoneTiming& timing() const = 0;
 
 protected:
-    SidetoneProbe() = default;
-    SidetoneProbe(const SidetoneProbe&) = default;
-    SidetoneProbe& operator=(const SidetoneProbe&) = default;
+    SidetoneOutput() = default;
+    SidetoneOutput(const SidetoneOutput&) = default;
+    SidetoneOutput& operator=(const SidetoneOutput&) = default;
+};
+
+// The default input device (the program's microphone, see ui/audio/live_audio.h).
+class SoundInput {
+public:
+    // Called on the thread that started the input, with mono samples in -1 to 1.
+    using Samples = std::function<void(std::span<const float> mono, int sampleRate)>;
+
+    virtual ~SoundInput() = default;
+
+    // Starts recording; the empty text when it records, else why not.
+    [[nodiscard]] virtual QString start(Samples onSamples) = 0;
+
+    // Stops recording; no samples are delivered after it returns.
+    virtual void stop() = 0;
+
+protected:
+    SoundInput() = default;
+    SoundInput(const SoundInput&) = default;
+    SoundInput& operator=(const SoundInput&) = default;
 };
 
 class SoundOutputModule {
@@ -99,10 +128,10 @@ public:
     [[nodiscard]] virtual std::unique_ptr<SoundPlayer> createPlayer() = 0;
 
     // A keyed tone on its own low-latency stream of the default output device.
-    [[nodiscard]] virtual std::unique_ptr<Sidetone> createSidetone() = 0;
+    [[nodiscard]] virtual std::unique_ptr<SidetoneOutput> createSidetone() = 0;
 
     // The default input device.
-    [[nodiscard]] virtual std::unique_ptr<Microphone> createMicrophone() = 0;
+    [[nodiscard]] virtual std::unique_ptr<SoundInput> createMicrophone() = 0;
 
 protected:
     SoundOutputModule() = default;

@@ -504,7 +504,7 @@ private:
     std::size_t m_written = 0;
 };
 
-class QtSidetone final : public ui::Sidetone, public ui::SidetoneProbe {
+class QtSidetone final : public ui::SidetoneOutput {
 public:
     QtSidetone()
         : m_key(std::make_shared<std::atomic<bool>>(false)),
@@ -620,7 +620,7 @@ private:
     QIODevice* m_input = nullptr; // the source's
 };
 
-class QtMicrophone final : public QObject, public ui::Microphone {
+class QtMicrophone final : public QObject, public ui::SoundInput {
 public:
     QtMicrophone()
     {
@@ -693,12 +693,12 @@ std::unique_ptr<ui::SoundPlayer> SoundOutputPlugin::createPlayer()
     return std::make_unique<QtSoundPlayer>();
 }
 
-std::unique_ptr<ui::Sidetone> SoundOutputPlugin::createSidetone()
+std::unique_ptr<ui::SidetoneOutput> SoundOutputPlugin::createSidetone()
 {
     return std::make_unique<QtSidetone>();
 }
 
-std::unique_ptr<ui::Microphone> SoundOutputPlugin::createMicrophone()
+std::unique_ptr<ui::SoundInput> SoundOutputPlugin::createMicrophone()
 {
     return std::make_unique<QtMicrophone>();
 }
