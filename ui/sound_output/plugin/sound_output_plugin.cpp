@@ -39,14 +39,17 @@ using End = SoundPlayer::End;
 // is queued cannot be taken back. The audio thread renders the samples when
 // the sink has room for them, every few milliseconds: Qt's own pulling (a
 // 20 ms period on a 20 ms timer in Qt 6.4's PulseAudio sink) never starts a
-// stream whose buffer the server made shorter than two periods.
-constexpr int kClipBufferMilliseconds = 40;
+// stream whose buffer the server made shorter than two periods. With the
+// audio thread to itself, 30 ms kept every sample in order on a heavily
+// loaded two-core machine as well as 40 ms did, and a stop is heard 10 ms
+// sooner.
+constexpr int kClipBufferMilliseconds = 30;
 
 // The fade of a stopped clip: short enough to feel at once, long enough not to click.
 constexpr double kFadeSeconds = 0.010;
 
 // How often the audio thread fills the sinks and looks how far the sound has been heard.
-constexpr int kFeedMilliseconds = 4;
+constexpr int kFeedMilliseconds = 2;
 
 // The sink's processed time is the server's read position less a latency
 // it estimates, and runs up to tens of milliseconds ahead of what has been
