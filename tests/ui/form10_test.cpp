@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest/QTest>
@@ -64,6 +66,14 @@ public:
         emit finished();
     }
 
+    // The sound broke off `at` seconds in.
+    void breakOff(double at)
+    {
+        playing = false;
+        seconds = at;
+        emit interrupted();
+    }
+
     bool hasDevice = true;
     bool playing = false;
     double seconds = 0;
@@ -109,6 +119,7 @@ private slots:
     void endButtonScoresLikeEnter();
     void afterTheSoundEndsEnterScoresEveryGroup();
     void endingBeforeAnyGroupScoresNothing();
+    void brokenOffSoundScoresOnlyTheGroupsHeard();
     void lastLessonStaysAtForty();
     void enterWhileIdleDoesNothing();
     void noSoundDeviceWarnsAndChangesNothing();
@@ -119,6 +130,7 @@ private slots:
     void soundLastsAsTheSessionIsTimed_data();
     void soundLastsAsTheSessionIsTimed();
     void programPlayerSoundsThroughTheServer();
+    void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
     void kochRunShowsTheChart();
     void recognitionRunsToItsEnd();
@@ -130,6 +142,7 @@ private slots:
     void hidingDuringAModeRunAbandonsIt();
     void bandConditionsReachEveryMode();
     void aHugePastedAnswerIsCutAndSaidSo();
+    void aSoundBrokenOffEndsOrLimitsTheModesRun();
 
 private:
     void setUpTestCase() override;
@@ -222,14 +235,17 @@ void Form10Test::frameAndControlsStartAsDesigned()
         int value;
         int minimum;
         int maximum;
+        const char16_t* suffix; // the unit, as the translation window writes it too
     };
-    for (const Spin& spin : {Spin{"Spin1", 20, 5, 60}, Spin{"Spin2", 10, 5, 20},
-                             Spin{"Spin3", 600, 300, 1200}, Spin{"Spin4", 1, 1, 5}}) {
+    for (const Spin& spin :
+         {Spin{"Spin1", 20, 5, 60, u" 字/分"}, Spin{"Spin2", 10, 5, 20, u" 字/分"},
+          Spin{"Spin3", 600, 300, 1200, u" 赫兹"}, Spin{"Spin4", 1, 1, 5, u" 分钟"}}) {
         auto* box = control<QSpinBox>(window, spin.name);
         QVERIFY2(box != nullptr, spin.name);
         QCOMPARE(box->value(), spin.value);
         QCOMPARE(box->minimum(), spin.minimum);
         QCOMPARE(box->maximum(), spin.maximum);
+        QCOMPARE(box->suffix(), QString::fromUtf16(spin.suffix));
         QVERIFY(!box->accessibleName().isEmpty());
     }
     TINKVELL_FIND_CONTROL(QPushButton, startButton, window, "Command1");
@@ -437,6 +453,35 @@ void Form10Test::afterTheSoundEndsEnterScoresEveryGroup()
                 ->toPlainText()
                 .startsWith(u"正确率：100 %（抄对 %1 / %1）"_s.arg(characters)));
     QCOMPARE(window->lesson(), 2);
+}
+
+// The sound breaks off in the third group (a sound server suspended or
+// killed): the window says so, the sound does not count as finished, and only
+// the groups begun before the break are scored, whenever the answer is ended.
+void Form10Test::brokenOffSoundScoresOnlyTheGroupsHeard()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const PracticeSound& sound = player->played.back();
+    const QStringList groups = groupsOf(sound);
+    QVERIFY(groups.size() > 3);
+    const std::vector<std::u32string> firstTwo = wideGroups(groups.mid(0, 2));
+    const tinkvell::practice::Speeds speeds{sound.characterWpm, sound.effectiveWpm};
+    player->breakOff(tinkvell::practice::sessionSeconds(firstTwo, speeds) + 0.01);
+
+    const QString status = control<QLabel>(window, "Label7")->text();
+    QVERIFY2(status.startsWith(u"声音中断了"_s) && status.contains(u"3 组"_s), qPrintable(status));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QVERIFY(!answer->isReadOnly());
+    QTest::keyClicks(answer, groups.mid(0, 3).join(u' '));
+    QTest::keyClick(answer, Qt::Key_Enter);
+    QVERIFY2(control<QPlainTextEdit>(window, "T2")
+                 ->toPlainText()
+                 .startsWith(u"正确率：100 %（抄对 15 / 15）"_s),
+             qPrintable(control<QPlainTextEdit>(window, "T2")->toPlainText()));
 }
 
 void Form10Test::endingBeforeAnyGroupScoresNothing()
@@ -657,6 +702,46 @@ void Form10Test::programPlayerSoundsThroughTheServer()
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
 }
 
+// The server's sink is suspended two groups into a session: within a few
+// seconds the window says the sound was interrupted, and only the groups
+// begun before it are scored (the sound is not taken as heard to its end).
+void Form10Test::programPlayerReportsAStalledServer()
+{
+    if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(60);
+    control<QSpinBox>(window, "Spin2")->setValue(60);
+    PromptResponder responder({});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+    QTRY_VERIFY_WITH_TIMEOUT(window->player().position() > 1.5, 10000);
+
+    expectLogged(QRegularExpression(u"the practice sound broke off: .+"_s));
+    const auto suspend = [](const QString& on) {
+        return QProcess::execute(u"pactl"_s, {u"suspend-sink"_s, u"tinkvell_test"_s, on});
+    };
+    QCOMPARE(suspend(u"1"_s), 0);
+    const bool interrupted = QTest::qWaitFor(
+        [&] { return control<QLabel>(window, "Label7")->text().startsWith(u"声音中断了"_s); },
+        10000);
+    QCOMPARE(suspend(u"0"_s), 0);
+    QVERIFY2(interrupted, qPrintable(control<QLabel>(window, "Label7")->text()));
+    const double heard = window->player().position();
+    QVERIFY2(heard > 1.5 && heard < 4.0, qPrintable(QString::number(heard)));
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.startsWith(u"正确率：0 %"_s), qPrintable(report));
+    // Two to four groups of five characters were begun, not the whole session.
+    const qsizetype counted = report.indexOf(u"/ "_s);
+    QVERIFY(counted > 0);
+    const int characters = report.mid(counted + 2).section(u'）', 0, 0).toInt();
+    QVERIFY2(characters >= 10 && characters <= 20, qPrintable(report));
+}
+
 void Form10Test::programPlayerWithoutServerWarns()
 {
     if (!m_noServerRun) {
@@ -666,6 +751,8 @@ void Form10Test::programPlayerWithoutServerWarns()
     Form10* window = show();
     QVERIFY(window != nullptr);
     const QString status = control<QLabel>(window, "Label7")->text();
+    // Why it cannot play is logged.
+    expectLogged(QRegularExpression(u"the practice window cannot play: .+"_s));
     PromptResponder responder({QMessageBox::Ok});
     QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
     QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
@@ -1046,6 +1133,62 @@ void Form10Test::aHugePastedAnswerIsCutAndSaidSo()
     QVERIFY(report.contains(u"  "_s + QString(24, u'k') + u"\n"_s));
     QVERIFY(!report.contains(QString(25, u'k')));
     QVERIFY(report.size() < 20000);
+}
+
+void Form10Test::aSoundBrokenOffEndsOrLimitsTheModesRun()
+{
+    const QString broken = u"声音中断了（声音输出设备或声音服务出了问题）。"_s;
+    { // Code groups: only the groups begun before the break are scored.
+        Form10* window = showMode(3);
+        QVERIFY(window != nullptr);
+        FakePlayer* player = start(window);
+        QVERIFY(player != nullptr);
+        const QStringList groups = groupsOf(player->played.back());
+        QVERIFY(groups.size() > 3);
+        const double third =
+            tinkvell::practice::sessionSeconds(wideGroups(groups.mid(0, 2)), {20, 10}) + 0.01;
+        player->breakOff(third);
+        TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+        QCOMPARE(status->text(), broken + u"只为已听到的 3 组评分。输入完后按回车键评分。"_s);
+        TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+        QTest::keyClicks(answer, groups.mid(0, 3).join(u' '));
+        QTest::keyClick(answer, Qt::Key_Return);
+        QVERIFY(control<QPlainTextEdit>(window, "T2")
+                    ->toPlainText()
+                    .startsWith(u"正确率：100 %（抄对 12 / 12）"_s));
+        QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    }
+    { // Callsigns: the run ends with the copies made.
+        Form10* window = showMode(2);
+        FakePlayer* player = start(window);
+        QVERIFY(player != nullptr);
+        TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+        QTest::keyClicks(answer, player->played.back().text);
+        QTest::keyClick(answer, Qt::Key_Return);
+        player->breakOff(0.5);
+        QVERIFY2(control<QLabel>(window, "Label7")
+                     ->text()
+                     .startsWith(broken + u"呼号练习结束：抄对 1 / 1 个"_s),
+                 qPrintable(control<QLabel>(window, "Label7")->text()));
+        QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+        QVERIFY(control<ResultChart>(window, "Chart1")->isVisible());
+    }
+    { // Instant recognition: the run ends with what was answered.
+        Form10* window = showMode(1);
+        QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+        TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+        for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+            QTest::keyClick(answer,
+                            control<QLabel>(window, "Label7")->text().back().toLower().toLatin1());
+        }
+        QVERIFY(m_player->playing);
+        m_player->breakOff(0.01);
+        QVERIFY2(control<QLabel>(window, "Label7")
+                     ->text()
+                     .startsWith(broken + u"单字符速认结束：共 1 个字符，及时认对 0 个。"_s),
+                 qPrintable(control<QLabel>(window, "Label7")->text()));
+        QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    }
 }
 
 QTEST_MAIN(Form10Test)

@@ -94,6 +94,16 @@ void CallsignMode::judge()
                                m_controls.status->text());
 }
 
+void CallsignMode::soundInterrupted()
+{
+    // The run ends with the copies made; the callsign cut off counts for nothing.
+    if (!m_running) {
+        return;
+    }
+    finish();
+    m_controls.status->setText(soundInterruptedText() + m_controls.status->text());
+}
+
 void CallsignMode::end()
 {
     if (!m_running) {

@@ -23,6 +23,7 @@ public:
 
     bool start(const PracticeSettings& settings) override;
     bool keyPressed(const QKeyEvent& event) override;
+    void soundInterrupted() override;
     void end() override;
     void replay() override;
 

@@ -54,7 +54,20 @@ void CodeGroupMode::soundFinished()
 {
     if (m_running && !m_heard) {
         m_heard = true;
+        m_groupsHeard = m_digits.size();
         m_controls.status->setText(u"播放完毕。输入完后按回车键评分。"_s);
+    }
+}
+
+// Only the groups begun before the break are scored.
+void CodeGroupMode::soundInterrupted()
+{
+    if (m_running && !m_heard) {
+        m_heard = true;
+        m_groupsHeard = practice::groupsBegun(m_digits, m_settings.speeds, m_player.position());
+        m_controls.status->setText(
+            soundInterruptedText() +
+            u"只为已听到的 %1 组评分。输入完后按回车键评分。"_s.arg(m_groupsHeard));
     }
 }
 
@@ -64,7 +77,7 @@ void CodeGroupMode::end()
         return;
     }
     const std::size_t begun =
-        m_heard ? m_digits.size()
+        m_heard ? m_groupsHeard
                 : practice::groupsBegun(m_digits, m_settings.speeds, m_player.position());
     if (begun == 0) {
         m_controls.status->setText(u"练习已结束：还没有发出任何一组，不评分。"_s);

@@ -24,12 +24,14 @@ public:
     bool start(const PracticeSettings& settings) override;
     bool keyPressed(const QKeyEvent& event) override;
     void soundFinished() override;
+    void soundInterrupted() override;
     void end() override;
 
 private:
     std::vector<practice::CodeGroup> m_groups;
     std::vector<std::u32string> m_digits;
-    bool m_heard = false;
+    bool m_heard = false;          // the sound has ended, by itself or broken off
+    std::size_t m_groupsHeard = 0; // then: the groups begun before it ended
 };
 
 } // namespace tinkvell::ui

@@ -36,6 +36,11 @@ void PracticeMode::finishRun()
     emit runEnded();
 }
 
+QString soundInterruptedText()
+{
+    return QStringLiteral("声音中断了（声音输出设备或声音服务出了问题）。");
+}
+
 QString fromUtf32(std::u32string_view text)
 {
     return QString::fromStdU16String(practice::toUtf16(text));

@@ -75,6 +75,9 @@ public:
     // The whole sound of the last play has been heard.
     virtual void soundFinished() {}
 
+    // The sound broke off before its end (the player's position stays at what was heard).
+    virtual void soundInterrupted() = 0;
+
     // Ends the run at the user's word ("结束") and shows its result.
     virtual void end() = 0;
 
@@ -106,6 +109,9 @@ protected:
 private:
     PracticeClock m_clock;
 };
+
+// Said when the sound broke off in the middle of a run.
+[[nodiscard]] QString soundInterruptedText();
 
 // The characters as text, each one as its own character.
 [[nodiscard]] QString fromUtf32(std::u32string_view text);

@@ -147,6 +147,17 @@ void RecognitionMode::soundFinished()
     }
 }
 
+void RecognitionMode::soundInterrupted()
+{
+    // The run ends with what was answered; the character cut off is nobody's fault and counts
+    // for nothing.
+    if (!m_running || m_stage != Stage::Listening) {
+        return;
+    }
+    finish();
+    m_controls.status->setText(soundInterruptedText() + m_controls.status->text());
+}
+
 void RecognitionMode::answered(char32_t character)
 {
     const char32_t expected = m_characters[m_current];

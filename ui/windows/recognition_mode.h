@@ -27,6 +27,7 @@ public:
     bool start(const PracticeSettings& settings) override;
     bool keyPressed(const QKeyEvent& event) override;
     void soundFinished() override;
+    void soundInterrupted() override;
     void end() override;
 
 private:
