@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <list>
 #include <new>
 #include <optional>
@@ -28,27 +29,6 @@ Text renderPattern(std::string_view pattern, const SymbolSet& symbols)
     for (char element : pattern)
         out += element == '.' ? symbols.dot : symbols.dash;
     return out;
-}
-
-// The code point of the character of `width` units (1 or 2) that starts at i.
-char32_t characterAt(TextView plain, std::size_t i, std::size_t width) noexcept
-{
-    if (width == 1)
-        return plain[i];
-    return 0x10000 + ((static_cast<char32_t>(plain[i]) - 0xD800) << 10) +
-           (static_cast<char32_t>(plain[i + 1]) - 0xDC00);
-}
-
-// Appends a code point as UTF-16.
-void appendCharacter(Text& out, char32_t character)
-{
-    if (character < 0x10000) {
-        out.push_back(static_cast<char16_t>(character));
-    } else {
-        character -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (character >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
-    }
 }
 
 using detail::kShortPiece;
@@ -95,8 +75,6 @@ public:
             }
         }
         m_ascii[u' '] = store(symbols.separator);
-        for (std::size_t d = 0; d < m_digits.size(); ++d)
-            setPiece(m_digits[d], MorseAlphabet::entries()[26 + d].pattern, false);
         m_marker = store(Text(ErrorMarker));
     }
 
@@ -123,7 +101,8 @@ public:
     {
         return unit < m_ascii.size() && m_ascii[unit].size != 0 ? &m_ascii[unit] : nullptr;
     }
-    const Piece& digit(std::int32_t d) const noexcept { return m_digits[d]; }
+    // The piece of a digit (0 to 9), with its joining space.
+    const Piece& digit(std::int32_t d) const noexcept { return m_ascii[u'0' + d]; }
     const Piece& marker() const noexcept { return m_marker; }
 
     // The name and rendering of the signal written at the front of the text, or nullptr.
@@ -184,7 +163,6 @@ private:
     // Stable addresses for the pieces: a list never moves its elements.
     std::list<Text> m_storage;
     std::array<Piece, 128> m_ascii{};
-    std::array<Piece, 10> m_digits{};
     std::vector<std::pair<TextView, Piece>> m_signals;
     Piece m_marker;
     std::vector<Recipe> m_recipes;
@@ -225,12 +203,25 @@ constexpr bool mayBeFullWidthMark(char16_t unit) noexcept
            (unit >= 0xFF01 && unit <= 0xFF20);
 }
 
+// The ASCII letter or digit a full-width one stands for ("Ａ" gives 'A'), or 0.
+constexpr char16_t asciiOfFullWidth(char16_t unit) noexcept
+{
+    constexpr char16_t kOffset = 0xFF01 - u'!';
+    if ((unit >= u'０' && unit <= u'９') || (unit >= u'Ａ' && unit <= u'Ｚ') ||
+        (unit >= u'ａ' && unit <= u'ｚ'))
+        return static_cast<char16_t>(unit - kOffset);
+    return 0;
+}
+
 // Writes the code of the character (or signal) at i that has no ASCII piece,
 // or the character with the error marker, and the joining space; returns its
-// width in units and sets hadError when it cannot be sent.
+// width in units and sets hadError when it cannot be sent. A Chinese
+// character is a word of its own: its four digits are ended by the word
+// separator, which also takes the place of one space after it, and
+// `groupEnd` is set to where the units it covers end.
 template <class Sink>
 std::size_t encodeOther(TextView plain, std::size_t i, const Renderings& renderings, Sink& sink,
-                        bool& hadError)
+                        bool& hadError, std::size_t& groupEnd)
 {
     static constexpr TextView kJoiner = u" ";
     const CodecOptions& options = renderings.options();
@@ -249,13 +240,29 @@ std::size_t encodeOther(TextView plain, std::size_t i, const Renderings& renderi
             return width;
         }
     }
+    if (options.extendedCharacters) {
+        if (const char16_t ascii = asciiOfFullWidth(unit)) {
+            sink.put(*renderings.ofAscii(ascii));
+            return width;
+        }
+    }
     if (options.telegraphCode && unit >= 0x80) {
-        const std::int32_t code = telegraphCodeOf(characterAt(plain, i, width));
+        const std::int32_t code = telegraphCodeOf(text::codePointAt(plain, i, width));
         if (code != kNoTelegraphCode) {
+            const Piece& separator = *renderings.ofAscii(u' ');
+            // A code of the word before gives its joining space to the separator.
+            if (i != 0 && groupEnd != i && plain[i - 1] != u' ') {
+                sink.unput(true);
+                sink.put(separator);
+            }
             for (std::int32_t scale = 1000; scale > 0; scale /= 10)
                 sink.put(renderings.digit(code / scale % 10));
-            sink.put(kJoiner);
-            return width;
+            sink.unput(true);
+            sink.put(separator);
+            const std::size_t covered =
+                width + (i + width < plain.size() && plain[i + width] == u' ');
+            groupEnd = i + covered;
+            return covered;
         }
     }
     sink.put(plain.substr(i, width));
@@ -271,13 +278,16 @@ bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
 {
     bool hadError = false;
     const std::size_t n = plain.size();
+    std::size_t groupEnd = TextView::npos;
     for (std::size_t i = 0; i < n;) {
         const char16_t unit = plain[i];
         if (const Piece* piece = renderings.ofAscii(unit)) {
             sink.put(*piece);
             ++i;
         } else {
-            i += encodeOther(plain, i, renderings, sink, hadError);
+            i += encodeOther(plain, i, renderings, sink, hadError, groupEnd);
+            if (groupEnd == i)
+                continue; // a Chinese character ends with its own separator
         }
         // Codes of one word are joined by a space, which a following space
         // makes unnecessary; a space's own piece (the separator) has none.
@@ -285,7 +295,7 @@ bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
         sink.unput((unit != u' ') & (next == u' '));
     }
     // The space after the last code gives way to the closing separator.
-    if (plain.back() != u' ') {
+    if (plain.back() != u' ' && groupEnd != n) {
         sink.unput(true);
         sink.put(*renderings.ofAscii(u' '));
     }
@@ -315,13 +325,13 @@ bool rendersAt(std::string_view pattern, const SymbolSet& symbols, TextView code
 }
 
 // Reads codes written with any symbol set: the 36 letters and digits first,
-// then the marks and signals, then four digits run together. Short dot and
+// then the marks and signals. Short dot and
 // dash strings are looked up by their renderings; long ones are compared
 // piece by piece, so that no rendering of them is ever written out.
 class CodeReader final {
 public:
     CodeReader(const SymbolSet& symbols, const CodecOptions& options)
-        : m_symbols(symbols), m_options(options),
+        : m_symbols(symbols),
           m_late(std::max(symbols.dot.size(), symbols.dash.size()) > kLongSymbol)
     {
         for (const MorseEntry& entry : MorseAlphabet::entries())
@@ -330,14 +340,6 @@ public:
             for (const ExtendedEntry& entry : extendedEntries())
                 add(entry.pattern, entry.text);
         }
-        for (std::size_t d = 0; d < m_digits.size(); ++d) {
-            m_digits[d] = MorseAlphabet::entries()[26 + d].pattern;
-            m_digitLength[d] = renderedLength(m_digits[d], symbols);
-        }
-        const auto [shortest, longest] =
-            std::minmax_element(m_digitLength.begin(), m_digitLength.end());
-        m_shortestGroup = kCodeDigits * *shortest;
-        m_longestGroup = kCodeDigits * *longest;
     }
 
     // Appends what a non-empty code stands for; false when it stands for nothing.
@@ -347,15 +349,7 @@ public:
             out += *found;
             return true;
         }
-        if (!m_options.telegraphCode || code.size() < m_shortestGroup ||
-            code.size() > m_longestGroup)
-            return false;
-        const std::optional<std::int32_t> number = digitGroup(code);
-        const char32_t character = number ? characterOfTelegraphCode(*number) : 0;
-        if (character == 0)
-            return false;
-        appendCharacter(out, character);
-        return true;
+        return false;
     }
 
 private:
@@ -388,51 +382,12 @@ private:
         return nullptr;
     }
 
-    // The first reading, in digit order, of the code as four digit
-    // renderings run together; nullopt when it is not one.
-    std::optional<std::int32_t> digitGroup(TextView code) const
-    {
-        // Remembers the places from which the rest of the code is known not to
-        // be a group, so that equal digit renderings cost no repeated work.
-        std::vector<bool> failed((code.size() + 1) * (kCodeDigits + 1), false);
-        std::int32_t number = 0;
-        if (readDigits(code, 0, 0, number, failed))
-            return number;
-        return std::nullopt;
-    }
-
-    bool readDigits(TextView code, std::size_t at, std::size_t depth, std::int32_t& number,
-                    std::vector<bool>& failed) const
-    {
-        if (depth == kCodeDigits)
-            return at == code.size();
-        const std::size_t slot = at * (kCodeDigits + 1) + depth;
-        if (failed[slot])
-            return false;
-        for (std::size_t d = 0; d < m_digits.size(); ++d) {
-            if (rendersAt(m_digits[d], m_symbols, code, at)) {
-                const std::int32_t before = number;
-                number = number * 10 + static_cast<std::int32_t>(d);
-                if (readDigits(code, at + m_digitLength[d], depth + 1, number, failed))
-                    return true;
-                number = before;
-            }
-        }
-        failed[slot] = true;
-        return false;
-    }
-
     const SymbolSet& m_symbols;
-    CodecOptions m_options;
     bool m_late;
     // Short strings: the first entry's text for each rendering (emplace keeps the first).
     std::unordered_map<Text, TextView> m_byRendering;
     // Long strings: the entries in reading order with their rendered lengths.
     std::vector<Reading> m_readings;
-    std::array<std::string_view, 10> m_digits{};
-    std::array<std::size_t, 10> m_digitLength{};
-    std::size_t m_shortestGroup = 0;
-    std::size_t m_longestGroup = 0;
     mutable Text m_key;
 };
 
@@ -522,8 +477,7 @@ public:
         return dot != dash && dot != u' ' && dash != u' ' && dot != separator && dash != separator;
     }
 
-    BinaryCodes(const SymbolSet& symbols, const CodecOptions& options)
-        : m_class(0x10000, kOther), m_telegraph(options.telegraphCode)
+    BinaryCodes(const SymbolSet& symbols, const CodecOptions& options) : m_class(0x10000, kOther)
     {
         m_class[symbols.dot.front()] = kDot;
         m_class[symbols.dash.front()] = kDash;
@@ -538,58 +492,10 @@ public:
                 claim(entry.pattern, entry.isSignal ? kNone : entry.text.front());
         }
         m_symbol[1] = u' '; // the empty code stands for the space it ends with
-        m_digit.fill(-1);
-        for (std::size_t d = 0; d < 10; ++d) {
-            const MorseEntry& entry = MorseAlphabet::entries()[26 + d];
-            m_digit[keyOf(entry.pattern) & 0x1F] = static_cast<std::int8_t>(d);
-        }
     }
 
     const std::uint8_t* classes() const noexcept { return m_class.data(); }
     const char16_t* symbols() const noexcept { return m_symbol.data(); }
-
-    // Appends the character of a code of four digits run together; false
-    // when the code is not one or no character has it.
-    bool readGroup(TextView code, Text& out) const
-    {
-        if (!m_telegraph || code.size() != 5 * kCodeDigits)
-            return false;
-        std::int32_t number = 0;
-        for (std::size_t d = 0; d < kCodeDigits; ++d) {
-            std::uint32_t key = 0;
-            for (std::size_t i = 0; i < 5; ++i) {
-                const std::uint8_t unitClass = m_class[code[5 * d + i]];
-                if (unitClass > kDash)
-                    return false;
-                key = key << 1 | unitClass;
-            }
-            if (m_digit[key] < 0)
-                return false;
-            number = number * 10 + m_digit[key];
-        }
-        const char32_t character = characterOfTelegraphCode(number);
-        if (character == 0)
-            return false;
-        appendCharacter(out, character);
-        return true;
-    }
-
-    // The character, when it is a single unit, of the code of kCodeDigits
-    // digits run together with this key and length; kNone otherwise.
-    char16_t groupCharacter(std::size_t key, std::size_t length) const noexcept
-    {
-        if (!m_telegraph || length != 5 * kCodeDigits)
-            return kNone;
-        std::int32_t number = 0;
-        for (std::size_t shift = 5 * (kCodeDigits - 1) + 5; shift >= 5; shift -= 5) {
-            const std::int8_t digit = m_digit[(key >> (shift - 5)) & 0x1F];
-            if (digit < 0)
-                return kNone;
-            number = number * 10 + digit;
-        }
-        const char32_t character = characterOfTelegraphCode(number);
-        return character < 0x10000 ? static_cast<char16_t>(character) : kNone;
-    }
 
 private:
     static std::size_t keyOf(std::string_view pattern) noexcept
@@ -614,8 +520,6 @@ private:
     std::vector<std::uint8_t> m_class;
     std::array<char16_t, kTooLong + 1> m_symbol{};
     std::array<bool, kTooLong + 1> m_claimed{};
-    std::array<std::int8_t, 32> m_digit{};
-    bool m_telegraph;
 };
 
 struct ScanState final {
@@ -628,8 +532,7 @@ struct ScanState final {
 
 // Reads units up to `end` while every code has a one-unit reading, writing
 // at most two units per unit read; stops on the delimiter after any other
-// code. The text decides no branch but that one, and the rare codes past the
-// table that are a Chinese character's group are read without stopping.
+// code. The text decides no branch but that one.
 [[gnu::noinline]] ScanState scanOneUnitCodes(const char16_t* body, std::size_t end,
                                              char16_t separator, const BinaryCodes& codes,
                                              char16_t* output, ScanState state) noexcept
@@ -648,19 +551,8 @@ struct ScanState final {
             symbols[length <= BinaryCodes::kLongest ? key : BinaryCodes::kTooLong];
         const std::size_t delimiter =
             0 - static_cast<std::size_t>(unitClass == BinaryCodes::kDelimiter);
-        if ((delimiter & static_cast<std::size_t>(symbol == BinaryCodes::kNone)) != 0)
-            [[unlikely]] {
-            const char16_t character = codes.groupCharacter(key, length);
-            if (character == BinaryCodes::kNone)
-                break;
-            output[written] = character;
-            output[written + 1] = u' ';
-            written += 1 + (unit == separator);
-            key = 1;
-            length = 0;
-            codeStart = at + 1;
-            continue;
-        }
+        if ((delimiter & static_cast<std::size_t>(symbol == BinaryCodes::kNone)) != 0) [[unlikely]]
+            break;
         output[written] = symbol;
         output[written + 1] = u' ';
         const std::size_t step = 1 + ((unit == separator) & (length != 0));
@@ -698,7 +590,7 @@ std::optional<ConversionResult> decodeOneUnitCodes(TextView morse, const SymbolS
     auto otherCode = [&](bool atSeparator) {
         const TextView code = body.substr(state.codeStart, state.at - state.codeStart);
         reading.clear();
-        if (!codes.readGroup(code, reading) && !reader.read(code, reading)) {
+        if (!reader.read(code, reading)) {
             reading.assign(code).append(ErrorMarker);
             result.hadError = true;
         }
@@ -773,6 +665,104 @@ Outcome encodeWithin(TextView plain, const SymbolSet& symbols, const CodecOption
     return Done{std::move(result)};
 }
 
+// The code of a word of exactly four ASCII digits, or kNoTelegraphCode.
+std::int32_t groupCode(TextView word) noexcept
+{
+    if (word.size() != kCodeDigits)
+        return kNoTelegraphCode;
+    std::int32_t code = 0;
+    for (char16_t unit : word) {
+        const auto digit = static_cast<std::uint32_t>(unit) - u'0';
+        if (digit > 9)
+            return kNoTelegraphCode;
+        code = code * 10 + static_cast<std::int32_t>(digit);
+    }
+    return code;
+}
+
+// Reads every word of exactly four digits in a decoded text, whose every
+// word ends in a space, as the Chinese character with that code. The
+// characters of consecutive words are joined; a code that no character has
+// keeps its digits, followed by the error marker. Returns whether one had none.
+bool readTelegraphWords(Text& text)
+{
+    bool afterCharacter = false;
+    std::size_t written = 0;
+    std::size_t at = 0;
+    // In place while nothing written is longer than the word it replaces.
+    while (at < text.size()) {
+        std::size_t end = text.find(u' ', at);
+        if (end == Text::npos)
+            end = text.size() - 1;
+        const TextView word(text.data() + at, end - at);
+        const std::int32_t code = groupCode(word);
+        const char32_t character =
+            code == kNoTelegraphCode ? char32_t{0} : characterOfTelegraphCode(code);
+        if (code != kNoTelegraphCode && character == 0)
+            break;
+        if (character != 0) {
+            written -= afterCharacter ? 1 : 0;
+            if (character < 0x10000) {
+                text[written++] = static_cast<char16_t>(character);
+            } else {
+                Text pair;
+                text::appendCodePoint(pair, character);
+                text[written++] = pair[0];
+                text[written++] = pair[1];
+            }
+            text[written++] = u' ';
+        } else {
+            if (written != at)
+                std::copy(text.begin() + static_cast<std::ptrdiff_t>(at),
+                          text.begin() + static_cast<std::ptrdiff_t>(end + 1),
+                          text.begin() + static_cast<std::ptrdiff_t>(written));
+            written += end + 1 - at;
+        }
+        afterCharacter = character != 0;
+        at = end + 1;
+    }
+    if (at >= text.size()) {
+        text.resize(written);
+        return false;
+    }
+    // From the first code without a character on, into new storage.
+    const Text rest = text.substr(at);
+    text.resize(written);
+    bool unknown = false;
+    for (std::size_t from = 0; from < rest.size();) {
+        std::size_t end = rest.find(u' ', from);
+        if (end == Text::npos)
+            end = rest.size() - 1;
+        const TextView word(rest.data() + from, end - from);
+        const std::int32_t code = groupCode(word);
+        const char32_t character =
+            code == kNoTelegraphCode ? char32_t{0} : characterOfTelegraphCode(code);
+        if (character != 0) {
+            if (afterCharacter)
+                text.pop_back();
+            text::appendCodePoint(text, character);
+        } else {
+            text.append(word);
+            if (code != kNoTelegraphCode) {
+                text.append(ErrorMarker);
+                unknown = true;
+            }
+        }
+        text.push_back(rest[end]);
+        afterCharacter = character != 0;
+        from = end + 1;
+    }
+    return unknown;
+}
+
+// The limit for the text read before its words of digits become characters:
+// a word of four digits and its space may become a single unit.
+constexpr std::size_t limitBeforeGroups(std::size_t maxUnits) noexcept
+{
+    constexpr std::size_t kWord = kCodeDigits + 1;
+    return maxUnits > (SIZE_MAX - kWord) / kWord ? SIZE_MAX : maxUnits * kWord + kWord;
+}
+
 } // namespace
 
 Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& options)
@@ -803,13 +793,25 @@ Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& opt
     if (!options.any() || !symbols.usable() || morse.empty())
         return decode(morse, symbols, maxUnits);
     try {
-        const CodeReader reader(symbols, options);
-        std::optional<ConversionResult> result =
-            BinaryCodes::fits(symbols)
-                ? decodeOneUnitCodes(morse, symbols, options, reader, maxUnits)
-                : decodeGeneral(morse, symbols, reader, maxUnits);
+        const std::size_t limit = options.telegraphCode ? limitBeforeGroups(maxUnits) : maxUnits;
+        std::optional<ConversionResult> result;
+        if (!options.extendedCharacters) {
+            Outcome plain = decode(morse, symbols, limit);
+            if (Done* read = std::get_if<Done>(&plain))
+                result = std::move(read->result);
+        } else {
+            const CodeReader reader(symbols, options);
+            result = BinaryCodes::fits(symbols)
+                         ? decodeOneUnitCodes(morse, symbols, options, reader, limit)
+                         : decodeGeneral(morse, symbols, reader, limit);
+        }
         if (!result)
             return TooLarge{};
+        if (options.telegraphCode) {
+            result->hadError |= readTelegraphWords(result->text);
+            if (result->text.size() > maxUnits)
+                return TooLarge{};
+        }
         return Done{std::move(*result)};
     } catch (const std::bad_alloc&) {
         return TooLarge{};
