@@ -782,6 +782,45 @@ Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& opt
     }
 }
 
+NumbersLikeCharacters numbersReadAsCharacters(TextView plain, const CodecOptions& options)
+{
+    NumbersLikeCharacters numbers;
+    if (!options.telegraphCode)
+        return numbers;
+    // The word being read: where it starts, its codes, and whether all are digits.
+    std::size_t start = 0;
+    std::size_t codes = 0;
+    bool digitsOnly = true;
+    auto endWord = [&](std::size_t end) {
+        if (codes == kCodeDigits && digitsOnly) {
+            if (numbers.count++ == 0)
+                numbers.first.assign(plain.substr(start, end - start));
+        }
+        codes = 0;
+        digitsOnly = true;
+    };
+    for (std::size_t i = 0; i < plain.size();) {
+        const char16_t unit = plain[i];
+        const std::size_t width = text::characterWidthAt(plain, i);
+        const bool fullWidth =
+            options.extendedCharacters && (plainMarkOf(unit) != 0 || asciiOfFullWidth(unit) != 0);
+        if (unit == u' ' ||
+            (unit >= 0x80 && !fullWidth &&
+             telegraphCodeOf(text::codePointAt(plain, i, width)) != kNoTelegraphCode)) {
+            endWord(i);
+            start = i + width;
+        } else {
+            const char16_t ascii =
+                options.extendedCharacters && fullWidth ? asciiOfFullWidth(unit) : unit;
+            digitsOnly = digitsOnly && ascii >= u'0' && ascii <= u'9';
+            ++codes;
+        }
+        i += width;
+    }
+    endWord(plain.size());
+    return numbers;
+}
+
 Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options)
 {
     return decode(morse, symbols, options, kMaxResultUnits);

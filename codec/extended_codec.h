@@ -37,4 +37,15 @@ struct CodecOptions final {
 [[nodiscard]] Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options,
                              std::size_t maxUnits);
 
+// The plain four-digit numbers of a text that encoding with the telegraph
+// code sends as words of exactly four digit codes, so that decoding reads
+// them as Chinese characters: the first of them as written, and how many
+// there are. None without the telegraph code.
+struct NumbersLikeCharacters final {
+    Text first;
+    std::size_t count = 0;
+};
+[[nodiscard]] NumbersLikeCharacters numbersReadAsCharacters(TextView plain,
+                                                            const CodecOptions& options);
+
 } // namespace tinkvell::codec

@@ -212,6 +212,60 @@ TEST(ExtendedCodec, DecodeCases)
     }
 }
 
+// The numbers the window warns about are exactly those that read back as characters.
+TEST(ExtendedCodec, FourDigitNumbersThatReadAsCharacters)
+{
+    const struct {
+        CodecOptions options;
+        std::u16string plain;
+        std::u16string first;
+        std::size_t count;
+    } cases[] = {
+        {kTelegraph, u"0022", u"0022", 1},
+        {kTelegraph, u"call 2026 and 1999 ", u"2026", 2},
+        {kTelegraph, u"中2026文", u"2026", 1},
+        {kTelegraph, u"0000", u"0000", 1}, // no character has it, yet it is no number either
+        {kTelegraph, u"a0022 12345 202 2026é", u"", 0},
+        {kTelegraph, u"2026!", u"", 0},
+        {kBoth, u"2026!", u"", 0},
+        {kBoth, u"２０２６", u"２０２６", 1},
+        {kTelegraph, u"２０２６", u"", 0}, // without the extended characters they are errors
+        {kBoth, u"<SK>2026", u"", 0},
+        {kExtended, u"0022", u"", 0},
+        {kNone, u"0022", u"", 0},
+    };
+    for (const auto& c : cases) {
+        const NumbersLikeCharacters numbers = numbersReadAsCharacters(c.plain, c.options);
+        EXPECT_EQ(utf8(numbers.first), utf8(c.first))
+            << utf8(c.plain) << " " << describe(c.options);
+        EXPECT_EQ(numbers.count, c.count) << utf8(c.plain) << " " << describe(c.options);
+    }
+    // On random texts of what the options send: the digits come back, with
+    // no code marked as one no character has, exactly when there is no such number.
+    std::mt19937 random(2026);
+    const std::u16string pieces[] = {u"1", u"2", u"0", u"a", u" ", u"中", u"!", u"２"};
+    for (const CodecOptions& options : {kTelegraph, kBoth}) {
+        const std::size_t sendable = options.extendedCharacters ? std::size(pieces) : 6;
+        for (int round = 0; round < 2000; ++round) {
+            std::u16string plain;
+            for (std::size_t i = 0, n = 1 + random() % 12; i < n; ++i)
+                plain += pieces[random() % sendable];
+            const ConversionResult back =
+                done(decode(done(encode(plain, SymbolSet{}, options)).text, SymbolSet{}, options));
+            std::size_t digitsIn = 0;
+            std::size_t digitsBack = 0;
+            for (char16_t unit : plain)
+                digitsIn +=
+                    (unit >= u'0' && unit <= u'9') || (options.extendedCharacters && unit == u'２');
+            for (char16_t unit : back.text)
+                digitsBack += unit >= u'0' && unit <= u'9';
+            EXPECT_EQ(numbersReadAsCharacters(plain, options).count == 0,
+                      digitsIn == digitsBack && !back.hadError)
+                << utf8(plain) << " -> " << utf8(back.text) << " " << describe(options);
+        }
+    }
+}
+
 TEST(ExtendedCodec, RefusalsComeFirstWhateverTheOptions)
 {
     for (const CodecOptions& options : {kNone, kExtended, kTelegraph, kBoth}) {
