@@ -151,8 +151,9 @@ BENCHMARK(BM_EncodeLongDot)
     ->Arg(1 << 24)
     ->Unit(benchmark::kMillisecond);
 
-// The same words with the extended characters or the telegraph code on
-// (index 1 and 2 of the second argument): what turning an option on costs.
+// The same words with no option, the extended characters, the telegraph
+// code or both on (index 0 to 3 of the second argument): what turning an
+// option on costs.
 const CodecOptions kOptions[] = {{}, {true, false}, {false, true}, {true, true}};
 
 void BM_EncodeWithOption(benchmark::State& state)
@@ -170,8 +171,10 @@ void BM_EncodeWithOption(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(written));
 }
 BENCHMARK(BM_EncodeWithOption)
+    ->Args({16777216, 0})
     ->Args({16777216, 1})
     ->Args({16777216, 2})
+    ->Args({16777216, 3})
     ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeWithOption(benchmark::State& state)
@@ -188,8 +191,10 @@ void BM_DecodeWithOption(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * morse.size()));
 }
 BENCHMARK(BM_DecodeWithOption)
+    ->Args({16777216, 0})
     ->Args({16777216, 1})
     ->Args({16777216, 2})
+    ->Args({16777216, 3})
     ->Unit(benchmark::kMillisecond);
 
 // Chinese text with both options: characters with telegraph codes, marks,

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "codec/conversion_walk.h"
+#include "codec/internal/conversion_walk.h"
 
 namespace tinkvell::codec {
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "codec/extended_alphabet.h"
-#include "codec/piece_writer.h"
+#include "codec/internal/delimiter_finder.h"
+#include "codec/internal/piece_writer.h"
 #include "codec/telegraph_code.h"
 #include "text/large_text.h"
 #include "text/utf16.h"
@@ -21,15 +22,6 @@ namespace {
 
 constexpr std::size_t kCodeDigits = 4;
 constexpr std::size_t kLongestSignalName = 5; // "<SOS>"
-
-// A pattern written with the symbol set's dot and dash strings.
-Text renderPattern(std::string_view pattern, const SymbolSet& symbols)
-{
-    Text out;
-    for (char element : pattern)
-        out += element == '.' ? symbols.dot : symbols.dash;
-    return out;
-}
 
 using detail::kShortPiece;
 using detail::WriteSink;
@@ -88,7 +80,7 @@ public:
     {
         for (const Recipe& recipe : m_recipes) {
             if (recipe.piece->used && recipe.piece->data == nullptr) {
-                Text text = renderPattern(recipe.pattern, m_symbols);
+                Text text = render(recipe.pattern, m_symbols);
                 if (recipe.joined)
                     text.push_back(u' ');
                 *recipe.piece = store(std::move(text));
@@ -142,7 +134,7 @@ private:
             m_recipes.push_back({&piece, pattern, joined});
             return;
         }
-        Text text = renderPattern(pattern, m_symbols);
+        Text text = render(pattern, m_symbols);
         if (joined)
             text.push_back(u' ');
         piece = store(std::move(text));
@@ -364,7 +356,7 @@ private:
         if (m_late)
             m_readings.push_back({pattern, renderedLength(pattern, m_symbols), text});
         else
-            m_byRendering.emplace(renderPattern(pattern, m_symbols), text);
+            m_byRendering.emplace(render(pattern, m_symbols), text);
     }
 
     // The first reading in reading order of exactly this code, or nullptr.
@@ -420,36 +412,16 @@ std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& s
     const TextView all(text);
     ConversionResult result;
     result.text.reserve(std::min(all.size() / 4, maxUnits) + 16);
-    // The next space and separator at or after the position; each is looked
-    // for again only once the position has passed the one found before.
-    std::size_t space = 0;
-    std::size_t sep = 0;
-    bool spaceValid = false;
-    bool sepValid = false;
+    detail::DelimiterFinder delimiters(all, separator);
     for (std::size_t at = 0; at < all.size();) {
-        if (!spaceValid || (space != TextView::npos && space < at)) {
-            space = all.find(u' ', at);
-            spaceValid = true;
-        }
-        if (!sepValid || (sep != TextView::npos && sep < at)) {
-            sep = all.find(separator, at);
-            sepValid = true;
-        }
-        std::size_t end = all.size();
-        std::size_t delimiter = 0;
-        bool atSeparator = true;
-        if (space != TextView::npos && (sep == TextView::npos || space < sep)) {
-            end = space;
-            delimiter = 1;
-            atSeparator = false;
-        } else if (sep != TextView::npos) {
-            end = sep;
-            delimiter = separator.size();
-        }
+        const detail::DelimiterFinder::Delimiter delimiter = delimiters.next(at);
+        const std::size_t end =
+            delimiter.position == TextView::npos ? all.size() : delimiter.position;
+        const bool atSeparator = delimiter.position == TextView::npos || delimiter.isSeparator;
         result.hadError |= appendCode(result.text, all.substr(at, end - at), atSeparator, reader);
         if (result.text.size() > maxUnits)
             return std::nullopt;
-        at = std::min(all.size(), end + delimiter);
+        at = std::min(all.size(), end + delimiter.length);
     }
     return result;
 }

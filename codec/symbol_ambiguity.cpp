@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "codec/extended_alphabet.h"
-#include "codec/renderings.h"
+#include "codec/internal/delimiter_finder.h"
+#include "codec/internal/renderings.h"
 
 namespace tinkvell::codec {
 
 namespace {
+
+using detail::failureOf;
 
 using Positions = std::vector<std::uint32_t>;
 
@@ -29,20 +32,6 @@ bool commute(TextView dot, TextView dash) noexcept
             return false;
     }
     return true;
-}
-
-// Knuth-Morris-Pratt failure function: entry i is the longest proper border of pattern[0..i].
-Positions failureOf(TextView pattern)
-{
-    Positions failure(pattern.size(), 0U);
-    for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
-        while (k > 0 && pattern[i] != pattern[k])
-            k = failure[k - 1];
-        if (pattern[i] == pattern[k])
-            ++k;
-        failure[i] = static_cast<std::uint32_t>(k);
-    }
-    return failure;
 }
 
 // Z-function of piece + text, kept for the text's positions only: entry i is
