@@ -42,9 +42,11 @@ std::optional<ConversionSteps> stepsOf(std::unique_ptr<ConversionSteps::Walk> wa
 std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& symbols,
                                              const CodecOptions& options, std::size_t maxUnits)
 {
-    if (options.any() || !symbols.usable() || plain.empty())
+    if (!symbols.usable() || plain.empty())
         return std::nullopt;
     try {
+        if (options.any())
+            return stepsOf(detail::extendedEncoderWalk(plain, symbols, options, maxUnits));
         return stepsOf(detail::encoderWalk(plain, symbols, maxUnits));
     } catch (const std::bad_alloc&) {
         return std::nullopt; // the one-call conversion reports it

@@ -41,7 +41,8 @@ private:
 
 // Plain text to Morse text in steps; std::nullopt when the text is to be
 // converted with encode() instead: a refusal (no symbols, empty text, a
-// result longer than `maxUnits`) or an option on.
+// result longer than `maxUnits`), or an option on with dot or dash strings
+// longer than a code's usual rendering.
 [[nodiscard]] std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& symbols,
                                                            const CodecOptions& options,
                                                            std::size_t maxUnits = kMaxResultUnits);

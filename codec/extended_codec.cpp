@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "codec/extended_alphabet.h"
+#include "codec/internal/conversion_walk.h"
 #include "codec/internal/delimiter_finder.h"
 #include "codec/internal/piece_writer.h"
 #include "codec/telegraph_code.h"
@@ -160,13 +162,21 @@ private:
     std::vector<Recipe> m_recipes;
 };
 
-// Counts the units the encoder will write.
+// Counts the units the encoder will write, starting from `start` units
+// written before. The count stops growing far beyond any result that can be
+// built, so that it never wraps around.
 class LengthSink final {
 public:
-    void put(const Piece& piece) noexcept { m_length += piece.size; }
+    static constexpr std::size_t kSaturated = SIZE_MAX / 4;
+
+    explicit LengthSink(std::size_t start = 0) noexcept : m_length(start) {}
+    void put(const Piece& piece) noexcept
+    {
+        m_length = std::min(m_length + piece.size, kSaturated);
+    }
+    void put(TextView units) noexcept { m_length = std::min(m_length + units.size(), kSaturated); }
     void unput(bool drop) noexcept { m_length -= drop; }
     std::size_t length() const noexcept { return m_length; }
-    void put(TextView units) noexcept { m_length += units.size(); }
 
 private:
     std::size_t m_length = 0;
@@ -177,10 +187,13 @@ class UsageSink final {
 public:
     void put(const Piece& piece) noexcept
     {
-        m_length += piece.size;
+        m_length = std::min(m_length + piece.size, LengthSink::kSaturated);
         piece.used = true;
     }
-    void put(TextView units) noexcept { m_length += units.size(); }
+    void put(TextView units) noexcept
+    {
+        m_length = std::min(m_length + units.size(), LengthSink::kSaturated);
+    }
     void unput(bool drop) noexcept { m_length -= drop; }
     std::size_t length() const noexcept { return m_length; }
 
@@ -264,14 +277,27 @@ std::size_t encodeOther(TextView plain, std::size_t i, const Renderings& renderi
     return width;
 }
 
-// One walk over the plain text; returns whether a character could not be sent.
+// Where a walk over part of the plain text ended, and whether a character in
+// that part could not be sent.
+struct RangeEnd final {
+    std::size_t end = 0;
+    bool hadError = false;
+};
+
+// Walks the plain text from `from` to at least `to` (a character, a signal or
+// a Chinese character with the space it takes is never cut), writing what
+// each gives; at the end of the text it also writes the closing separator.
+// `groupEnd` is where the last Chinese character ended, kept between the
+// walks over consecutive parts, whose parts joined are the walk over the
+// whole text. A part may begin by taking back the last unit of the one before.
 template <class Sink>
-bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
+RangeEnd encodeRange(TextView plain, std::size_t from, std::size_t to, const Renderings& renderings,
+                     Sink& sink, std::size_t& groupEnd)
 {
     bool hadError = false;
     const std::size_t n = plain.size();
-    std::size_t groupEnd = TextView::npos;
-    for (std::size_t i = 0; i < n;) {
+    std::size_t i = from;
+    while (i < to) {
         const char16_t unit = plain[i];
         if (const Piece* piece = renderings.ofAscii(unit)) {
             sink.put(*piece);
@@ -287,11 +313,19 @@ bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
         sink.unput((unit != u' ') & (next == u' '));
     }
     // The space after the last code gives way to the closing separator.
-    if (plain.back() != u' ' && groupEnd != n) {
+    if (i == n && plain.back() != u' ' && groupEnd != n) {
         sink.unput(true);
         sink.put(*renderings.ofAscii(u' '));
     }
-    return hadError;
+    return {i, hadError};
+}
+
+// One walk over the plain text; returns whether a character could not be sent.
+template <class Sink>
+bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
+{
+    std::size_t groupEnd = TextView::npos;
+    return encodeRange(plain, 0, plain.size(), renderings, sink, groupEnd).hadError;
 }
 
 // Units of the pattern's rendering.
@@ -637,6 +671,79 @@ Outcome encodeWithin(TextView plain, const SymbolSet& symbols, const CodecOption
     return Done{std::move(result)};
 }
 
+// The encoder with the options a part at a time. Each step counts its own
+// part and then writes it. A step may take back the last unit of the step
+// before (the space that joins a code to a Chinese character's word turns
+// into the separator), so the last unit of each step is held back until the
+// next one. The whole result is counted at the start only when a bound on its
+// length does not already show that it fits.
+class ExtendedEncoderWalk final : public ConversionSteps::Walk {
+public:
+    ExtendedEncoderWalk(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
+                        std::size_t maxUnits)
+        : m_plain(plain), m_symbols(symbols), m_renderings(m_symbols, options)
+    {
+        // No unit gives more than the longest piece of a code, an unknown
+        // character with the marker and the joining space, or a Chinese
+        // character's four digits and separator.
+        std::size_t perUnit = ErrorMarker.size() + 2;
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            if (const Piece* piece = m_renderings.ofAscii(unit))
+                perUnit = std::max(perUnit, piece->size);
+        }
+        if (options.telegraphCode)
+            perUnit *= kCodeDigits + 1;
+        const std::size_t closing = m_renderings.ofAscii(u' ')->size;
+        if (maxUnits >= closing && plain.size() <= (maxUnits - closing) / perUnit) {
+            m_fits = true;
+            return;
+        }
+        LengthSink length;
+        m_hadError = encodeInto(plain, m_renderings, length);
+        m_length = length.length();
+        m_fits = length.length() <= maxUnits;
+    }
+
+    // Whether the whole result fits in the limit the walk was made for.
+    bool fits() const noexcept { return m_fits; }
+
+    void next(Text& out, std::size_t units) override
+    {
+        const std::size_t to = m_at + std::min(units, m_plain.size() - m_at);
+        std::size_t groupEnd = m_groupEnd;
+        LengthSink length(m_held.size());
+        encodeRange(m_plain, m_at, to, m_renderings, length, groupEnd);
+        const std::size_t start = out.size();
+        out.resize(start + length.length() + kShortPiece);
+        std::copy(m_held.begin(), m_held.end(), out.begin() + static_cast<std::ptrdiff_t>(start));
+        WriteSink writer(out.data() + start + m_held.size());
+        const RangeEnd end = encodeRange(m_plain, m_at, to, m_renderings, writer, m_groupEnd);
+        std::size_t written = start + length.length();
+        m_at = end.end;
+        m_hadError = m_hadError || end.hadError;
+        m_held.clear();
+        if (m_at != m_plain.size() && written > start) {
+            m_held.push_back(out[written - 1]);
+            --written;
+        }
+        out.resize(written);
+    }
+    bool finished() const noexcept override { return m_at == m_plain.size() && m_held.empty(); }
+    bool hadError() const noexcept override { return m_hadError; }
+    std::optional<std::size_t> resultLength() const noexcept override { return m_length; }
+
+private:
+    TextView m_plain;
+    SymbolSet m_symbols;
+    Renderings m_renderings;
+    std::optional<std::size_t> m_length;
+    bool m_fits = false;
+    bool m_hadError = false;
+    std::size_t m_at = 0;
+    std::size_t m_groupEnd = TextView::npos;
+    Text m_held; // the last unit written and not yet given out
+};
+
 // The code of a word of exactly four ASCII digits, or kNoTelegraphCode.
 std::int32_t groupCode(TextView word) noexcept
 {
@@ -753,6 +860,23 @@ Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& opt
         return TooLarge{};
     }
 }
+
+namespace detail {
+
+std::unique_ptr<ConversionSteps::Walk> extendedEncoderWalk(TextView plain, const SymbolSet& symbols,
+                                                           const CodecOptions& options,
+                                                           std::size_t maxUnits)
+{
+    // Long dot or dash strings are rendered only after the whole text is counted.
+    if (std::max(symbols.dot.size(), symbols.dash.size()) > kLongSymbol)
+        return nullptr;
+    auto walk = std::make_unique<ExtendedEncoderWalk>(plain, symbols, options, maxUnits);
+    if (!walk->fits())
+        return nullptr;
+    return walk;
+}
+
+} // namespace detail
 
 NumbersLikeCharacters numbersReadAsCharacters(TextView plain, const CodecOptions& options)
 {

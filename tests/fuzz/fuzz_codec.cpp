@@ -200,6 +200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const Outcome decoded = decode(text, symbols, options);
         checkOutcome(encoded, text, symbols);
         checkOutcome(decoded, text, symbols);
+        const std::size_t stepUnits = data.ConsumeIntegralInRange<std::size_t>(1, 64);
+        checkSteps(encodeInSteps(text, symbols, options), encoded, stepUnits);
+        checkSteps(decodeInSteps(text, symbols, options), decoded, stepUnits);
         check(sameResult(encoded, reference::encode(text, symbols, options)),
               "encode with options agrees with the reference");
         check(sameResult(decoded, reference::decode(text, symbols, options)),
