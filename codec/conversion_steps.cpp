@@ -56,9 +56,11 @@ std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& sy
 std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& symbols,
                                              const CodecOptions& options, std::size_t maxUnits)
 {
-    if (options.any() || !symbols.usable() || morse.empty())
+    if (options.extendedCharacters || !symbols.usable() || morse.empty())
         return std::nullopt;
     try {
+        if (options.telegraphCode)
+            return stepsOf(detail::telegraphDecoderWalk(morse, symbols, maxUnits));
         return stepsOf(detail::decoderWalk(morse, symbols, maxUnits));
     } catch (const std::bad_alloc&) {
         return std::nullopt;

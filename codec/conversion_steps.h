@@ -48,7 +48,7 @@ private:
                                                            std::size_t maxUnits = kMaxResultUnits);
 
 // Morse text to plain text in steps; std::nullopt when the text is to be
-// converted with decode() instead: a refusal, an option on, a result that
+// converted with decode() instead: a refusal, the extended characters on, a result that
 // might grow beyond `maxUnits`, or symbol strings that only the general
 // decoder reads (a separator of more than one unit, long dot or dash strings).
 [[nodiscard]] std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& symbols,

@@ -834,6 +834,71 @@ bool readTelegraphWords(Text& text)
     return unknown;
 }
 
+// Whether a word reads as a Chinese character.
+bool isCharacterWord(TextView word) noexcept
+{
+    const std::int32_t code = groupCode(word);
+    return code != kNoTelegraphCode && characterOfTelegraphCode(code) != 0;
+}
+
+// Decoding with the telegraph code a part at a time: the plain decoder's
+// steps, whose words of four digits become characters once they are whole.
+// The space after a character at the end of a step waits for the next step:
+// it goes if that begins with another character.
+class TelegraphDecoderWalk final : public ConversionSteps::Walk {
+public:
+    explicit TelegraphDecoderWalk(std::unique_ptr<ConversionSteps::Walk> plain)
+        : m_plain(std::move(plain))
+    {
+    }
+
+    void next(Text& out, std::size_t units) override
+    {
+        m_plain->next(m_read, units);
+        const bool last = m_plain->finished();
+        const std::size_t end = m_read.rfind(u' ');
+        const std::size_t ready = last ? m_read.size() : end == Text::npos ? 0 : end + 1;
+        Text part = m_read.substr(0, ready);
+        m_read.erase(0, ready);
+        if (!part.empty()) {
+            const TextView whole(part);
+            const std::size_t firstEnd = whole.find(u' ');
+            const bool firstIsCharacter = isCharacterWord(whole.substr(0, firstEnd));
+            const std::size_t lastEnd = whole.back() == u' ' ? whole.size() - 1 : whole.size();
+            const std::size_t lastStart =
+                lastEnd == 0 ? 0 : whole.rfind(u' ', lastEnd - 1) + 1; // npos + 1 is 0
+            const bool lastIsCharacter =
+                whole.back() == u' ' &&
+                isCharacterWord(whole.substr(lastStart, lastEnd - lastStart));
+            m_hadError = readTelegraphWords(part) || m_hadError;
+            if (m_spaceHeld && !firstIsCharacter)
+                out.push_back(u' ');
+            m_spaceHeld = false;
+            if (lastIsCharacter && !last) {
+                part.pop_back();
+                m_spaceHeld = true;
+            }
+            out += part;
+        }
+        if (last && m_spaceHeld) {
+            out.push_back(u' ');
+            m_spaceHeld = false;
+        }
+    }
+    bool finished() const noexcept override
+    {
+        return m_plain->finished() && m_read.empty() && !m_spaceHeld;
+    }
+    bool hadError() const noexcept override { return m_hadError || m_plain->hadError(); }
+    std::optional<std::size_t> resultLength() const noexcept override { return std::nullopt; }
+
+private:
+    std::unique_ptr<ConversionSteps::Walk> m_plain;
+    Text m_read; // read by the plain decoder, not yet given out
+    bool m_spaceHeld = false;
+    bool m_hadError = false;
+};
+
 // The limit for the text read before its words of digits become characters:
 // a word of four digits and its space may become a single unit.
 constexpr std::size_t limitBeforeGroups(std::size_t maxUnits) noexcept
@@ -874,6 +939,17 @@ std::unique_ptr<ConversionSteps::Walk> extendedEncoderWalk(TextView plain, const
     if (!walk->fits())
         return nullptr;
     return walk;
+}
+
+std::unique_ptr<ConversionSteps::Walk>
+telegraphDecoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
+{
+    // Words of digits only ever become shorter, but for a code no character
+    // has, which the plain decoder's bound of three units per unit still holds.
+    std::unique_ptr<ConversionSteps::Walk> plain = decoderWalk(morse, symbols, maxUnits);
+    if (!plain)
+        return nullptr;
+    return std::make_unique<TelegraphDecoderWalk>(std::move(plain));
 }
 
 } // namespace detail

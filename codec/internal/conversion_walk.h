@@ -44,6 +44,11 @@ decoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits);
 extendedEncoderWalk(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
                     std::size_t maxUnits);
 
+// The decoder's walk with the telegraph code on and no other option; nullptr
+// where decoderWalk() gives none.
+[[nodiscard]] std::unique_ptr<ConversionSteps::Walk>
+telegraphDecoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits);
+
 } // namespace detail
 
 } // namespace tinkvell::codec

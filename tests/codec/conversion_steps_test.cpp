@@ -79,10 +79,10 @@ TEST(ConversionStepsTest, StepsJoinedAreTheOneCallResult)
     }
 }
 
-// With the options on: pieces that are cut across steps differently, and a
+// With the options on: pieces that are cut across steps differently, a
 // Chinese character's word, which takes back the space before it and the
-// space after it, at every place of a step.
-TEST(ConversionStepsTest, EncodingWithTheOptionsInStepsIsTheOneCallResult)
+// space after it, and words of four digits read back, at every place of a step.
+TEST(ConversionStepsTest, ConversionsWithTheOptionsInStepsAreTheOneCallResult)
 {
     static const std::u16string_view kPieces[] = {
         u"a",  u"0",  u" ",  u" ",          u"A", u"，", u"<SK>", u"<S",
@@ -107,6 +107,22 @@ TEST(ConversionStepsTest, EncodingWithTheOptionsInStepsIsTheOneCallResult)
                         EXPECT_EQ(*length, whole.text.size());
                     }
                     EXPECT_EQ(runSteps(*encoding, units), whole);
+                    // Decoding with the telegraph code alone runs in steps too,
+                    // the result and the text as Morse text of unknown codes.
+                    for (const std::u16string& morse : {whole.text, text}) {
+                        std::optional<ConversionSteps> decoding =
+                            decodeInSteps(morse, set, options);
+                        ASSERT_EQ(decoding.has_value(),
+                                  !options.extendedCharacters &&
+                                      decodeInSteps(morse, set, {}).has_value());
+                        if (decoding) {
+                            const ConversionResult stepped = runSteps(*decoding, units);
+                            const ConversionResult one =
+                                std::get<Done>(decode(morse, set, options)).result;
+                            EXPECT_EQ(utf8(stepped.text), utf8(one.text)) << utf8(morse);
+                            EXPECT_EQ(stepped.hadError, one.hadError) << utf8(morse);
+                        }
+                    }
                 }
             }
         }
@@ -157,7 +173,7 @@ TEST(ConversionStepsTest, WhatRunsInOneCallInstead)
         {"an empty text", u"", {}, {}, kMaxResultUnits, false, false},
         {"a missing symbol", u"sos", noSeparator, {}, kMaxResultUnits, false, false},
         {"extended characters", u"sos", {}, extended, kMaxResultUnits, true, false},
-        {"the telegraph code", u"sos", {}, telegraph, kMaxResultUnits, true, false},
+        {"the telegraph code", u"sos", {}, telegraph, kMaxResultUnits, true, true},
         {"an option with very long dash strings", u"sos", veryLongDash, extended, kMaxResultUnits,
          false, false},
         {"an option and a result beyond the limit", u"sos", {}, extended, 11, false, false},
