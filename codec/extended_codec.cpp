@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <new>
@@ -765,41 +766,53 @@ std::int32_t groupCode(TextView word) noexcept
 // keeps its digits, followed by the error marker. Returns whether one had none.
 bool readTelegraphWords(Text& text)
 {
+    char16_t* const data = text.data();
+    const std::size_t n = text.size();
     bool afterCharacter = false;
     std::size_t written = 0;
     std::size_t at = 0;
     // In place while nothing written is longer than the word it replaces.
-    while (at < text.size()) {
-        std::size_t end = text.find(u' ', at);
-        if (end == Text::npos)
-            end = text.size() - 1;
-        const TextView word(text.data() + at, end - at);
-        const std::int32_t code = groupCode(word);
-        const char32_t character =
-            code == kNoTelegraphCode ? char32_t{0} : characterOfTelegraphCode(code);
-        if (code != kNoTelegraphCode && character == 0)
-            break;
-        if (character != 0) {
-            written -= afterCharacter ? 1 : 0;
-            if (character < 0x10000) {
-                text[written++] = static_cast<char16_t>(character);
-            } else {
-                Text pair;
-                text::appendCodePoint(pair, character);
-                text[written++] = pair[0];
-                text[written++] = pair[1];
+    // The words between two characters move in one piece: units from
+    // `unmoved` up to `at` are still to go to `written`.
+    std::size_t unmoved = 0;
+    auto moveWords = [&] {
+        if (written != unmoved)
+            std::memmove(data + written, data + unmoved, (at - unmoved) * sizeof(char16_t));
+        written += at - unmoved;
+        unmoved = at;
+    };
+    while (at < n) {
+        std::size_t end = at;
+        while (end < n - 1 && data[end] != u' ')
+            ++end;
+        if (end - at == kCodeDigits) [[unlikely]] {
+            const std::int32_t code = groupCode(TextView(data + at, kCodeDigits));
+            if (code != kNoTelegraphCode) {
+                const char32_t character = characterOfTelegraphCode(code);
+                if (character == 0)
+                    break;
+                moveWords();
+                written -= afterCharacter ? 1 : 0;
+                if (character < 0x10000) {
+                    data[written++] = static_cast<char16_t>(character);
+                } else {
+                    Text pair;
+                    text::appendCodePoint(pair, character);
+                    data[written++] = pair[0];
+                    data[written++] = pair[1];
+                }
+                data[written++] = u' ';
+                afterCharacter = true;
+                at = end + 1;
+                unmoved = at;
+                continue;
             }
-            text[written++] = u' ';
-        } else {
-            if (written != at)
-                std::copy(text.begin() + static_cast<std::ptrdiff_t>(at),
-                          text.begin() + static_cast<std::ptrdiff_t>(end + 1),
-                          text.begin() + static_cast<std::ptrdiff_t>(written));
-            written += end + 1 - at;
         }
-        afterCharacter = character != 0;
+        afterCharacter = false;
         at = end + 1;
     }
+    at = std::min(at, n);
+    moveWords();
     if (at >= text.size()) {
         text.resize(written);
         return false;

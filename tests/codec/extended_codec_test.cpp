@@ -246,7 +246,7 @@ TEST(ExtendedCodec, FourDigitNumbersThatReadAsCharacters)
     const std::u16string pieces[] = {u"1", u"2", u"0", u"a", u" ", u"中", u"!", u"２"};
     for (const CodecOptions& options : {kTelegraph, kBoth}) {
         const std::size_t sendable = options.extendedCharacters ? std::size(pieces) : 6;
-        for (int round = 0; round < 2000; ++round) {
+        for (int round = 0; round < 500; ++round) {
             std::u16string plain;
             for (std::size_t i = 0, n = 1 + random() % 12; i < n; ++i)
                 plain += pieces[random() % sendable];

@@ -190,11 +190,12 @@ struct OptionBox final {
     const char16_t* toolTip;
 };
 
-constexpr OptionBox kExtendedCharactersBox{"Check1",
-                                           {6120, 120, 975, 360},
-                                           u"扩展字符",
-                                           u"也转换大写字母、标点符号和 <SK> 这类特殊符号；"
-                                           u"大写字母译回为小写，全角标点译回为半角标点"};
+constexpr OptionBox kExtendedCharactersBox{
+    "Check1",
+    {6120, 120, 975, 360},
+    u"扩展字符",
+    u"也转换大写字母、全角字母和数字、标点符号和 <SK> 这类特殊符号；"
+    u"大写字母译回为小写，全角字符译回为半角字符"};
 constexpr OptionBox kTelegraphCodeBox{
     "Check2",
     {7140, 120, 1020, 360},
