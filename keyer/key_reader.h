@@ -9,8 +9,10 @@
 // letter is one unit at any speed), so a learner at 8 字/分 and one at 25 字/分
 // are both read from their first letter. From there it follows each mark: a
 // mark shorter than the geometric mean of the tracked dit and dah is a dit.
-// A space shorter than two units lies inside a letter, one of five units or
-// more ends a word, anything between ends a letter. A silence of two seconds
+// A space shorter than two units lies inside a letter, one of four and a half
+// units or more ends a word (half-way between the letter gap of 3 and the word
+// gap of 7, a little short of it, as learners' word gaps tend to be), anything
+// between ends a letter. A silence of two seconds
 // or more is a pause: it ends a word and is left out of the analysis.
 //
 // readKeying() is a pure function of the whole timeline and the current
@@ -48,7 +50,7 @@ struct Reading final {
 
 // The timeline read up to `now` (not earlier than its last edge). A mark still
 // held, and a letter whose closing space is not yet two units long, are not
-// in the text yet; a trailing silence of five units shows as a word space.
+// in the text yet; a trailing silence of 4.5 units shows as a word space.
 [[nodiscard]] Reading readKeying(std::span<const KeyEdge> edges, Millis now);
 
 // The character of a pattern of '.' and '-' (a letter, digit or one of the
