@@ -146,8 +146,10 @@ Histogram histogramOf(std::span<const Element> elements, Millis unit)
         if (e.kind == ElementKind::Pause) {
             continue;
         }
+        const double place = e.length / unit / kHistogramBinUnits;
+        // A length that is no number or below zero (a timeline out of order) counts as zero.
         const auto bin = static_cast<std::size_t>(
-            std::min(e.length / unit / kHistogramBinUnits, double{kHistogramBins - 1}));
+            place >= 0 ? std::min(place, double{kHistogramBins - 1}) : 0.0);
         const bool mark = e.kind == ElementKind::Dit || e.kind == ElementKind::Dah;
         ++(mark ? histogram.marks : histogram.gaps)[bin];
     }

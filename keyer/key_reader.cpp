@@ -131,10 +131,11 @@ private:
 // and dahs: they are told apart by the largest step between its sorted
 // lengths, which also holds just after a change of speed, before the tracked
 // lengths have caught up. A letter of like marks keeps the tracker's reading.
-// True when it changed a kind.
+// True when it changed the kind of a mark.
 bool settleLetter(std::vector<Element>& elements, const std::vector<std::size_t>& letter)
 {
     std::vector<Millis> lengths;
+    lengths.reserve(letter.size());
     for (const std::size_t i : letter) {
         lengths.push_back(elements[i].length);
     }

@@ -114,6 +114,8 @@ Form11::Form11(WindowManager& manager, SidetoneFactory sidetones,
     m_Key1->setLineWidth(2);
     m_Key1->setFocusPolicy(Qt::StrongFocus);
     m_Key1->setAutoFillBackground(true);
+    m_Key1->setBackgroundRole(QPalette::Button);
+    m_Key1->setForegroundRole(QPalette::ButtonText);
     m_Key1->setAccessibleName(u"电键"_s);
     m_Key1->setAccessibleDescription(m_Key1->text());
     m_Label3 = addLabel(this, "Label3", {240, 2100, 9120, 300}, {});
@@ -360,6 +362,9 @@ void Form11::setSounding(bool down)
         return;
     }
     m_sounding = down;
+    // The key area lights up while the key is down, as a lamp on a real key would.
+    m_Key1->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
+    m_Key1->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
     if (down && !m_sidetoneTried) {
         m_sidetoneTried = true;
         double toneHz = kDefaultToneHz;
