@@ -128,6 +128,7 @@ private slots:
     void echoDrillMarksAndScores();
     void sendToTranslationFillsThePlainTextBox();
     void sidetoneThatCannotSoundIsNotedOnce();
+    void sidetoneTakesTheTranslationWindowsToneAndVolume();
     void hideKeepsTheRunCloseDiscardsIt();
 
 private:
@@ -447,6 +448,28 @@ void Form11Test::sidetoneThatCannotSoundIsNotedOnce()
     QCOMPARE(window->findChild<QLabel*>(u"Label3"_s)->text(),
              u"侧音无法播放：没有找到声音输出设备。电键和译出照常可用。"_s);
     QCOMPARE(read(window), u"ee "_s);
+}
+
+void Form11Test::sidetoneTakesTheTranslationWindowsToneAndVolume()
+{
+    ManagedWindow* translation = m_manager->show(WindowId::Form2);
+    QVERIFY(translation != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, settings, translation, "soundSettingsButton");
+    QTest::mouseClick(settings, Qt::LeftButton);
+    auto* box = translation->findChild<QWidget*>(u"soundSettings"_s);
+    QVERIFY(box != nullptr);
+    TINKVELL_FIND_CONTROL(QSpinBox, tone, box, "soundTone");
+    TINKVELL_FIND_CONTROL(QSpinBox, volume, box, "soundVolume");
+    tone->setValue(750);
+    volume->setValue(40);
+    box->hide();
+
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    keyWithSpace(window, U"e", 20);
+    QCOMPARE(m_sidetone.opens, 1);
+    QCOMPARE(m_sidetone.toneHz, 750.0);
+    QCOMPARE(m_sidetone.volume, 0.4);
 }
 
 void Form11Test::hideKeepsTheRunCloseDiscardsIt()
