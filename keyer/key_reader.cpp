@@ -16,7 +16,7 @@ constexpr std::size_t kBootstrapDurations = 12;
 constexpr double kOneUnitSpread = 1.8;
 // How fast the tracked dit and dah follow a new mark.
 constexpr double kFollow = 0.3;
-constexpr double kSteadyFollow = 0.15;
+constexpr double kSteadyFollow = 0.25;
 // With too little timing to go on, the unit of 15 字/分.
 constexpr Millis kFallbackUnit = unitMillis(15);
 constexpr double kDahUnits = 3;
