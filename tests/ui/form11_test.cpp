@@ -1,15 +1,21 @@
 // The sending-practice window on a clock of the test's own and a stand-in
 // sidetone: keying with Space, the paddles in both keyer modes, key repeats of
 // the operating system, the analysis, the echo drill, sending the text to the
-// translation window, a sidetone that cannot sound, hide and title-bar close.
+// translation window, a sidetone that cannot sound, hide and title-bar close;
+// and, run as form11_sound_test, the program's sidetone through the private
+// sound server.
 
-#include <map>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -102,6 +108,45 @@ constexpr quint32 kRightControlCode = 105;
 constexpr quint32 kLeftControlSym = 0xffe3;
 constexpr quint32 kRightControlSym = 0xffe4;
 
+// The private sound server's sink: s16le mono at 48 kHz.
+constexpr int kSinkRate = 48000;
+
+std::vector<std::int16_t> sinkSamples(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+// A stretch of tone in the sink's samples: [start, end).
+struct Burst final {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The bursts of tone from `from` on, joined across silences shorter than `join` samples.
+std::vector<Burst> burstsOf(const std::vector<std::int16_t>& samples, std::size_t from,
+                            std::size_t join)
+{
+    std::vector<Burst> bursts;
+    for (std::size_t n = from; n < samples.size(); ++n) {
+        if (std::abs(samples[n]) < 200) {
+            continue;
+        }
+        if (!bursts.empty() && n - bursts.back().end < join) {
+            bursts.back().end = n + 1;
+        } else {
+            bursts.push_back({n, n + 1});
+        }
+    }
+    return bursts;
+}
+
 // '.' and '-' for the marks of a timeline, at a unit.
 std::string elementsOf(const tinkvell::keyer::Timeline& edges, double unit)
 {
@@ -130,6 +175,7 @@ private slots:
     void sidetoneThatCannotSoundIsNotedOnce();
     void sidetoneTakesTheTranslationWindowsToneAndVolume();
     void hideKeepsTheRunCloseDiscardsIt();
+    void keyedThroughTheServer();
 
 private:
     void registerTestWindows(WindowManager& manager) override;
@@ -499,6 +545,68 @@ void Form11Test::hideKeepsTheRunCloseDiscardsIt()
     QVERIFY(window != nullptr);
     QVERIFY(read(window).isEmpty());
     QVERIFY(window->edges().empty());
+}
+
+// Space held 300 ms, let go 300 ms, held 150 ms, through the program's sidetone
+// and the private server: two bursts of tone at the sink, each as long as the
+// key was held, at the default tone.
+void Form11Test::keyedThroughTheServer()
+{
+    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (dir.isEmpty() || QFile::exists(dir + u"/absent"_s) || !QFile::exists(dir + u"/native"_s)) {
+        QSKIP("needs the private sound server (run as form11_sound_test)");
+    }
+    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
+    m_manager->registerWindow(WindowId::Form11, [this](WindowManager& m) {
+        auto clock = std::make_unique<TestClock>();
+        m_clock = clock.get();
+        return new Form11(m, makeProgramSidetone, std::move(clock), 42);
+    });
+    const QString sinkFile = dir + u"/sink.raw"_s;
+    const std::size_t before = sinkSamples(sinkFile).size();
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+
+    QElapsedTimer held;
+    const auto hold = [&](int milliseconds) {
+        sendKey(window, QEvent::KeyPress, Qt::Key_Space);
+        held.start();
+        QTest::qWait(milliseconds);
+        m_clock->advanceTo(m_clock->nowMs() + milliseconds);
+        sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+        return held.elapsed();
+    };
+    const qint64 first = hold(300);
+    QTest::qWait(300);
+    m_clock->advanceTo(m_clock->nowMs() + 300);
+    const qint64 second = hold(150);
+    QTest::qWait(300);
+    QVERIFY(window->findChild<QLabel*>(u"Label3"_s)->text().isEmpty());
+    m_manager->hide(WindowId::Form11); // closes the sidetone
+
+    std::vector<std::int16_t> sink;
+    std::vector<Burst> bursts;
+    QTRY_VERIFY_WITH_TIMEOUT((sink = sinkSamples(sinkFile),
+                              bursts = burstsOf(sink, before, kSinkRate / 20),
+                              bursts.size() >= 2 && sink.size() > bursts[1].end + kSinkRate / 10),
+                             5000);
+    QCOMPARE(bursts.size(), std::size_t{2});
+    const qint64 expected[] = {first, second};
+    for (std::size_t b = 0; b < 2; ++b) {
+        const Burst& burst = bursts[b];
+        const double milliseconds = static_cast<double>(burst.end - burst.start) * 1000 / kSinkRate;
+        QVERIFY2(
+            std::abs(milliseconds - static_cast<double>(expected[b])) < 30,
+            qPrintable(
+                u"burst %1: %2 ms for %3 ms held"_s.arg(b).arg(milliseconds).arg(expected[b])));
+        // 600 Hz: two zero crossings a period.
+        int crossings = 0;
+        for (std::size_t n = burst.start + 1; n < burst.end; ++n) {
+            crossings += (sink[n - 1] < 0) != (sink[n] < 0) ? 1 : 0;
+        }
+        const double hz = crossings / 2.0 / (milliseconds / 1000);
+        QVERIFY2(std::abs(hz - 600) < 20, qPrintable(QString::number(hz)));
+    }
 }
 
 QTEST_MAIN(Form11Test)
