@@ -330,4 +330,8 @@ void Form2::decodeMorseText()
     });
 }
 
+void Form2::setPlainText(const QString& text) { m_T2->setText(text); }
+
+const SoundSettings& Form2::soundSettings() const { return m_soundStrip->settings(); }
+
 } // namespace tinkvell::ui
