@@ -90,6 +90,10 @@ double blipCost(double seconds, double strength, double dot)
     return 2.0 + 6.0 * std::max(0.0, strength - 0.5) + 4.0 * std::max(0.0, seconds / dot - 0.6);
 }
 constexpr std::size_t kMaxNodes = 20000;
+// How much less likely than the plain reading a repaired one may be: enough
+// for noise, not so much that a clearly sent wrong pattern is read as a
+// character.
+constexpr double kRepairBudget = 5.0;
 
 // The search for the likeliest reading of the marks and gaps of one
 // character (which may turn out to be two, or nothing but noise).
@@ -105,9 +109,23 @@ public:
     {
     }
 
-    void run() { step(0, 0, 0, false, -1, 0); }
+    // Searches; a reading that costs more than `budget` over the likeliest
+    // reading element by element (valid or not) is not taken.
+    void run(double budget)
+    {
+        double plain = 0;
+        for (std::size_t i = 0; i < m_marks.size(); ++i) {
+            plain += std::min(durationCost(m_marks[i].seconds, m_dot),
+                              durationCost(m_marks[i].seconds, 3 * m_dot));
+            if (i + 1 < m_marks.size())
+                plain +=
+                    std::min(durationCost(m_gaps[i], m_dot), durationCost(m_gaps[i], 3 * m_dot));
+        }
+        m_best = plain + budget;
+        step(0, 0, 0, false, -1, 0);
+    }
 
-    [[nodiscard]] bool found() const noexcept { return m_best < kNone; }
+    [[nodiscard]] bool found() const noexcept { return m_found; }
     [[nodiscard]] const std::vector<std::string>& patterns() const noexcept
     {
         return m_bestPatterns;
@@ -136,6 +154,7 @@ private:
         if (cost >= m_best)
             return;
         m_best = cost;
+        m_found = true;
         m_bestPatterns = m_done;
         if (!m_current.empty())
             m_bestPatterns.push_back(m_current);
@@ -207,6 +226,7 @@ private:
     const std::vector<double>& m_gaps;
     double m_dot;
     double m_best = kNone;
+    bool m_found = false;
     std::size_t m_nodes = 0;
     std::vector<std::string> m_done;
     std::string m_current;
@@ -214,46 +234,39 @@ private:
 };
 
 constexpr std::size_t kLongGapMemory = 16;
-constexpr std::size_t kSpeedMemory = 24; // marks and gaps the speed is read from
+constexpr std::size_t kSpeedMemory = 40; // marks and gaps the speed is read from
 constexpr double kAgeing = 0.92;         // the weight of a value one step older
 
-void remember(std::vector<double>& values, double value)
+void remember(std::vector<Element>& elements, Element element)
 {
-    if (values.size() == kSpeedMemory)
-        values.erase(values.begin());
-    values.push_back(value);
+    if (elements.size() == kSpeedMemory)
+        elements.erase(elements.begin());
+    elements.push_back(element);
 }
 
 } // namespace
 
 std::u16string_view characterOf(std::string_view pattern) { return table().of(pattern); }
 
-double bestDot(const std::vector<double>& marks, const std::vector<double>& gaps, double* fit)
+double bestDot(std::span<const Element> elements, double ageing, double* fit)
 {
     constexpr double kCap = 0.25;
     constexpr double kStep = 0.02;
     const double ln3 = std::log(3.0);
-    std::vector<double> markLogs;
-    std::vector<double> gapLogs;
-    for (double mark : marks)
-        markLogs.push_back(std::log(std::max(mark, 1e-4)));
-    for (double gap : gaps)
-        gapLogs.push_back(std::log(std::max(gap, 1e-4)));
+    std::vector<double> logs;
+    logs.reserve(elements.size());
+    for (const Element& element : elements)
+        logs.push_back(std::log(std::max(element.seconds, 1e-4)));
     double best = std::log(1.2 / 20);
     double bestScore = std::numeric_limits<double>::infinity();
     for (double d = std::log(kMinDot); d <= std::log(kMaxDot); d += kStep) {
         double score = 0;
         double weight = 1;
-        for (std::size_t i = markLogs.size(); i-- > 0; weight *= kAgeing) {
-            const double asDot = markLogs[i] - d;
-            const double asDash = asDot - ln3;
-            score += weight * std::min({asDot * asDot, asDash * asDash, kCap});
-        }
-        weight = 1;
-        for (std::size_t i = gapLogs.size(); i-- > 0; weight *= kAgeing) {
-            const double asGap = gapLogs[i] - d;
-            const double asLetterGap = asGap - ln3;
-            score += weight * std::min({asGap * asGap, asLetterGap * asLetterGap, kCap});
+        for (std::size_t i = logs.size(); i-- > 0; weight *= ageing) {
+            // A mark is one dot or three; a gap one dot (inside a character) or three.
+            const double asOne = logs[i] - d;
+            const double asThree = asOne - ln3;
+            score += weight * std::min({asOne * asOne, asThree * asThree, kCap});
         }
         if (score < bestScore) {
             bestScore = score;
@@ -263,8 +276,8 @@ double bestDot(const std::vector<double>& marks, const std::vector<double>& gaps
     if (fit != nullptr) {
         double weights = 0;
         double weight = 1;
-        for (std::size_t i = 0; i < std::max(marks.size(), gaps.size()); ++i, weight *= kAgeing)
-            weights += (i < marks.size() ? weight : 0) + (i < gaps.size() ? weight : 0);
+        for (std::size_t i = 0; i < logs.size(); ++i, weight *= ageing)
+            weights += weight;
         *fit = weights > 0 ? bestScore / weights : std::numeric_limits<double>::infinity();
     }
     return std::exp(best);
@@ -296,6 +309,12 @@ void CharacterReader::mark(double seconds, double strength)
         m_gaps.push_back(m_dot);
     m_pendingGap = -1;
     m_marks.push_back({seconds, strength});
+    // The speed is read afresh at every mark from the recent marks and gaps
+    // as they were measured, so that a change shows within a few elements,
+    // before letter gaps at the new speed would be taken for element gaps.
+    remember(m_recent, {seconds, false});
+    if (m_recent.size() >= 6)
+        m_dot = bestDot(m_recent, kAgeing);
 }
 
 void CharacterReader::spaceSoFar(double seconds)
@@ -316,6 +335,7 @@ void CharacterReader::spaceEnded(double seconds)
         m_pendingGap = -1;
     } else {
         m_pendingGap = seconds;
+        remember(m_recent, {seconds, true});
     }
 }
 
@@ -348,7 +368,7 @@ void CharacterReader::endCharacter()
     for (const Mark& mark : m_marks)
         marks.push_back({mark.seconds, mark.strength});
     Search search(marks, m_gaps, m_dot);
-    search.run();
+    search.run(kRepairBudget);
     if (!search.found()) {
         m_text.append(codec::ErrorMarker);
         m_wordWritten = false;
@@ -357,14 +377,6 @@ void CharacterReader::endCharacter()
             m_text.append(characterOf(pattern));
             m_wordWritten = false;
         }
-        // The speed is read afresh from the recent marks and gaps as they
-        // were measured, not as this reading took them.
-        for (const Mark& mark : m_marks)
-            remember(m_recentMarks, mark.seconds);
-        for (double gap : m_gaps)
-            remember(m_recentGaps, gap);
-        if (m_recentMarks.size() >= 4)
-            m_dot = bestDot(m_recentMarks, m_recentGaps);
         m_dot = std::clamp(m_dot, kMinDot, kMaxDot);
     }
     m_marks.clear();

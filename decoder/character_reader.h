@@ -9,6 +9,7 @@
 // the other readings prefers one that makes valid characters.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,19 @@ namespace tinkvell::decoder {
 // u"<SK>"; empty when the pattern is no character.
 [[nodiscard]] std::u16string_view characterOf(std::string_view pattern);
 
+// A mark or a gap as measured, in seconds.
+struct Element final {
+    double seconds;
+    bool gap;
+};
+
 // The dot length (seconds) that best explains the marks as dots and dashes
-// and the gaps shorter than two dots as gaps inside characters. Each value
-// counts the more, the later it stands (the newest by far the most), and a
-// value that fits nothing counts only a little, so that merged marks and
-// noise cannot pull the estimate away. `fit`, when given, receives how well
-// it fits: the mean cost per value, 0 for a perfect fit.
-[[nodiscard]] double bestDot(const std::vector<double>& marks, const std::vector<double>& gaps,
+// and the gaps as gaps inside characters or letter gaps. Each element counts
+// `ageing` times less than the one after it (1: all alike), and one that fits
+// nothing counts only a little, so that merged marks and noise cannot pull
+// the estimate away. `fit`, when given, receives how well it fits: the mean
+// cost per element, 0 for a perfect fit.
+[[nodiscard]] double bestDot(std::span<const Element> elements, double ageing,
                              double* fit = nullptr);
 
 class CharacterReader final {
@@ -68,11 +75,10 @@ private:
 
     double m_dot;
     std::vector<Mark> m_marks;
-    std::vector<double> m_gaps;        // between m_marks, one fewer
-    double m_pendingGap = -1;          // a space ended that has not yet been placed
-    std::vector<double> m_recentMarks; // seconds, oldest first
-    std::vector<double> m_recentGaps;  // gaps inside characters, seconds
-    std::vector<double> m_longGaps;    // recent letter and word gaps, in dots
+    std::vector<double> m_gaps;     // between m_marks, one fewer
+    double m_pendingGap = -1;       // a space ended that has not yet been placed
+    std::vector<Element> m_recent;  // marks and gaps inside characters, oldest first
+    std::vector<double> m_longGaps; // recent letter and word gaps, in dots
     std::size_t m_longGapNext = 0;
     bool m_wordWritten = true; // no word space before the first character
     std::u16string m_text;

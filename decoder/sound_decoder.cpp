@@ -101,14 +101,17 @@ public:
         for (float sample : samples) {
             const float x = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
             m_recent[m_recentPos++ & (m_spectrumSize - 1)] = x;
-            if (m_tone > 0)
+            if (m_tone > 0) {
                 mix(x);
-            else
+            } else {
+                // Looked for at every whole block, so that how the sound is cut
+                // into calls never changes what is read.
                 m_waiting.push_back(x);
+                if (m_waiting.size() == m_searched + m_spectrumSize)
+                    searchTone(false);
+            }
         }
         m_fed += samples.size();
-        if (m_tone <= 0)
-            searchTone(false);
     }
 
     void finish()
@@ -321,13 +324,15 @@ private:
                                  std::max(1.0, kDebounce * dot * m_basebandRate));
         if (runs.marks.empty())
             return look;
-        std::vector<double> marks;
+        std::vector<Element> elements;
         for (double mark : runs.marks)
-            marks.push_back(mark / m_basebandRate);
-        for (double space : runs.spaces)
+            elements.push_back({mark / m_basebandRate, false});
+        for (double space : runs.spaces) {
             look.spaces.push_back(space / m_basebandRate);
+            elements.push_back({space / m_basebandRate, true});
+        }
         double score = 0;
-        look.dot = bestDot(marks, look.spaces, &score);
+        look.dot = bestDot(elements, 1.0, &score);
         look.fit = score;
         return look;
     }
@@ -337,12 +342,24 @@ private:
     // speed and the levels to start with.
     void firstLook()
     {
-        Look best;
+        std::vector<Look> looks;
+        double bestFit = std::numeric_limits<double>::infinity();
         for (double start : {0.02, 0.05, 0.12}) {
             Look look = lookWith(start);
             for (int round = 0; round < 3 && look.dot > 0; ++round)
                 look = lookWith(look.dot);
-            if (look.dot > 0 && look.fit < best.fit)
+            if (look.dot > 0) {
+                bestFit = std::min(bestFit, look.fit);
+                looks.push_back(std::move(look));
+            }
+        }
+        // A filter far too long merges whole characters into marks that can
+        // fit a slow speed about as well; of the looks that fit nearly as
+        // well as the best, the fastest is the truth.
+        Look best;
+        for (Look& look : looks) {
+            const bool nearlyBest = look.fit <= std::max(1.5 * bestFit, bestFit + 0.03);
+            if (nearlyBest && (best.dot == 0 || look.dot < best.dot))
                 best = std::move(look);
         }
         const bool found = best.dot > 0;
@@ -483,8 +500,9 @@ private:
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
             // level half a filter late.
-            if (m_run >= static_cast<double>(m_length))
+            if (m_run >= static_cast<double>(m_length)) {
                 m_noiseLevel += kNoiseFollow * (envelopeAgo(m_length / 2) - m_noiseLevel);
+            }
             m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
         }
         if (std::abs(dot - m_filterDot) > kFilterChange * m_filterDot)
@@ -531,8 +549,10 @@ private:
         const double level = markLevel();
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0));
+        // A mark far stronger than the level (the tone back from a fade)
+        // moves it at once.
         if (seconds >= 0.5 * dot)
-            m_markLevel += kMarkFollow * (level - m_markLevel);
+            m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
     }
 
     int m_rate;

@@ -33,9 +33,11 @@ struct SignalSpec final {
     double spread = 0;      // hand-sent: relative deviation of each element and gap
     double fadingDepth = 0; // of the amplitude, 0 to 1
     double fadingPeriodSeconds = 10;
-    double edgeSeconds = 0.005; // raised-cosine rise and fall
-    double leadSeconds = 0.5;   // silence (or noise) before the first element
-    double tailSeconds = 1.0;   // and after the last
+    double edgeSeconds = 0.005;   // raised-cosine rise and fall
+    double leadSeconds = 0.5;     // silence (or noise) before the first element
+    double tailSeconds = 1.0;     // and after the last
+    double interferenceHz = 0;    // a steady carrier besides the Morse
+    double interferenceLevel = 0; // its amplitude against the Morse tone's
     std::uint64_t seed = 1;
 };
 
@@ -112,6 +114,12 @@ inline std::vector<float> makeSignal(const SignalSpec& spec)
                 kAmplitude * gain * std::sin(2 * std::numbers::pi * spec.toneHz * t + phase));
         }
     }
+    if (spec.interferenceHz > 0) {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] += static_cast<float>(kAmplitude * spec.interferenceLevel *
+                                             std::sin(2 * std::numbers::pi * spec.interferenceHz *
+                                                      static_cast<double>(i) / rate));
+    }
     if (spec.fadingDepth > 0) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
@@ -149,21 +157,30 @@ inline std::string randomGroups(std::size_t characters, std::uint64_t seed)
 
 // The decoded text in the reference's terms: the error marker counts as one
 // wrong character, and leading and trailing spaces are dropped.
-inline std::u16string comparable(std::u16string text)
+inline std::u16string comparable(const std::u16string& text)
 {
     const std::u16string_view marker = codec::ErrorMarker;
-    for (std::size_t at = text.find(marker); at != std::u16string::npos; at = text.find(marker, at))
-        text.replace(at, marker.size(), u"#");
-    const std::size_t first = text.find_first_not_of(u' ');
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (std::u16string_view(text).substr(i, marker.size()) == marker) {
+            out.push_back(u'#');
+            i += marker.size();
+        } else {
+            out.push_back(text[i++]);
+        }
+    }
+    const std::size_t first = out.find_first_not_of(u' ');
     if (first == std::u16string::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+    const std::size_t last = out.find_last_not_of(u' ');
+    return std::u16string(out.begin() + static_cast<std::ptrdiff_t>(first),
+                          out.begin() + static_cast<std::ptrdiff_t>(last) + 1);
 }
 
 // Character error rate: edit distance over the reference's length.
-inline double characterErrorRate(std::string_view reference, std::u16string decoded)
+inline double characterErrorRate(std::string_view reference, const std::u16string& decoded)
 {
-    const std::u16string got = comparable(std::move(decoded));
+    const std::u16string got = comparable(decoded);
     std::vector<std::size_t> row(got.size() + 1);
     for (std::size_t j = 0; j <= got.size(); ++j)
         row[j] = j;
