@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
+#include "app/window_registry.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 
 int main(int argc, char* argv[])
 {

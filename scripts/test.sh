@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format, builds, and runs every test: the
+# Installs what is missing, checks the format and the include layering,
+# builds, and runs every test: the
 # main build's tests, the pure libraries' tests under ASan/UBSan, and a short
 # libFuzzer run.
 set -euo pipefail
@@ -16,6 +17,9 @@ if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; t
     echo "Some files are not formatted; run clang-format -i on them." >&2
     exit 1
 fi
+
+echo "== Layers (scripts/check_layers.sh)"
+"$TINKVELL_ROOT/scripts/check_layers.sh" "$TINKVELL_ROOT"
 
 echo "== Build and test (build/)"
 tinkvell_build default build

@@ -19,8 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/window_registry.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/windows/form9.h"
 

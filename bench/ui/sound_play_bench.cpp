@@ -26,12 +26,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/window_registry.h"
 #include "bench/bench_text.h"
 #include "codec/morse_codec.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/windows/sound_strip.h"
 

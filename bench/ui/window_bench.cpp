@@ -9,9 +9,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include "app/window_registry.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 
 namespace tinkvell::bench {
 

@@ -12,11 +12,11 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 
+#include "app/window_registry.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/transform_window.h"

@@ -15,11 +15,11 @@
 #include <QTextDocument>
 #include <QtTest/QTest>
 
+#include "app/window_registry.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"

@@ -15,7 +15,7 @@
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/managed_window.h"
-#include "ui/widgets/twips.h"
+#include "ui/framework/twips.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -17,9 +17,9 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/screen_fit.h"
+#include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
-#include "ui/widgets/twips.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

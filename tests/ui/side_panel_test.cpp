@@ -19,13 +19,13 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include "app/window_registry.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_test.h"
+#include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/web_view/web_view_loader.h"
 #include "ui/widgets/kit_button.h"
-#include "ui/widgets/twips.h"
 #include "ui/windows/form9.h"
 #include "ui/windows/side_panel.h"
 

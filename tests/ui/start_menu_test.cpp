@@ -9,13 +9,13 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
+#include "app/window_registry.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/stub_window.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/resources.h"
 #include "ui/framework/window_manager.h"
-#include "ui/framework/window_registry.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/picture_box.h"
 #include "ui/windows/form1.h"

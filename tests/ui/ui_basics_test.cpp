@@ -10,8 +10,8 @@
 #include "ui/framework/app_setup.h"
 #include "ui/framework/build_settings.h"
 #include "ui/framework/resources.h"
+#include "ui/framework/twips.h"
 #include "ui/widgets/picture_box.h"
-#include "ui/widgets/twips.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

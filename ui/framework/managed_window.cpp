@@ -1,16 +1,14 @@
 #include "ui/framework/managed_window.h"
 
 #include <QAbstractButton>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 
 #include "ui/framework/screen_fit.h"
+#include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
-#include "ui/widgets/text_box.h"
-#include "ui/widgets/twips.h"
 
 namespace tinkvell::ui {
 
@@ -74,12 +72,6 @@ void ManagedWindow::showOnClick(QAbstractButton* button, WindowId target)
 void ManagedWindow::hideOnClick(QAbstractButton* button)
 {
     connect(button, &QAbstractButton::clicked, this, [this] { m_manager.hide(m_id); });
-}
-
-void ManagedWindow::copyOnClick(QAbstractButton* button, const TextBox* box)
-{
-    connect(button, &QAbstractButton::clicked, this,
-            [box] { QGuiApplication::clipboard()->setText(box->text()); });
 }
 
 void ManagedWindow::titleBarClose() { m_manager.close(m_id); }

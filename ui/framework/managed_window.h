@@ -6,7 +6,8 @@
 // closes the widget directly: it calls titleBarClose(), which by default asks
 // the manager to close this window and does nothing else. It also wires the
 // buttons every window has: one that shows another window, one that hides
-// this window, one that copies a box to the clipboard.
+// this window (copying a box to the clipboard is copyOnClick() in
+// ui/widgets/controls.h, beside the boxes).
 
 #include <QWidget>
 
@@ -16,7 +17,6 @@ class QAbstractButton;
 
 namespace tinkvell::ui {
 
-class TextBox;
 class WindowManager;
 
 // The border of a window.
@@ -51,9 +51,6 @@ protected:
 
     // A click on the button hides this window; it keeps everything typed into it.
     void hideOnClick(QAbstractButton* button);
-
-    // A click on the button puts the box's whole text on the clipboard, an empty text too.
-    void copyOnClick(QAbstractButton* button, const TextBox* box);
 
     // The user closed the window from its title bar. Default: close this window.
     virtual void titleBarClose();

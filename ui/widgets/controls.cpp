@@ -2,6 +2,9 @@
 
 #include <limits>
 
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +120,13 @@ QPushButton* addPushButton(QWidget* parent, const char* name, TwipsRect rect,
     auto* button = place(new PushButton(caption, parent), name, rect, font);
     button->setAccessibleName(caption);
     return button;
+}
+
+void copyOnClick(QAbstractButton* button, const TextBox* box)
+{
+    // The box is the context: the connection goes with whichever of the two goes first.
+    QObject::connect(button, &QAbstractButton::clicked, box,
+                     [box] { QGuiApplication::clipboard()->setText(box->text()); });
 }
 
 PictureBox* addPicture(QWidget* parent, const char* name, TwipsRect rect, const QString& svgPath)

@@ -13,9 +13,10 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/framework/twips.h"
 #include "ui/widgets/text_box.h"
-#include "ui/widgets/twips.h"
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,6 +74,9 @@ QRadioButton* addOptionButton(QWidget* parent, const char* name, TwipsRect rect,
 // A plain push button in the platform's style, pressed by Enter as well as Space.
 QPushButton* addPushButton(QWidget* parent, const char* name, TwipsRect rect,
                            const QString& caption, const FontSpec& font = {});
+
+// A click on the button puts the box's whole text on the clipboard, an empty text too.
+void copyOnClick(QAbstractButton* button, const TextBox* box);
 
 // A picture from an SVG file stretched over the rectangle, behind the controls created before it.
 PictureBox* addPicture(QWidget* parent, const char* name, TwipsRect rect, const QString& svgPath);

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "ui/framework/log.h"
+#include "ui/framework/twips.h"
 #include "ui/web_view/plugin/side_panel_config.h"
 #include "ui/web_view/web_view_loader.h"
 #include "ui/web_view/web_view_module.h"
-#include "ui/widgets/twips.h"
 #include "ui/windows/side_panel.h"
 
 using namespace Qt::StringLiterals;

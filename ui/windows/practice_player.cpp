@@ -67,7 +67,7 @@ public:
         auto clip = std::make_shared<Clip>();
         const sound::Timing timing = timingOf(sound);
         clip->timeline = sound::timelineOf(readingOf(sound.text), timing);
-        clip->voice = {kSampleRate, static_cast<double>(sound.toneHz), kVolume, kEdgeSeconds};
+        clip->voice = {kSampleRate, static_cast<double>(sound.toneHz), kVolume, kEdgeSeconds, {}};
         clip->layout = sound::layoutOf(clip->timeline, timing, clip->voice);
         if (clip->timeline.elements.empty() || !ensureOutput()) {
             return false;

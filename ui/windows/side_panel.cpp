@@ -4,10 +4,10 @@
 
 #include "ui/framework/managed_window.h"
 #include "ui/framework/screen_fit.h"
+#include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/prompt_box.h"
-#include "ui/widgets/twips.h"
 
 namespace tinkvell::ui {
 

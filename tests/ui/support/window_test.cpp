@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include "app/window_registry.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/log.h"
-#include "ui/framework/window_registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ui/framework/window_registry.h"
+#include "app/window_registry.h"
 
 #include "ui/framework/window_manager.h"
 #include "ui/windows/form1.h"
