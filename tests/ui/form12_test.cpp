@@ -3,13 +3,17 @@
 // with generated sound, no microphone, the text sent to the translation
 // window, and hide and title-bar close.
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -30,6 +34,22 @@ using namespace tinkvell::ui;
 using tinkvell::test::PromptResponder;
 
 namespace {
+
+// The files under the user's settings folder, with their sizes and times.
+QStringList configSnapshot()
+{
+    QStringList files;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDirIterator it(config, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files.append(u"%1 %2 %3"_s.arg(it.filePath())
+                         .arg(it.fileInfo().size())
+                         .arg(it.fileInfo().lastModified().toMSecsSinceEpoch()));
+    }
+    files.sort();
+    return files;
+}
 
 // Hands the window's callback to the test, which feeds it; or says there is no device.
 class FakeMicrophone final : public Microphone {
@@ -114,6 +134,10 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
     const QString path = dir.filePath(u"morse.wav"_s);
     QVERIFY(sound::writeWav(path.toStdString(), pcm, spec.sampleRate));
 
+    // The open dialog leaves nothing in the settings folder (run once with a
+    // fresh home of its own by ctest).
+    const QStringList before = configSnapshot();
+    const bool hadQtConf = QFileInfo::exists(QDir::home().filePath(u".config/QtProject.conf"_s));
     Form12* window = showWindow();
     QVERIFY(window != nullptr);
     QSignalSpy done(window, &Form12::fileDone);
@@ -138,6 +162,8 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
     QCOMPARE(window->findChild<QLabel*>(u"Label2"_s)->text(), u"速度：20 字/分"_s);
     QCOMPARE(window->findChild<QProgressBar*>(u"ProgressBar1"_s)->value(), 1000);
     QVERIFY(!window->busy());
+    QCOMPARE(configSnapshot(), before);
+    QCOMPARE(QFileInfo::exists(QDir::home().filePath(u".config/QtProject.conf"_s)), hadQtConf);
 }
 
 void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing_data()
