@@ -17,7 +17,6 @@ namespace {
 using Complex = std::complex<double>;
 
 constexpr double kDefaultDot = 1.2 / 20;
-constexpr double kMinDot = 1.2 / kMaxWpm;
 constexpr double kMaxDot = 1.2 / kMinWpm;
 constexpr double kBasebandRate = 1000;  // about; the decimation is a whole number
 constexpr double kFirstLookSeconds = 3; // sound measured before the first character is read
