@@ -11,7 +11,7 @@ TINKVELL_PACKAGES=(
     qt6-translations-l10n
     qt6-multimedia-dev pulseaudio pulseaudio-utils sox
     fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk
-    xvfb xauth
+    xvfb xauth dbus-daemon
 )
 
 tinkvell_ensure_packages() {

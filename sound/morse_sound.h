@@ -109,13 +109,21 @@ struct Timeline final {
 // The timeline of a Morse text.
 [[nodiscard]] Timeline timelineOf(TextView morse, const codec::SymbolSet& symbols, Speed speed);
 
+// The sample rate the program renders, plays and exports at.
+inline constexpr int kSampleRate = 48000;
+// The rise and fall time of the program's tone.
+inline constexpr double kDefaultEdgeSeconds = 0.005;
+// The tones a user may choose, in Hz.
+inline constexpr int kMinimumToneHz = 300;
+inline constexpr int kMaximumToneHz = 1200;
+
 // How the timeline is rendered.
 struct Voice final {
-    int sampleRate = 48000;
-    double frequency = 600;     // Hz
-    double volume = 0.8;        // of full scale, 0 to 1
-    double edgeSeconds = 0.005; // rise and fall time; 0 keys the tone hard
-    BandConditions band;        // noise and fading, both off by default
+    int sampleRate = kSampleRate;
+    double frequency = 600;                   // Hz
+    double volume = 0.8;                      // of full scale, 0 to 1
+    double edgeSeconds = kDefaultEdgeSeconds; // rise and fall time; 0 keys the tone hard
+    BandConditions band;                      // noise and fading, both off by default
 };
 
 // Where the timeline sits in the rendered clip.

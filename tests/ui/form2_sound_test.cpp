@@ -25,8 +25,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,6 +42,7 @@
 #include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
 #include "ui/sound_output/sound_output_module.h"
+#include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/sound_strip.h"
 
@@ -107,6 +110,44 @@ std::size_t quietSinkLength(const QString& path)
         QTest::qWait(20);
     }
     return samples.size();
+}
+
+// The silences the sink put in place of the clip's samples, in samples, each
+// in order (none when every sample arrived in order, unchanged, without a
+// break); empty and a failure text when a sample arrived changed or not at all.
+struct Comparison final {
+    std::vector<std::size_t> gaps;
+    QString failure;
+    std::size_t end = 0; // in the sink, just after the clip's last sample
+};
+
+std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from);
+
+Comparison compareWithSink(const std::vector<std::int16_t>& rendered,
+                           const std::vector<std::int16_t>& sink, std::size_t start)
+{
+    Comparison result;
+    std::size_t at = start - firstSound(rendered, 0);
+    for (std::size_t n = 0; n < rendered.size(); ++n) {
+        if (at < sink.size() && sink[at] != rendered[n] && sink[at] == 0 && rendered[n] != 0) {
+            std::size_t gap = 0;
+            while (at < sink.size() && sink[at] == 0) {
+                ++at;
+                ++gap;
+            }
+            result.gaps.push_back(gap);
+        }
+        if (at >= sink.size() || sink[at] != rendered[n]) {
+            result.failure = u"sample "_s + QString::number(n) + u" of "_s +
+                             QString::number(rendered.size()) + u": sink "_s +
+                             (at < sink.size() ? QString::number(sink[at]) : u"(ended)"_s) +
+                             u", rendered "_s + QString::number(rendered[n]);
+            return result;
+        }
+        ++at;
+    }
+    result.end = at;
+    return result;
 }
 
 std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from)
@@ -209,7 +250,12 @@ private slots:
     void playbackReachesTheSinkWhole();
     void stopFadesOutAtOnce_data();
     void stopFadesOutAtOnce();
+    void playbackOutlastsTheFill();
     void noServerWarnsAndExportStillWorks();
+    void busyWindowDoesNotTearTheSound_data();
+    void busyWindowDoesNotTearTheSound();
+    void minimisingKeepsPlaying();
+    void brokenOffPlayWarns();
 
 private:
     void setUpTestCase() override;
@@ -222,11 +268,13 @@ private:
 
     QString m_serverDir;
     bool m_noServerRun = false;
+    bool m_breakRun = false; // the server is this run's own, to be stopped mid-play
 };
 
 void Form2SoundTest::setUpTestCase()
 {
     m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
+    m_breakRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_BREAK");
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     if (!m_noServerRun && !m_serverDir.isEmpty()) {
         qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
@@ -344,6 +392,7 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QCOMPARE(c.speed->value(), 20);
     QCOMPARE(c.speed->minimum(), 5);
     QCOMPARE(c.speed->maximum(), 60);
+    QCOMPARE(c.speed->suffix(), u" 字/分"_s);
     QTest::mouseClick(c.settings, Qt::LeftButton);
     auto* box = c.window->findChild<QWidget*>(u"soundSettings"_s);
     QVERIFY(box != nullptr);
@@ -358,6 +407,7 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QCOMPARE(tone->value(), 600);
     QCOMPARE(tone->minimum(), 300);
     QCOMPARE(tone->maximum(), 1200);
+    QCOMPARE(tone->suffix(), u" 赫兹"_s); // as the practice window writes it
     QVERIFY(volume->value() > 0 && volume->value() <= 100);
     for (QSpinBox* spin : {effective, tone, volume}) {
         QVERIFY2(!spin->accessibleName().isEmpty(), qPrintable(spin->objectName()));
@@ -718,6 +768,9 @@ void Form2SoundTest::playbackReachesTheSinkWhole_data()
     QTest::newRow("PARIS at 40") << u"·——· ·— ·—· ·· ···/"_s << 40;
     QTest::newRow("no closing separator, 60") << u"— · ··· —"_s << 60;
     QTest::newRow("error mark skipped, 30") << u"H(错误) · ·—·· ·—·· ———/"_s << 30;
+    // The box holds this in pieces: the codes stand after hidden breaks.
+    QTest::newRow("after 4000 error marks, 60")
+        << u"(错误)/"_s.repeated(4000) + u"··· ——— ···/"_s << 60;
 }
 
 // Every sample of the clip reaches the sink, in order and unchanged, and the
@@ -731,7 +784,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     QFETCH(int, wpm);
     const Controls c = open();
     QVERIFY(c.complete());
-    c.T1->setPlainText(morse);
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(morse);
+    box->finishFilling();
     c.speed->setValue(wpm);
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
@@ -750,7 +806,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         const QList<QTextEdit::ExtraSelection> selections = c.T1->extraSelections();
         if (!selections.isEmpty()) {
             const QTextCursor& cursor = selections.front().cursor;
-            const std::pair<int, int> range{cursor.selectionStart(), cursor.selectionEnd()};
+            // In offsets of the text, which the box may hold in pieces.
+            const std::pair<int, int> range{
+                static_cast<int>(box->textOffset(cursor.selectionStart())),
+                static_cast<int>(box->textOffset(cursor.selectionEnd()))};
             if (highlighted.empty() || highlighted.back() != range) {
                 highlighted.push_back(range);
             }
@@ -883,6 +942,34 @@ void Form2SoundTest::stopFadesOutAtOnce()
     QVERIFY(loud != sink.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+// A long result still going into T1 when 播放 is pressed keeps playing when
+// the rest has gone in: that is no edit. An edit afterwards stops it.
+void Form2SoundTest::playbackOutlastsTheFill()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(u"··· ——— ···/"_s.repeated(30000));
+    QVERIFY(box->isFilling());
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!box->isFilling(), 10000);
+    QVERIFY(c.strip->playing());
+    QCOMPARE(c.play->text(), u"停止"_s);
+
+    box->setFocus();
+    QTest::keyClicks(box, u"·"_s);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(responder.shown().isEmpty());
+}
+
 // Without a sound server: the warning, nothing else changes, export still works.
 void Form2SoundTest::noServerWarnsAndExportStillWorks()
 {
@@ -894,6 +981,8 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
     const QString morse = u"··· ——— ···/"_s;
     c.T1->setPlainText(morse);
     {
+        // Why it cannot play is logged.
+        expectLogged(QRegularExpression(u"the translation window cannot play: .+"_s));
         PromptResponder responder({QMessageBox::Ok});
         QTest::mouseClick(c.play, Qt::LeftButton);
         QCOMPARE(responder.texts(), QStringList{kNoOutput});
@@ -915,6 +1004,119 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(QFileInfo(path).size(),
              static_cast<qint64>(44 + 2 * c.strip->currentClip().layout.totalSamples));
+}
+
+void Form2SoundTest::busyWindowDoesNotTearTheSound_data()
+{
+    QTest::addColumn<int>("busyMilliseconds");
+
+    QTest::newRow("300 ms") << 300;
+    QTest::newRow("1 s") << 1000;
+}
+
+// The GUI thread is blocked in the middle of a clip (a long conversion, a
+// side panel opening): the sink keeps getting the clip's samples. Silence the
+// server itself puts in on a loaded machine (underruns) is allowed, but not
+// a break anywhere near as long as the blocked time.
+void Form2SoundTest::busyWindowDoesNotTearTheSound()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    QFETCH(int, busyMilliseconds);
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ———— ————/"_s);
+    c.speed->setValue(20);
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    const std::vector<std::int16_t> rendered =
+        tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
+    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const std::size_t before = quietSinkLength(sinkFile);
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 2, 5000);
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < busyMilliseconds) {
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!c.strip->playing(), 20000);
+    QVERIFY(responder.shown().isEmpty());
+
+    std::vector<std::int16_t> sink;
+    Comparison compared;
+    QTRY_VERIFY_WITH_TIMEOUT((sink = sinkSamples(sinkFile),
+                              compared = compareWithSink(rendered, sink, firstSound(sink, before)),
+                              compared.failure.isEmpty()),
+                             5000);
+    std::size_t silence = 0;
+    QStringList gaps;
+    for (const std::size_t gap : compared.gaps) {
+        silence += gap;
+        gaps.append(QString::number(gap / 48.0, 'f', 1));
+    }
+    QVERIFY2(silence < static_cast<std::size_t>(busyMilliseconds) * 48 / 3,
+             qPrintable(u"silences of "_s + gaps.join(u", "_s) + u" ms"_s));
+}
+
+// Minimising the window goes on playing; hiding it afterwards stops.
+void Form2SoundTest::minimisingKeepsPlaying()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ————/"_s);
+    c.speed->setValue(5);
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    c.window->showMinimized();
+    QTRY_VERIFY(c.window->isMinimized());
+    const std::size_t heard = SoundStrip::player()->heardSamples();
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > heard + 48000 / 4, 5000);
+    QVERIFY(c.strip->playing());
+    QCOMPARE(c.play->text(), u"停止"_s);
+    c.window->hide();
+    QVERIFY(!c.strip->playing());
+    QVERIFY(responder.shown().isEmpty());
+}
+
+// The sound server goes away in the middle of a clip: the window says that
+// playing broke off and is ready to play again.
+void Form2SoundTest::brokenOffPlayWarns()
+{
+    if (!m_breakRun) {
+        QSKIP("runs only as form2_sound_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+    }
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ————/"_s);
+    c.speed->setValue(5);
+    {
+        PromptResponder responder({});
+        QTest::mouseClick(c.play, Qt::LeftButton);
+        QVERIFY(responder.shown().isEmpty());
+    }
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
+
+    expectLogged(QRegularExpression(u"playing broke off: .+"_s));
+    PromptResponder responder({QMessageBox::Ok});
+    const QString script = qEnvironmentVariable("TINKVELL_PULSE_SERVER_SCRIPT");
+    QCOMPARE(QProcess::execute(script, {u"stop"_s, m_serverDir}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!responder.shown().isEmpty(), 10000);
+    QCOMPARE(responder.texts(), QStringList{u"播放中断了：声音输出设备或声音服务出了问题。"_s});
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(c.T1->extraSelections().isEmpty());
 }
 
 QTEST_MAIN(Form2SoundTest)

@@ -13,6 +13,7 @@
 #include "practice/koch.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
+#include "sound/morse_sound.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kDefaultCharacterWpm = 20;
 constexpr int kDefaultEffectiveWpm = 10;
-constexpr int kMinimumToneHz = 300;
-constexpr int kMaximumToneHz = 1200;
 constexpr int kToneStepHz = 10;
 constexpr int kDefaultToneHz = 600;
 
@@ -94,8 +93,9 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
                          kDefaultCharacterWpm, kDefaultEffectiveWpm, u" 字/分"_s, u"有效速度"_s,
                          u"Farnsworth 方式：字符按字符速度发，字符和组之间的间隔拉长到有效速度"_s);
     m_Label5 = addLabel(this, "Label5", {5280, 1170, 720, 300}, u"音调："_s);
-    m_Spin3 = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, kMinimumToneHz, kMaximumToneHz,
-                         kDefaultToneHz, u" Hz"_s, u"音调"_s, u"音调的频率，单位赫兹"_s);
+    m_Spin3 = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, sound::kMinimumToneHz,
+                         sound::kMaximumToneHz, kDefaultToneHz, u" 赫兹"_s, u"音调"_s,
+                         u"音调的频率，单位赫兹"_s);
     m_Spin3->setSingleStep(kToneStepHz);
     m_Label6 = addLabel(this, "Label6", {7440, 1170, 720, 300}, u"时长："_s);
     m_Spin4 = addSpinBox(this, "Spin4", {8160, 1110, 1200, 360}, practice::kMinimumMinutes,
@@ -129,6 +129,7 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     connect(m_Command1, &QPushButton::clicked, this, &Form10::startOrEnd);
     hideOnClick(m_Command2);
     connect(m_player.get(), &PracticePlayer::finished, this, &Form10::soundFinished);
+    connect(m_player.get(), &PracticePlayer::interrupted, this, &Form10::soundInterrupted);
 
     centreOnScreen();
 }
@@ -184,6 +185,7 @@ void Form10::start()
     }
 
     m_sent = std::move(groups);
+    m_groupsHeard = m_sent.size();
     m_speeds = speeds;
     m_sessionLesson = lesson;
     m_T1->setText({});
@@ -197,7 +199,7 @@ void Form10::start()
 
 void Form10::end()
 {
-    std::size_t begun = m_sent.size();
+    std::size_t begun = m_groupsHeard;
     if (m_phase == Phase::Playing) {
         begun = practice::groupsBegun(m_sent, m_speeds, m_player->position());
         m_player->stop();
@@ -238,6 +240,19 @@ void Form10::soundFinished()
     }
     setPhase(Phase::Heard);
     m_Label7->setText(u"播放完毕。输入完后按回车键评分。"_s);
+}
+
+// Only the groups heard before the break are scored.
+void Form10::soundInterrupted()
+{
+    if (m_phase != Phase::Playing) {
+        return;
+    }
+    m_groupsHeard = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+    setPhase(Phase::Heard);
+    m_Label7->setText(
+        u"声音中断了（声音输出设备或声音服务出了问题），只为已听到的 %1 组评分。输入完后按回车键评分。"_s
+            .arg(m_groupsHeard));
 }
 
 void Form10::abandon()

@@ -22,11 +22,12 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "practice/timing.h"
+#include "ui/audio/sound_engine.h"
 #include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/twips.h"
 #include "ui/sound_output/sound_output_loader.h"
-#include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/prompt_box.h"
@@ -56,6 +57,7 @@ constexpr auto kStop = u"停止";
 constexpr auto kNothingToPlay = u"电码框里没有可以播放的电码！";
 constexpr auto kNothingToExport = u"电码框里没有可以导出的电码！";
 constexpr auto kCannotWrite = u"无法保存声音文件，请换一个位置再试！";
+constexpr auto kBrokeOff = u"播放中断了：声音输出设备或声音服务出了问题。";
 constexpr auto kTooLongToExport =
     u"声音太长，超过了 WAV 文件 4 GB 的上限，无法导出！请减少电码或调高字速后再试。";
 
@@ -86,17 +88,13 @@ QPointer<PlayerHolder>& holder()
     return instance;
 }
 
-// The player, loading the sound output module on first use; nullptr when it cannot be loaded.
+// The player, made by the sound engine on first use; nullptr when it cannot be made.
 SoundPlayer* ensurePlayer()
 {
     if (holder() != nullptr && holder()->player() != nullptr) {
         return holder()->player();
     }
-    SoundOutputModule* module = loadSoundOutputModule();
-    if (module == nullptr) {
-        return nullptr;
-    }
-    std::unique_ptr<SoundPlayer> player = module->createPlayer();
+    std::unique_ptr<SoundPlayer> player = makeSoundPlayer();
     if (player == nullptr) {
         return nullptr;
     }
@@ -130,9 +128,10 @@ SoundStrip::SoundStrip(QWidget* window, TextBox* morse, QLineEdit* dot, QLineEdi
     m_play->setAccessibleName(u"播放电码"_s);
     m_play->setToolTip(u"用声音播放电码框里的摩尔斯电码；播放时再按一次停止"_s);
 
-    m_speed = makeSpinBox(
-        window, "soundSpeed", 5, 60, m_settings.characterWpm, QString::fromUtf16(kWordsPerMinute),
-        u"字速"_s, u"字速，单位字/分：每分钟发出的标准单词（PARIS）个数，决定点和划的长短"_s);
+    m_speed =
+        makeSpinBox(window, "soundSpeed", practice::kMinimumWpm, practice::kMaximumWpm,
+                    m_settings.characterWpm, QString::fromUtf16(kWordsPerMinute), u"字速"_s,
+                    u"字速，单位字/分：每分钟发出的标准单词（PARIS）个数，决定点和划的长短"_s);
     m_speed->setGeometry(toPixels(kSpeedRect));
 
     m_settingsButton = addPushButton(window, "soundSettingsButton", kSettingsRect, u"声音设置"_s);
@@ -199,7 +198,8 @@ SoundStrip::Clip SoundStrip::currentClip() const
 
 bool SoundStrip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Hide) {
+    // Minimising hides the window spontaneously: the sound goes on.
+    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) {
         stop();
         if (m_settingsBox != nullptr) {
             m_settingsBox->hide();
@@ -229,13 +229,21 @@ void SoundStrip::play()
         PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }
-    output->setFinishedHandler([this] { finished(); });
+    output->setFinishedHandler([this](SoundPlayer::End end) {
+        finished();
+        if (end == SoundPlayer::End::BrokeOff) {
+            logSoundFailure(QStringLiteral("playing broke off"),
+                            QStringLiteral("the sound server failed or stopped taking samples"));
+            PromptBox::warning(m_window, QString::fromUtf16(kBrokeOff));
+        }
+    });
     const QString failure = output->start(
         [clip](std::size_t first, std::span<std::int16_t> out) {
             sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
         },
         clip->layout.totalSamples, clip->voice.sampleRate);
     if (!failure.isEmpty()) {
+        logSoundFailure(QStringLiteral("the translation window cannot play"), failure);
         PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }
@@ -290,15 +298,13 @@ void SoundStrip::updateHighlight()
     if (sameCode) {
         return;
     }
-    QTextEdit::ExtraSelection selection;
-    selection.cursor = QTextCursor(m_morse->document());
-    selection.cursor.setPosition(static_cast<int>(now.codeStart));
-    selection.cursor.setPosition(static_cast<int>(now.codeStart + now.codeLength),
-                                 QTextCursor::KeepAnchor);
-    selection.format.setBackground(QColor(255, 214, 102));
-    selection.format.setForeground(Qt::black);
-    m_morse->setExtraSelections({selection});
-    scrollIntoView(static_cast<int>(now.codeStart));
+    // The code's place is counted in the text, which the box holds in pieces.
+    QTextCharFormat format;
+    format.setBackground(QColor(255, 214, 102));
+    format.setForeground(Qt::black);
+    const auto start = static_cast<qsizetype>(now.codeStart);
+    m_morse->highlightText(start, start + static_cast<qsizetype>(now.codeLength), format);
+    scrollIntoView(m_morse->documentPosition(start));
 }
 
 void SoundStrip::clearHighlight()
@@ -349,11 +355,12 @@ void SoundStrip::showSettings()
         box->setFont(makeFont({}));
         auto* form = new QFormLayout;
         auto* effective = makeSpinBox(
-            box, "soundEffectiveSpeed", 5, m_settings.characterWpm, m_settings.effectiveWpm,
-            QString::fromUtf16(kWordsPerMinute), u"有效速度"_s,
+            box, "soundEffectiveSpeed", practice::kMinimumWpm, m_settings.characterWpm,
+            m_settings.effectiveWpm, QString::fromUtf16(kWordsPerMinute), u"有效速度"_s,
             u"有效速度（Farnsworth 法）：点划仍按字速发出，只拉长字符和单词之间的间隔；等于字速即不拉长"_s);
-        auto* tone = makeSpinBox(box, "soundTone", 300, 1200, m_settings.toneHz, u" 赫兹"_s,
-                                 u"音调"_s, u"音调：蜂鸣声的频率，单位赫兹"_s);
+        auto* tone = makeSpinBox(box, "soundTone", sound::kMinimumToneHz, sound::kMaximumToneHz,
+                                 m_settings.toneHz, u" 赫兹"_s, u"音调"_s,
+                                 u"音调：蜂鸣声的频率，单位赫兹"_s);
         tone->setSingleStep(10);
         auto* volume = makeSpinBox(box, "soundVolume", 0, 100, m_settings.volumePercent, u" %"_s,
                                    u"音量"_s, u"音量：满音量的百分之几"_s);

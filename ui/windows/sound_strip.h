@@ -77,7 +77,7 @@ public:
     // The player, for tests and benchmarks; nullptr until sound is first played.
     [[nodiscard]] static SoundPlayer* player();
 
-    static constexpr int kSampleRate = 48000;
+    static constexpr int kSampleRate = sound::kSampleRate;
 
     // How long an export runs before its progress (with 取消) is shown; tests
     // set 0 to see it at once.
