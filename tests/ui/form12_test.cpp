@@ -146,11 +146,15 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            answered = true;
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || answered) {
+            return;
         }
+        // Answered once, as a user would; done() does not wait for the
+        // dialog's view of the folder, which a busy machine may still be filling.
+        answered = true;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
     poll.start();
     open->click();
