@@ -4,6 +4,7 @@
 #include "ui/windows/form1.h"
 #include "ui/windows/form10.h"
 #include "ui/windows/form11.h"
+#include "ui/windows/form12.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
@@ -29,6 +30,7 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form9, makeForm9);
     manager.registerWindow(WindowId::Form10, makeForm10);
     manager.registerWindow(WindowId::Form11, makeForm11);
+    manager.registerWindow(WindowId::Form12, makeForm12);
 }
 
 } // namespace tinkvell::ui

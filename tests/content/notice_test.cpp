@@ -86,7 +86,8 @@ TEST(Notice, PlaceholdersStandOnceInTheirParagraphs)
 }
 
 // The promise about files names the one file the program writes, and only
-// that one: the sound the user exports to a place of their choosing.
+// that one: the sound the user exports to a place of their choosing; and the
+// one file it reads: the sound file the user opens to have it decoded.
 TEST(Notice, FilePromiseNamesTheExportedSoundOnly)
 {
     std::string promise;
@@ -101,6 +102,8 @@ TEST(Notice, FilePromiseNamesTheExportedSoundOnly)
         << "the exported sound is written: " << promise;
     EXPECT_NE(promise.find("唯一会写入的文件"), std::string::npos) << promise;
     EXPECT_NE(promise.find("“导出声音”"), std::string::npos) << promise;
+    EXPECT_NE(promise.find("唯一会读取的文件"), std::string::npos) << promise;
+    EXPECT_NE(promise.find("“打开声音文件”"), std::string::npos) << promise;
 }
 
 } // namespace

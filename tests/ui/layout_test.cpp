@@ -112,6 +112,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::Form8, u"解密区"_s, QSize(548, 317), std::nullopt});
     row({WindowId::Form10, u"听音练习"_s, QSize(640, 480), std::nullopt});
     row({WindowId::Form11, u"发报练习"_s, QSize(640, 560), std::nullopt});
+    row({WindowId::Form12, u"听码识别"_s, QSize(476, 329), std::nullopt});
 }
 
 void LayoutTest::windowsHaveTheirFrame()
@@ -145,6 +146,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     const WindowId f8 = WindowId::Form8;
     const WindowId f10 = WindowId::Form10;
     const WindowId f11 = WindowId::Form11;
+    const WindowId f12 = WindowId::Form12;
     const QString empty = u""_s;
     const auto notHere = std::nullopt;
 
@@ -200,6 +202,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f6, u"Command6"_s,  kPlain,   {8160, 3120, 615, 255},  u"作者"_s,       song(9),     u"作者"_s});
     row({f6, u"Command7"_s,  kPlain,   {0, 3120, 975, 255},     u"听音练习"_s,   song(9),     u"听音练习"_s});
     row({f6, u"Command8"_s,  kPlain,   {1095, 3120, 975, 255},  u"发报练习"_s,   song(9),     u"发报练习"_s});
+    row({f6, u"Command9"_s,  kPlain,   {2190, 3120, 975, 255},  u"听码识别"_s,   song(9),     u"听码识别"_s});
 
     row({f7, u"Label1"_s,    kLabel,   {2880, 120, 2295, 495},  u"明文加密"_s,         song(24),    u"明文加密"_s});
     row({f7, u"Label5"_s,    kLabel,   {360, 600, 1935, 375},   u"明文："_s,           song(15),    u"明文："_s});
@@ -285,6 +288,16 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f11, u"Label7"_s,   kLabel,   {240, 6840, 9120, 360},  empty,            song(14.25), QString()});
     row({f11, u"Label8"_s,   kLabel,   {240, 7260, 7740, 540},  empty,            song(),      QString()});
     row({f11, u"Command5"_s, kPlain,   {8100, 7860, 1260, 420}, u"返回"_s,         song(),      u"返回"_s});
+
+    row({f12, u"Command1"_s, kPlain,   {120, 120, 1575, 375},   u"打开声音文件"_s, song(), u"打开声音文件"_s});
+    row({f12, u"Command2"_s, kPlain,   {1815, 120, 975, 375},   u"麦克风"_s,       song(), u"麦克风"_s});
+    row({f12, u"Command3"_s, kPlain,   {2910, 120, 975, 375},   u"停止"_s,         song(), u"停止"_s});
+    row({f12, u"Label1"_s,   kLabel,   {120, 615, 1935, 255},   u"音调：—"_s,      song(), QString()});
+    row({f12, u"Label2"_s,   kLabel,   {2175, 615, 1935, 255},  u"速度：—"_s,      song(), QString()});
+    row({f12, u"Label3"_s,   kLabel,   {120, 2175, 1575, 255},  u"识别结果："_s,   song(), u"识别结果："_s});
+    row({f12, u"T1"_s,       kTextBox, {120, 2490, 6780, 1815}, empty,             song(10.5), u"识别结果"_s});
+    row({f12, u"Command4"_s, kPlain,   {120, 4425, 975, 375},   u"复制"_s,         song(), u"复制"_s});
+    row({f12, u"Command5"_s, kPlain,   {1215, 4425, 1575, 375}, u"送到翻译界面"_s, song(), u"送到翻译界面"_s});
     // clang-format on
 }
 

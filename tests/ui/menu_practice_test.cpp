@@ -27,6 +27,7 @@ private slots:
     void buttonOpensThePractice();
     void sendingButtonSitsBesideIt();
     void sendingButtonOpensTheSendingPractice();
+    void decoderButtonOpensItsWindow();
 };
 
 void MenuPracticeTest::buttonSitsInTheFreeCorner()
@@ -46,8 +47,8 @@ void MenuPracticeTest::buttonSitsInTheFreeCorner()
     QVERIFY(menu->rect().contains(practice->geometry().topLeft()));
 
     // Clear of every other control of the menu but the picture behind them all.
-    for (const char* other :
-         {"jcbutton2", "jcbutton1", "jcbutton3", "jcbutton4", "jcbutton5", "Command6"}) {
+    for (const char* other : {"jcbutton2", "jcbutton1", "jcbutton3", "jcbutton4", "jcbutton5",
+                              "Command6", "Command9"}) {
         auto* widget = menu->findChild<QWidget*>(QString::fromLatin1(other));
         QVERIFY2(widget != nullptr, other);
         QVERIFY2(!widget->geometry().intersects(practice->geometry()), other);
@@ -121,6 +122,19 @@ void MenuPracticeTest::sendingButtonOpensTheSendingPractice()
     QTest::mouseClick(sending, Qt::LeftButton);
     QCOMPARE(m_manager->windowAs<Form11>(WindowId::Form11), window);
     QCOMPARE(window->findChild<QWidget*>(u"Combo1"_s)->property("currentIndex").toInt(), 2);
+}
+
+// "听码识别" beside it in the same row, opening the decoder window.
+void MenuPracticeTest::decoderButtonOpensItsWindow()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, decoder, menu, "Command9");
+    QCOMPARE(decoder->text(), u"听码识别"_s);
+    QCOMPARE(decoder->geometry(), QRect(146, 208, 65, 17));
+    QTest::mouseClick(decoder, Qt::LeftButton);
+    QVERIFY(m_manager->isVisible(WindowId::Form12));
+    QCOMPARE(m_manager->window(WindowId::Form12)->windowTitle(), u"听码识别"_s);
 }
 
 QTEST_MAIN(MenuPracticeTest)

@@ -21,12 +21,13 @@ enum class WindowId {
     Form9,  // web translation side panel
     Form10, // listening practice
     Form11, // sending practice
+    Form12, // reading Morse by ear (听码识别)
 };
 
 inline constexpr std::array kAllWindows = {
     WindowId::Form1, WindowId::Form2,  WindowId::Form3,  WindowId::Form4,
     WindowId::Form5, WindowId::Form6,  WindowId::Form7,  WindowId::Form8,
-    WindowId::Form9, WindowId::Form10, WindowId::Form11,
+    WindowId::Form9, WindowId::Form10, WindowId::Form11, WindowId::Form12,
 };
 
 // Position of the window in kAllWindows.
@@ -35,7 +36,7 @@ inline constexpr std::array kAllWindows = {
     return static_cast<std::size_t>(id);
 }
 
-// The window's name, "Form1" to "Form11".
+// The window's name, "Form1" to "Form12".
 [[nodiscard]] inline QString windowName(WindowId id)
 {
     return QStringLiteral("Form%1").arg(windowIndex(id) + 1);

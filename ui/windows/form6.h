@@ -1,8 +1,8 @@
 #pragma once
 
 // The main menu: a picture with five kit buttons along its bottom and an
-// "作者" button, each showing one window, and a "听音练习" button in the
-// bottom-left corner. Closing it asks first; Yes closes
+// "作者" button, each showing one window, and the "听音练习" and "听码识别"
+// buttons in the free bottom row. Closing it asks first; Yes closes
 // every window and so ends the program.
 
 #include "ui/framework/managed_window.h"
@@ -33,6 +33,7 @@ private:
     QPushButton* m_Command6 = nullptr;
     QPushButton* m_Command7 = nullptr;
     QPushButton* m_Command8 = nullptr;
+    QPushButton* m_Command9 = nullptr;
 };
 
 } // namespace tinkvell::ui

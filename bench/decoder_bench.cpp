@@ -1,0 +1,129 @@
+// Character error rates of the sound decoder on generated Morse sound, over
+// 1,000 random letters and digits in groups of five per case, and its speed.
+// Goals: at 20 WPM machine-sent, at most 1 % at -6 dB and 2 % at -10 dB (SNR in
+// 3 kHz); clean 5 to 60 WPM and 300 to 1200 Hz at most 0.5 %; hand-sent with a
+// 10 % spread at +10 dB and fading of 80 % every 10 s at 0 dB at most 3 %;
+// x_realtime (seconds of sound read per second) at least 200.
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "decoder/sound_decoder.h"
+#include "tests/decoder/test_signal.h"
+
+namespace {
+
+using namespace tinkvell;
+
+constexpr std::size_t kCharacters = 1000;
+constexpr std::size_t kBlock = 4096;
+
+std::u16string decodeAll(const std::vector<float>& samples, int rate)
+{
+    decoder::SoundDecoder decoder(rate);
+    std::u16string text;
+    for (std::size_t i = 0; i < samples.size(); i += kBlock) {
+        decoder.feed(
+            std::span<const float>(samples).subspan(i, std::min(kBlock, samples.size() - i)));
+        text += decoder.takeText();
+    }
+    decoder.finish();
+    return text + decoder.takeText();
+}
+
+void runCase(benchmark::State& state, test::SignalSpec spec)
+{
+    const std::string reference = test::randomGroups(kCharacters, spec.seed);
+    spec.parts[0].text = reference;
+    const std::vector<float> samples = test::makeSignal(spec);
+    double cer = 0;
+    for (auto _ : state) {
+        const std::u16string text = decodeAll(samples, spec.sampleRate);
+        cer = test::characterErrorRate(reference, text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    const double seconds = static_cast<double>(samples.size()) / spec.sampleRate;
+    state.counters["cer_percent"] = cer * 100;
+    state.counters["x_realtime"] = benchmark::Counter(
+        seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+test::SignalSpec spec(double wpm, double toneHz, double snrDb)
+{
+    test::SignalSpec s;
+    s.parts.push_back({"", {wpm, wpm}});
+    s.toneHz = toneHz;
+    s.snrDb = snrDb;
+    return s;
+}
+
+void BM_Machine20Wpm(benchmark::State& state)
+{
+    runCase(state, spec(20, 700, static_cast<double>(state.range(0))));
+}
+BENCHMARK(BM_Machine20Wpm)
+    ->ArgName("snr_db")
+    ->Arg(10)
+    ->Arg(0)
+    ->Arg(-6)
+    ->Arg(-10)
+    ->Arg(-12)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Clean(benchmark::State& state)
+{
+    runCase(state,
+            spec(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)), 200));
+}
+BENCHMARK(BM_Clean)
+    ->ArgNames({"wpm", "hz"})
+    ->Args({5, 300})
+    ->Args({5, 1200})
+    ->Args({10, 500})
+    ->Args({20, 300})
+    ->Args({20, 700})
+    ->Args({20, 1200})
+    ->Args({40, 1000})
+    ->Args({60, 300})
+    ->Args({60, 1200})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HandSent(benchmark::State& state)
+{
+    test::SignalSpec s = spec(20, 700, 10);
+    s.spread = 0.1;
+    runCase(state, s);
+}
+BENCHMARK(BM_HandSent)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Fading(benchmark::State& state)
+{
+    test::SignalSpec s = spec(20, 700, 0);
+    s.fadingDepth = 0.8;
+    s.fadingPeriodSeconds = 10;
+    runCase(state, s);
+}
+BENCHMARK(BM_Fading)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Farnsworth(benchmark::State& state)
+{
+    test::SignalSpec s = spec(20, 700, 10);
+    s.parts[0].speed.effectiveWpm = 10;
+    runCase(state, s);
+}
+BENCHMARK(BM_Farnsworth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The speed on a microphone's rate: 48 kHz, 20 WPM at +10 dB.
+void BM_Speed48kHz(benchmark::State& state)
+{
+    test::SignalSpec s = spec(20, 700, 10);
+    s.sampleRate = 48000;
+    runCase(state, s);
+}
+BENCHMARK(BM_Speed48kHz)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+} // namespace

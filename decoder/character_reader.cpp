@@ -1,0 +1,387 @@
+#include "decoder/character_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "codec/extended_codec.h"
+
+namespace tinkvell::decoder {
+
+namespace {
+
+constexpr std::size_t kLongestPattern = 9; // "<SOS>"
+constexpr double kMinDot = 1.2 / 60 * 0.8;
+constexpr double kMaxDot = 1.2 / 5 * 1.25;
+
+// A pattern of up to kLongestPattern elements as an index: a leading 1 bit,
+// then one bit per element (1 for a dash).
+std::size_t indexOf(std::string_view pattern)
+{
+    std::size_t index = 1;
+    for (char element : pattern)
+        index = (index << 1) | (element == '-' ? 1 : 0);
+    return index;
+}
+
+// Every pattern up to the longest character, read once through the codec
+// with the extended characters on, so that the decoder writes exactly what
+// the translation window would.
+class PatternTable final {
+public:
+    PatternTable()
+    {
+        const codec::SymbolSet symbols{u".", u"-", u"/"};
+        codec::CodecOptions options;
+        options.extendedCharacters = true;
+        for (std::size_t length = 1; length <= kLongestPattern; ++length) {
+            for (std::size_t bits = 0; bits < (std::size_t{1} << length); ++bits) {
+                std::u16string morse;
+                for (std::size_t i = length; i-- > 0;)
+                    morse += ((bits >> i) & 1) != 0 ? u'-' : u'.';
+                const codec::Outcome outcome = codec::decode(morse, symbols, options);
+                if (const auto* done = std::get_if<codec::Done>(&outcome);
+                    done != nullptr && !done->result.hadError) {
+                    // The codec ends a decoded code with the space that follows a word.
+                    std::u16string text = done->result.text;
+                    while (!text.empty() && text.back() == u' ')
+                        text.pop_back();
+                    m_text[(std::size_t{1} << length) | bits] = text;
+                }
+            }
+        }
+    }
+
+    [[nodiscard]] std::u16string_view of(std::string_view pattern) const
+    {
+        if (pattern.empty() || pattern.size() > kLongestPattern)
+            return {};
+        return m_text[indexOf(pattern)];
+    }
+
+private:
+    std::array<std::u16string, std::size_t{2} << kLongestPattern> m_text;
+};
+
+const PatternTable& table()
+{
+    static const PatternTable instance;
+    return instance;
+}
+
+// Costs are negative log-likelihoods, up to a constant. Durations are taken
+// to spread log-normally around their ideal length.
+constexpr double kSpread = 0.3;
+double durationCost(double seconds, double ideal)
+{
+    const double r = std::log(std::max(seconds, 1e-6) / ideal);
+    return r * r / (2 * kSpread * kSpread);
+}
+
+// Marks and signals are rarer in text than letters and digits; a reading
+// that needs one must be clearly better.
+constexpr double kExtendedPrior = 2.0;
+// A space inside a mark: noise pulled the level under the threshold briefly.
+double dropoutCost(double gap, double dot) { return 2.0 + 6.0 * gap / dot; }
+// A mark that was noise alone: short and weak.
+double blipCost(double seconds, double strength, double dot)
+{
+    return 2.0 + 6.0 * std::max(0.0, strength - 0.5) + 4.0 * std::max(0.0, seconds / dot - 0.6);
+}
+constexpr std::size_t kMaxNodes = 20000;
+// How much less likely than the plain reading a repaired one may be: enough
+// for noise, not so much that a clearly sent wrong pattern is read as a
+// character.
+constexpr double kRepairBudget = 5.0;
+
+// The search for the likeliest reading of the marks and gaps of one
+// character (which may turn out to be two, or nothing but noise).
+class Search final {
+public:
+    struct Mark final {
+        double seconds;
+        double strength;
+    };
+
+    Search(const std::vector<Mark>& marks, const std::vector<double>& gaps, double dot)
+        : m_marks(marks), m_gaps(gaps), m_dot(dot)
+    {
+    }
+
+    // Searches; a reading that costs more than `budget` over the likeliest
+    // reading element by element (valid or not) is not taken.
+    void run(double budget)
+    {
+        double plain = 0;
+        for (std::size_t i = 0; i < m_marks.size(); ++i) {
+            plain += std::min(durationCost(m_marks[i].seconds, m_dot),
+                              durationCost(m_marks[i].seconds, 3 * m_dot));
+            if (i + 1 < m_marks.size())
+                plain +=
+                    std::min(durationCost(m_gaps[i], m_dot), durationCost(m_gaps[i], 3 * m_dot));
+        }
+        m_best = plain + budget;
+        step(0, 0, 0, false, -1, 0);
+    }
+
+    [[nodiscard]] bool found() const noexcept { return m_found; }
+    [[nodiscard]] const std::vector<std::string>& patterns() const noexcept
+    {
+        return m_bestPatterns;
+    }
+
+private:
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+
+    static double prior(std::string_view pattern)
+    {
+        const std::u16string_view text = characterOf(pattern);
+        if (text.empty())
+            return kNone;
+        const char16_t c = text.front();
+        const bool plain =
+            text.size() == 1 && ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'));
+        return plain ? 0.0 : kExtendedPrior;
+    }
+
+    void complete(double cost)
+    {
+        for (const std::string& pattern : m_done)
+            cost += prior(pattern);
+        if (!m_current.empty())
+            cost += prior(m_current);
+        if (cost >= m_best)
+            return;
+        m_best = cost;
+        m_found = true;
+        m_bestPatterns = m_done;
+        if (!m_current.empty())
+            m_bestPatterns.push_back(m_current);
+    }
+
+    // Places the element `symbol` (after the gap `gapBefore`, or first) and goes on.
+    void place(std::size_t i, char symbol, double gapBefore, double cost)
+    {
+        const double next = i + 1 < m_marks.size() ? m_gaps[i] : -1;
+        if (gapBefore < 0 || m_current.empty()) {
+            m_current.push_back(symbol);
+            if (m_current.size() <= kLongestPattern)
+                step(i + 1, 0, 0, false, next, cost);
+            m_current.pop_back();
+        } else {
+            const double asElement = durationCost(gapBefore, m_dot);
+            const double asLetter = durationCost(gapBefore, 3 * m_dot);
+            for (int pass = 0; pass < 2; ++pass) {
+                const bool element = (pass == 0) == (asElement <= asLetter);
+                if (element) {
+                    m_current.push_back(symbol);
+                    if (m_current.size() <= kLongestPattern)
+                        step(i + 1, 0, 0, false, next, cost + asElement);
+                    m_current.pop_back();
+                } else if (prior(m_current) < kNone) {
+                    m_done.push_back(m_current);
+                    std::string saved = std::move(m_current);
+                    m_current.assign(1, symbol);
+                    step(i + 1, 0, 0, false, next, cost + asLetter);
+                    m_current = std::move(saved);
+                    m_done.pop_back();
+                }
+            }
+        }
+    }
+
+    void step(std::size_t i, double merged, double mergedStrength, bool isMerged, double gapBefore,
+              double cost)
+    {
+        if (cost >= m_best || ++m_nodes > kMaxNodes)
+            return;
+        if (i == m_marks.size()) {
+            complete(cost);
+            return;
+        }
+        const double seconds = merged + m_marks[i].seconds;
+        const double strength = std::max(mergedStrength, m_marks[i].strength);
+        const double dotCost = durationCost(seconds, m_dot);
+        const double dashCost = durationCost(seconds, 3 * m_dot);
+        if (dotCost <= dashCost) {
+            place(i, '.', gapBefore, cost + dotCost);
+            place(i, '-', gapBefore, cost + dashCost);
+        } else {
+            place(i, '-', gapBefore, cost + dashCost);
+            place(i, '.', gapBefore, cost + dotCost);
+        }
+        if (i + 1 < m_marks.size() && m_gaps[i] < 1.5 * m_dot)
+            step(i + 1, seconds + m_gaps[i], strength, true, gapBefore,
+                 cost + dropoutCost(m_gaps[i], m_dot));
+        if (!isMerged && seconds < 1.5 * m_dot) {
+            double gap = -1;
+            if (gapBefore >= 0 && i + 1 < m_marks.size())
+                gap = gapBefore + seconds + m_gaps[i];
+            step(i + 1, 0, 0, false, gap, cost + blipCost(seconds, strength, m_dot));
+        }
+    }
+
+    const std::vector<Mark>& m_marks;
+    const std::vector<double>& m_gaps;
+    double m_dot;
+    double m_best = kNone;
+    bool m_found = false;
+    std::size_t m_nodes = 0;
+    std::vector<std::string> m_done;
+    std::string m_current;
+    std::vector<std::string> m_bestPatterns;
+};
+
+constexpr std::size_t kLongGapMemory = 16;
+constexpr std::size_t kSpeedMemory = 40; // marks and gaps the speed is read from
+constexpr double kAgeing = 0.92;         // the weight of a value one step older
+
+void remember(std::vector<Element>& elements, Element element)
+{
+    if (elements.size() == kSpeedMemory)
+        elements.erase(elements.begin());
+    elements.push_back(element);
+}
+
+} // namespace
+
+std::u16string_view characterOf(std::string_view pattern) { return table().of(pattern); }
+
+double bestDot(std::span<const Element> elements, double ageing, double* fit)
+{
+    constexpr double kCap = 0.25;
+    constexpr double kStep = 0.02;
+    const double ln3 = std::log(3.0);
+    std::vector<double> logs;
+    logs.reserve(elements.size());
+    for (const Element& element : elements)
+        logs.push_back(std::log(std::max(element.seconds, 1e-4)));
+    double best = std::log(1.2 / 20);
+    double bestScore = std::numeric_limits<double>::infinity();
+    for (double d = std::log(kMinDot); d <= std::log(kMaxDot); d += kStep) {
+        double score = 0;
+        double weight = 1;
+        for (std::size_t i = logs.size(); i-- > 0; weight *= ageing) {
+            // A mark is one dot or three; a gap one dot (inside a character) or three.
+            const double asOne = logs[i] - d;
+            const double asThree = asOne - ln3;
+            score += weight * std::min({asOne * asOne, asThree * asThree, kCap});
+        }
+        if (score < bestScore) {
+            bestScore = score;
+            best = d;
+        }
+    }
+    if (fit != nullptr) {
+        double weights = 0;
+        double weight = 1;
+        for (std::size_t i = 0; i < logs.size(); ++i, weight *= ageing)
+            weights += weight;
+        *fit = weights > 0 ? bestScore / weights : std::numeric_limits<double>::infinity();
+    }
+    return std::exp(best);
+}
+
+CharacterReader::CharacterReader(double dotSeconds)
+    : m_dot(std::clamp(dotSeconds, kMinDot, kMaxDot))
+{
+}
+
+double CharacterReader::wordGapThreshold() const noexcept
+{
+    double letterGap = 3;
+    if (!m_longGaps.empty()) {
+        std::array<double, kLongGapMemory> sorted{};
+        std::copy(m_longGaps.begin(), m_longGaps.end(), sorted.begin());
+        const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(m_longGaps.size());
+        std::sort(sorted.begin(), end);
+        letterGap = std::max(2.5, sorted[(m_longGaps.size() - 1) * 3 / 10]);
+    }
+    return std::max(5.0, letterGap * 5 / 3) * m_dot;
+}
+
+void CharacterReader::mark(double seconds, double strength)
+{
+    if (!m_marks.empty() && m_pendingGap >= 0)
+        m_gaps.push_back(m_pendingGap);
+    else if (!m_marks.empty())
+        m_gaps.push_back(m_dot);
+    m_pendingGap = -1;
+    m_marks.push_back({seconds, strength});
+    // The speed is read afresh at every mark from the recent marks and gaps
+    // as they were measured, so that a change shows within a few elements,
+    // before letter gaps at the new speed would be taken for element gaps.
+    remember(m_recent, {seconds, false});
+    if (m_recent.size() >= 6)
+        m_dot = bestDot(m_recent, kAgeing);
+}
+
+void CharacterReader::spaceSoFar(double seconds)
+{
+    if (!m_marks.empty() && seconds >= 2 * m_dot)
+        endCharacter();
+    if (!m_wordWritten && m_marks.empty() && seconds >= wordGapThreshold()) {
+        m_text.push_back(u' ');
+        m_wordWritten = true;
+    }
+}
+
+void CharacterReader::spaceEnded(double seconds)
+{
+    spaceSoFar(seconds);
+    if (seconds >= 2 * m_dot) {
+        learnLongGap(seconds);
+        m_pendingGap = -1;
+    } else {
+        m_pendingGap = seconds;
+        remember(m_recent, {seconds, true});
+    }
+}
+
+void CharacterReader::finish() { endCharacter(); }
+
+std::u16string CharacterReader::takeText()
+{
+    std::u16string text;
+    text.swap(m_text);
+    return text;
+}
+
+void CharacterReader::learnLongGap(double seconds)
+{
+    const double dots = seconds / m_dot;
+    if (m_longGaps.size() < kLongGapMemory) {
+        m_longGaps.push_back(dots);
+    } else {
+        m_longGaps[m_longGapNext] = dots;
+        m_longGapNext = (m_longGapNext + 1) % kLongGapMemory;
+    }
+}
+
+void CharacterReader::endCharacter()
+{
+    if (m_marks.empty())
+        return;
+    std::vector<Search::Mark> marks;
+    marks.reserve(m_marks.size());
+    for (const Mark& mark : m_marks)
+        marks.push_back({mark.seconds, mark.strength});
+    Search search(marks, m_gaps, m_dot);
+    search.run(kRepairBudget);
+    if (!search.found()) {
+        m_text.append(codec::ErrorMarker);
+        m_wordWritten = false;
+    } else {
+        for (const std::string& pattern : search.patterns()) {
+            m_text.append(characterOf(pattern));
+            m_wordWritten = false;
+        }
+        m_dot = std::clamp(m_dot, kMinDot, kMaxDot);
+    }
+    m_marks.clear();
+    m_gaps.clear();
+    m_pendingGap = -1;
+}
+
+} // namespace tinkvell::decoder

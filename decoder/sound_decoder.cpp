@@ -1,0 +1,624 @@
+#include "decoder/sound_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+#include "decoder/character_reader.h"
+#include "decoder/spectrum.h"
+
+namespace tinkvell::decoder {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+constexpr double kDefaultDot = 1.2 / 20;
+constexpr double kMaxDot = 1.2 / kMinWpm;
+constexpr double kBasebandRate = 1000;  // about; the decimation is a whole number
+constexpr double kFirstLookSeconds = 3; // sound measured before the first character is read
+constexpr double kToneSearchSeconds = 1;
+constexpr double kToneGiveUpSeconds = 6; // without a tone, older sound is dropped
+constexpr double kToneClearness = 6;     // a tone's peak over the median of the band
+constexpr double kDebounce = 0.3;        // marks and spaces shorter than this (in dots) are noise
+constexpr double kHysteresis = 0.05;     // of the distance between mark and noise level
+constexpr double kNoiseFollow = 0.002;   // per baseband sample
+constexpr double kMarkFollow = 0.3;      // per mark
+constexpr double kFilterChange = 0.15;   // the filter is remade when the dot moved this much
+constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
+constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
+constexpr double kCoherentOff = 0.7;
+constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
+constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    const auto k = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+// Marks and spaces by a fixed threshold with hysteresis, runs shorter than
+// `minimum` samples absorbed into their neighbours.
+struct Runs final {
+    std::vector<double> marks;  // samples
+    std::vector<double> spaces; // samples, only those between marks
+};
+Runs runsOf(const std::vector<double>& envelope, double on, double off, double minimum)
+{
+    Runs runs;
+    bool state = false;
+    double length = 0;
+    double tentative = 0;
+    bool seenMark = false;
+    for (double e : envelope) {
+        const bool raw = state ? e > off : e > on;
+        if (raw == state) {
+            length += tentative + 1;
+            tentative = 0;
+            continue;
+        }
+        if (++tentative < minimum)
+            continue;
+        if (state)
+            runs.marks.push_back(length);
+        else if (seenMark)
+            runs.spaces.push_back(length);
+        seenMark = seenMark || state;
+        state = raw;
+        length = tentative;
+        tentative = 0;
+    }
+    return runs;
+}
+
+} // namespace
+
+class SoundDecoder::Impl final {
+public:
+    Impl(int sampleRate, DecoderOptions options)
+        : m_rate(sampleRate),
+          m_decimation(std::max(1, static_cast<int>(std::lround(sampleRate / kBasebandRate)))),
+          m_basebandRate(static_cast<double>(sampleRate) / m_decimation),
+          m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
+          m_recent(m_spectrumSize, 0.0F)
+    {
+        if (options.toneHz > 0)
+            lock(options.toneHz);
+        const auto longest = static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2;
+        m_ring.assign(nextPowerOfTwo(longest), Complex(0, 0));
+        m_envelope.assign(nextPowerOfTwo(static_cast<std::size_t>(1.5 * m_basebandRate)), 0.0);
+    }
+
+    void feed(std::span<const float> samples)
+    {
+        for (float sample : samples) {
+            const float x = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
+            m_recent[m_recentPos++ & (m_spectrumSize - 1)] = x;
+            if (m_tone > 0) {
+                mix(x);
+            } else {
+                // Looked for at every whole block, so that how the sound is cut
+                // into calls never changes what is read.
+                m_waiting.push_back(x);
+                if (m_waiting.size() == m_searched + m_spectrumSize)
+                    searchTone(false);
+            }
+        }
+        m_fed += samples.size();
+    }
+
+    void finish()
+    {
+        if (m_tone <= 0)
+            searchTone(true);
+        if (!m_reader && m_tone > 0)
+            firstLook();
+        if (m_reader) {
+            if (m_state)
+                endMark();
+            m_reader->finish();
+            m_text += m_reader->takeText();
+        }
+    }
+
+    std::u16string takeText()
+    {
+        if (m_reader)
+            m_text += m_reader->takeText();
+        std::u16string text;
+        text.swap(m_text);
+        return text;
+    }
+
+    double toneHz() const noexcept { return m_tone; }
+    double wpm() const noexcept { return m_reader ? 1.2 / m_reader->dotSeconds() : 0; }
+    bool keyDown() const noexcept { return m_state; }
+    std::size_t samplesFed() const noexcept { return m_fed; }
+
+    double levelDb() const noexcept
+    {
+        const std::size_t n =
+            std::min<std::size_t>({m_spectrumSize, static_cast<std::size_t>(m_rate / 10), m_fed});
+        double sum = 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            const double x = m_recent[(m_recentPos - i) & (m_spectrumSize - 1)];
+            sum += x * x;
+        }
+        if (n == 0 || sum <= 0)
+            return -120;
+        return std::clamp(10 * std::log10(sum / static_cast<double>(n)), -120.0, 0.0);
+    }
+
+    SpectrumView spectrum(double lowHz, double highHz, std::size_t bins) const
+    {
+        SpectrumView view;
+        view.lowHz = lowHz;
+        view.highHz = highHz;
+        std::vector<float> ordered(m_spectrumSize);
+        for (std::size_t i = 0; i < m_spectrumSize; ++i)
+            ordered[i] = m_recent[(m_recentPos + i) & (m_spectrumSize - 1)];
+        const std::vector<double> power = powerSpectrum(ordered);
+        // A full-scale sine gives (size / 4)^2 in its bin under the Hann window.
+        const double fullScale = std::pow(static_cast<double>(m_spectrumSize) / 4, 2);
+        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
+        view.levelsDb.reserve(bins);
+        for (std::size_t i = 0; i < bins; ++i) {
+            const double hz = bins > 1 ? lowHz + (highHz - lowHz) * static_cast<double>(i) /
+                                                     static_cast<double>(bins - 1)
+                                       : lowHz;
+            const auto k = std::min(
+                power.size() - 1, static_cast<std::size_t>(std::max(0.0, std::round(hz / binHz))));
+            const double db = 10 * std::log10(std::max(power[k] / fullScale, 1e-12));
+            view.levelsDb.push_back(static_cast<float>(std::max(db, -120.0)));
+        }
+        return view;
+    }
+
+private:
+    // Looks for the tone in the sound waiting so far; `last` when no more will come.
+    void searchTone(bool last)
+    {
+        const std::size_t block = m_spectrumSize;
+        while (m_waiting.size() >= m_searched + block) {
+            const std::vector<double> power =
+                powerSpectrum(std::span<const float>(m_waiting).subspan(m_searched, block));
+            if (m_average.empty())
+                m_average.assign(power.size(), 0.0);
+            for (std::size_t k = 0; k < power.size(); ++k)
+                m_average[k] += power[k];
+            m_searched += block;
+        }
+        const bool enough = static_cast<double>(m_searched) >= kToneSearchSeconds * m_rate;
+        if ((enough || last) && !m_average.empty()) {
+            if (const double hz = clearPeak(); hz > 0) {
+                lock(fineTune(hz));
+                std::vector<float> waiting;
+                waiting.swap(m_waiting);
+                for (float x : waiting)
+                    mix(x);
+                m_average.clear();
+                m_searched = 0;
+                return;
+            }
+        }
+        if (static_cast<double>(m_waiting.size()) > kToneGiveUpSeconds * m_rate) {
+            // Keep the newer half, so that a tone that starts late is still found.
+            const std::size_t drop = m_searched / 2 / block * block;
+            m_waiting.erase(m_waiting.begin(),
+                            m_waiting.begin() + static_cast<std::ptrdiff_t>(drop));
+            m_average.clear();
+            m_searched = 0;
+            searchTone(last);
+        }
+    }
+
+    // The frequency of the strongest narrow peak in the tone band, or 0 when
+    // none stands clearly above the band's noise.
+    double clearPeak() const
+    {
+        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
+        const auto first = static_cast<std::size_t>(std::ceil(kMinToneHz / binHz));
+        const auto last = std::min(m_average.size() - 2,
+                                   static_cast<std::size_t>(std::floor(kMaxToneHz / binHz)));
+        if (first < 1 || first >= last)
+            return 0;
+        std::vector<double> band(m_average.begin() + static_cast<std::ptrdiff_t>(first),
+                                 m_average.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        const double median = percentile(band, 0.5);
+        std::size_t peak = first;
+        for (std::size_t k = first; k <= last; ++k) {
+            if (m_average[k] > m_average[peak])
+                peak = k;
+        }
+        if (!(m_average[peak] > kToneClearness * median) || m_average[peak] <= 0)
+            return 0;
+        // The top of a parabola through the peak and its neighbours.
+        const double a = m_average[peak - 1];
+        const double b = m_average[peak];
+        const double c = m_average[peak + 1];
+        const double denominator = a - 2 * b + c;
+        const double shift = denominator < 0 ? 0.5 * (a - c) / denominator : 0;
+        return (static_cast<double>(peak) + std::clamp(shift, -0.5, 0.5)) * binHz;
+    }
+
+    // The frequency near `hz` where all the sound waiting holds the most power:
+    // over seconds of sound this is far finer than one bin.
+    double fineTune(double hz) const
+    {
+        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
+        const double seconds = static_cast<double>(m_waiting.size()) / m_rate;
+        const double step = std::max(0.05, 0.25 / seconds);
+        double best = hz;
+        double bestPower = -1;
+        for (double f = hz - binHz; f <= hz + binHz; f += step) {
+            const double power = powerAt(m_waiting, m_rate, f);
+            if (power > bestPower) {
+                bestPower = power;
+                best = f;
+            }
+        }
+        return best;
+    }
+
+    void lock(double hz)
+    {
+        m_tone = hz;
+        const double angle = -2 * std::numbers::pi * hz / m_rate;
+        m_step = Complex(std::cos(angle), std::sin(angle));
+        m_phasor = Complex(1, 0);
+    }
+
+    void mix(float x)
+    {
+        m_sum += m_phasor * static_cast<double>(x);
+        m_phasor *= m_step;
+        if (++m_count < m_decimation)
+            return;
+        m_count = 0;
+        m_phasor /= std::abs(m_phasor);
+        const Complex z = m_sum / static_cast<double>(m_decimation);
+        m_sum = Complex(0, 0);
+        if (m_reader) {
+            listen(z);
+            return;
+        }
+        m_firstLook.push_back(z);
+        if (static_cast<double>(m_firstLook.size()) >= kFirstLookSeconds * m_basebandRate)
+            firstLook();
+    }
+
+    // The envelope of the first seconds with filters of a few lengths until
+    // the dot length settles; it sets the levels and the speed to start with.
+    // The runs of the first look's envelope through a filter one `dot` long,
+    // and the dot length they show.
+    struct Look final {
+        double dot = 0;
+        double fit = std::numeric_limits<double>::infinity(); // per element; lower is better
+        std::vector<double> spaces;                           // seconds
+    };
+    Look lookWith(double dot) const
+    {
+        Look look;
+        const std::size_t length =
+            std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
+        std::vector<double> envelope(m_firstLook.size());
+        Complex sum(0, 0);
+        for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
+            sum += m_firstLook[i];
+            if (i >= length)
+                sum -= m_firstLook[i - length];
+            envelope[i] = std::abs(sum) / static_cast<double>(length);
+        }
+        const double low = percentile(envelope, 0.25);
+        const double high = percentile(envelope, 0.98);
+        const double middle = (low + high) / 2;
+        const double band = kHysteresis * (high - low);
+        const Runs runs = runsOf(envelope, middle + band, middle - band,
+                                 std::max(1.0, kDebounce * dot * m_basebandRate));
+        if (runs.marks.empty())
+            return look;
+        std::vector<Element> elements;
+        for (double mark : runs.marks)
+            elements.push_back({mark / m_basebandRate, false});
+        for (double space : runs.spaces) {
+            look.spaces.push_back(space / m_basebandRate);
+            elements.push_back({space / m_basebandRate, true});
+        }
+        double score = 0;
+        look.dot = bestDot(elements, 1.0, &score);
+        look.fit = score;
+        return look;
+    }
+
+    // The envelope of the first seconds with filters of a few lengths, each
+    // refined until the dot length settles; the one that fits best sets the
+    // speed and the levels to start with.
+    void firstLook()
+    {
+        std::vector<Look> looks;
+        double bestFit = std::numeric_limits<double>::infinity();
+        for (double start : {0.02, 0.05, 0.12}) {
+            Look look = lookWith(start);
+            for (int round = 0; round < 3 && look.dot > 0; ++round)
+                look = lookWith(look.dot);
+            if (look.dot > 0) {
+                bestFit = std::min(bestFit, look.fit);
+                looks.push_back(std::move(look));
+            }
+        }
+        // A filter far too long merges whole characters into marks that can
+        // fit a slow speed about as well; of the looks that fit nearly as
+        // well as the best, the fastest is the truth.
+        Look best;
+        for (Look& look : looks) {
+            const bool nearlyBest = look.fit <= std::max(1.5 * bestFit, bestFit + 0.03);
+            if (nearlyBest && (best.dot == 0 || look.dot < best.dot))
+                best = std::move(look);
+        }
+        const bool found = best.dot > 0;
+        const double dot = found ? best.dot : kDefaultDot;
+        double low = 0;
+        double high = 1;
+        if (found)
+            settleLevels(dot, low, high);
+        m_reader = std::make_unique<CharacterReader>(dot);
+        for (double space : best.spaces) {
+            if (space >= 2 * dot)
+                m_reader->spaceEnded(space);
+        }
+        m_markLevel = high;
+        m_noiseLevel = low;
+        setFilter(m_reader->dotSeconds());
+        std::vector<Complex> look;
+        look.swap(m_firstLook);
+        for (const Complex& z : look)
+            listen(z);
+    }
+
+    // The carrier, the detection (coherent when the tone keeps its phase
+    // from mark to mark, as an oscillator that runs on does) and the two
+    // levels, measured on the first look with the filter of the found dot.
+    void settleLevels(double dot, double& low, double& high)
+    {
+        const std::size_t length =
+            std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
+        std::vector<Complex> filtered(m_firstLook.size());
+        std::vector<double> magnitude(m_firstLook.size());
+        Complex sum(0, 0);
+        for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
+            sum += m_firstLook[i];
+            if (i >= length)
+                sum -= m_firstLook[i - length];
+            filtered[i] = sum / static_cast<double>(length);
+            magnitude[i] = std::abs(filtered[i]);
+        }
+        const double middle = (percentile(magnitude, 0.25) + percentile(magnitude, 0.98)) / 2;
+        Complex carrier(0, 0);
+        double markMagnitude = 0;
+        double count = 0;
+        for (std::size_t i = 0; i < filtered.size(); ++i) {
+            if (magnitude[i] > middle) {
+                carrier += filtered[i];
+                markMagnitude += magnitude[i];
+                ++count;
+            }
+        }
+        if (count == 0 || markMagnitude <= 0)
+            return;
+        m_carrier = carrier / count;
+        m_markMagnitude = markMagnitude / count;
+        m_coherent = std::abs(m_carrier) / m_markMagnitude > kCoherentOn;
+        std::vector<double> below;
+        std::vector<double> above;
+        for (std::size_t i = 0; i < filtered.size(); ++i) {
+            const double e = m_coherent ? inPhase(filtered[i]) : magnitude[i];
+            (magnitude[i] > middle ? above : below).push_back(e);
+        }
+        low = percentile(below, 0.5);
+        high = percentile(above, 0.5);
+    }
+
+    void setFilter(double dot)
+    {
+        m_filterDot = dot;
+        m_length = std::clamp<std::size_t>(
+            static_cast<std::size_t>(std::lround(dot * m_basebandRate)), 1, m_ring.size() - 1);
+        m_ringSum = Complex(0, 0);
+        for (std::size_t i = 1; i <= m_length; ++i)
+            m_ringSum += m_ring[(m_ringPos - i) & (m_ring.size() - 1)];
+    }
+
+    // One baseband sample through the dot-long filter and the level detector.
+    void listen(const Complex& z)
+    {
+        const std::size_t mask = m_ring.size() - 1;
+        m_ringSum += z - m_ring[(m_ringPos - m_length) & mask];
+        m_ring[m_ringPos++ & mask] = z;
+        const Complex filtered = m_ringSum / static_cast<double>(m_length);
+        const double magnitude = std::abs(filtered);
+        // The carrier turns on at the frequency offset the loop has learnt,
+        // so that its phase is still right after a long space.
+        m_carrier *= m_drift;
+        if (m_state && m_run >= static_cast<double>(m_length)) {
+            const Complex error = filtered * std::conj(m_carrier);
+            if (std::abs(error) > 0) {
+                m_driftAngle += kDriftGain * std::arg(error);
+                m_driftAngle = std::clamp(m_driftAngle, -kMaxDriftAngle, kMaxDriftAngle);
+                m_drift = std::polar(1.0, m_driftAngle);
+            }
+        }
+        if (m_state) {
+            m_carrier += kCarrierFollow * (filtered - m_carrier);
+            m_markMagnitude += kCarrierFollow * (magnitude - m_markMagnitude);
+            const double coherence = std::abs(m_carrier) / std::max(m_markMagnitude, 1e-12);
+            if (coherence > kCoherentOn)
+                m_coherent = true;
+            else if (coherence < kCoherentOff)
+                m_coherent = false;
+        }
+        double e = m_coherent ? inPhase(filtered) : magnitude;
+        if (m_coherent) {
+            // A clear mark out of phase: the phase was lost (a jump, or a
+            // tone keyed afresh); take the mark's phase.
+            const bool outOfPhase = magnitude > m_noiseLevel + 0.8 * (m_markLevel - m_noiseLevel) &&
+                                    e < 0.5 * magnitude;
+            m_outOfPhase = outOfPhase ? m_outOfPhase + 1 : 0;
+            if (m_outOfPhase > m_length / 2) {
+                m_carrier = std::abs(m_carrier) * filtered / magnitude;
+                m_outOfPhase = 0;
+                e = magnitude;
+            }
+        }
+        m_envelope[m_envelopePos++ & (m_envelope.size() - 1)] = e;
+
+        const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
+        const double middle = m_noiseLevel + span / 2;
+        const bool raw =
+            m_state ? e > middle - kHysteresis * span : e > middle + kHysteresis * span;
+        const double dot = m_reader->dotSeconds();
+        const double minimum = std::max(1.0, kDebounce * dot * m_basebandRate);
+        if (raw == m_state) {
+            m_run += m_tentative + 1;
+            m_tentative = 0;
+        } else if (++m_tentative >= minimum) {
+            if (m_state)
+                endMark();
+            else
+                m_reader->spaceEnded(m_run / m_basebandRate);
+            m_state = raw;
+            m_run = m_tentative;
+            m_tentative = 0;
+        }
+        if (!m_state) {
+            // The filter's output is noise alone from half a filter after the
+            // space began until half a filter before it ends: follow the noise
+            // level half a filter late.
+            if (m_run >= static_cast<double>(m_length)) {
+                m_noiseLevel += kNoiseFollow * (envelopeAgo(m_length / 2) - m_noiseLevel);
+            }
+            m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
+        }
+        if (std::abs(dot - m_filterDot) > kFilterChange * m_filterDot)
+            setFilter(dot);
+    }
+
+    // The part of the filtered signal in phase with the tracked carrier.
+    [[nodiscard]] double inPhase(const Complex& filtered) const
+    {
+        const double carrier = std::abs(m_carrier);
+        if (carrier <= 0)
+            return std::abs(filtered);
+        return (filtered.real() * m_carrier.real() + filtered.imag() * m_carrier.imag()) / carrier;
+    }
+
+    // The envelope `samples` baseband samples before the newest.
+    [[nodiscard]] double envelopeAgo(std::size_t samples) const
+    {
+        return m_envelope[(m_envelopePos - 1 - samples) & (m_envelope.size() - 1)];
+    }
+
+    // The level of the mark that just ended: the mean of the envelope where
+    // the filter saw the mark alone (half a filter in from either end), or
+    // its middle for a mark no longer than the filter.
+    [[nodiscard]] double markLevel() const
+    {
+        const auto run = static_cast<std::size_t>(m_run);
+        const auto tentative = static_cast<std::size_t>(m_tentative);
+        const std::size_t half = m_length / 2;
+        if (run <= m_length + 2)
+            return envelopeAgo(tentative + run / 2);
+        const std::size_t count =
+            std::min(run - 2 * half, m_envelope.size() - tentative - half - 1);
+        double sum = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            sum += envelopeAgo(tentative + half + i);
+        return sum / static_cast<double>(count);
+    }
+
+    void endMark()
+    {
+        const double dot = m_reader->dotSeconds();
+        const double seconds = m_run / m_basebandRate;
+        const double level = markLevel();
+        const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
+        m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0));
+        // A mark far stronger than the level (the tone back from a fade)
+        // moves it at once.
+        if (seconds >= 0.5 * dot)
+            m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
+    }
+
+    int m_rate;
+    int m_decimation;
+    double m_basebandRate;
+    std::size_t m_spectrumSize;
+    std::vector<float> m_recent; // the last m_spectrumSize samples, a ring
+    std::size_t m_recentPos = 0;
+    std::size_t m_fed = 0;
+
+    // Finding the tone.
+    double m_tone = 0;
+    std::vector<float> m_waiting; // sound before the tone is known
+    std::vector<double> m_average;
+    std::size_t m_searched = 0; // samples of m_waiting in m_average
+
+    // Mixing down.
+    Complex m_step{1, 0};
+    Complex m_phasor{1, 0};
+    Complex m_sum{0, 0};
+    int m_count = 0;
+    std::vector<Complex> m_firstLook;
+
+    // The dot-long filter and the level detector.
+    std::vector<Complex> m_ring;
+    std::size_t m_ringPos = 0;
+    std::size_t m_length = 1;
+    Complex m_ringSum{0, 0};
+    double m_filterDot = kDefaultDot;
+    double m_markLevel = 1;
+    double m_noiseLevel = 0;
+    bool m_state = false;
+    double m_run = 0;
+    double m_tentative = 0;
+    Complex m_carrier{0, 0};    // the filtered signal's mean over marks
+    double m_markMagnitude = 0; // and the mean of its magnitude there
+    bool m_coherent = false;
+    Complex m_drift{1, 0}; // the carrier's turn per baseband sample
+    double m_driftAngle = 0;
+    std::size_t m_outOfPhase = 0;
+    std::vector<double> m_envelope; // the detector's input, a ring
+    std::size_t m_envelopePos = 0;
+
+    std::unique_ptr<CharacterReader> m_reader;
+    std::u16string m_text;
+};
+
+SoundDecoder::SoundDecoder(int sampleRate, DecoderOptions options)
+{
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+        throw std::invalid_argument("sample rate out of range");
+    m_impl = std::make_unique<Impl>(sampleRate, options);
+}
+
+SoundDecoder::~SoundDecoder() = default;
+
+void SoundDecoder::feed(std::span<const float> samples) { m_impl->feed(samples); }
+void SoundDecoder::finish() { m_impl->finish(); }
+std::u16string SoundDecoder::takeText() { return m_impl->takeText(); }
+double SoundDecoder::toneHz() const noexcept { return m_impl->toneHz(); }
+double SoundDecoder::wpm() const noexcept { return m_impl->wpm(); }
+double SoundDecoder::levelDb() const noexcept { return m_impl->levelDb(); }
+bool SoundDecoder::keyDown() const noexcept { return m_impl->keyDown(); }
+std::size_t SoundDecoder::samplesFed() const noexcept { return m_impl->samplesFed(); }
+SpectrumView SoundDecoder::spectrum(double lowHz, double highHz, std::size_t bins) const
+{
+    return m_impl->spectrum(lowHz, highHz, bins);
+}
+
+} // namespace tinkvell::decoder

@@ -1,0 +1,86 @@
+#pragma once
+
+// Morse code heard in sound, read as text: the decoder behind the 听码识别
+// window. Samples go in as they come (a file read in blocks or a microphone),
+// text comes out as soon as each character is certain.
+//
+// How it listens: it finds the tone itself (the strongest narrow peak between
+// kMinToneHz and kMaxToneHz) unless it is given one, mixes the sound down to
+// that tone (I/Q) and low-passes it with a filter one dot long, so that its
+// bandwidth follows the speed; a mark is where that envelope stands above a
+// threshold halfway between the tracked mark and noise levels (with
+// hysteresis). The marks and spaces go to a CharacterReader.
+//
+// Not thread-safe: one thread feeds it and asks it.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tinkvell::decoder {
+
+inline constexpr double kMinToneHz = 300;
+inline constexpr double kMaxToneHz = 1200;
+inline constexpr double kMinWpm = 5;
+inline constexpr double kMaxWpm = 60;
+// Rates below this cannot carry the highest tone.
+inline constexpr int kMinSampleRate = 2700;
+inline constexpr int kMaxSampleRate = 768000;
+
+struct DecoderOptions final {
+    double toneHz = 0; // the tone to listen to; 0 finds it
+};
+
+// Power around a frequency, for a spectrum view.
+struct SpectrumView final {
+    double lowHz = 0;
+    double highHz = 0;
+    std::vector<float> levelsDb; // evenly spaced from lowHz to highHz, dB of full scale
+};
+
+class SoundDecoder final {
+public:
+    // `sampleRate` lies in kMinSampleRate .. kMaxSampleRate, else std::invalid_argument.
+    explicit SoundDecoder(int sampleRate, DecoderOptions options = {});
+    ~SoundDecoder();
+    SoundDecoder(const SoundDecoder&) = delete;
+    SoundDecoder& operator=(const SoundDecoder&) = delete;
+
+    // Listens to the next samples (full scale is -1 to 1; values that are not
+    // finite count as 0).
+    void feed(std::span<const float> samples);
+
+    // The input ended: everything still pending is read.
+    void finish();
+
+    // The text read since the last call: characters, a space between words,
+    // and u"(错误)" for a pattern that is no character.
+    [[nodiscard]] std::u16string takeText();
+
+    // The tone being read, in Hz; 0 until one is found.
+    [[nodiscard]] double toneHz() const noexcept;
+
+    // The speed being read, in words per minute; 0 until it is known.
+    [[nodiscard]] double wpm() const noexcept;
+
+    // The level of the last tenth of a second, in dB of full scale (at most
+    // 0, -120 for silence).
+    [[nodiscard]] double levelDb() const noexcept;
+
+    // Whether the decoder hears a mark now.
+    [[nodiscard]] bool keyDown() const noexcept;
+
+    // The spectrum of the most recent sound from lowHz to highHz in `bins` steps.
+    [[nodiscard]] SpectrumView spectrum(double lowHz, double highHz, std::size_t bins) const;
+
+    // The samples fed so far.
+    [[nodiscard]] std::size_t samplesFed() const noexcept;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace tinkvell::decoder

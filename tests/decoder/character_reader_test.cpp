@@ -1,0 +1,168 @@
+// Marks and spaces to text: timing standard and Farnsworth, word spaces, the
+// codec's characters and error marker, repairs of noise, and the speed.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "codec/morse_codec.h"
+#include "decoder/character_reader.h"
+
+namespace {
+
+using namespace tinkvell::decoder;
+
+// Sends a text of patterns ("..." one character, ' ' between words) with the
+// given dot, letter gap and word gap, the space growing as it would in sound.
+std::u16string readPatterns(const std::vector<std::string>& words, double dot, double letterGap,
+                            double wordGap)
+{
+    CharacterReader reader(dot);
+    auto space = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.002)
+            reader.spaceSoFar(t);
+        reader.spaceEnded(seconds);
+    };
+    bool firstCharacter = true;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        std::size_t start = 0;
+        const std::string& word = words[w];
+        while (start < word.size()) {
+            const std::size_t end = std::min(word.find(' ', start), word.size());
+            if (!firstCharacter)
+                space(start == 0 ? wordGap : letterGap);
+            firstCharacter = false;
+            for (std::size_t i = start; i < end; ++i) {
+                if (i > start)
+                    space(dot);
+                reader.mark(word[i] == '.' ? dot : 3 * dot, 1.0);
+            }
+            start = end + 1;
+        }
+    }
+    space(wordGap * 2);
+    reader.finish();
+    return reader.takeText();
+}
+
+TEST(CharacterReader, ReadsTheCodecsCharactersWithWordSpaces)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> words; // characters separated by ' '
+        double letterGap;               // in dots
+        double wordGap;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"standard", {"... --- ...", "-- --- .-. ... ."}, 3, 7, u"sos morse "},
+        {"digits", {".---- ..--- -----"}, 3, 7, u"120 "},
+        {"marks", {"..--.. .-.-.- -..-."}, 3, 7, u"?./ "},
+        {"signals", {"...-.-", "........"}, 3, 7, u"<SK> <HH> "},
+        {"no character", {"... .........", ".-"}, 3, 7, u"s(错误) a "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readPatterns(c.words, 0.06, c.letterGap * 0.06, c.wordGap * 0.06), c.expected)
+            << c.name;
+    }
+}
+
+// Farnsworth spacing at 20/5 WPM: letter gaps of 27 dots, word gaps of 62.
+// The first long gap can only be taken for a word gap; from then on the
+// reader knows the letter gap.
+TEST(CharacterReader, LearnsFarnsworthLetterAndWordGaps)
+{
+    const double dot = 1.2 / 20;
+    const double ta = (60.0 * 20 - 37.2 * 5) / (20.0 * 5);
+    const std::u16string text =
+        readPatterns({".- -...", "-.-. -..", ".- -...", "-.-. -.."}, dot, 3 * ta / 19, 7 * ta / 19);
+    ASSERT_GE(text.size(), 10U);
+    EXPECT_EQ(text.substr(text.size() - 10), u" cd ab cd ")
+        << std::string(text.begin(), text.end());
+}
+
+TEST(CharacterReader, WritesEachCharacterAsSoonAsItsLetterGapIsCertain)
+{
+    CharacterReader reader(0.06);
+    reader.mark(0.06, 1);
+    reader.spaceEnded(0.06);
+    reader.mark(0.18, 1);
+    reader.spaceSoFar(0.10);
+    EXPECT_EQ(reader.takeText(), u"");
+    reader.spaceSoFar(0.13);
+    EXPECT_EQ(reader.takeText(), u"a");
+    reader.spaceSoFar(0.28);
+    EXPECT_EQ(reader.takeText(), u"") << "no word space before the word gap";
+    reader.spaceSoFar(0.32);
+    reader.spaceSoFar(0.9);
+    EXPECT_EQ(reader.takeText(), u" ") << "one word space, however long the silence";
+}
+
+// Noise seen as marks: a weak blip in a letter gap is dropped; a gap too short
+// for a gap inside a character between two halves of a dash is closed when
+// that makes the only valid reading.
+TEST(CharacterReader, RepairsWhatNoiseDidToACharacter)
+{
+    CharacterReader reader(0.06);
+    reader.mark(0.18, 1); // k: -.-
+    reader.spaceEnded(0.06);
+    reader.mark(0.06, 1);
+    reader.spaceEnded(0.06);
+    reader.mark(0.18, 1);
+    reader.spaceEnded(0.2);
+    reader.mark(0.02, 0.55); // a blip between the characters
+    reader.spaceEnded(0.2);
+    reader.mark(0.18, 1); // m: --
+    reader.spaceEnded(0.06);
+    reader.mark(0.18, 1);
+    reader.spaceEnded(0.5);
+    // 0 (-----) whose fourth dash has a short dropout: six marks make no character.
+    for (int i = 0; i < 5; ++i) {
+        if (i == 3) {
+            reader.mark(0.08, 1);
+            reader.spaceEnded(0.022);
+            reader.mark(0.08, 1);
+        } else {
+            reader.mark(0.18, 1);
+        }
+        reader.spaceEnded(i == 4 ? 0.5 : 0.06);
+    }
+    reader.finish();
+    EXPECT_EQ(reader.takeText(), u"km 0 ");
+}
+
+TEST(CharacterReader, FollowsASpeedChange)
+{
+    CharacterReader reader(1.2 / 15);
+    auto send = [&](double dot, int characters) {
+        for (int c = 0; c < characters; ++c) {
+            reader.mark(3 * dot, 1); // n: -.
+            reader.spaceEnded(dot);
+            reader.mark(dot, 1);
+            reader.spaceEnded(3 * dot);
+        }
+    };
+    send(1.2 / 15, 6);
+    EXPECT_NEAR(1.2 / reader.dotSeconds(), 15, 1);
+    send(1.2 / 30, 8);
+    EXPECT_NEAR(1.2 / reader.dotSeconds(), 30, 2);
+    send(1.2 / 8, 10);
+    EXPECT_NEAR(1.2 / reader.dotSeconds(), 8, 1);
+    reader.finish();
+    const std::u16string text = reader.takeText();
+    EXPECT_EQ(text.substr(text.size() - 6), u"nnnnnn") << "all but two characters after the change";
+}
+
+TEST(CharacterReader, CharacterOfFollowsTheCodec)
+{
+    EXPECT_EQ(characterOf(".-"), u"a");
+    EXPECT_EQ(characterOf("-----"), u"0");
+    EXPECT_EQ(characterOf(".-.-.-"), u".");
+    EXPECT_EQ(characterOf("...---..."), u"<SOS>");
+    EXPECT_EQ(characterOf("..--"), u"");
+    EXPECT_EQ(characterOf(""), u"");
+    EXPECT_EQ(characterOf(".........."), u"") << "longer than any character";
+}
+
+} // namespace

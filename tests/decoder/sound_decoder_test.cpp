@@ -1,0 +1,213 @@
+// The sound decoder on generated Morse sound: speeds, tones, rates, noise,
+// hand-sent timing, Farnsworth spacing, a speed change, fading, a given tone
+// beside a stronger carrier, and what it reports along the way. The error
+// rates allowed here lie above the benchmark's figures, so that no seed is
+// unlucky enough to fail.
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decoder/sound_decoder.h"
+#include "tests/decoder/test_signal.h"
+
+namespace {
+
+using namespace tinkvell;
+
+std::string narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+struct Decoded final {
+    std::u16string text;
+    double toneHz = 0;
+    double wpm = 0;
+};
+
+Decoded decodeSignal(const std::vector<float>& samples, int rate, std::size_t block = 4096,
+                     decoder::DecoderOptions options = {})
+{
+    decoder::SoundDecoder decoder(rate, options);
+    Decoded out;
+    for (std::size_t i = 0; i < samples.size(); i += block) {
+        decoder.feed(
+            std::span<const float>(samples).subspan(i, std::min(block, samples.size() - i)));
+        out.text += decoder.takeText();
+    }
+    decoder.finish();
+    out.text += decoder.takeText();
+    out.toneHz = decoder.toneHz();
+    out.wpm = decoder.wpm();
+    return out;
+}
+
+struct Case {
+    const char* name;
+    double wpm;
+    double effectiveWpm;
+    double toneHz;
+    int rate;
+    double snrDb;
+    double spread;
+    double fadingDepth;
+    std::size_t characters;
+    double maxCer;
+};
+
+TEST(SoundDecoder, ReadsGeneratedSound)
+{
+    const Case cases[] = {
+        {"clean 5 WPM 300 Hz", 5, 5, 300, 8000, 200, 0, 0, 25, 0},
+        {"clean 20 WPM 700 Hz", 20, 20, 700, 8000, 200, 0, 0, 100, 0},
+        {"clean 35 WPM 950 Hz 11025 Hz", 35, 35, 950, 11025, 200, 0, 0, 100, 0},
+        {"clean 60 WPM 1200 Hz 48 kHz", 60, 60, 1200, 48000, 200, 0, 0, 100, 0},
+        {"Farnsworth 18/8", 18, 8, 600, 8000, 20, 0, 0, 60, 0.02},
+        {"20 WPM at -6 dB", 20, 20, 650, 8000, -6, 0, 0, 150, 0.03},
+        {"hand-sent 10 % at +10 dB", 20, 20, 800, 8000, 10, 0.1, 0, 150, 0.03},
+        {"fading 50 % at +6 dB", 20, 20, 700, 8000, 6, 0, 0.5, 150, 0.02},
+    };
+    for (const Case& c : cases) {
+        test::SignalSpec spec;
+        const std::string reference = test::randomGroups(c.characters, 11);
+        spec.parts.push_back({reference, {c.wpm, c.effectiveWpm}});
+        spec.toneHz = c.toneHz;
+        spec.sampleRate = c.rate;
+        spec.snrDb = c.snrDb;
+        spec.spread = c.spread;
+        spec.fadingDepth = c.fadingDepth;
+        spec.seed = 5;
+        const Decoded decoded = decodeSignal(test::makeSignal(spec), c.rate);
+        EXPECT_LE(test::characterErrorRate(reference, decoded.text), c.maxCer)
+            << c.name << "\n  sent: " << reference << "\n  read: " << narrow(decoded.text);
+        EXPECT_NEAR(decoded.toneHz, c.toneHz, 3) << c.name;
+        EXPECT_NEAR(decoded.wpm, c.wpm, c.wpm * 0.1) << c.name;
+    }
+}
+
+TEST(SoundDecoder, FollowsASpeedChangeInMidText)
+{
+    test::SignalSpec spec;
+    const std::string slow = test::randomGroups(40, 3);
+    const std::string fast = test::randomGroups(40, 4);
+    std::string both = slow;
+    both.append(1, ' ');
+    spec.parts.push_back({both, {15, 15}});
+    spec.parts.push_back({fast, {30, 30}});
+    both.append(fast);
+    spec.snrDb = 15;
+    const Decoded decoded = decodeSignal(test::makeSignal(spec), spec.sampleRate);
+    // The few characters sent while the speed changes may be misread.
+    EXPECT_LE(test::characterErrorRate(both, decoded.text), 0.08) << narrow(decoded.text);
+    EXPECT_NEAR(decoded.wpm, 30, 3);
+}
+
+// A steady carrier twice as strong as the Morse is what the tone finder
+// takes; given the Morse tone, the decoder reads past the carrier.
+TEST(SoundDecoder, ListensToAGivenTone)
+{
+    test::SignalSpec spec;
+    const std::string reference = test::randomGroups(40, 8);
+    spec.parts.push_back({reference, {20, 20}});
+    spec.toneHz = 500;
+    spec.interferenceHz = 900;
+    spec.interferenceLevel = 2;
+    spec.snrDb = 20;
+    const std::vector<float> samples = test::makeSignal(spec);
+    EXPECT_NEAR(decodeSignal(samples, spec.sampleRate).toneHz, 900, 3);
+    decoder::DecoderOptions options;
+    options.toneHz = 500;
+    const Decoded decoded = decodeSignal(samples, spec.sampleRate, 4096, options);
+    EXPECT_DOUBLE_EQ(decoded.toneHz, 500);
+    EXPECT_LE(test::characterErrorRate(reference, decoded.text), 0.03) << narrow(decoded.text);
+}
+
+TEST(SoundDecoder, FindsAToneThatStartsLate)
+{
+    test::SignalSpec spec;
+    const std::string reference = test::randomGroups(30, 9);
+    spec.parts.push_back({reference, {25, 25}});
+    spec.toneHz = 1000;
+    spec.snrDb = 0;
+    spec.leadSeconds = 9; // noise alone, longer than the tone search keeps
+    const Decoded decoded = decodeSignal(test::makeSignal(spec), spec.sampleRate);
+    EXPECT_LE(test::characterErrorRate(reference, decoded.text), 0.04) << narrow(decoded.text);
+}
+
+TEST(SoundDecoder, NoiseAloneReadsAsNothing)
+{
+    test::SignalSpec spec;
+    spec.parts.push_back({"", {20, 20}});
+    spec.snrDb = -3;
+    spec.tailSeconds = 12;
+    const Decoded decoded = decodeSignal(test::makeSignal(spec), spec.sampleRate);
+    EXPECT_EQ(decoded.text, u"");
+    EXPECT_EQ(decoded.toneHz, 0);
+    EXPECT_EQ(decoded.wpm, 0);
+}
+
+// The same sound cut into different blocks reads the same, and the text
+// comes out while the sound is still coming in.
+TEST(SoundDecoder, StreamsTheSameWhateverTheBlocks)
+{
+    test::SignalSpec spec;
+    const std::string reference = test::randomGroups(40, 12);
+    spec.parts.push_back({reference, {22, 22}});
+    spec.snrDb = 0;
+    const std::vector<float> samples = test::makeSignal(spec);
+    const std::u16string whole = decodeSignal(samples, spec.sampleRate, samples.size()).text;
+    for (std::size_t block : {std::size_t{1}, std::size_t{37}, std::size_t{1000}}) {
+        EXPECT_EQ(decodeSignal(samples, spec.sampleRate, block).text, whole) << block;
+    }
+    decoder::SoundDecoder decoder(spec.sampleRate);
+    decoder.feed(samples);
+    const std::u16string before = decoder.takeText();
+    EXPECT_GE(test::comparable(before).size() + 1, test::comparable(whole).size())
+        << "all but the last character before the end of the input";
+}
+
+TEST(SoundDecoder, ReportsLevelAndSpectrum)
+{
+    test::SignalSpec spec;
+    spec.parts.push_back({"t", {5, 5}}); // one dash of 0.72 s
+    spec.toneHz = 800;
+    spec.leadSeconds = 0.2;
+    spec.tailSeconds = 0;
+    std::vector<float> samples = test::makeSignal(spec);
+    samples.resize(static_cast<std::size_t>(0.7 * spec.sampleRate)); // stop inside the dash
+    decoder::SoundDecoder decoder(spec.sampleRate);
+    EXPECT_EQ(decoder.levelDb(), -120);
+    decoder.feed(samples);
+    const double rmsDb = 20 * std::log10(test::kAmplitude / std::sqrt(2.0));
+    EXPECT_NEAR(decoder.levelDb(), rmsDb, 0.5);
+    EXPECT_EQ(decoder.samplesFed(), samples.size());
+    const decoder::SpectrumView view = decoder.spectrum(600, 1000, 41);
+    ASSERT_EQ(view.levelsDb.size(), 41U);
+    const auto peak = std::max_element(view.levelsDb.begin(), view.levelsDb.end());
+    EXPECT_EQ(peak - view.levelsDb.begin(), 20) << "the peak at 800 Hz";
+    EXPECT_NEAR(*peak, 20 * std::log10(test::kAmplitude), 2)
+        << "a sine's level in dB of full scale";
+    EXPECT_LT(view.levelsDb.front(), *peak - 40);
+}
+
+TEST(SoundDecoder, TakesOnlyUsableRatesAndAnySamples)
+{
+    EXPECT_THROW(decoder::SoundDecoder(1000), std::invalid_argument);
+    EXPECT_THROW(decoder::SoundDecoder(0), std::invalid_argument);
+    EXPECT_NO_THROW(decoder::SoundDecoder(decoder::kMinSampleRate));
+    decoder::SoundDecoder decoder(8000);
+    const std::vector<float> odd = {NAN, INFINITY, -INFINITY, 1e30F, -1e30F, 0.5F};
+    for (int i = 0; i < 10000; ++i)
+        decoder.feed(odd);
+    decoder.finish();
+    EXPECT_LE(decoder.levelDb(), 0);
+}
+
+} // namespace
