@@ -27,7 +27,7 @@
 // select_all_copy also checks that the clipboard holds exactly the text.
 //
 // RepeatedConversions/<size> gives the memory held after 20 and 66 clicks on
-// 明文转电码 with the same text (after_20_MB, after_66_MB): the undo history
+// 明文转电码 with the same text (held_after_20_MB, held_after_66_MB): the undo history
 // keeps within its byte budget, so the figure stays bounded however often the
 // user repeats; below 8 MiB also the figure with the budget off.
 //
@@ -554,10 +554,16 @@ void runMemory(benchmark::State& state, int mib)
     state.counters["base_peak_per_utf16"] = old / utf16;
 }
 
-// The allocated bytes above those before, after `count` clicks on 明文转电码 of
-// the translation window with the plain text, each result gone in whole.
-// `afterTwenty` takes the figure after the 20th click.
-double afterConversions(int mib, int count, qsizetype undoBudget, double& afterTwenty)
+// The bytes allocated after `count` clicks on 明文转电码 of the translation
+// window with the plain text, each result gone in whole (in `figures`: before
+// the first click, after the 20th and after the last); false when the window
+// or its controls are missing.
+struct Held final {
+    double before = 0;
+    double afterTwenty = 0;
+    double afterAll = 0;
+};
+bool afterConversions(int mib, int count, qsizetype undoBudget, Held& figures)
 {
     ManagedWindow* window = tinkvell::bench::windowManager().ensureCreated(WindowId::Form2);
     window->show();
@@ -566,50 +572,52 @@ double afterConversions(int mib, int count, qsizetype undoBudget, double& afterT
     auto* target = window->findChild<TextBox*>(QStringLiteral("T1"));
     auto* button = window->findChild<KitButton*>(QStringLiteral("jcbutton2"));
     if (source == nullptr || target == nullptr || button == nullptr)
-        return -1;
+        return false;
     source->setText(texts(mib).plain);
     drain(source);
     target->setText(QString());
     drain(target);
     target->setUndoBudget(undoBudget);
-    const double before = allocatedBytes();
+    figures.before = allocatedBytes();
     for (int n = 1; n <= count; ++n) {
         button->click();
         drain(target);
         if (n == 20)
-            afterTwenty = allocatedBytes() - before;
+            figures.afterTwenty = allocatedBytes();
     }
-    const double after = allocatedBytes() - before;
+    figures.afterAll = allocatedBytes();
     target->setUndoBudget(TextBox::kUndoBudgetBytes);
     target->setText(QString());
     source->setText(QString());
     drain(target);
-    return after;
+    return true;
 }
 
-// RepeatedConversions/<size>: the memory held after 20 and 66 conversions of
-// the same text into the Morse box, whose undo history keeps within its
-// budget; at sizes below 8 MiB also after 20 with the budget off
-// (unbounded_after_20_MB), as the box was before it had one.
+// RepeatedConversions/<size>: the bytes allocated in all, in MB, before the
+// first conversion into the Morse box (held_before_MB) and after 20 and 66
+// conversions of the same text (held_after_20_MB, held_after_66_MB), with the
+// undo history in its budget; at sizes below 8 MiB also after 20 with the
+// budget off (unbounded_after_20_MB), as the box was before it had one.
 void runRepeatedConversions(benchmark::State& state, int mib)
 {
-    double after20 = 0;
-    double after66 = 0;
-    double unbounded20 = 0;
+    Held bounded;
+    Held unbounded;
+    bool found = true;
     for (auto _ : state) {
-        after66 = afterConversions(mib, 66, TextBox::kUndoBudgetBytes, after20);
-        if (mib < 8)
-            (void)afterConversions(mib, 20, std::numeric_limits<qsizetype>::max(), unbounded20);
+        found = afterConversions(mib, 66, TextBox::kUndoBudgetBytes, bounded);
+        if (found && mib < 8)
+            found = afterConversions(mib, 20, std::numeric_limits<qsizetype>::max(), unbounded);
         state.SetIterationTime(1);
     }
-    if (after66 < 0) {
+    if (!found) {
         state.SkipWithError("the window or its controls are missing");
         return;
     }
-    state.counters["after_20_MB"] = after20 / 1e6;
-    state.counters["after_66_MB"] = after66 / 1e6;
+    state.counters["held_before_MB"] = bounded.before / 1e6;
+    state.counters["held_after_20_MB"] = bounded.afterTwenty / 1e6;
+    state.counters["held_after_66_MB"] = bounded.afterAll / 1e6;
     if (mib < 8)
-        state.counters["unbounded_after_20_MB"] = unbounded20 / 1e6;
+        state.counters["unbounded_after_20_MB"] = unbounded.afterTwenty / 1e6;
 }
 
 // Words of the plain text joined by no-break spaces instead of spaces.

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "text/large_text.h"
+#include "ui/widgets/pieced_text.h"
 #include "ui/widgets/text_box_accessible.h"
 
 namespace tinkvell::ui {
@@ -23,204 +24,10 @@ namespace {
 // shorter ones lay out quickly either way.
 constexpr qsizetype kLongRun = 2000;
 
-// The block property that marks a block as continuing the paragraph before it.
-constexpr int kContinuesParagraph = QTextFormat::UserProperty + 0x7B1;
-
 // How long one idle slice of a replacement may take, in milliseconds.
 constexpr qint64 kSliceMilliseconds = 4;
 
-// What stands before a piece of text.
-enum BreakBefore : int {
-    NoBreak = 0,        // the piece goes on where the cursor is
-    HiddenBreak = 1,    // a break between two pieces of one paragraph
-    ParagraphBreak = 2, // a paragraph break of the text
-};
-
-// The characters the box keeps as paragraph breaks, as Qt's documents do:
-// the line feed, the carriage return (alone or before a line feed), the
-// paragraph separator, and the two frame marks that the documents reserve.
-bool isParagraphBreak(QChar c)
-{
-    const char16_t unit = c.unicode();
-    return unit == u'\n' || unit == u'\r' || unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1;
-}
-
-// The spaces after which a line may end. No-break spaces (U+00A0, U+2007,
-// U+202F) and the word joiner are left out: they join what stands around them.
-bool isBreakingSpace(QChar c)
-{
-    const char16_t unit = c.unicode();
-    return unit == u' ' || unit == u'\t' || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x2006) ||
-           (unit >= 0x2008 && unit <= 0x200B) || unit == 0x205F || unit == 0x3000;
-}
-
-// The CJK characters, each of which may stand at a line end.
-bool isCjk(QChar c)
-{
-    const char16_t unit = c.unicode();
-    return (unit >= 0x2E80 && unit < 0xA000) || (unit >= 0xAC00 && unit < 0xD7A4) ||
-           (unit >= 0xF900 && unit < 0xFB00) || (unit >= 0xFF00 && unit < 0xFFF0);
-}
-
-// Ideographs, kana and hangul syllables: a line may break between two of them.
-bool isIdeograph(QChar c)
-{
-    const char16_t unit = c.unicode();
-    return (unit >= 0x3041 && unit <= 0x30FF) || (unit >= 0x3400 && unit <= 0x4DBF) ||
-           (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0xAC00 && unit <= 0xD7A3) ||
-           (unit >= 0xF900 && unit <= 0xFAFF);
-}
-
-// Whether a line may break before or after the character.
-bool offersBreak(QChar c)
-{
-    const char16_t unit = c.unicode();
-    return isBreakingSpace(c) || isParagraphBreak(c) || unit == 0x2028 || unit == 0x0B ||
-           unit == 0x0C || unit == 0x85 || isCjk(c);
-}
-
-// Whether a line may break between the two characters.
-bool breaksBetween(QChar before, QChar after)
-{
-    return (isBreakingSpace(before) && !isBreakingSpace(after) && !after.isMark()) ||
-           (isIdeograph(before) && isIdeograph(after));
-}
-
-// Whether a cut between the two characters leaves every character whole.
-bool splitsNoCharacter(QChar before, QChar after)
-{
-    return !before.isHighSurrogate() && !after.isLowSurrogate() && !after.isMark() &&
-           before.unicode() != 0x200D && after.unicode() != 0x200D;
-}
-
-// Where a piece starting at `from` ends, in a paragraph that goes on well past
-// it: after a breaking space or between two ideographs near kPieceLength, so
-// that the line ends a reader sees do not move; in a run without such a place
-// (binary digits, Morse code without spaces) anywhere that cuts no character.
-qsizetype pieceEnd(QStringView text, qsizetype from)
-{
-    const qsizetype target = from + TextBox::kPieceLength;
-    for (qsizetype i = target; i > from + TextBox::kPieceLength / 2; --i) {
-        if (breaksBetween(text[i - 1], text[i])) {
-            return i;
-        }
-    }
-    for (qsizetype i = target; i > from + 1; --i) {
-        if (splitsNoCharacter(text[i - 1], text[i])) {
-            return i;
-        }
-    }
-    return target;
-}
-
-// One piece of a text: the characters from `from` to `to`, and what stands before them.
-struct Piece final {
-    qsizetype from = 0;
-    qsizetype to = 0;
-    int breakBefore = NoBreak;
-};
-
-// The next piece of `text` from where `position` stands: a paragraph up to
-// kSplitAbove characters whole, a longer one in pieces of about kPieceLength.
-template <class Reader>
-Piece readPiece(QStringView text, Reader& reader)
-{
-    const qsizetype from = reader.position;
-    const int breakBefore = reader.breakBefore;
-    const qsizetype limit = std::min(text.size(), from + TextBox::kSplitAbove + 1);
-    qsizetype end = from;
-    while (end < limit && !isParagraphBreak(text[end])) {
-        ++end;
-    }
-    if (end == limit && limit < text.size()) {
-        const qsizetype cut = pieceEnd(text, from);
-        reader.position = cut;
-        reader.breakBefore = HiddenBreak;
-        return {from, cut, breakBefore};
-    }
-    if (end < text.size()) {
-        if (text[end] != u'\n') {
-            reader.onlyLineFeeds = false;
-        }
-        qsizetype next = end + 1;
-        if (text[end] == u'\r' && next < text.size() && text[next] == u'\n') {
-            ++next;
-        }
-        reader.position = next;
-        reader.breakBefore = ParagraphBreak;
-        return {from, end, breakBefore};
-    }
-    reader.position = text.size();
-    reader.done = true;
-    return {from, text.size(), breakBefore};
-}
-
-// The text with every paragraph break the box knows as a line feed.
-QString withLineFeeds(QStringView text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!isParagraphBreak(c)) {
-            result.append(c);
-        } else if (!(c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
-            result.append(u'\n');
-        }
-    }
-    return result;
-}
-
-QTextBlockFormat pieceFormat(int breakBefore)
-{
-    QTextBlockFormat format;
-    if (breakBefore == HiddenBreak) {
-        format.setProperty(kContinuesParagraph, true);
-    }
-    return format;
-}
-
-// Whether a break that is not in the text stands right before `position`.
-bool hiddenBreakBefore(const QTextDocument& document, int position)
-{
-    const QTextBlock block = document.findBlock(position);
-    return position > 0 && block.position() == position && TextBox::continuesParagraph(block);
-}
-
-// Whether a break that is not in the text stands right after `position`.
-bool hiddenBreakAfter(const QTextDocument& document, int position)
-{
-    const QTextBlock block = document.findBlock(position);
-    return block.isValid() && position == block.position() + block.length() - 1 &&
-           TextBox::continuesParagraph(block.next());
-}
-
-// Whether a caret move from `before` to `after` crossed nothing but a hidden break.
-bool stayedInPlace(const QTextDocument& document, int before, int after)
-{
-    return before == after ||
-           (std::abs(before - after) == 1 && hiddenBreakAfter(document, std::min(before, after)));
-}
-
-// Whether the block or a neighbour is a piece of a long paragraph.
-bool isInPieces(const QTextBlock& block)
-{
-    return TextBox::continuesParagraph(block) || TextBox::continuesParagraph(block.next());
-}
-
 } // namespace
-
-bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
-{
-    qsizetype run = 0;
-    for (QChar c : text) {
-        run = offersBreak(c) ? 0 : run + 1;
-        if (run > limit) {
-            return true;
-        }
-    }
-    return false;
-}
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -245,7 +52,7 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 
 bool TextBox::continuesParagraph(const QTextBlock& block)
 {
-    return block.isValid() && block.blockFormat().boolProperty(kContinuesParagraph);
+    return pieced::continuesParagraph(block);
 }
 
 QString TextBox::text() const
@@ -255,72 +62,27 @@ QString TextBox::text() const
     }
     QString text = textBetween(0, document()->characterCount() - 1);
     if (m_filling) {
-        if (m_reader.breakBefore == ParagraphBreak) {
+        if (m_reader.breakBefore == pieced::ParagraphBreak) {
             text.append(u'\n');
         }
-        text.append(withLineFeeds(QStringView(m_pending).sliced(m_reader.position)));
+        text.append(pieced::withLineFeeds(QStringView(m_pending).sliced(m_reader.position)));
     }
     return text;
 }
 
 qsizetype TextBox::textOffset(int position) const
 {
-    // Every character of the document is in the text but the hidden breaks.
-    qsizetype hidden = 0;
-    for (QTextBlock block = document()->begin().next();
-         block.isValid() && block.position() <= position; block = block.next()) {
-        if (continuesParagraph(block)) {
-            ++hidden;
-        }
-    }
-    return position - hidden;
+    return pieced::textOffset(*document(), position);
 }
 
 int TextBox::documentPosition(qsizetype offset) const
 {
-    qsizetype hidden = 0;
-    QTextBlock block = document()->begin();
-    for (;;) {
-        const QTextBlock next = block.next();
-        // The end of a piece and the start of the next one are one place: the start.
-        const qsizetype end = block.position() + block.length() - 1 - hidden;
-        if (!next.isValid() || offset < end || (offset == end && !continuesParagraph(next))) {
-            return static_cast<int>(
-                std::min<qsizetype>(block.position() + offset - (block.position() - hidden),
-                                    block.position() + block.length() - 1));
-        }
-        if (continuesParagraph(next)) {
-            ++hidden;
-        }
-        block = next;
-    }
+    return pieced::documentPosition(*document(), offset);
 }
 
 QString TextBox::textBetween(int from, int to) const
 {
-    const QTextDocument* doc = document();
-    const int end = doc->characterCount() - 1;
-    from = std::clamp(from, 0, end);
-    to = std::clamp(to, from, end);
-    // Block by block, so that no second copy of a long text is ever made:
-    // every block break in the range reads as a line feed, or as nothing when
-    // it only divides a long paragraph.
-    QString result;
-    result.reserve(to - from);
-    text::adviseHugePages(result.data(), static_cast<std::size_t>(result.capacity()) * 2);
-    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        const int start = block.position();
-        if (start > from && !continuesParagraph(block)) {
-            result.append(u'\n');
-        }
-        const int first = std::max(from, start) - start;
-        const int last = std::min(to, start + block.length() - 1) - start;
-        if (last > first) {
-            result.append(QStringView(block.text()).sliced(first, last - first));
-        }
-    }
-    return result;
+    return pieced::textBetween(*document(), from, to);
 }
 
 void TextBox::highlightText(qsizetype from, qsizetype to, const QTextCharFormat& format)
@@ -541,34 +303,24 @@ void TextBox::insertPending(QTextCursor& cursor, qsizetype amount)
     qsizetype inserted = 0;
     const QStringView text(m_pending);
     while (!m_reader.done && inserted < amount) {
-        const Piece piece = readPiece(text, m_reader);
+        const pieced::Piece piece = pieced::readPiece(text, m_reader);
         const QStringView part = text.sliced(piece.from, piece.to - piece.from);
-        noteRuns(part, piece.breakBefore != HiddenBreak);
-        if (piece.breakBefore != NoBreak) {
-            cursor.insertBlock(pieceFormat(piece.breakBefore));
-        }
-        if (!part.isEmpty()) {
-            cursor.insertText(part.toString());
-        }
+        noteRuns(part, piece.breakBefore != pieced::HiddenBreak);
+        pieced::insertPiece(cursor, part, piece.breakBefore);
         inserted += part.size() + 1;
     }
 }
 
 bool TextBox::insertPieces(QTextCursor& cursor, const QString& text)
 {
-    Reader reader;
+    pieced::Reader reader;
     m_runLength = 0;
     m_sawLongRun = wordWrapMode() == QTextOption::WrapAnywhere;
     while (!reader.done) {
-        const Piece piece = readPiece(QStringView(text), reader);
+        const pieced::Piece piece = pieced::readPiece(QStringView(text), reader);
         const QStringView part = QStringView(text).sliced(piece.from, piece.to - piece.from);
-        noteRuns(part, piece.breakBefore == ParagraphBreak);
-        if (piece.breakBefore != NoBreak) {
-            cursor.insertBlock(pieceFormat(piece.breakBefore));
-        }
-        if (!part.isEmpty()) {
-            cursor.insertText(part.toString());
-        }
+        noteRuns(part, piece.breakBefore == pieced::ParagraphBreak);
+        pieced::insertPiece(cursor, part, piece.breakBefore);
     }
     return reader.onlyLineFeeds;
 }
@@ -582,7 +334,7 @@ void TextBox::noteRuns(QStringView piece, bool startsParagraph)
         return;
     }
     for (QChar c : piece) {
-        m_runLength = offersBreak(c) ? 0 : m_runLength + 1;
+        m_runLength = pieced::offersBreak(c) ? 0 : m_runLength + 1;
         if (m_runLength > kLongRun) {
             m_sawLongRun = true;
             setWrapMode(QTextOption::WrapAnywhere);
@@ -611,14 +363,14 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
     const bool erase = event->matches(QKeySequence::Delete);
     if (!isReadOnly() && (backspace || erase) && !textCursor().hasSelection() &&
-        isInPieces(textCursor().block())) {
+        pieced::isInPieces(textCursor().block())) {
         // The character next to the caret across a hidden break goes, not the break.
         QTextCursor cursor = textCursor();
         int position = cursor.position();
-        while (backspace && hiddenBreakBefore(doc, position)) {
+        while (backspace && pieced::hiddenBreakBefore(doc, position)) {
             --position;
         }
-        while (erase && hiddenBreakAfter(doc, position)) {
+        while (erase && pieced::hiddenBreakAfter(doc, position)) {
             ++position;
         }
         cursor.setPosition(position);
@@ -665,14 +417,14 @@ void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
 {
     const QTextDocument& doc = *document();
     QTextCursor cursor = textCursor();
-    if (!isInPieces(cursor.block())) {
+    if (!pieced::isInPieces(cursor.block())) {
         return;
     }
     // The end of a piece and the start of the next are one place in the text:
     // the caret rests at the start and never stops twice there.
     bool moved = false;
-    while (hiddenBreakAfter(doc, cursor.position()) ||
-           stayedInPlace(doc, before, cursor.position())) {
+    while (pieced::hiddenBreakAfter(doc, cursor.position()) ||
+           pieced::stayedInPlace(doc, before, cursor.position())) {
         if (!cursor.movePosition(again, mode)) {
             break;
         }
@@ -690,18 +442,13 @@ void TextBox::divideGrownBlock(const QTextBlock& block)
     if (block.length() <= 2 * kSplitAbove) {
         return;
     }
-    const QString text = block.text();
+    const std::vector<qsizetype> cuts = pieced::cutsOf(block.text());
     QTextCursor cursor(document());
     cursor.joinPreviousEditBlock();
     // From the end, so that the earlier positions stay where they are.
-    std::vector<qsizetype> cuts;
-    for (qsizetype from = 0; text.size() - from > kSplitAbove;) {
-        from = pieceEnd(text, from);
-        cuts.push_back(from);
-    }
     for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
         cursor.setPosition(block.position() + static_cast<int>(*cut));
-        cursor.insertBlock(pieceFormat(HiddenBreak));
+        cursor.insertBlock(pieced::pieceFormat(pieced::HiddenBreak));
     }
     cursor.endEditBlock();
 }
@@ -734,7 +481,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     const qsizetype last = first + length;
     const qsizetype blockFirst = textOffset(block.position());
     const qsizetype blockLast = blockFirst + block.length() - 1;
-    if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(block) ||
+    if (isReadOnly() || (start == 0 && length == 0) || !pieced::isInPieces(block) ||
         (first >= blockFirst && last <= blockLast)) {
         QPlainTextEdit::inputMethodEvent(event);
         if (!isReadOnly() && length > 0) {

@@ -19,6 +19,11 @@
 // number) in time that grows with the square of its length when it wraps at
 // word boundaries, so the box wraps anywhere while it holds such a run; a run
 // that long fills whole lines anyway, so only the other words' line ends change.
+//
+// Where the pieces are cut and how document positions map to text offsets is
+// the model's (ui/widgets/pieced_text.h, no widget); what assistive
+// technology reads and sets is ui/widgets/text_box_accessible.h; this class is
+// the widget: events, filling, wrapping and the undo budget.
 
 #include <functional>
 
@@ -27,6 +32,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextOption>
+
+#include "ui/widgets/pieced_text.h"
 
 class QTextBlock;
 
@@ -37,9 +44,9 @@ class TextBox final : public QPlainTextEdit {
 
 public:
     // A paragraph longer than this is held as several blocks.
-    static constexpr qsizetype kSplitAbove = 8192;
+    static constexpr qsizetype kSplitAbove = pieced::kSplitAbove;
     // The length those blocks aim at.
-    static constexpr qsizetype kPieceLength = 4096;
+    static constexpr qsizetype kPieceLength = pieced::kPieceLength;
     // How much of a replacement text goes in at once; the rest follows when idle.
     static constexpr qsizetype kFirstPart = 65536;
 
@@ -152,14 +159,6 @@ private:
     // Removes the block if it is an empty piece that an edit left behind.
     void removeEmptyPiece(const QTextBlock& block);
 
-    // Where the reading of a text into pieces stands.
-    struct Reader final {
-        qsizetype position = 0; // where the next piece starts
-        int breakBefore = 0;    // what stands before it: none, a hidden break, a paragraph break
-        bool done = false;
-        bool onlyLineFeeds = true; // whether every paragraph break so far was a line feed
-    };
-
     // Drops the undo history, and every character the document kept for it,
     // when it has grown past the budget; the text, caret and selection stay.
     void keepUndoWithinBudget();
@@ -171,7 +170,7 @@ private:
     QString m_known;   // the whole text, when it is known without reading the document
     bool m_isKnown = false;
     bool m_changing = false; // whether the box itself is changing the document
-    Reader m_reader;         // how far it went in
+    pieced::Reader m_reader; // how far it went in
     bool m_filling = false;
     bool m_fillScheduled = false;
     qsizetype m_runLength = 0; // the unbreakable run at the end of what went in
@@ -179,9 +178,5 @@ private:
     qsizetype m_undoBudget = kUndoBudgetBytes;
     qsizetype m_historyBytes = 0; // text that went in since the history was dropped
 };
-
-// Whether the text holds a run of more than `limit` characters that offers no
-// place to break a line (no breaking space, no CJK character).
-[[nodiscard]] bool hasLongUnbreakableRun(QStringView text, qsizetype limit);
 
 } // namespace tinkvell::ui
