@@ -234,7 +234,7 @@ void BM_FirstStepDecode(benchmark::State& state)
         benchmark::DoNotOptimize(part);
     }
 }
-BENCHMARK(BM_FirstStepDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStepDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Chinese text with both options: characters with telegraph codes, marks,
 // upper-case words and numbers, in the proportions of an ordinary message.

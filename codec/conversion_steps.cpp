@@ -56,12 +56,13 @@ std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& sy
 std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& symbols,
                                              const CodecOptions& options, std::size_t maxUnits)
 {
-    if (options.extendedCharacters || !symbols.usable() || morse.empty())
+    if (!symbols.usable() || morse.empty())
         return std::nullopt;
     try {
         if (options.telegraphCode)
-            return stepsOf(detail::telegraphDecoderWalk(morse, symbols, maxUnits));
-        return stepsOf(detail::decoderWalk(morse, symbols, maxUnits));
+            return stepsOf(
+                detail::telegraphDecoderWalk(morse, symbols, maxUnits, options.extendedCharacters));
+        return stepsOf(detail::decoderWalk(morse, symbols, maxUnits, options.extendedCharacters));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

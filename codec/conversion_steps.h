@@ -48,9 +48,9 @@ private:
                                                            std::size_t maxUnits = kMaxResultUnits);
 
 // Morse text to plain text in steps; std::nullopt when the text is to be
-// converted with decode() instead: a refusal, the extended characters on, a result that
-// might grow beyond `maxUnits`, or symbol strings that only the general
-// decoder reads (a separator of more than one unit, long dot or dash strings).
+// converted with decode() instead: a refusal, a result that might grow beyond
+// `maxUnits`, or symbol strings that only the general decoder reads (a
+// separator of more than one unit, long dot or dash strings).
 [[nodiscard]] std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& symbols,
                                                            const CodecOptions& options,
                                                            std::size_t maxUnits = kMaxResultUnits);

@@ -461,188 +461,6 @@ std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& s
     return result;
 }
 
-// A one-unit dot, dash and separator, the common case: the code of each unit
-// run is its number in binary (a dash is a one) behind a leading one, and
-// the codes of up to kLongest elements index a table of one-unit readings.
-class BinaryCodes final {
-public:
-    static constexpr std::uint8_t kDot = 0;
-    static constexpr std::uint8_t kDash = 1;
-    static constexpr std::uint8_t kOther = 2;
-    static constexpr std::uint8_t kDelimiter = 3;
-    static constexpr std::size_t kLongest = 9;
-    static constexpr std::size_t kTooLong = std::size_t{1} << (kLongest + 1);
-    static constexpr char16_t kNone = 0;
-
-    static bool fits(const SymbolSet& symbols) noexcept
-    {
-        if (symbols.dot.size() != 1 || symbols.dash.size() != 1 || symbols.separator.size() != 1)
-            return false;
-        const char16_t dot = symbols.dot.front();
-        const char16_t dash = symbols.dash.front();
-        const char16_t separator = symbols.separator.front();
-        return dot != dash && dot != u' ' && dash != u' ' && dot != separator && dash != separator;
-    }
-
-    BinaryCodes(const SymbolSet& symbols, const CodecOptions& options) : m_class(0x10000, kOther)
-    {
-        m_class[symbols.dot.front()] = kDot;
-        m_class[symbols.dash.front()] = kDash;
-        m_class[u' '] = kDelimiter;
-        m_class[symbols.separator.front()] = kDelimiter;
-        m_symbol.fill(kNone);
-        for (const MorseEntry& entry : MorseAlphabet::entries())
-            claim(entry.pattern, entry.symbol);
-        if (options.extendedCharacters) {
-            // Signals are longer than one unit and are left to the code reader.
-            for (const ExtendedEntry& entry : extendedEntries())
-                claim(entry.pattern, entry.isSignal ? kNone : entry.text.front());
-        }
-        m_symbol[1] = u' '; // the empty code stands for the space it ends with
-    }
-
-    const std::uint8_t* classes() const noexcept { return m_class.data(); }
-    const char16_t* symbols() const noexcept { return m_symbol.data(); }
-
-private:
-    static std::size_t keyOf(std::string_view pattern) noexcept
-    {
-        std::size_t key = 1;
-        for (char element : pattern)
-            key = key << 1 | (element == '-');
-        return key;
-    }
-
-    void claim(std::string_view pattern, char16_t symbol)
-    {
-        // The first entry in reading order keeps a shared code, even one that
-        // is left to the code reader.
-        const std::size_t key = keyOf(pattern);
-        if (!m_claimed[key]) {
-            m_claimed[key] = true;
-            m_symbol[key] = symbol;
-        }
-    }
-
-    std::vector<std::uint8_t> m_class;
-    std::array<char16_t, kTooLong + 1> m_symbol{};
-    std::array<bool, kTooLong + 1> m_claimed{};
-};
-
-struct ScanState final {
-    std::size_t at = 0;
-    std::size_t written = 0;
-    std::size_t codeStart = 0;
-    std::size_t key = 1;
-    std::size_t length = 0;
-};
-
-// Reads units up to `end` while every code has a one-unit reading, writing
-// at most two units per unit read; stops on the delimiter after any other
-// code. The text decides no branch but that one.
-[[gnu::noinline]] ScanState scanOneUnitCodes(const char16_t* body, std::size_t end,
-                                             char16_t separator, const BinaryCodes& codes,
-                                             char16_t* output, ScanState state) noexcept
-{
-    const std::uint8_t* classes = codes.classes();
-    const char16_t* symbols = codes.symbols();
-    std::size_t at = state.at;
-    std::size_t written = state.written;
-    std::size_t codeStart = state.codeStart;
-    std::size_t key = state.key;
-    std::size_t length = state.length;
-    for (; at < end; ++at) {
-        const char16_t unit = body[at];
-        const std::size_t unitClass = classes[unit];
-        const char16_t symbol =
-            symbols[length <= BinaryCodes::kLongest ? key : BinaryCodes::kTooLong];
-        const std::size_t delimiter =
-            0 - static_cast<std::size_t>(unitClass == BinaryCodes::kDelimiter);
-        if ((delimiter & static_cast<std::size_t>(symbol == BinaryCodes::kNone)) != 0) [[unlikely]]
-            break;
-        output[written] = symbol;
-        output[written + 1] = u' ';
-        const std::size_t step = 1 + ((unit == separator) & (length != 0));
-        written += step & delimiter;
-        // Another unit inside a code puts it beyond every table entry.
-        const std::size_t grown = length + 1 + (unitClass == BinaryCodes::kOther) * 64;
-        key = ((key << 1 | (unitClass & 1)) & ~delimiter) | (delimiter & 1);
-        length = grown & ~delimiter;
-        codeStart = (codeStart & ~delimiter) | ((at + 1) & delimiter);
-    }
-    return {at, written, codeStart, key, length};
-}
-
-// nullopt once the result grows beyond `maxUnits`.
-std::optional<ConversionResult> decodeOneUnitCodes(TextView morse, const SymbolSet& symbols,
-                                                   const CodecOptions& options,
-                                                   const CodeReader& reader, std::size_t maxUnits)
-{
-    const char16_t separator = symbols.separator.front();
-    const BinaryCodes codes(symbols, options);
-    // The closing separator: the text is read as body + separator.
-    const TextView body = morse.back() == separator || morse.back() == u' '
-                              ? morse.substr(0, morse.size() - 1)
-                              : morse;
-    const std::size_t n = body.size();
-
-    ConversionResult result;
-    Text& out = result.text;
-    constexpr std::size_t kBlock = 4096;
-    constexpr std::size_t kRoom = 2 * kBlock + 2;
-    text::reserveLarge(out, std::min(n / 2, maxUnits) + kRoom);
-    Text reading;
-    ScanState state;
-    // A code the table does not hold, ended by the delimiter at state.at.
-    auto otherCode = [&](bool atSeparator) {
-        const TextView code = body.substr(state.codeStart, state.at - state.codeStart);
-        reading.clear();
-        if (!reader.read(code, reading)) {
-            reading.assign(code).append(ErrorMarker);
-            result.hadError = true;
-        }
-        if (atSeparator)
-            reading.push_back(u' ');
-        out.resize(std::max(out.size(), state.written + reading.size() + kRoom));
-        std::copy(reading.begin(), reading.end(),
-                  out.begin() + static_cast<std::ptrdiff_t>(state.written));
-        state.written += reading.size();
-        state.key = 1;
-        state.length = 0;
-        state.codeStart = state.at + 1;
-    };
-
-    while (state.at < n) {
-        if (state.written > maxUnits)
-            return std::nullopt;
-        if (out.size() < state.written + kRoom)
-            out.resize(state.written + kRoom);
-        const std::size_t end = std::min(n, state.at + kBlock);
-        state = scanOneUnitCodes(body.data(), end, separator, codes, out.data(), state);
-        if (state.at < end) {
-            otherCode(body[state.at] == separator);
-            ++state.at;
-        }
-    }
-    // The closing separator ends the last code.
-    out.resize(std::max(out.size(), state.written + 2));
-    const char16_t symbol =
-        codes.symbols()[state.length <= BinaryCodes::kLongest ? state.key : BinaryCodes::kTooLong];
-    if (state.length == 0) {
-        out[state.written++] = u' ';
-    } else if (symbol != BinaryCodes::kNone) {
-        out[state.written++] = symbol;
-        out[state.written++] = u' ';
-    } else {
-        state.at = n;
-        otherCode(true);
-    }
-    if (state.written > maxUnits)
-        return std::nullopt;
-    out.resize(state.written);
-    return result;
-}
-
 // The result, sized exactly before it is built and before long pieces are rendered.
 Outcome encodeWithin(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
                      std::size_t maxUnits)
@@ -955,11 +773,11 @@ std::unique_ptr<ConversionSteps::Walk> extendedEncoderWalk(TextView plain, const
 }
 
 std::unique_ptr<ConversionSteps::Walk>
-telegraphDecoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
+telegraphDecoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits, bool extended)
 {
     // Words of digits only ever become shorter, but for a code no character
     // has, which the plain decoder's bound of three units per unit still holds.
-    std::unique_ptr<ConversionSteps::Walk> plain = decoderWalk(morse, symbols, maxUnits);
+    std::unique_ptr<ConversionSteps::Walk> plain = decoderWalk(morse, symbols, maxUnits, extended);
     if (!plain)
         return nullptr;
     return std::make_unique<TelegraphDecoderWalk>(std::move(plain));
@@ -1023,11 +841,12 @@ Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& opt
             Outcome plain = decode(morse, symbols, limit);
             if (Done* read = std::get_if<Done>(&plain))
                 result = std::move(read->result);
+        } else if (std::optional<Outcome> read =
+                       detail::decodeOnePass(morse, symbols, true, limit)) {
+            if (Done* done = std::get_if<Done>(&*read))
+                result = std::move(done->result);
         } else {
-            const CodeReader reader(symbols, options);
-            result = BinaryCodes::fits(symbols)
-                         ? decodeOneUnitCodes(morse, symbols, options, reader, limit)
-                         : decodeGeneral(morse, symbols, reader, limit);
+            result = decodeGeneral(morse, symbols, CodeReader(symbols, options), limit);
         }
         if (!result)
             return TooLarge{};

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/extended_alphabet.h"
 #include "codec/internal/conversion_walk.h"
 #include "codec/internal/delimiter_finder.h"
 #include "codec/internal/renderings.h"
@@ -24,7 +25,10 @@ using detail::DelimiterFinder;
 // non-zero class and every other unit one more class of its own; a code is
 // read as the number whose digits (of bits() bits each) are its units'
 // classes, and that number, for a code no longer than the longest rendering,
-// indexes the table. Built only when the table stays small.
+// indexes the table. Built only when the table stays small. With the
+// extended characters the table also holds the marks; a signal, whose
+// reading is longer than one unit, is kept aside and looked up when the
+// scan stops on its code.
 class ShortCodeTable final {
 public:
     static constexpr std::uint8_t kDelimiter = 0xFF;
@@ -33,10 +37,12 @@ public:
 
     // The table for these symbols with a one-unit separator, or nullopt when
     // the renderings are too long for it.
-    static std::optional<ShortCodeTable> build(const SymbolSet& symbols, char16_t separator)
+    static std::optional<ShortCodeTable> build(const SymbolSet& symbols, char16_t separator,
+                                               bool extended = false)
     {
+        const std::size_t elements = extended ? kLongestExtendedPattern : kLongestPattern;
         // Even one bit per unit leaves no room for a longer rendering.
-        if (5 * std::max(symbols.dot.size(), symbols.dash.size()) > kMaxKeyBits)
+        if (elements * std::max(symbols.dot.size(), symbols.dash.size()) > kMaxKeyBits)
             return std::nullopt;
         std::vector<char16_t> units;
         for (const Text* part : {&symbols.dot, &symbols.dash}) {
@@ -48,7 +54,7 @@ public:
         }
         ShortCodeTable table;
         table.m_bits = static_cast<unsigned>(std::bit_width(units.size() + 1));
-        table.m_longest = 5 * std::max(symbols.dot.size(), symbols.dash.size());
+        table.m_longest = elements * std::max(symbols.dot.size(), symbols.dash.size());
         if (table.m_bits > kMaxBits || table.m_longest * table.m_bits > kMaxKeyBits)
             return std::nullopt;
 
@@ -62,17 +68,30 @@ public:
         table.m_class[separator] = kDelimiter;
 
         table.m_symbol.assign((std::size_t{1} << (table.m_longest * table.m_bits)) + 1, kNoSymbol);
-        for (const MorseEntry& entry : MorseAlphabet::entries()) {
+        std::vector<bool> claimed(table.m_symbol.size(), false);
+        // Readings in reading order: the first of those that share a code keeps it.
+        auto claim = [&](std::string_view pattern, TextView reading) {
             std::size_t key = 0;
-            bool matchable = true;
-            for (char element : entry.pattern) {
+            for (char element : pattern) {
                 for (char16_t unit : element == '.' ? symbols.dot : symbols.dash) {
-                    matchable = matchable && table.m_class[unit] != kDelimiter;
+                    if (table.m_class[unit] == kDelimiter)
+                        return;
                     key = key << table.m_bits | table.m_class[unit];
                 }
             }
-            if (matchable && table.m_symbol[key] == kNoSymbol)
-                table.m_symbol[key] = entry.symbol;
+            if (claimed[key])
+                return;
+            claimed[key] = true;
+            if (reading.size() == 1)
+                table.m_symbol[key] = reading.front();
+            else
+                table.m_long.push_back({key, reading});
+        };
+        for (const MorseEntry& entry : MorseAlphabet::entries())
+            claim(entry.pattern, TextView(&entry.symbol, 1));
+        if (extended) {
+            for (const ExtendedEntry& entry : extendedEntries())
+                claim(entry.pattern, entry.text);
         }
         // The empty code stands for the space it ends with.
         table.m_symbol[0] = u' ';
@@ -92,11 +111,33 @@ public:
         return m_symbol[length <= m_longest ? key : tooLong()];
     }
 
+    // The reading longer than one unit of a code with this key and length, or empty.
+    TextView longReadingOf(std::uint64_t key, std::size_t length) const noexcept
+    {
+        if (length > m_longest)
+            return {};
+        for (const LongReading& reading : m_long) {
+            if (reading.key == key)
+                return reading.text;
+        }
+        return {};
+    }
+
 private:
-    static constexpr std::size_t kMaxKeyBits = 16;
+    // Room for the one-unit dot and dash strings of the extended characters'
+    // longest pattern ("<SOS>", nine elements) at two bits per unit.
+    static constexpr std::size_t kMaxKeyBits = 18;
+    static constexpr std::size_t kLongestPattern = 5;
+    static constexpr std::size_t kLongestExtendedPattern = 9;
+
+    struct LongReading final {
+        std::uint64_t key;
+        TextView text;
+    };
 
     std::vector<std::uint8_t> m_class;
     std::vector<char16_t> m_symbol;
+    std::vector<LongReading> m_long;
     unsigned m_bits = 1;
     std::size_t m_longest = 0;
 };
@@ -178,6 +219,17 @@ std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& s
     out.resize(std::max(out.size(), written + code.size() + ErrorMarker.size() + room));
     char16_t* cursor = std::copy(code.begin(), code.end(), out.data() + written);
     cursor = std::copy(ErrorMarker.begin(), ErrorMarker.end(), cursor);
+    *cursor = u' ';
+    return static_cast<std::size_t>(cursor - out.data()) + isSeparator;
+}
+
+// Writes a reading longer than one unit and, after a separator, a space;
+// returns the new output length.
+[[gnu::noinline]] std::size_t writeReading(Text& out, std::size_t written, TextView reading,
+                                           bool isSeparator, std::size_t room)
+{
+    out.resize(std::max(out.size(), written + reading.size() + 1 + room));
+    char16_t* cursor = std::copy(reading.begin(), reading.end(), out.data() + written);
     *cursor = u' ';
     return static_cast<std::size_t>(cursor - out.data()) + isSeparator;
 }
@@ -317,14 +369,21 @@ public:
     }
 
 private:
+    // A code the table holds no symbol for, ended by the delimiter at
+    // position(): a signal's reading, or the code marked as an error.
     void unknownCode(Text& out, bool isSeparator)
     {
-        const TextView code = m_body.substr(m_state.codeStart, m_state.at - m_state.codeStart);
-        m_state.written = writeUnknownCode(out, m_state.written, code, isSeparator, kRoom);
+        const TextView reading = m_table.longReadingOf(m_state.key, m_state.length);
+        if (!reading.empty()) {
+            m_state.written = writeReading(out, m_state.written, reading, isSeparator, kRoom);
+        } else {
+            const TextView code = m_body.substr(m_state.codeStart, m_state.at - m_state.codeStart);
+            m_state.written = writeUnknownCode(out, m_state.written, code, isSeparator, kRoom);
+            m_hadError = true;
+        }
         m_state.key = 0;
         m_state.length = 0;
         m_state.codeStart = m_state.at + 1;
-        m_hadError = true;
     }
 
     TextView m_body;
@@ -419,17 +478,35 @@ Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
 
 namespace detail {
 
+std::optional<Outcome> decodeOnePass(TextView morse, const SymbolSet& symbols, bool extended,
+                                     std::size_t maxUnits)
+{
+    if (symbols.separator.size() != 1)
+        return std::nullopt;
+    std::optional<ShortCodeTable> table =
+        ShortCodeTable::build(symbols, symbols.separator.front(), extended);
+    if (!table)
+        return std::nullopt;
+    std::optional<ConversionResult> result =
+        decodeShortCodes(morse, std::move(*table), symbols.separator.front(), maxUnits);
+    if (!result)
+        return Outcome{TooLarge{}};
+    return Outcome{Done{std::move(*result)}};
+}
+
 std::unique_ptr<ConversionSteps::Walk> decoderWalk(TextView morse, const SymbolSet& symbols,
-                                                   std::size_t maxUnits)
+                                                   std::size_t maxUnits, bool extended)
 {
     // A one-unit unknown code and its delimiter give six units (the code, the
     // marker and a space), and the last code may lack its delimiter: a result
-    // is never longer than three units per unit read and a few more.
+    // is never longer than three units per unit read and a few more. A
+    // signal's reading is never longer than its code.
     constexpr std::size_t kFewMore = 8;
     if (symbols.separator.size() != 1 || maxUnits < kFewMore ||
         morse.size() > (maxUnits - kFewMore) / 3)
         return nullptr;
-    std::optional<ShortCodeTable> table = ShortCodeTable::build(symbols, symbols.separator.front());
+    std::optional<ShortCodeTable> table =
+        ShortCodeTable::build(symbols, symbols.separator.front(), extended);
     if (!table)
         return nullptr;
     return std::make_unique<DecoderWalk>(morse, std::move(*table), symbols.separator.front());

@@ -85,11 +85,33 @@ TEST(ConversionStepsTest, StepsJoinedAreTheOneCallResult)
 TEST(ConversionStepsTest, ConversionsWithTheOptionsInStepsAreTheOneCallResult)
 {
     static const std::u16string_view kPieces[] = {
-        u"a",  u"0",  u" ",  u" ",          u"A", u"，", u"<SK>", u"<S",
-        u"中", u"文", u"電", u"\U00020270", u"😀", u"é",  u"Ｑ",   u"２",
+        u"a",
+        u"0",
+        u" ",
+        u" ",
+        u"A",
+        u"，",
+        u"<SK>",
+        u"<S",
+        u"中",
+        u"文",
+        u"電",
+        u"\U00020270",
+        u"😀",
+        u"é",
+        u"Ｑ",
+        u"２",
+        // Signals, the longest code, and codes that several entries share.
+        u"<SOS>",
+        u"<KA>",
+        u"<SN>",
+        u"<HH>",
+        u"$",
+        u"<AR>",
     };
     std::mt19937 random(1213);
-    const SymbolSet sets[] = {SymbolSet{}, symbols(u"x", u"xx", u"y"), symbols(u"·", u"—", u" / ")};
+    const SymbolSet sets[] = {SymbolSet{}, symbols(u"x", u"xx", u"y"), symbols(u"·", u"—", u" / "),
+                              symbols(u".", u"-", u" "), symbols(u"x", u"y", u"x")};
     for (const CodecOptions options :
          {CodecOptions{true, false}, CodecOptions{false, true}, CodecOptions{true, true}}) {
         for (const SymbolSet& set : sets) {
@@ -107,14 +129,17 @@ TEST(ConversionStepsTest, ConversionsWithTheOptionsInStepsAreTheOneCallResult)
                         EXPECT_EQ(*length, whole.text.size());
                     }
                     EXPECT_EQ(runSteps(*encoding, units), whole);
-                    // Decoding with the telegraph code alone runs in steps too,
-                    // the result and the text as Morse text of unknown codes.
+                    // Decoding runs in steps with the options too, the result
+                    // and the text as Morse text of unknown codes; with the
+                    // extended characters only where one-unit dot and dash
+                    // strings keep the longest code in the one-pass table.
                     for (const std::u16string& morse : {whole.text, text}) {
                         std::optional<ConversionSteps> decoding =
                             decodeInSteps(morse, set, options);
                         ASSERT_EQ(decoding.has_value(),
-                                  !options.extendedCharacters &&
-                                      decodeInSteps(morse, set, {}).has_value());
+                                  decodeInSteps(morse, set, {}).has_value() &&
+                                      (!options.extendedCharacters ||
+                                       (set.dot.size() == 1 && set.dash.size() == 1)));
                         if (decoding) {
                             const ConversionResult stepped = runSteps(*decoding, units);
                             const ConversionResult one =
@@ -159,6 +184,8 @@ TEST(ConversionStepsTest, WhatRunsInOneCallInstead)
     const SymbolSet veryLongDash = symbols(u"·", std::u16string(65, u'—'), u"/");
     const CodecOptions extended{.extendedCharacters = true};
     const CodecOptions telegraph{.telegraphCode = true};
+    const CodecOptions both{.extendedCharacters = true, .telegraphCode = true};
+    const SymbolSet twoUnitDash = symbols(u"·", u"——", u"/");
     struct Case {
         const char* what;
         std::u16string text;
@@ -172,8 +199,14 @@ TEST(ConversionStepsTest, WhatRunsInOneCallInstead)
         {"plain symbols", u"sos", {}, {}, kMaxResultUnits, true, true},
         {"an empty text", u"", {}, {}, kMaxResultUnits, false, false},
         {"a missing symbol", u"sos", noSeparator, {}, kMaxResultUnits, false, false},
-        {"extended characters", u"sos", {}, extended, kMaxResultUnits, true, false},
+        {"extended characters", u"sos", {}, extended, kMaxResultUnits, true, true},
         {"the telegraph code", u"sos", {}, telegraph, kMaxResultUnits, true, true},
+        {"both options", u"sos", {}, both, kMaxResultUnits, true, true},
+        // Nine two-unit elements are too long a code for the one-pass table.
+        {"extended characters with two-unit dashes", u"sos", twoUnitDash, extended, kMaxResultUnits,
+         true, false},
+        {"extended characters and a longer separator", u"sos", longSeparator, extended,
+         kMaxResultUnits, true, false},
         {"an option with very long dash strings", u"sos", veryLongDash, extended, kMaxResultUnits,
          false, false},
         {"an option and a result beyond the limit", u"sos", {}, extended, 11, false, false},

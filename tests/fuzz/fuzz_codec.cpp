@@ -233,6 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const auto& back = std::get<Done>(decodedMorse).result;
         check(!back.hadError && back.text == expected,
               "decoding with the options gives the text back");
+        // Signals and characters cut across steps read back the same.
+        checkSteps(decodeInSteps(morse.text, symbols, options), decodedMorse,
+                   data.ConsumeIntegralInRange<std::size_t>(1, 64));
         return 0;
     }
 
@@ -266,6 +269,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::size_t stepUnits = data.ConsumeIntegralInRange<std::size_t>(1, 5000);
         checkSteps(encodeInSteps(text, symbols, {}), encoded, stepUnits);
         checkSteps(decodeInSteps(text, symbols, {}), decoded, stepUnits);
+        // The same long runs across steps and blocks with the extended characters.
+        const CodecOptions extended{.extendedCharacters = true};
+        checkSteps(decodeInSteps(text, symbols, extended), decode(text, symbols, extended),
+                   stepUnits);
         check(sameResult(encoded, reference::encode(text, symbols)),
               "encode agrees with the reference");
         check(sameResult(decoded, reference::decode(text, symbols)),
