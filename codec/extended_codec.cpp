@@ -666,7 +666,8 @@ struct ScanState final {
         const std::size_t step = 1 + ((unit == separator) & (length != 0));
         written += step & delimiter;
         // Another unit inside a code puts it beyond every table entry.
-        const std::size_t grown = length + 1 + (unitClass == BinaryCodes::kOther) * 64;
+        const std::size_t grown =
+            length + 1 + static_cast<std::size_t>(unitClass == BinaryCodes::kOther) * 64;
         key = ((key << 1 | (unitClass & 1)) & ~delimiter) | (delimiter & 1);
         length = grown & ~delimiter;
         codeStart = (codeStart & ~delimiter) | ((at + 1) & delimiter);

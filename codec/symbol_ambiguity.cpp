@@ -140,7 +140,8 @@ CodeAutomaton codeAutomaton()
             std::array<int, 10> next{};
             bool any = false;
             for (int d = 0; d < 10; ++d) {
-                next[d] = below[static_cast<std::size_t>(prefix * 10 + d)];
+                next[d] =
+                    below[static_cast<std::size_t>(prefix) * 10 + static_cast<std::size_t>(d)];
                 any = any || next[d] != kAbsent;
             }
             if (!any)
