@@ -41,7 +41,7 @@ void BM_RenderFiveMinutes(benchmark::State& state)
     state.counters["x_realtime"] =
         benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_RenderFiveMinutes)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFiveMinutes)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillisecond);
 
 // Reading the text and laying out its timeline, the part done before the first sample.
 void BM_TimelineFiveMinutes(benchmark::State& state)

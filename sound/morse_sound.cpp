@@ -4,7 +4,10 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
+
+#include "sound/band_noise.h"
 
 namespace tinkvell::sound {
 
@@ -108,6 +111,48 @@ std::int16_t toSample(double value) noexcept
     return static_cast<std::int16_t>(rounded);
 }
 
+constexpr double kNoiseRampSeconds = 0.01;
+
+// Noise and fading over the clean tone in `out` (samples [first, ...) of a
+// clip of `total` samples): the tone is faded and scaled down to leave room
+// for the noise, the noise added, and the sum rounded and saturated.
+void applyBand(const Voice& voice, std::size_t total, std::size_t first,
+               std::span<std::int16_t> out)
+{
+    const std::size_t end = std::min(first + out.size(), total);
+    if (first >= end)
+        return;
+    const BandMix mix = bandMixOf(voice);
+    const double amplitude = std::clamp(voice.volume, 0.0, 1.0) * 32767.0;
+    const Fading fading(voice);
+    // The noise fades in and out over the clip's first and last samples so
+    // that the clip still starts and ends silent, without a click.
+    const double rampSamples = kNoiseRampSeconds * voice.sampleRate;
+    const auto rampAt = [&](double n) {
+        return n >= rampSamples ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * n / rampSamples);
+    };
+    // The noise is made in pieces so that its random values for a long
+    // window never take much memory.
+    constexpr std::size_t kPiece = 8192;
+    std::vector<double> noise;
+    std::optional<BandNoise> source;
+    if (voice.band.noise)
+        source.emplace(voice);
+    for (std::size_t from = first; from < end; from += kPiece) {
+        const std::size_t to = std::min(end, from + kPiece);
+        noise.assign(to - from, 0.0);
+        if (source)
+            source->fill(from, noise);
+        for (std::size_t n = from; n < to; ++n) {
+            std::int16_t& sample = out[n - first];
+            const double tone = static_cast<double>(sample) * mix.toneScale * fading.gain(n);
+            const double fade = std::min(
+                {1.0, rampAt(static_cast<double>(n)), rampAt(static_cast<double>(total - 1 - n))});
+            sample = toSample(tone + amplitude * mix.noiseScale * fade * noise[n - from]);
+        }
+    }
+}
+
 } // namespace
 
 MorseReading readMorse(TextView morse, const codec::SymbolSet& symbols)
@@ -209,7 +254,10 @@ ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice&
     return layout;
 }
 
-void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+namespace {
+
+// The clean keyed tone, samples [first, first + out.size()).
+void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
                 std::size_t first, std::span<std::int16_t> out)
 {
     std::fill(out.begin(), out.end(), std::int16_t{0});
@@ -267,6 +315,16 @@ void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice&
     }
 }
 
+} // namespace
+
+void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+                std::size_t first, std::span<std::int16_t> out)
+{
+    renderTone(timeline, layout, voice, first, out);
+    if (voice.band.noise || voice.band.fading)
+        applyBand(voice, layout.totalSamples, first, out);
+}
+
 std::vector<std::int16_t> render(const Timeline& timeline, const ClipLayout& layout,
                                  const Voice& voice)
 {
@@ -287,11 +345,27 @@ std::size_t latestElementAt(const Timeline& timeline, const ClipLayout& layout, 
     return static_cast<std::size_t>(started - timeline.elements.begin()) - 1;
 }
 
-std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sampleRate)
+namespace {
+
+// Little-endian 16-bit samples, as a WAV file holds them.
+void putSamples(std::span<const std::int16_t> samples, std::uint8_t* out) noexcept
 {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    for (const std::int16_t sample : samples) {
+        const auto bits = static_cast<std::uint16_t>(sample);
+        *out++ = static_cast<std::uint8_t>(bits & 0xFFu);
+        *out++ = static_cast<std::uint8_t>(bits >> 8u);
+    }
+}
+
+} // namespace
+
+std::optional<WavHeader> wavHeader(std::uint64_t samples, int sampleRate)
+{
+    if (!fitsInWav(samples) || sampleRate <= 0)
+        return std::nullopt;
+    const auto dataBytes = static_cast<std::uint32_t>(2 * samples);
     const auto rate = static_cast<std::uint32_t>(sampleRate);
-    std::vector<std::uint8_t> out(44 + std::size_t{dataBytes});
+    WavHeader out{};
     std::size_t at = 0;
     const auto tag = [&](std::string_view fourCc) {
         for (const char c : fourCc)
@@ -302,7 +376,7 @@ std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sa
             out[at++] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     tag("RIFF");
-    number(36 + dataBytes, 4);
+    number(static_cast<std::uint32_t>(kWavHeaderBytes - 8) + dataBytes, 4);
     tag("WAVE");
     tag("fmt ");
     number(16, 4); // size of the format chunk
@@ -314,20 +388,59 @@ std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sa
     number(16, 2);       // bits per sample
     tag("data");
     number(dataBytes, 4);
-    for (const std::int16_t sample : samples)
-        number(static_cast<std::uint16_t>(sample), 2);
+    return out;
+}
+
+std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sampleRate)
+{
+    const std::optional<WavHeader> header = wavHeader(samples.size(), sampleRate);
+    if (!header)
+        return {};
+    std::vector<std::uint8_t> out(wavFileBytes(samples.size()));
+    std::copy(header->begin(), header->end(), out.begin());
+    putSamples(samples, out.data() + kWavHeaderBytes);
     return out;
 }
 
 bool writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples,
               int sampleRate)
 {
-    const std::vector<std::uint8_t> bytes = wavBytes(samples, sampleRate);
+    const std::optional<WavHeader> header = wavHeader(samples.size(), sampleRate);
+    if (!header)
+        return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(header->data()),
+               static_cast<std::streamsize>(header->size()));
+    std::vector<std::uint8_t> block(2 * kWavBlockSamples);
+    for (std::size_t from = 0; from < samples.size() && file; from += kWavBlockSamples) {
+        const auto part = samples.subspan(from, std::min(kWavBlockSamples, samples.size() - from));
+        putSamples(part, block.data());
+        file.write(reinterpret_cast<const char*>(block.data()),
+                   static_cast<std::streamsize>(2 * part.size()));
+    }
     file.close();
     return static_cast<bool>(file);
+}
+
+WavWriting writeWavBlocks(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
+                          const WavSink& sink)
+{
+    const std::optional<WavHeader> header = wavHeader(layout.totalSamples, voice.sampleRate);
+    if (!header)
+        return WavWriting::tooLong;
+    if (!sink(*header))
+        return WavWriting::stopped;
+    std::vector<std::int16_t> samples(kWavBlockSamples);
+    std::vector<std::uint8_t> bytes(2 * kWavBlockSamples);
+    for (std::size_t from = 0; from < layout.totalSamples; from += kWavBlockSamples) {
+        const std::size_t count = std::min(kWavBlockSamples, layout.totalSamples - from);
+        const std::span<std::int16_t> part(samples.data(), count);
+        renderInto(timeline, layout, voice, from, part);
+        putSamples(part, bytes.data());
+        if (!sink(std::span<const std::uint8_t>(bytes.data(), 2 * count)))
+            return WavWriting::stopped;
+    }
+    return WavWriting::done;
 }
 
 } // namespace tinkvell::sound

@@ -32,15 +32,19 @@
 // never cut, and ends late enough for the last fall; its first and last
 // samples are 0.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codec/morse_codec.h"
+#include "sound/band_conditions.h"
 
 namespace tinkvell::sound {
 
@@ -119,6 +123,7 @@ struct Voice final {
     double frequency = 600;                   // Hz
     double volume = 0.8;                      // of full scale, 0 to 1
     double edgeSeconds = kDefaultEdgeSeconds; // rise and fall time; 0 keys the tone hard
+    BandConditions band;                      // noise and fading, both off by default
 };
 
 // Where the timeline sits in the rendered clip.
@@ -146,12 +151,50 @@ void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice&
 [[nodiscard]] std::size_t latestElementAt(const Timeline& timeline, const ClipLayout& layout,
                                           int sampleRate, std::size_t position);
 
-// A WAV file: 44-byte RIFF header, 16-bit PCM, mono.
+// WAV files: RIFF, 16-bit PCM, mono. Their sizes are 32-bit byte counts, so
+// a file holds at most kMaxWavSamples samples (about 12.4 hours at 48 kHz).
+inline constexpr std::size_t kWavHeaderBytes = 44;
+inline constexpr std::uint64_t kMaxWavSamples = (0xFFFF'FFFFull - (kWavHeaderBytes - 8)) / 2;
+
+// The size of the WAV file of `samples` samples, header included.
+[[nodiscard]] constexpr std::uint64_t wavFileBytes(std::uint64_t samples) noexcept
+{
+    return kWavHeaderBytes + 2 * samples;
+}
+
+[[nodiscard]] constexpr bool fitsInWav(std::uint64_t samples) noexcept
+{
+    return samples <= kMaxWavSamples;
+}
+
+using WavHeader = std::array<std::uint8_t, kWavHeaderBytes>;
+
+// The header of a WAV file of `samples` samples; nothing when they do not fit.
+[[nodiscard]] std::optional<WavHeader> wavHeader(std::uint64_t samples, int sampleRate);
+
+// The whole WAV file in memory; empty when the samples do not fit.
 [[nodiscard]] std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples,
                                                  int sampleRate);
 
-// Writes the WAV file; false when it cannot be written.
+// Writes the WAV file; false when it cannot be written or the samples do not fit.
 [[nodiscard]] bool writeWav(const std::filesystem::path& path,
                             std::span<const std::int16_t> samples, int sampleRate);
+
+// The clip as a WAV file made in blocks: the header (computed up front from
+// the clip's length) and then the samples, rendered and converted a block at
+// a time, so that memory stays the same whatever the clip's length.
+inline constexpr std::size_t kWavBlockSamples = std::size_t{1} << 16;
+
+enum class WavWriting {
+    done,    // every byte went to the sink
+    tooLong, // the clip does not fit in a WAV file; nothing went to the sink
+    stopped, // the sink asked to stop
+};
+
+// Receives the file's bytes in order; returns false to stop.
+using WavSink = std::function<bool(std::span<const std::uint8_t> bytes)>;
+
+[[nodiscard]] WavWriting writeWavBlocks(const Timeline& timeline, const ClipLayout& layout,
+                                        const Voice& voice, const WavSink& sink);
 
 } // namespace tinkvell::sound

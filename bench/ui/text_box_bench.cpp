@@ -26,6 +26,11 @@
 // box T1, holding the Morse text of the plain text: the step, then a paint.
 // select_all_copy also checks that the clipboard holds exactly the text.
 //
+// RepeatedConversions/<size> gives the memory held after 20 and 66 clicks on
+// 明文转电码 with the same text (after_20_MB, after_66_MB): the undo history
+// keeps within its byte budget, so the figure stays bounded however often the
+// user repeats; below 8 MiB also the figure with the budget off.
+//
 // Memory/<size> gives the peak memory above the texts while a box takes the
 // Morse text, is painted, and copies it all: in MB and per byte of the text's
 // UTF-16 size (peak_per_utf16 for the current box, base_peak_per_utf16 for the
@@ -45,6 +50,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -548,6 +554,64 @@ void runMemory(benchmark::State& state, int mib)
     state.counters["base_peak_per_utf16"] = old / utf16;
 }
 
+// The allocated bytes above those before, after `count` clicks on 明文转电码 of
+// the translation window with the plain text, each result gone in whole.
+// `afterTwenty` takes the figure after the 20th click.
+double afterConversions(int mib, int count, qsizetype undoBudget, double& afterTwenty)
+{
+    ManagedWindow* window = tinkvell::bench::windowManager().ensureCreated(WindowId::Form2);
+    window->show();
+    (void)QTest::qWaitForWindowExposed(window);
+    auto* source = window->findChild<TextBox*>(QStringLiteral("T2"));
+    auto* target = window->findChild<TextBox*>(QStringLiteral("T1"));
+    auto* button = window->findChild<KitButton*>(QStringLiteral("jcbutton2"));
+    if (source == nullptr || target == nullptr || button == nullptr)
+        return -1;
+    source->setText(texts(mib).plain);
+    drain(source);
+    target->setText(QString());
+    drain(target);
+    target->setUndoBudget(undoBudget);
+    const double before = allocatedBytes();
+    for (int n = 1; n <= count; ++n) {
+        button->click();
+        drain(target);
+        if (n == 20)
+            afterTwenty = allocatedBytes() - before;
+    }
+    const double after = allocatedBytes() - before;
+    target->setUndoBudget(TextBox::kUndoBudgetBytes);
+    target->setText(QString());
+    source->setText(QString());
+    drain(target);
+    return after;
+}
+
+// RepeatedConversions/<size>: the memory held after 20 and 66 conversions of
+// the same text into the Morse box, whose undo history keeps within its
+// budget; at sizes below 8 MiB also after 20 with the budget off
+// (unbounded_after_20_MB), as the box was before it had one.
+void runRepeatedConversions(benchmark::State& state, int mib)
+{
+    double after20 = 0;
+    double after66 = 0;
+    double unbounded20 = 0;
+    for (auto _ : state) {
+        after66 = afterConversions(mib, 66, TextBox::kUndoBudgetBytes, after20);
+        if (mib < 8)
+            (void)afterConversions(mib, 20, std::numeric_limits<qsizetype>::max(), unbounded20);
+        state.SetIterationTime(1);
+    }
+    if (after66 < 0) {
+        state.SkipWithError("the window or its controls are missing");
+        return;
+    }
+    state.counters["after_20_MB"] = after20 / 1e6;
+    state.counters["after_66_MB"] = after66 / 1e6;
+    if (mib < 8)
+        state.counters["unbounded_after_20_MB"] = unbounded20 / 1e6;
+}
+
 // Words of the plain text joined by no-break spaces instead of spaces.
 QString noBreakText(qsizetype units)
 {
@@ -632,6 +696,11 @@ void registerCases()
                 ->UseManualTime()
                 ->Iterations(iterationsFor(mib));
         }
+        benchmark::RegisterBenchmark(("RepeatedConversions/" + size).c_str(),
+                                     [mib](benchmark::State& s) { runRepeatedConversions(s, mib); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
         benchmark::RegisterBenchmark(("Memory/" + size).c_str(),
                                      [mib](benchmark::State& s) { runMemory(s, mib); })
             ->Unit(benchmark::kMillisecond)

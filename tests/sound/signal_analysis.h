@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tinkvell::sound::test {
@@ -132,6 +133,51 @@ inline double zeroCrossingFrequency(const std::vector<std::int16_t>& samples, in
     if (count < 2)
         return 0;
     return (count - 1) * rate / (last - first);
+}
+
+// The discrete Fourier transform of a power-of-two number of values, in place
+// (iterative radix-2).
+inline void fft(std::vector<std::complex<double>>& values)
+{
+    const std::size_t size = values.size();
+    for (std::size_t i = 1, j = 0; i < size; ++i) {
+        std::size_t bit = size >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(values[i], values[j]);
+    }
+    for (std::size_t length = 2; length <= size; length <<= 1) {
+        const std::complex<double> step =
+            std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
+        for (std::size_t start = 0; start < size; start += length) {
+            std::complex<double> turn = 1;
+            for (std::size_t k = 0; k < length / 2; ++k) {
+                const std::complex<double> even = values[start + k];
+                const std::complex<double> odd = values[start + k + length / 2] * turn;
+                values[start + k] = even + odd;
+                values[start + k + length / 2] = even - odd;
+                turn *= step;
+            }
+        }
+    }
+}
+
+// The mean power of real values within [low, high] Hz (both signs of
+// frequency), from their spectrum; their count must be a power of two.
+inline double bandPower(const std::vector<double>& values, int rate, double low, double high)
+{
+    std::vector<std::complex<double>> spectrum(values.begin(), values.end());
+    fft(spectrum);
+    const auto size = static_cast<double>(values.size());
+    double power = 0;
+    for (std::size_t k = 1; k < values.size() / 2; ++k) {
+        const double f = static_cast<double>(k) * rate / size;
+        if (f >= low && f <= high)
+            power += 2 * std::norm(spectrum[k]) / (size * size);
+    }
+    return power;
 }
 
 } // namespace tinkvell::sound::test

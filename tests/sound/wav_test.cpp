@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +124,116 @@ TEST_F(WavFile, UnwritablePlaceIsReported)
 {
     const std::vector<std::int16_t> samples(10, 0);
     EXPECT_FALSE(writeWav(m_dir / "missing" / "x.wav", samples, 48000));
+}
+
+// The sizes in the header are 32-bit byte counts: the largest clip fills them
+// to the last even byte and one sample more is refused.
+TEST(WavLimits, HeaderSizesUpToTheExactBoundary)
+{
+    struct Case final {
+        std::uint64_t samples;
+        bool fits;
+    };
+    constexpr std::uint64_t kMax = 2'147'483'629; // (2^32 - 1 - 36) / 2, rounded down
+    static_assert(kMaxWavSamples == kMax);
+    const std::vector<Case> cases = {
+        {0, true},
+        {1, true},
+        {48000, true},
+        {kMax - 1, true},
+        {kMax, true},
+        {kMax + 1, false},
+        {std::uint64_t{1} << 31, false},
+        {std::uint64_t{1} << 32, false},
+        {~std::uint64_t{0} / 4, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitsInWav(c.samples), c.fits) << c.samples;
+        const std::optional<WavHeader> header = wavHeader(c.samples, 44100);
+        ASSERT_EQ(header.has_value(), c.fits) << c.samples;
+        if (!header)
+            continue;
+        const std::vector<std::uint8_t> bytes(header->begin(), header->end());
+        EXPECT_EQ(fourCc(bytes, 0), "RIFF");
+        EXPECT_EQ(littleEndian(bytes, 4, 4), wavFileBytes(c.samples) - 8) << c.samples;
+        EXPECT_EQ(littleEndian(bytes, 24, 4), 44100u);
+        EXPECT_EQ(littleEndian(bytes, 28, 4), 88200u);
+        EXPECT_EQ(fourCc(bytes, 36), "data");
+        EXPECT_EQ(littleEndian(bytes, 40, 4), 2 * c.samples) << c.samples;
+    }
+    EXPECT_EQ(littleEndian(std::vector<std::uint8_t>(wavHeader(kMax, 48000)->begin(),
+                                                     wavHeader(kMax, 48000)->end()),
+                           4, 4),
+              0xFFFF'FFFEu);
+}
+
+// The file made in blocks is byte for byte the file made whole, for clips
+// shorter than a block, over several blocks and with band conditions; a sink
+// that asks to stop gets nothing more.
+TEST(WavLimits, BlocksMakeTheWholeFile)
+{
+    struct Case final {
+        std::u16string morse;
+        double wpm;
+        bool band;
+    };
+    const std::vector<Case> cases = {
+        {u"·", 60, false}, {u"·——· ·— ·—· ·· ···/", 20, false}, {u"—·—· ——·—/·—·—·—/", 12, true}};
+    for (const Case& c : cases) {
+        const Speed speed{c.wpm, c.wpm};
+        Voice voice;
+        voice.band.noise = c.band;
+        voice.band.fading = c.band;
+        const Timeline timeline = timelineOf(c.morse, codec::SymbolSet{}, speed);
+        const ClipLayout layout = layoutOf(timeline, timingOf(speed), voice);
+        std::vector<std::uint8_t> streamed;
+        std::size_t calls = 0;
+        const WavWriting result = writeWavBlocks(timeline, layout, voice, [&](auto bytes) {
+            ++calls;
+            EXPECT_LE(bytes.size(), 2 * kWavBlockSamples);
+            streamed.insert(streamed.end(), bytes.begin(), bytes.end());
+            return true;
+        });
+        EXPECT_EQ(result, WavWriting::done);
+        EXPECT_EQ(calls, 1 + (layout.totalSamples + kWavBlockSamples - 1) / kWavBlockSamples);
+        EXPECT_EQ(streamed, wavBytes(render(timeline, layout, voice), voice.sampleRate))
+            << c.wpm << " WPM";
+
+        std::size_t stoppedCalls = 0;
+        EXPECT_EQ(writeWavBlocks(timeline, layout, voice, [&](auto) { return ++stoppedCalls < 2; }),
+                  WavWriting::stopped);
+        EXPECT_EQ(stoppedCalls, 2u);
+    }
+}
+
+// A clip one sample too long for the file is refused before any byte is
+// given out; the longest one starts with its exact header.
+TEST(WavLimits, TooLongClipGivesNothing)
+{
+    Timeline timeline;
+    timeline.elements.push_back({0, 0.1, 0, 1});
+    timeline.duration = 0.1;
+    ClipLayout layout = layoutOf(timeline, timingOf(Speed{}), Voice{});
+    layout.totalSamples = kMaxWavSamples + 1;
+    bool called = false;
+    EXPECT_EQ(writeWavBlocks(timeline, layout, Voice{},
+                             [&](auto) {
+                                 called = true;
+                                 return true;
+                             }),
+              WavWriting::tooLong);
+    EXPECT_FALSE(called);
+
+    layout.totalSamples = kMaxWavSamples;
+    std::vector<std::uint8_t> first;
+    EXPECT_EQ(writeWavBlocks(timeline, layout, Voice{},
+                             [&](auto bytes) {
+                                 first.assign(bytes.begin(), bytes.end());
+                                 return false;
+                             }),
+              WavWriting::stopped);
+    const WavHeader header = *wavHeader(kMaxWavSamples, 48000);
+    EXPECT_EQ(first, std::vector<std::uint8_t>(header.begin(), header.end()));
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 // no-server case checks the warning and that export still works.
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -21,8 +25,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -34,6 +40,7 @@
 #include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
 #include "ui/sound_output/sound_output_module.h"
+#include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/sound_strip.h"
 
@@ -189,16 +196,21 @@ private slots:
     void stripStaysInItsSpan();
     void stripIsLabelledAndTabbedInOrder();
     void settingsHaveTheirDefaultsAndRanges();
+    void bandConditionsReachTheClipAndExport();
     void effectiveSpeedFollowsOrStaysBelow_data();
     void effectiveSpeedFollowsOrStaysBelow();
     void nothingToPlayWarns_data();
     void nothingToPlayWarns();
     void exportWritesTheClipAsWav();
     void exportCancelledWritesNothing();
+    void exportTooLongIsRefusedBeforeAnything();
+    void exportCancelledMidwayLeavesNothing();
+    void exportDialogSavesNoState();
     void playbackReachesTheSinkWhole_data();
     void playbackReachesTheSinkWhole();
     void stopFadesOutAtOnce_data();
     void stopFadesOutAtOnce();
+    void playbackOutlastsTheFill();
     void noServerWarnsAndExportStillWorks();
 
 private:
@@ -369,6 +381,113 @@ void Form2SoundTest::settingsHaveTheirDefaultsAndRanges()
     QVERIFY(!box->isVisible());
 }
 
+// The rise time and the band conditions: off by default (the clip's voice is
+// the clean one), each control named for assistive technology, right of the
+// first settings which keep their column, and what is chosen reaches the
+// clip that both playing and export use: the exported file is that clip.
+void Form2SoundTest::bandConditionsReachTheClipAndExport()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"—·—· ——·—/"_s);
+    const tinkvell::sound::Voice clean = c.strip->currentClip().voice;
+    QCOMPARE(clean.edgeSeconds, 0.005);
+    QVERIFY(!clean.band.noise && !clean.band.fading);
+
+    QTest::mouseClick(c.settings, Qt::LeftButton);
+    auto* box = c.window->findChild<QWidget*>(u"soundSettings"_s);
+    QVERIFY(box != nullptr);
+    QTRY_VERIFY(box->isVisible());
+    TINKVELL_FIND_CONTROL(QSpinBox, rise, box, "soundRiseTime");
+    TINKVELL_FIND_CONTROL(QCheckBox, noise, box, "soundNoise");
+    TINKVELL_FIND_CONTROL(QSpinBox, snr, box, "soundSnr");
+    TINKVELL_FIND_CONTROL(QComboBox, bandwidth, box, "soundNoiseBandwidth");
+    TINKVELL_FIND_CONTROL(QCheckBox, fading, box, "soundFading");
+    TINKVELL_FIND_CONTROL(QSpinBox, depth, box, "soundFadingDepth");
+    TINKVELL_FIND_CONTROL(QSpinBox, period, box, "soundFadingPeriod");
+    TINKVELL_FIND_CONTROL(QSpinBox, volume, box, "soundVolume");
+    TINKVELL_FIND_CONTROL(QPushButton, close, box, "soundSettingsClose");
+
+    struct Range final {
+        QSpinBox* spin;
+        int value;
+        int minimum;
+        int maximum;
+    };
+    for (const Range& r : {Range{rise, 5, 1, 15}, Range{snr, 10, -10, 30}, Range{depth, 50, 0, 100},
+                           Range{period, 10, 2, 20}}) {
+        QCOMPARE(r.spin->value(), r.value);
+        QCOMPARE(r.spin->minimum(), r.minimum);
+        QCOMPARE(r.spin->maximum(), r.maximum);
+    }
+    QVERIFY(!noise->isChecked() && !fading->isChecked());
+    QCOMPARE(bandwidth->count(), 2);
+    QCOMPARE(bandwidth->currentText(), u"500 赫兹"_s);
+    QCOMPARE(bandwidth->itemText(1), u"2400 赫兹"_s);
+    // The values of a switched-off condition wait, greyed.
+    QVERIFY(!snr->isEnabled() && !bandwidth->isEnabled());
+    QVERIFY(!depth->isEnabled() && !period->isEnabled());
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{rise, noise, snr, bandwidth, fading, depth, period}) {
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(control->geometry().isValid() && control->isVisible(),
+                 qPrintable(control->objectName()));
+        // In the new column, right of the first settings and their 关闭.
+        const int left = control->mapTo(box, QPoint(0, 0)).x();
+        QVERIFY2(left > volume->mapTo(box, QPoint(volume->width(), 0)).x() &&
+                     left > close->mapTo(box, QPoint(close->width(), 0)).x(),
+                 qPrintable(control->objectName()));
+    }
+    // 关闭 still follows the first settings directly.
+    QVERIFY(close->mapTo(box, QPoint(0, 0)).y() > volume->mapTo(box, QPoint(0, 0)).y());
+    QVERIFY(close->mapTo(box, QPoint(0, 0)).y() <
+            volume->mapTo(box, QPoint(0, volume->height())).y() + 3 * volume->height());
+
+    rise->setValue(12);
+    noise->setChecked(true);
+    QVERIFY(snr->isEnabled() && bandwidth->isEnabled());
+    snr->setValue(-5);
+    bandwidth->setCurrentIndex(1);
+    fading->setChecked(true);
+    QVERIFY(depth->isEnabled() && period->isEnabled());
+    depth->setValue(80);
+    period->setValue(4);
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    QCOMPARE(clip.voice.edgeSeconds, 0.012);
+    QVERIFY(clip.voice.band.noise);
+    QCOMPARE(clip.voice.band.snrDb, -5.0);
+    QCOMPARE(clip.voice.band.noiseBandwidthHz, 2400.0);
+    QVERIFY(clip.voice.band.fading);
+    QCOMPARE(clip.voice.band.fadingDepth, 0.8);
+    QCOMPARE(clip.voice.band.fadingPeriodSeconds, 4.0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"噪声.wav"_s);
+    SaveDialogResponder dialog(path);
+    PromptResponder responder({});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QVERIFY(dialog.shown && !dialog.gaveUp);
+    QVERIFY(responder.shown().isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    const std::vector<std::uint8_t> expected = tinkvell::sound::wavBytes(
+        tinkvell::sound::render(clip.timeline, clip.layout, clip.voice), 48000);
+    QCOMPARE(static_cast<std::size_t>(written.size()), expected.size());
+    QVERIFY(std::equal(expected.begin(), expected.end(),
+                       reinterpret_cast<const std::uint8_t*>(written.constData())));
+
+    // Switching the conditions off again gives the clean voice back.
+    noise->setChecked(false);
+    fading->setChecked(false);
+    rise->setValue(5);
+    const tinkvell::sound::Voice again = c.strip->currentClip().voice;
+    QVERIFY(!again.band.noise && !again.band.fading);
+    QCOMPARE(again.edgeSeconds, 0.005);
+    c.window->hide();
+}
+
 void Form2SoundTest::effectiveSpeedFollowsOrStaysBelow_data()
 {
     QTest::addColumn<int>("effectiveFirst"); // 0: leave it
@@ -482,6 +601,118 @@ void Form2SoundTest::exportCancelledWritesNothing()
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
+// A clip longer than a WAV file can hold (12.6 hours of "0" at 5 字/分) is
+// refused with a message before the save dialog, and nothing is written.
+void Form2SoundTest::exportTooLongIsRefusedBeforeAnything()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"—————/"_s.repeated(7300));
+    c.speed->setValue(5);
+    QVERIFY(!tinkvell::sound::fitsInWav(c.strip->currentClip().layout.totalSamples));
+    QTemporaryDir dir;
+    SaveDialogResponder dialog(dir.filePath(u"长.wav"_s));
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    QCOMPARE(
+        responder.texts(),
+        QStringList{
+            u"声音太长，超过了 WAV 文件 4 GB 的上限，无法导出！请减少电码或调高字速后再试。"_s});
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    QVERIFY(!dialog.shown);
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// Cancelling the progress of a long export leaves no file, not even a cut one
+// or a temporary one, and says nothing more.
+void Form2SoundTest::exportCancelledMidwayLeavesNothing()
+{
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"——— ——— ———/"_s.repeated(20)); // about a minute at 5 字/分
+    c.speed->setValue(5);
+    c.strip->setExportProgressDelay(std::chrono::milliseconds(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"取消.wav"_s);
+    SaveDialogResponder dialog(path);
+    bool cancelled = false;
+    int progressShown = 0;
+    QTimer cancel;
+    cancel.setInterval(5);
+    connect(&cancel, &QTimer::timeout, this, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr || cancelled) {
+            return;
+        }
+        ++progressShown;
+        QVERIFY(!progress->accessibleName().isEmpty());
+        auto* button = progress->findChild<QPushButton*>(u"soundExportCancel"_s);
+        QVERIFY(button != nullptr && !button->accessibleName().isEmpty());
+        QCOMPARE(button->text(), u"取消"_s);
+        cancelled = true;
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    cancel.start();
+    PromptResponder responder({});
+    QTest::mouseClick(c.exportButton, Qt::LeftButton);
+    cancel.stop();
+    QVERIFY(dialog.shown);
+    QVERIFY(cancelled);
+    QCOMPARE(progressShown, 1);
+    QVERIFY(responder.shown().isEmpty());
+    QVERIFY2(
+        QDir(dir.path()).isEmpty(),
+        qPrintable(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u", "_s)));
+}
+
+// Neither a cancelled nor an accepted save dialog leaves Qt's dialog state
+// (QtProject.conf, with the last folder visited) in the user's settings. Run
+// as form2_sound_dialog_state_test with HOME and XDG_CONFIG_HOME in the build
+// tree, emptied first; otherwise it checks that the file is left as it was.
+void Form2SoundTest::exportDialogSavesNoState()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY(!config.isEmpty());
+    if (qEnvironmentVariableIsSet("TINKVELL_FRESH_CONFIG")) {
+        QDir(config).removeRecursively();
+        QVERIFY(QDir().mkpath(config));
+    }
+    const auto snapshot = [&] {
+        QStringList files;
+        QDirIterator it(config, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next();
+            QFile file(name);
+            files << name + u" "_s +
+                         (file.open(QIODevice::ReadOnly)
+                              ? QString::fromLatin1(file.readAll().toBase64())
+                              : u"?"_s);
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = snapshot();
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"···/"_s);
+    QTemporaryDir dir;
+    for (const QString& path : {QString(), dir.filePath(u"sos.wav"_s)}) {
+        SaveDialogResponder dialog(path);
+        PromptResponder responder({});
+        QTest::mouseClick(c.exportButton, Qt::LeftButton);
+        QVERIFY(dialog.shown);
+        QVERIFY(responder.shown().isEmpty());
+        QCOMPARE(QFileInfo::exists(dir.filePath(u"sos.wav"_s)), !path.isEmpty());
+    }
+    QCOMPARE(snapshot(), before);
+    if (qEnvironmentVariableIsSet("TINKVELL_FRESH_CONFIG")) {
+        QVERIFY(before.isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir::home().filePath(u".config/QtProject.conf"_s)));
+    }
+}
+
 void Form2SoundTest::playbackReachesTheSinkWhole_data()
 {
     QTest::addColumn<QString>("morse");
@@ -491,6 +722,9 @@ void Form2SoundTest::playbackReachesTheSinkWhole_data()
     QTest::newRow("PARIS at 40") << u"·——· ·— ·—· ·· ···/"_s << 40;
     QTest::newRow("no closing separator, 60") << u"— · ··· —"_s << 60;
     QTest::newRow("error mark skipped, 30") << u"H(错误) · ·—·· ·—·· ———/"_s << 30;
+    // The box holds this in pieces: the codes stand after hidden breaks.
+    QTest::newRow("after 4000 error marks, 60")
+        << u"(错误)/"_s.repeated(4000) + u"··· ——— ···/"_s << 60;
 }
 
 // Every sample of the clip reaches the sink, in order and unchanged, and the
@@ -504,7 +738,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     QFETCH(int, wpm);
     const Controls c = open();
     QVERIFY(c.complete());
-    c.T1->setPlainText(morse);
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(morse);
+    box->finishFilling();
     c.speed->setValue(wpm);
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
@@ -523,7 +760,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         const QList<QTextEdit::ExtraSelection> selections = c.T1->extraSelections();
         if (!selections.isEmpty()) {
             const QTextCursor& cursor = selections.front().cursor;
-            const std::pair<int, int> range{cursor.selectionStart(), cursor.selectionEnd()};
+            // In offsets of the text, which the box may hold in pieces.
+            const std::pair<int, int> range{
+                static_cast<int>(box->textOffset(cursor.selectionStart())),
+                static_cast<int>(box->textOffset(cursor.selectionEnd()))};
             if (highlighted.empty() || highlighted.back() != range) {
                 highlighted.push_back(range);
             }
@@ -654,6 +894,34 @@ void Form2SoundTest::stopFadesOutAtOnce()
                                    sink.begin() + static_cast<std::ptrdiff_t>(end),
                                    [&](std::int16_t s) { return std::abs(s) > 0.5 * amplitude; });
     QVERIFY(loud != sink.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// A long result still going into T1 when 播放 is pressed keeps playing when
+// the rest has gone in: that is no edit. An edit afterwards stops it.
+void Form2SoundTest::playbackOutlastsTheFill()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
+    box->setText(u"··· ——— ···/"_s.repeated(30000));
+    QVERIFY(box->isFilling());
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!box->isFilling(), 10000);
+    QVERIFY(c.strip->playing());
+    QCOMPARE(c.play->text(), u"停止"_s);
+
+    box->setFocus();
+    QTest::keyClicks(box, u"·"_s);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(responder.shown().isEmpty());
 }
 
 // Without a sound server: the warning, nothing else changes, export still works.

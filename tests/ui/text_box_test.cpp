@@ -11,7 +11,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest/QTest>
@@ -467,6 +469,75 @@ private slots:
         QCOMPARE(box.text(), text);
     }
 
+    // An input method may replace characters around the caret that lie in the
+    // piece before or after it, even several pieces away; the box must do what
+    // a plain QPlainTextEdit holding the paragraph as one block does. A row
+    // gives the caret's text offset and the replacement range from it, in a
+    // paragraph of letters cut every kPieceLength characters.
+    void inputMethodReplacesAcrossPieces_data()
+    {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("replacementStart");
+        QTest::addColumn<int>("replacementLength");
+        QTest::addColumn<QString>("commit");
+        QTest::newRow("two before, after the first break") << 4097 << -2 << 2 << u"文"_s;
+        QTest::newRow("two before, after the second break") << 8193 << -2 << 2 << u"文"_s;
+        QTest::newRow("two before, after the third break") << 12289 << -2 << 2 << u"文"_s;
+        QTest::newRow("three before, two after the break") << 4098 << -3 << 3 << u"文"_s;
+        QTest::newRow("from before the break to after it") << 4094 << 0 << 5 << u"中文"_s;
+        QTest::newRow("over two breaks back") << 8200 << -4200 << 4200 << u"文"_s;
+        QTest::newRow("over two breaks on") << 4000 << -10 << 4300 << u"中"_s;
+        QTest::newRow("delete only, across") << 4097 << -3 << 3 << QString();
+        QTest::newRow("from the paragraph start") << 4097 << -4097 << 4098 << u"文"_s;
+        QTest::newRow("to the paragraph end") << 28000 << -1 << 2000 << u"文"_s;
+        QTest::newRow("the last piece whole") << 24577 << -1 << 5424 << QString();
+        QTest::newRow("the last two pieces whole") << 20481 << -1 << 9520 << QString();
+    }
+    void inputMethodReplacesAcrossPieces()
+    {
+        QFETCH(int, caret);
+        QFETCH(int, replacementStart);
+        QFETCH(int, replacementLength);
+        QFETCH(QString, commit);
+        QString text;
+        for (int i = 0; i < 30000; ++i) {
+            text.append(QChar(u'a' + i % 26));
+        }
+        TextBox box;
+        fill(box, text);
+        QCOMPARE(pieceStarts(box).value(0), TextBox::kPieceLength);
+        QPlainTextEdit plain;
+        plain.setPlainText(text);
+        // Shown, as a box an input method works on is: its lines are laid out.
+        box.show();
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+        auto send = [&](QPlainTextEdit& edit) {
+            QInputMethodEvent event;
+            event.setCommitString(commit, replacementStart, replacementLength);
+            QApplication::sendEvent(&edit, &event);
+        };
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(documentPosition(box, caret));
+        box.setTextCursor(cursor);
+        send(box);
+        QTextCursor plainCursor = plain.textCursor();
+        plainCursor.setPosition(caret);
+        plain.setTextCursor(plainCursor);
+        send(plain);
+
+        QCOMPARE(box.text(), plain.toPlainText());
+        QCOMPARE(textOffset(box, box.textCursor().position()), plain.textCursor().position());
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.length() <= 2 * TextBox::kSplitAbove + 1);
+            QVERIFY2(block.length() > 1 || !TextBox::continuesParagraph(block),
+                     "an empty piece was left");
+        }
+        box.undo();
+        QCOMPARE(box.text(), text);
+    }
+
     void replacementIsOneUndoStep_data()
     {
         QTest::addColumn<QString>("replacement");
@@ -625,6 +696,70 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), expected);
     }
 
+    // Repeated replacements keep the undo history within its budget by
+    // dropping the oldest steps; the latest replacement or paste is always
+    // undoable, and steps within the budget are never dropped. A row gives the
+    // budget in bytes, how each step goes in, and whether undo reaches the
+    // first text.
+    void undoHistoryKeepsWithinItsBudget_data()
+    {
+        QTest::addColumn<qsizetype>("budget");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("reachesStart");
+        QTest::newRow("replacements, small budget") << qsizetype{200000} << u"set"_s << false;
+        QTest::newRow("pastes over a selection, small budget")
+            << qsizetype{200000} << u"paste"_s << false;
+        QTest::newRow("replacements, default budget")
+            << TextBox::kUndoBudgetBytes << u"set"_s << true;
+    }
+    void undoHistoryKeepsWithinItsBudget()
+    {
+        QFETCH(qsizetype, budget);
+        QFETCH(QString, way);
+        QFETCH(bool, reachesStart);
+        TextBox box;
+        box.setTextDirection(Qt::LeftToRight);
+        box.setUndoBudget(budget);
+        QStringList texts{QString(), u"start"_s};
+        fill(box, texts.back());
+        for (int step = 1; step <= 12; ++step) {
+            const QString next = QString::number(step) + u' ' + words(30000);
+            if (way == u"set") {
+                fill(box, next);
+            } else {
+                // Over all but the first character, which stays.
+                QTextCursor cursor = box.textCursor();
+                cursor.setPosition(1);
+                cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                box.setTextCursor(cursor);
+                QApplication::clipboard()->setText(next.mid(1));
+                box.paste();
+            }
+            const QString expected = way == u"set" ? next : texts.back().left(1) + next.mid(1);
+            QCOMPARE(box.text(), expected);
+            QVERIFY2(box.undoHistoryBytes() <= budget + 2 * (expected.size() + 100),
+                     qPrintable(QString::number(box.undoHistoryBytes())));
+            box.undo();
+            QCOMPARE(box.text(), texts.back());
+            box.redo();
+            QCOMPARE(box.text(), expected);
+            texts.append(expected);
+        }
+        // Undo walks back through the kept steps in order.
+        qsizetype at = texts.size() - 1;
+        while (box.document()->isUndoAvailable()) {
+            box.undo();
+            if (box.text() != texts[at]) {
+                QVERIFY(at > 0);
+                --at;
+                QVERIFY2(box.text() == texts[at], qPrintable(QString::number(at)));
+            }
+        }
+        QCOMPARE(at == 0, reachesStart);
+        QVERIFY(at < texts.size() - 1);
+        QCOMPARE(box.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    }
+
     void idleSlicesCompleteTheText()
     {
         TextBox box;
@@ -636,6 +771,45 @@ private slots:
         QCOMPARE(box.text(), text);
         box.undo();
         QCOMPARE(box.text(), QString());
+    }
+
+    // The rest of a replacement going in is no edit: textChanged comes once,
+    // when the replacement starts, however the rest goes in; edits still
+    // signal.
+    void fillIsNoChangeOfTheText_data()
+    {
+        QTest::addColumn<QString>("completion");
+        QTest::newRow("idle slices") << u"idle"_s;
+        QTest::newRow("finishFilling") << u"finish"_s;
+        QTest::newRow("a key press") << u"key"_s;
+        QTest::newRow("undo") << u"undo"_s;
+    }
+    void fillIsNoChangeOfTheText()
+    {
+        QFETCH(QString, completion);
+        TextBox box;
+        fill(box, u"before"_s);
+        QSignalSpy changed(&box, &QPlainTextEdit::textChanged);
+        const QString text = longText() + words(300000);
+        box.setText(text);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(box.isFilling());
+        if (completion == u"idle") {
+            QTRY_VERIFY(!box.isFilling());
+            QCOMPARE(changed.size(), 1);
+        } else if (completion == u"finish") {
+            box.finishFilling();
+            QCOMPARE(changed.size(), 1);
+        } else if (completion == u"key") {
+            QTest::keyClick(&box, Qt::Key_X);
+            QCOMPARE(box.text(), u"x"_s + text);
+            QCOMPARE(changed.size(), 2);
+        } else {
+            box.undo();
+            QCOMPARE(box.text(), u"before"_s);
+            QCOMPARE(changed.size(), 2);
+        }
+        QVERIFY(!box.isFilling());
     }
 
     void shiftEnterStartsAParagraph_data()
@@ -727,6 +901,58 @@ private slots:
         QCOMPARE(
             box.textBetween(box.textCursor().selectionStart(), box.textCursor().selectionEnd()),
             text.mid(from, to - from));
+    }
+
+    // Playback marks the code being heard by its offsets in the text; the
+    // mark must cover exactly that code however many hidden breaks stand
+    // before it. A row gives the text before a few Morse words.
+    void highlightCoversExactlyTheCode_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("short") << QString();
+        QTest::newRow("after error marks") << u"(错误)/"_s.repeated(4000);
+        QTest::newRow("after a run cut anywhere") << QString(30000, u'·') + u'/';
+        QTest::newRow("after words and paragraphs") << longText() + u'\n' + words(40000) + u' ';
+    }
+    void highlightCoversExactlyTheCode()
+    {
+        QFETCH(QString, before);
+        const QString text = before + u"··· ——— ···/·——· ·— ·—· ·· ···/— · ··· —"_s;
+        TextBox box;
+        fill(box, text);
+        QTextCursor caret = box.textCursor();
+        caret.setPosition(3);
+        box.setTextCursor(caret);
+        QTextCharFormat format;
+        format.setBackground(Qt::yellow);
+        int codes = 0;
+        for (qsizetype start = before.size(); start < text.size();) {
+            qsizetype end = start;
+            while (end < text.size() && (text[end] == u'·' || text[end] == u'—')) {
+                ++end;
+            }
+            if (end == start) {
+                ++start;
+                continue;
+            }
+            box.highlightText(start, end, format);
+            const QList<QTextEdit::ExtraSelection> marks = box.extraSelections();
+            QCOMPARE(marks.size(), 1);
+            QCOMPARE(box.textBetween(marks.front().cursor.selectionStart(),
+                                     marks.front().cursor.selectionEnd()),
+                     text.mid(start, end - start));
+            QCOMPARE(marks.front().format.background(), format.background());
+            ++codes;
+            start = end;
+        }
+        QCOMPARE(codes, 12);
+        QCOMPARE(box.textCursor().position(), 3);
+        QVERIFY(!box.textCursor().hasSelection());
+
+        box.highlightText(text.size() - 1, text.size() + 10, format);
+        QCOMPARE(box.textBetween(box.extraSelections().front().cursor.selectionStart(),
+                                 box.extraSelections().front().cursor.selectionEnd()),
+                 u"—"_s);
     }
 
     void fixedDirectionOutlastsWrapChanges()

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <vector>
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
 
 #include "text/large_text.h"
+#include "ui/widgets/text_box_accessible.h"
 
 namespace tinkvell::ui {
 
@@ -208,116 +208,6 @@ bool isInPieces(const QTextBlock& block)
     return TextBox::continuesParagraph(block) || TextBox::continuesParagraph(block.next());
 }
 
-// What assistive technology reads and sets in a text box: the text as text()
-// gives it, and offsets counted in that text.
-class TextBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit TextBoxAccessible(TextBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface) {
-            return static_cast<QAccessibleTextInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !box()->isReadOnly();
-        state.readOnly = box()->isReadOnly();
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    QString text(QAccessible::Text type) const override
-    {
-        return type == QAccessible::Value ? box()->text() : QAccessibleWidget::text(type);
-    }
-
-    void selection(int index, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = 0;
-        const QTextCursor cursor = box()->textCursor();
-        if (index == 0 && cursor.hasSelection()) {
-            *start = offset(cursor.selectionStart());
-            *end = offset(cursor.selectionEnd());
-        }
-    }
-    int selectionCount() const override { return box()->textCursor().hasSelection() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int) override
-    {
-        QTextCursor cursor = box()->textCursor();
-        cursor.clearSelection();
-        box()->setTextCursor(cursor);
-    }
-    void setSelection(int, int start, int end) override
-    {
-        QTextCursor cursor = box()->textCursor();
-        cursor.setPosition(box()->documentPosition(start));
-        cursor.setPosition(box()->documentPosition(end), QTextCursor::KeepAnchor);
-        box()->setTextCursor(cursor);
-    }
-    int cursorPosition() const override { return offset(box()->textCursor().position()); }
-    void setCursorPosition(int position) override
-    {
-        QTextCursor cursor = box()->textCursor();
-        cursor.setPosition(box()->documentPosition(position));
-        box()->setTextCursor(cursor);
-    }
-    QString text(int start, int end) const override
-    {
-        box()->finishFilling();
-        return box()->textBetween(box()->documentPosition(start), box()->documentPosition(end));
-    }
-    int characterCount() const override
-    {
-        box()->finishFilling();
-        return offset(box()->document()->characterCount() - 1);
-    }
-    QRect characterRect(int at) const override
-    {
-        QTextCursor cursor(box()->document());
-        cursor.setPosition(box()->documentPosition(at));
-        QRect rect = box()->cursorRect(cursor);
-        rect.setWidth(box()->fontMetrics().averageCharWidth());
-        return rect.translated(box()->viewport()->mapToGlobal(QPoint(0, 0)));
-    }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        const QPoint inside = box()->viewport()->mapFromGlobal(point);
-        return offset(box()->cursorForPosition(inside).position());
-    }
-    void scrollToSubstring(int start, int end) override
-    {
-        setSelection(0, start, end);
-        box()->ensureCursorVisible();
-    }
-    QString attributes(int at, int* start, int* end) const override
-    {
-        *start = at;
-        *end = at;
-        return {};
-    }
-
-private:
-    TextBox* box() const { return static_cast<TextBox*>(widget()); }
-    int offset(int position) const { return static_cast<int>(box()->textOffset(position)); }
-};
-
-QAccessibleInterface* accessibleTextBox(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(TextBox::staticMetaObject.className()) && object != nullptr &&
-        object->isWidgetType()) {
-        return new TextBoxAccessible(static_cast<TextBox*>(object));
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
@@ -334,15 +224,12 @@ bool hasLongUnbreakableRun(QStringView text, qsizetype limit)
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleTextBox);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installTextBoxAccessibility();
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // An edit from outside the box forgets the text known without reading.
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int added) {
+        m_historyBytes += qsizetype{added} * 2;
         if (!m_changing) {
             m_isKnown = false;
             m_known = QString();
@@ -436,7 +323,37 @@ QString TextBox::textBetween(int from, int to) const
     return result;
 }
 
+void TextBox::highlightText(qsizetype from, qsizetype to, const QTextCharFormat& format)
+{
+    QTextEdit::ExtraSelection selection;
+    selection.cursor = QTextCursor(document());
+    selection.cursor.setPosition(documentPosition(from));
+    selection.cursor.setPosition(documentPosition(to), QTextCursor::KeepAnchor);
+    selection.format = format;
+    setExtraSelections({selection});
+}
+
 void TextBox::setText(const QString& text) { replaceText(text); }
+
+void TextBox::replaceTextRange(qsizetype from, qsizetype to, const QString& text)
+{
+    finishFilling();
+    if (to - from > kFirstPart || text.size() > kFirstPart) {
+        keepUndoWithinBudget();
+    }
+    const qsizetype end = textOffset(document()->characterCount() - 1);
+    from = std::clamp<qsizetype>(from, 0, end);
+    to = std::clamp<qsizetype>(to, from, end);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(documentPosition(from));
+    cursor.setPosition(documentPosition(to), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    insertPieces(cursor, text);
+    removeEmptyPiece(cursor.block());
+    cursor.endEditBlock();
+    divideGrownBlock(cursor.block());
+}
 
 void TextBox::setTextInParts(const NextPart& nextPart)
 {
@@ -484,10 +401,45 @@ void TextBox::setTextCopy(QStringView text)
     });
 }
 
+void TextBox::keepUndoWithinBudget()
+{
+    if (m_historyBytes <= m_undoBudget) {
+        return;
+    }
+    // Only a document that cannot undo lets go of the characters it kept, so
+    // the text goes into a cleared one again, with undo off.
+    const QString current = text();
+    const QTextCursor caret = textCursor();
+    const qsizetype anchor = textOffset(caret.anchor());
+    const qsizetype position = textOffset(caret.position());
+    const QTextOption option = document()->defaultTextOption();
+    const bool known = m_isKnown;
+    {
+        const QSignalBlocker quiet(this); // no change of text()
+        m_changing = true;
+        document()->setUndoRedoEnabled(false);
+        document()->clear();
+        document()->setDefaultTextOption(option);
+        QTextCursor cursor(document());
+        insertPieces(cursor, current);
+        document()->setUndoRedoEnabled(true);
+        m_changing = false;
+        QTextCursor restored(document());
+        restored.setPosition(documentPosition(anchor));
+        restored.setPosition(documentPosition(position), QTextCursor::KeepAnchor);
+        setTextCursor(restored);
+    }
+    if (known) {
+        remember(current);
+    }
+    m_historyBytes = 0;
+}
+
 void TextBox::replaceText(QString text)
 {
     // The earlier replacement goes in whole, so that Ctrl+Z brings it back whole.
     finishFilling();
+    keepUndoWithinBudget();
     m_pending = std::move(text);
     m_reader = {};
     m_runLength = 0;
@@ -533,6 +485,9 @@ void TextBox::fillSlice()
     // Every slice belongs to the replacement's one undo step.
     cursor.joinPreviousEditBlock();
     m_changing = true;
+    // text() gave the whole replacement from its start: the rest going in is
+    // no change of the text, and must not look like an edit (textChanged).
+    const QSignalBlocker quiet(this);
     do {
         insertPending(cursor, kPieceLength * 4);
     } while (!m_reader.done && timer.elapsed() < kSliceMilliseconds);
@@ -555,6 +510,7 @@ void TextBox::finishFilling()
     cursor.movePosition(QTextCursor::End);
     cursor.joinPreviousEditBlock();
     m_changing = true;
+    const QSignalBlocker quiet(this); // no change of text(), as in fillSlice()
     insertPending(cursor, m_pending.size() + 1);
     cursor.endEditBlock();
     m_changing = false;
@@ -670,7 +626,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         QTextCursor step(document());
         step.beginEditBlock();
         QPlainTextEdit::keyPressEvent(event);
-        removeEmptyPiece();
+        removeEmptyPiece(textCursor().block());
         step.endEditBlock();
         return;
     }
@@ -727,9 +683,10 @@ void TextBox::stepOverHiddenBreaks(int before, QTextCursor::MoveOperation again,
     }
 }
 
-void TextBox::divideGrownBlock()
+void TextBox::divideGrownBlock() { divideGrownBlock(textCursor().block()); }
+
+void TextBox::divideGrownBlock(const QTextBlock& block)
 {
-    const QTextBlock block = textCursor().block();
     if (block.length() <= 2 * kSplitAbove) {
         return;
     }
@@ -749,9 +706,8 @@ void TextBox::divideGrownBlock()
     cursor.endEditBlock();
 }
 
-void TextBox::removeEmptyPiece()
+void TextBox::removeEmptyPiece(const QTextBlock& block)
 {
-    const QTextBlock block = textCursor().block();
     if (block.length() != 1) {
         return;
     }
@@ -769,38 +725,50 @@ void TextBox::removeEmptyPiece()
 void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
     finishFilling();
+    const QTextCursor caret = textCursor();
+    const QTextBlock block = caret.block();
     const int start = event->replacementStart();
     const int length = event->replacementLength();
-    if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(textCursor().block())) {
+    const qsizetype caretOffset = textOffset(caret.position());
+    const qsizetype first = caretOffset + start;
+    const qsizetype last = first + length;
+    const qsizetype blockFirst = textOffset(block.position());
+    const qsizetype blockLast = blockFirst + block.length() - 1;
+    if (isReadOnly() || (start == 0 && length == 0) || !isInPieces(block) ||
+        (first >= blockFirst && last <= blockLast)) {
         QPlainTextEdit::inputMethodEvent(event);
+        if (!isReadOnly() && length > 0) {
+            // A piece the replacement emptied goes in the same undo step.
+            QTextCursor step(document());
+            step.joinPreviousEditBlock();
+            removeEmptyPiece(textCursor().block());
+            step.endEditBlock();
+        }
         if (!isReadOnly() && !event->commitString().isEmpty()) {
             divideGrownBlock();
         }
         return;
     }
-    // The input method sees the caret's block only: the pieces that the
-    // replaced range reaches become one block first, in the same undo step.
-    QTextCursor step(document());
-    step.beginEditBlock();
-    for (;;) {
-        const QTextCursor caret = textCursor();
-        const QTextBlock block = caret.block();
-        const int first = caret.position() + start;
-        const int last = first + length;
-        QTextCursor join(document());
-        if (first < block.position() && continuesParagraph(block)) {
-            join.setPosition(block.position());
-            join.deletePreviousChar();
-        } else if (last > block.position() + block.length() - 1 &&
-                   continuesParagraph(block.next())) {
-            join.setPosition(block.position() + block.length() - 1);
-            join.deleteChar();
-        } else {
-            break;
-        }
-    }
-    QPlainTextEdit::inputMethodEvent(event);
-    step.endEditBlock();
+    // The input method sees the caret's block only, but its range reaches
+    // into a neighbouring piece. The box makes the replacement itself, in
+    // text offsets and as one undo step: Qt's own handling would lay out a
+    // block that the same edit merges away. First the preedit goes, as it
+    // would before a commit; afterwards the new one is shown at the caret.
+    QInputMethodEvent clear;
+    QPlainTextEdit::inputMethodEvent(&clear);
+    const qsizetype end = textOffset(document()->characterCount() - 1);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(documentPosition(std::clamp<qsizetype>(first, 0, end)));
+    cursor.setPosition(documentPosition(std::clamp<qsizetype>(last, 0, end)),
+                       QTextCursor::KeepAnchor);
+    cursor.insertText(event->commitString());
+    removeEmptyPiece(cursor.block());
+    cursor.endEditBlock();
+    // Only now: placing the caret lays out its block.
+    setTextCursor(cursor);
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&rest);
     divideGrownBlock();
 }
 
@@ -833,6 +801,7 @@ void TextBox::insertFromMimeData(const QMimeData* source)
     if (text.isNull()) {
         return;
     }
+    keepUndoWithinBudget();
     // A paste that brings a long run switches before it is laid out.
     // A paste into an empty box, or over all of it, is the whole text.
     const bool whole =

@@ -12,6 +12,8 @@
 // out; the caret, Backspace and Delete step over them. A long replacement text
 // goes in as its first kFirstPart characters at once and the rest in short
 // slices while the program is idle; anything the user does first completes it.
+// Since text() gives the whole replacement from the start, those slices are no
+// change of the text: textChanged comes once, when the replacement starts.
 //
 // Qt lays out a run without break opportunities (say a 300,000-digit binary
 // number) in time that grows with the square of its length when it wraps at
@@ -22,6 +24,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextOption>
 
@@ -56,8 +59,18 @@ public:
     // The position of the document after `offset` characters of text().
     [[nodiscard]] int documentPosition(qsizetype offset) const;
 
+    // Marks the characters of text() from `from` to `to` with `format`, in
+    // place of any earlier mark, without moving the caret or the selection
+    // (an extra selection). Offsets past the text's end mark up to its end.
+    void highlightText(qsizetype from, qsizetype to, const QTextCharFormat& format);
+
     // Replaces the whole text, as one step that Ctrl+Z takes back.
     void setText(const QString& text);
+
+    // Replaces the characters of text() from `from` to `to` with `text`, as
+    // one step that Ctrl+Z takes back; the caret and the selection move only
+    // as the edit moves the text under them. Offsets are clamped to the text.
+    void replaceTextRange(qsizetype from, qsizetype to, const QString& text);
 
     // Appends the next part of a text being made to `text`; returns whether more follows.
     using NextPart = std::function<bool(QString& text)>;
@@ -72,6 +85,18 @@ public:
     // made outside Qt's strings): a long one is shown from its start while the
     // rest is copied in.
     void setTextCopy(QStringView text);
+
+    // How many bytes of replaced and edited text the undo history may keep.
+    // Qt's document keeps every character that ever went in while it can
+    // undo, so repeated long replacements would grow without limit. When the
+    // history has grown past the budget, the next replacement or paste drops
+    // every older step first; that replacement or paste stays undoable.
+    static constexpr qsizetype kUndoBudgetBytes = qsizetype{128} << 20;
+    void setUndoBudget(qsizetype bytes) { m_undoBudget = bytes; }
+
+    // The bytes of text that went into the document since the history was
+    // last dropped (what the budget limits).
+    [[nodiscard]] qsizetype undoHistoryBytes() const { return m_historyBytes; }
 
     // Whether part of a replacement text is still waiting to go in.
     [[nodiscard]] bool isFilling() const { return m_filling; }
@@ -120,8 +145,9 @@ private:
     // Divides the caret's block when typing or input made it too long, in the
     // same undo step as that input.
     void divideGrownBlock();
-    // Removes an empty piece at the caret that an edit left behind.
-    void removeEmptyPiece();
+    void divideGrownBlock(const QTextBlock& block);
+    // Removes the block if it is an empty piece that an edit left behind.
+    void removeEmptyPiece(const QTextBlock& block);
 
     // Where the reading of a text into pieces stands.
     struct Reader final {
@@ -130,6 +156,10 @@ private:
         bool done = false;
         bool onlyLineFeeds = true; // whether every paragraph break so far was a line feed
     };
+
+    // Drops the undo history, and every character the document kept for it,
+    // when it has grown past the budget; the text, caret and selection stay.
+    void keepUndoWithinBudget();
 
     // Remembers `text` as what text() gives while nothing else changes the document.
     void remember(const QString& text);
@@ -143,6 +173,8 @@ private:
     bool m_fillScheduled = false;
     qsizetype m_runLength = 0; // the unbreakable run at the end of what went in
     bool m_sawLongRun = false; // whether the replacement so far held a long run
+    qsizetype m_undoBudget = kUndoBudgetBytes;
+    qsizetype m_historyBytes = 0; // text that went in since the history was dropped
 };
 
 // Whether the text holds a run of more than `limit` characters that offers no

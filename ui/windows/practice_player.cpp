@@ -65,8 +65,11 @@ public:
         auto clip = std::make_shared<Clip>();
         const sound::Timing timing = timingOf(sound);
         clip->timeline = sound::timelineOf(readingOf(sound.text), timing);
-        clip->voice = {sound::kSampleRate, static_cast<double>(sound.toneHz), kVolume,
-                       sound::kDefaultEdgeSeconds};
+        clip->voice = {sound::kSampleRate,
+                       static_cast<double>(sound.toneHz),
+                       kVolume,
+                       sound::kDefaultEdgeSeconds,
+                       {}};
         clip->layout = sound::layoutOf(clip->timeline, timing, clip->voice);
         if (clip->timeline.elements.empty() || !ensureOutput()) {
             return false;

@@ -4,13 +4,17 @@
 #include <limits>
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -25,6 +29,7 @@
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/controls.h"
+#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 
@@ -52,6 +57,11 @@ constexpr auto kStop = u"停止";
 constexpr auto kNothingToPlay = u"电码框里没有可以播放的电码！";
 constexpr auto kNothingToExport = u"电码框里没有可以导出的电码！";
 constexpr auto kCannotWrite = u"无法保存声音文件，请换一个位置再试！";
+constexpr auto kTooLongToExport =
+    u"声音太长，超过了 WAV 文件 4 GB 的上限，无法导出！请减少电码或调高字速后再试。";
+
+// The export's progress bar counts in these steps.
+constexpr int kProgressSteps = 1000;
 constexpr auto kWordsPerMinute = u" 字/分";
 
 // The process's one player, made when sound is first played and kept until
@@ -177,7 +187,14 @@ SoundStrip::Clip SoundStrip::currentClip() const
     clip.voice.sampleRate = kSampleRate;
     clip.voice.frequency = m_settings.toneHz;
     clip.voice.volume = m_settings.volumePercent / 100.0;
-    clip.voice.edgeSeconds = sound::kDefaultEdgeSeconds;
+    clip.voice.edgeSeconds = m_settings.riseMilliseconds / 1000.0;
+    sound::BandConditions& band = clip.voice.band;
+    band.noise = m_settings.noise;
+    band.snrDb = m_settings.snrDb;
+    band.noiseBandwidthHz = m_settings.noiseBandwidthHz;
+    band.fading = m_settings.fading;
+    band.fadingDepth = m_settings.fadingDepthPercent / 100.0;
+    band.fadingPeriodSeconds = m_settings.fadingPeriodSeconds;
     clip.layout = sound::layoutOf(clip.timeline, timing, clip.voice);
     return clip;
 }
@@ -275,15 +292,13 @@ void SoundStrip::updateHighlight()
     if (sameCode) {
         return;
     }
-    QTextEdit::ExtraSelection selection;
-    selection.cursor = QTextCursor(m_morse->document());
-    selection.cursor.setPosition(static_cast<int>(now.codeStart));
-    selection.cursor.setPosition(static_cast<int>(now.codeStart + now.codeLength),
-                                 QTextCursor::KeepAnchor);
-    selection.format.setBackground(QColor(255, 214, 102));
-    selection.format.setForeground(Qt::black);
-    m_morse->setExtraSelections({selection});
-    scrollIntoView(static_cast<int>(now.codeStart));
+    // The code's place is counted in the text, which the box holds in pieces.
+    QTextCharFormat format;
+    format.setBackground(QColor(255, 214, 102));
+    format.setForeground(Qt::black);
+    const auto start = static_cast<qsizetype>(now.codeStart);
+    m_morse->highlightText(start, start + static_cast<qsizetype>(now.codeLength), format);
+    scrollIntoView(m_morse->documentPosition(start));
 }
 
 void SoundStrip::clearHighlight()
@@ -349,9 +364,15 @@ void SoundStrip::showSettings()
         form->addRow(u"音量："_s, volume);
         auto* close = new QPushButton(u"关闭"_s, box);
         close->setObjectName(u"soundSettingsClose"_s);
-        auto* column = new QVBoxLayout(box);
+        auto* columns = new QHBoxLayout(box);
+        auto* column = new QVBoxLayout;
         column->addLayout(form);
         column->addWidget(close, 0, Qt::AlignRight);
+        column->addStretch(1);
+        columns->addLayout(column);
+        auto* bandColumn = new QVBoxLayout;
+        columns->addLayout(bandColumn);
+        addBandControls(box, bandColumn);
         connect(effective, &QSpinBox::valueChanged, this,
                 [this](int wpm) { m_settings.effectiveWpm = wpm; });
         connect(tone, &QSpinBox::valueChanged, this, [this](int hz) { m_settings.toneHz = hz; });
@@ -365,6 +386,83 @@ void SoundStrip::showSettings()
     m_settingsBox->activateWindow();
 }
 
+void SoundStrip::addBandControls(QDialog* box, QBoxLayout* column)
+{
+    auto* keying = new QGroupBox(u"键控"_s, box);
+    keying->setObjectName(u"soundKeying"_s);
+    auto* keyingForm = new QFormLayout(keying);
+    auto* rise = makeSpinBox(
+        box, "soundRiseTime", 1, 15, m_settings.riseMilliseconds, u" 毫秒"_s, u"上升时间"_s,
+        u"上升时间：每个点划的声音从无到满音量（和从满音量落回）所用的时间，单位毫秒；其中 10% 到 90% 约占六成"_s);
+    keyingForm->addRow(u"上升时间："_s, rise);
+    column->addWidget(keying);
+
+    auto* band = new QGroupBox(u"传播条件"_s, box);
+    band->setObjectName(u"soundBand"_s);
+    auto* bandForm = new QFormLayout(band);
+    auto* noise = new QCheckBox(u"加入噪声"_s, box);
+    noise->setObjectName(u"soundNoise"_s);
+    noise->setAccessibleName(u"加入噪声"_s);
+    noise->setToolTip(u"在音调周围加入一段频带内的白噪声，像接收时的底噪"_s);
+    noise->setChecked(m_settings.noise);
+    auto* snr =
+        makeSpinBox(box, "soundSnr", -10, 30, m_settings.snrDb, u" 分贝"_s, u"信噪比"_s,
+                    u"信噪比：按键时音调的功率与噪声带宽内噪声功率之比，单位分贝；越小越难听清"_s);
+    auto* bandwidth = new QComboBox(box);
+    bandwidth->setObjectName(u"soundNoiseBandwidth"_s);
+    bandwidth->addItem(u"500 赫兹"_s, 500);
+    bandwidth->addItem(u"2400 赫兹"_s, 2400);
+    bandwidth->setCurrentIndex(bandwidth->findData(m_settings.noiseBandwidthHz));
+    bandwidth->setAccessibleName(u"噪声带宽"_s);
+    bandwidth->setToolTip(u"噪声带宽：以音调为中心的噪声宽度，像接收机的滤波器"_s);
+    bandwidth->setFont(makeFont({}));
+    auto* fading = new QCheckBox(u"加入衰落（QSB）"_s, box);
+    fading->setObjectName(u"soundFading"_s);
+    fading->setAccessibleName(u"加入衰落"_s);
+    fading->setToolTip(u"让信号缓慢地时强时弱，像电波传播中的衰落；噪声不变"_s);
+    fading->setChecked(m_settings.fading);
+    auto* depth =
+        makeSpinBox(box, "soundFadingDepth", 0, 100, m_settings.fadingDepthPercent, u" %"_s,
+                    u"衰落深度"_s, u"衰落深度：信号最弱时比最强时低多少，100% 即完全消失"_s);
+    depth->setSingleStep(10);
+    auto* period =
+        makeSpinBox(box, "soundFadingPeriod", 2, 20, m_settings.fadingPeriodSeconds, u" 秒"_s,
+                    u"衰落周期"_s, u"衰落周期：信号由强变弱再变强一次所用的秒数"_s);
+    bandForm->addRow(noise);
+    bandForm->addRow(u"信噪比："_s, snr);
+    bandForm->addRow(u"噪声带宽："_s, bandwidth);
+    bandForm->addRow(fading);
+    bandForm->addRow(u"衰落深度："_s, depth);
+    bandForm->addRow(u"衰落周期："_s, period);
+    column->addWidget(band);
+    column->addStretch(1);
+
+    const auto enable = [=] {
+        snr->setEnabled(noise->isChecked());
+        bandwidth->setEnabled(noise->isChecked());
+        depth->setEnabled(fading->isChecked());
+        period->setEnabled(fading->isChecked());
+    };
+    enable();
+    connect(rise, &QSpinBox::valueChanged, this,
+            [this](int ms) { m_settings.riseMilliseconds = ms; });
+    connect(noise, &QCheckBox::toggled, this, [this, enable](bool on) {
+        m_settings.noise = on;
+        enable();
+    });
+    connect(snr, &QSpinBox::valueChanged, this, [this](int db) { m_settings.snrDb = db; });
+    connect(bandwidth, &QComboBox::currentIndexChanged, this,
+            [this, bandwidth] { m_settings.noiseBandwidthHz = bandwidth->currentData().toInt(); });
+    connect(fading, &QCheckBox::toggled, this, [this, enable](bool on) {
+        m_settings.fading = on;
+        enable();
+    });
+    connect(depth, &QSpinBox::valueChanged, this,
+            [this](int percent) { m_settings.fadingDepthPercent = percent; });
+    connect(period, &QSpinBox::valueChanged, this,
+            [this](int seconds) { m_settings.fadingPeriodSeconds = seconds; });
+}
+
 void SoundStrip::exportSound()
 {
     const Clip clip = currentClip();
@@ -372,27 +470,65 @@ void SoundStrip::exportSound()
         PromptBox::warning(m_window, QString::fromUtf16(kNothingToExport));
         return;
     }
-    QFileDialog dialog(m_window, u"导出声音"_s, QDir::home().filePath(u"摩尔斯电码.wav"_s),
-                       u"WAV 声音文件 (*.wav)"_s);
-    dialog.setObjectName(u"soundExportDialog"_s);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(u"wav"_s);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (!sound::fitsInWav(clip.layout.totalSamples)) {
+        PromptBox::warning(m_window, QString::fromUtf16(kTooLongToExport));
         return;
     }
-    const std::vector<std::int16_t> samples = sound::render(clip.timeline, clip.layout, clip.voice);
-    const std::vector<std::uint8_t> bytes = sound::wavBytes(samples, clip.voice.sampleRate);
-    QSaveFile file(dialog.selectedFiles().constFirst());
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-        file.commit();
-    if (!written) {
+    const QString path =
+        saveFileName(m_window, {u"导出声音"_s, QDir::home().filePath(u"摩尔斯电码.wav"_s),
+                                u"WAV 声音文件 (*.wav)"_s, u"wav"_s, u"soundExportDialog"_s});
+    if (path.isEmpty()) {
+        return;
+    }
+    if (writeClip(clip, path) == Export::failed) {
         PromptBox::warning(m_window, QString::fromUtf16(kCannotWrite));
     }
+}
+
+// The file is written under a temporary name and put in place only when
+// whole, so a cancelled or failed export leaves nothing, never a cut file.
+SoundStrip::Export SoundStrip::writeClip(const Clip& clip, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return Export::failed;
+    }
+    QProgressDialog progress(m_window);
+    progress.setObjectName(u"soundExportProgress"_s);
+    progress.setWindowTitle(u"导出声音"_s);
+    progress.setLabelText(u"正在导出声音……"_s);
+    progress.setAccessibleName(u"导出声音的进度"_s);
+    auto* cancel = new QPushButton(u"取消"_s, &progress);
+    cancel->setObjectName(u"soundExportCancel"_s);
+    cancel->setAccessibleName(u"取消导出"_s);
+    progress.setCancelButton(cancel);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setRange(0, kProgressSteps);
+    // Shown only when the export runs longer than the delay.
+    progress.setMinimumDuration(static_cast<int>(m_exportProgressDelay.count()));
+    progress.setValue(0);
+
+    const std::uint64_t total = sound::wavFileBytes(clip.layout.totalSamples);
+    std::uint64_t written = 0;
+    bool writeFailed = false;
+    const sound::WavWriting result = sound::writeWavBlocks(
+        clip.timeline, clip.layout, clip.voice, [&](std::span<const std::uint8_t> bytes) {
+            const auto size = static_cast<qint64>(bytes.size());
+            if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+                writeFailed = true;
+                return false;
+            }
+            written += bytes.size();
+            progress.setValue(static_cast<int>(written * kProgressSteps / total));
+            return !progress.wasCanceled();
+        });
+    if (result == sound::WavWriting::done && file.commit()) {
+        return Export::written;
+    }
+    file.cancelWriting();
+    return progress.wasCanceled() && !writeFailed ? Export::cancelled : Export::failed;
 }
 
 } // namespace tinkvell::ui

@@ -3,10 +3,12 @@
 // The sound controls of the translation window, in the free strip right of
 // its "摩尔斯电码：" label: play (stop while playing), the character speed, a
 // settings box with the effective (Farnsworth) speed, the tone and the
-// volume, and export as a WAV file. Playing sounds the Morse box read with
+// volume, the rise time and band conditions (noise, fading), and export as a
+// WAV file. Playing sounds the Morse box read with
 // the current symbol strings and highlights the code being heard. The
 // settings last for the run.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -17,6 +19,7 @@
 
 #include "sound/morse_sound.h"
 
+class QBoxLayout;
 class QDialog;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +37,14 @@ struct SoundSettings final {
     int effectiveWpm = 20; // equal to characterWpm: no Farnsworth spacing
     int toneHz = 600;
     int volumePercent = 80;
+    int riseMilliseconds = 5; // the keying edge, from silence to full
+    // Band conditions, off by default.
+    bool noise = false;
+    int snrDb = 10;
+    int noiseBandwidthHz = 500; // 500 or 2400
+    bool fading = false;
+    int fadingDepthPercent = 50;
+    int fadingPeriodSeconds = 10;
 };
 
 class SoundStrip final : public QObject {
@@ -68,6 +79,13 @@ public:
 
     static constexpr int kSampleRate = sound::kSampleRate;
 
+    // How long an export runs before its progress (with 取消) is shown; tests
+    // set 0 to see it at once.
+    void setExportProgressDelay(std::chrono::milliseconds delay) noexcept
+    {
+        m_exportProgressDelay = delay;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,7 +95,12 @@ private:
     void stop();
     void finished();
     void exportSound();
+    enum class Export { written, cancelled, failed };
+    Export writeClip(const Clip& clip, const QString& path);
     void showSettings();
+    // The rise time and the band conditions, in a column of the settings box
+    // right of its first controls, which keep their places.
+    void addBandControls(QDialog* box, QBoxLayout* column);
     void setCharacterWpm(int wpm);
     void updateHighlight();
     void clearHighlight();
@@ -100,6 +123,7 @@ private:
     std::shared_ptr<const Clip> m_clip; // the clip playing
     std::size_t m_highlighted;          // element whose code is highlighted
     QTimer m_highlightTimer;
+    std::chrono::milliseconds m_exportProgressDelay{1000};
 };
 
 } // namespace tinkvell::ui
