@@ -3,6 +3,7 @@
 #include "ui/framework/window_manager.h"
 #include "ui/windows/form1.h"
 #include "ui/windows/form10.h"
+#include "ui/windows/form11.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
@@ -27,6 +28,7 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form8, makeWindow<Form8>);
     manager.registerWindow(WindowId::Form9, makeForm9);
     manager.registerWindow(WindowId::Form10, makeForm10);
+    manager.registerWindow(WindowId::Form11, makeForm11);
 }
 
 } // namespace tinkvell::ui

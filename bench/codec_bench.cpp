@@ -5,6 +5,7 @@
 // over the units of the input (text and symbol strings together); run such a
 // benchmark alone with --benchmark_filter to read it.
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "bench/bench_text.h"
 #include "bench/peak_memory.h"
+#include "codec/conversion_steps.h"
 #include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
 #include "codec/telegraph_code.h"
@@ -151,8 +153,9 @@ BENCHMARK(BM_EncodeLongDot)
     ->Arg(1 << 24)
     ->Unit(benchmark::kMillisecond);
 
-// The same words with the extended characters or the telegraph code on
-// (index 1 and 2 of the second argument): what turning an option on costs.
+// The same words with no option, the extended characters, the telegraph
+// code or both on (index 0 to 3 of the second argument): what turning an
+// option on costs.
 const CodecOptions kOptions[] = {{}, {true, false}, {false, true}, {true, true}};
 
 void BM_EncodeWithOption(benchmark::State& state)
@@ -170,8 +173,10 @@ void BM_EncodeWithOption(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(written));
 }
 BENCHMARK(BM_EncodeWithOption)
+    ->Args({16777216, 0})
     ->Args({16777216, 1})
     ->Args({16777216, 2})
+    ->Args({16777216, 3})
     ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeWithOption(benchmark::State& state)
@@ -188,9 +193,48 @@ void BM_DecodeWithOption(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * morse.size()));
 }
 BENCHMARK(BM_DecodeWithOption)
+    ->Args({16777216, 0})
     ->Args({16777216, 1})
     ->Args({16777216, 2})
+    ->Args({16777216, 3})
     ->Unit(benchmark::kMillisecond);
+
+// The first part of a conversion in steps, as the translation window makes
+// it before it paints the start of a long result: 10 MiB of words, a part of
+// 65536 units, with no option, the extended characters, the telegraph code
+// or both (index 0 to 3 of the argument).
+void BM_FirstStepEncode(benchmark::State& state)
+{
+    const std::u16string plain = tinkvell::bench::plainWords(std::size_t{10} << 20);
+    const SymbolSet symbols;
+    const CodecOptions& options = kOptions[state.range(0)];
+    for (auto _ : state) {
+        std::optional<ConversionSteps> steps = encodeInSteps(plain, symbols, options);
+        std::u16string part;
+        steps->next(part, std::size_t{1} << 16);
+        benchmark::DoNotOptimize(part);
+    }
+}
+BENCHMARK(BM_FirstStepEncode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_FirstStepDecode(benchmark::State& state)
+{
+    const SymbolSet symbols;
+    const CodecOptions& options = kOptions[state.range(0)];
+    const Outcome encoded =
+        encode(tinkvell::bench::plainWords(std::size_t{10} << 20), symbols, options);
+    const std::u16string& morse = std::get<Done>(encoded).result.text;
+    for (auto _ : state) {
+        std::optional<ConversionSteps> steps = decodeInSteps(morse, symbols, options);
+        std::u16string part;
+        if (steps)
+            steps->next(part, std::size_t{1} << 16);
+        else
+            part = std::get<Done>(decode(morse, symbols, options)).result.text;
+        benchmark::DoNotOptimize(part);
+    }
+}
+BENCHMARK(BM_FirstStepDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Chinese text with both options: characters with telegraph codes, marks,
 // upper-case words and numbers, in the proportions of an ordinary message.

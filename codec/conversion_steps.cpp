@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "codec/conversion_walk.h"
+#include "codec/internal/conversion_walk.h"
 
 namespace tinkvell::codec {
 
@@ -42,9 +42,11 @@ std::optional<ConversionSteps> stepsOf(std::unique_ptr<ConversionSteps::Walk> wa
 std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& symbols,
                                              const CodecOptions& options, std::size_t maxUnits)
 {
-    if (options.any() || !symbols.usable() || plain.empty())
+    if (!symbols.usable() || plain.empty())
         return std::nullopt;
     try {
+        if (options.any())
+            return stepsOf(detail::extendedEncoderWalk(plain, symbols, options, maxUnits));
         return stepsOf(detail::encoderWalk(plain, symbols, maxUnits));
     } catch (const std::bad_alloc&) {
         return std::nullopt; // the one-call conversion reports it
@@ -54,9 +56,11 @@ std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& sy
 std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& symbols,
                                              const CodecOptions& options, std::size_t maxUnits)
 {
-    if (options.any() || !symbols.usable() || morse.empty())
+    if (options.extendedCharacters || !symbols.usable() || morse.empty())
         return std::nullopt;
     try {
+        if (options.telegraphCode)
+            return stepsOf(detail::telegraphDecoderWalk(morse, symbols, maxUnits));
         return stepsOf(detail::decoderWalk(morse, symbols, maxUnits));
     } catch (const std::bad_alloc&) {
         return std::nullopt;

@@ -41,13 +41,14 @@ private:
 
 // Plain text to Morse text in steps; std::nullopt when the text is to be
 // converted with encode() instead: a refusal (no symbols, empty text, a
-// result longer than `maxUnits`) or an option on.
+// result longer than `maxUnits`), or an option on with dot or dash strings
+// longer than a code's usual rendering.
 [[nodiscard]] std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& symbols,
                                                            const CodecOptions& options,
                                                            std::size_t maxUnits = kMaxResultUnits);
 
 // Morse text to plain text in steps; std::nullopt when the text is to be
-// converted with decode() instead: a refusal, an option on, a result that
+// converted with decode() instead: a refusal, the extended characters on, a result that
 // might grow beyond `maxUnits`, or symbol strings that only the general
 // decoder reads (a separator of more than one unit, long dot or dash strings).
 [[nodiscard]] std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& symbols,

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <list>
+#include <memory>
 #include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "codec/extended_alphabet.h"
-#include "codec/piece_writer.h"
+#include "codec/internal/conversion_walk.h"
+#include "codec/internal/delimiter_finder.h"
+#include "codec/internal/piece_writer.h"
 #include "codec/telegraph_code.h"
 #include "text/large_text.h"
 #include "text/utf16.h"
@@ -20,36 +25,6 @@ namespace {
 
 constexpr std::size_t kCodeDigits = 4;
 constexpr std::size_t kLongestSignalName = 5; // "<SOS>"
-
-// A pattern written with the symbol set's dot and dash strings.
-Text renderPattern(std::string_view pattern, const SymbolSet& symbols)
-{
-    Text out;
-    for (char element : pattern)
-        out += element == '.' ? symbols.dot : symbols.dash;
-    return out;
-}
-
-// The code point of the character of `width` units (1 or 2) that starts at i.
-char32_t characterAt(TextView plain, std::size_t i, std::size_t width) noexcept
-{
-    if (width == 1)
-        return plain[i];
-    return 0x10000 + ((static_cast<char32_t>(plain[i]) - 0xD800) << 10) +
-           (static_cast<char32_t>(plain[i + 1]) - 0xDC00);
-}
-
-// Appends a code point as UTF-16.
-void appendCharacter(Text& out, char32_t character)
-{
-    if (character < 0x10000) {
-        out.push_back(static_cast<char16_t>(character));
-    } else {
-        character -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (character >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
-    }
-}
 
 using detail::kShortPiece;
 using detail::WriteSink;
@@ -95,8 +70,6 @@ public:
             }
         }
         m_ascii[u' '] = store(symbols.separator);
-        for (std::size_t d = 0; d < m_digits.size(); ++d)
-            setPiece(m_digits[d], MorseAlphabet::entries()[26 + d].pattern, false);
         m_marker = store(Text(ErrorMarker));
     }
 
@@ -110,7 +83,7 @@ public:
     {
         for (const Recipe& recipe : m_recipes) {
             if (recipe.piece->used && recipe.piece->data == nullptr) {
-                Text text = renderPattern(recipe.pattern, m_symbols);
+                Text text = render(recipe.pattern, m_symbols);
                 if (recipe.joined)
                     text.push_back(u' ');
                 *recipe.piece = store(std::move(text));
@@ -123,7 +96,8 @@ public:
     {
         return unit < m_ascii.size() && m_ascii[unit].size != 0 ? &m_ascii[unit] : nullptr;
     }
-    const Piece& digit(std::int32_t d) const noexcept { return m_digits[d]; }
+    // The piece of a digit (0 to 9), with its joining space.
+    const Piece& digit(std::int32_t d) const noexcept { return m_ascii[u'0' + d]; }
     const Piece& marker() const noexcept { return m_marker; }
 
     // The name and rendering of the signal written at the front of the text, or nullptr.
@@ -163,7 +137,7 @@ private:
             m_recipes.push_back({&piece, pattern, joined});
             return;
         }
-        Text text = renderPattern(pattern, m_symbols);
+        Text text = render(pattern, m_symbols);
         if (joined)
             text.push_back(u' ');
         piece = store(std::move(text));
@@ -184,19 +158,26 @@ private:
     // Stable addresses for the pieces: a list never moves its elements.
     std::list<Text> m_storage;
     std::array<Piece, 128> m_ascii{};
-    std::array<Piece, 10> m_digits{};
     std::vector<std::pair<TextView, Piece>> m_signals;
     Piece m_marker;
     std::vector<Recipe> m_recipes;
 };
 
-// Counts the units the encoder will write.
+// Counts the units the encoder will write, starting from `start` units
+// written before. The count stops growing far beyond any result that can be
+// built, so that it never wraps around.
 class LengthSink final {
 public:
-    void put(const Piece& piece) noexcept { m_length += piece.size; }
+    static constexpr std::size_t kSaturated = SIZE_MAX / 4;
+
+    explicit LengthSink(std::size_t start = 0) noexcept : m_length(start) {}
+    void put(const Piece& piece) noexcept
+    {
+        m_length = std::min(m_length + piece.size, kSaturated);
+    }
+    void put(TextView units) noexcept { m_length = std::min(m_length + units.size(), kSaturated); }
     void unput(bool drop) noexcept { m_length -= drop; }
     std::size_t length() const noexcept { return m_length; }
-    void put(TextView units) noexcept { m_length += units.size(); }
 
 private:
     std::size_t m_length = 0;
@@ -207,10 +188,13 @@ class UsageSink final {
 public:
     void put(const Piece& piece) noexcept
     {
-        m_length += piece.size;
+        m_length = std::min(m_length + piece.size, LengthSink::kSaturated);
         piece.used = true;
     }
-    void put(TextView units) noexcept { m_length += units.size(); }
+    void put(TextView units) noexcept
+    {
+        m_length = std::min(m_length + units.size(), LengthSink::kSaturated);
+    }
     void unput(bool drop) noexcept { m_length -= drop; }
     std::size_t length() const noexcept { return m_length; }
 
@@ -225,12 +209,25 @@ constexpr bool mayBeFullWidthMark(char16_t unit) noexcept
            (unit >= 0xFF01 && unit <= 0xFF20);
 }
 
+// The ASCII letter or digit a full-width one stands for ("Ａ" gives 'A'), or 0.
+constexpr char16_t asciiOfFullWidth(char16_t unit) noexcept
+{
+    constexpr char16_t kOffset = 0xFF01 - u'!';
+    if ((unit >= u'０' && unit <= u'９') || (unit >= u'Ａ' && unit <= u'Ｚ') ||
+        (unit >= u'ａ' && unit <= u'ｚ'))
+        return static_cast<char16_t>(unit - kOffset);
+    return 0;
+}
+
 // Writes the code of the character (or signal) at i that has no ASCII piece,
 // or the character with the error marker, and the joining space; returns its
-// width in units and sets hadError when it cannot be sent.
+// width in units and sets hadError when it cannot be sent. A Chinese
+// character is a word of its own: its four digits are ended by the word
+// separator, which also takes the place of one space after it, and
+// `groupEnd` is set to where the units it covers end.
 template <class Sink>
 std::size_t encodeOther(TextView plain, std::size_t i, const Renderings& renderings, Sink& sink,
-                        bool& hadError)
+                        bool& hadError, std::size_t& groupEnd)
 {
     static constexpr TextView kJoiner = u" ";
     const CodecOptions& options = renderings.options();
@@ -249,13 +246,29 @@ std::size_t encodeOther(TextView plain, std::size_t i, const Renderings& renderi
             return width;
         }
     }
+    if (options.extendedCharacters) {
+        if (const char16_t ascii = asciiOfFullWidth(unit)) {
+            sink.put(*renderings.ofAscii(ascii));
+            return width;
+        }
+    }
     if (options.telegraphCode && unit >= 0x80) {
-        const std::int32_t code = telegraphCodeOf(characterAt(plain, i, width));
+        const std::int32_t code = telegraphCodeOf(text::codePointAt(plain, i, width));
         if (code != kNoTelegraphCode) {
+            const Piece& separator = *renderings.ofAscii(u' ');
+            // A code of the word before gives its joining space to the separator.
+            if (i != 0 && groupEnd != i && plain[i - 1] != u' ') {
+                sink.unput(true);
+                sink.put(separator);
+            }
             for (std::int32_t scale = 1000; scale > 0; scale /= 10)
                 sink.put(renderings.digit(code / scale % 10));
-            sink.put(kJoiner);
-            return width;
+            sink.unput(true);
+            sink.put(separator);
+            const std::size_t covered =
+                width + (i + width < plain.size() && plain[i + width] == u' ');
+            groupEnd = i + covered;
+            return covered;
         }
     }
     sink.put(plain.substr(i, width));
@@ -265,19 +278,35 @@ std::size_t encodeOther(TextView plain, std::size_t i, const Renderings& renderi
     return width;
 }
 
-// One walk over the plain text; returns whether a character could not be sent.
+// Where a walk over part of the plain text ended, and whether a character in
+// that part could not be sent.
+struct RangeEnd final {
+    std::size_t end = 0;
+    bool hadError = false;
+};
+
+// Walks the plain text from `from` to at least `to` (a character, a signal or
+// a Chinese character with the space it takes is never cut), writing what
+// each gives; at the end of the text it also writes the closing separator.
+// `groupEnd` is where the last Chinese character ended, kept between the
+// walks over consecutive parts, whose parts joined are the walk over the
+// whole text. A part may begin by taking back the last unit of the one before.
 template <class Sink>
-bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
+RangeEnd encodeRange(TextView plain, std::size_t from, std::size_t to, const Renderings& renderings,
+                     Sink& sink, std::size_t& groupEnd)
 {
     bool hadError = false;
     const std::size_t n = plain.size();
-    for (std::size_t i = 0; i < n;) {
+    std::size_t i = from;
+    while (i < to) {
         const char16_t unit = plain[i];
         if (const Piece* piece = renderings.ofAscii(unit)) {
             sink.put(*piece);
             ++i;
         } else {
-            i += encodeOther(plain, i, renderings, sink, hadError);
+            i += encodeOther(plain, i, renderings, sink, hadError, groupEnd);
+            if (groupEnd == i)
+                continue; // a Chinese character ends with its own separator
         }
         // Codes of one word are joined by a space, which a following space
         // makes unnecessary; a space's own piece (the separator) has none.
@@ -285,11 +314,19 @@ bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
         sink.unput((unit != u' ') & (next == u' '));
     }
     // The space after the last code gives way to the closing separator.
-    if (plain.back() != u' ') {
+    if (i == n && plain.back() != u' ' && groupEnd != n) {
         sink.unput(true);
         sink.put(*renderings.ofAscii(u' '));
     }
-    return hadError;
+    return {i, hadError};
+}
+
+// One walk over the plain text; returns whether a character could not be sent.
+template <class Sink>
+bool encodeInto(TextView plain, const Renderings& renderings, Sink& sink)
+{
+    std::size_t groupEnd = TextView::npos;
+    return encodeRange(plain, 0, plain.size(), renderings, sink, groupEnd).hadError;
 }
 
 // Units of the pattern's rendering.
@@ -315,13 +352,13 @@ bool rendersAt(std::string_view pattern, const SymbolSet& symbols, TextView code
 }
 
 // Reads codes written with any symbol set: the 36 letters and digits first,
-// then the marks and signals, then four digits run together. Short dot and
+// then the marks and signals. Short dot and
 // dash strings are looked up by their renderings; long ones are compared
 // piece by piece, so that no rendering of them is ever written out.
 class CodeReader final {
 public:
     CodeReader(const SymbolSet& symbols, const CodecOptions& options)
-        : m_symbols(symbols), m_options(options),
+        : m_symbols(symbols),
           m_late(std::max(symbols.dot.size(), symbols.dash.size()) > kLongSymbol)
     {
         for (const MorseEntry& entry : MorseAlphabet::entries())
@@ -330,14 +367,6 @@ public:
             for (const ExtendedEntry& entry : extendedEntries())
                 add(entry.pattern, entry.text);
         }
-        for (std::size_t d = 0; d < m_digits.size(); ++d) {
-            m_digits[d] = MorseAlphabet::entries()[26 + d].pattern;
-            m_digitLength[d] = renderedLength(m_digits[d], symbols);
-        }
-        const auto [shortest, longest] =
-            std::minmax_element(m_digitLength.begin(), m_digitLength.end());
-        m_shortestGroup = kCodeDigits * *shortest;
-        m_longestGroup = kCodeDigits * *longest;
     }
 
     // Appends what a non-empty code stands for; false when it stands for nothing.
@@ -347,15 +376,7 @@ public:
             out += *found;
             return true;
         }
-        if (!m_options.telegraphCode || code.size() < m_shortestGroup ||
-            code.size() > m_longestGroup)
-            return false;
-        const std::optional<std::int32_t> number = digitGroup(code);
-        const char32_t character = number ? characterOfTelegraphCode(*number) : 0;
-        if (character == 0)
-            return false;
-        appendCharacter(out, character);
-        return true;
+        return false;
     }
 
 private:
@@ -370,7 +391,7 @@ private:
         if (m_late)
             m_readings.push_back({pattern, renderedLength(pattern, m_symbols), text});
         else
-            m_byRendering.emplace(renderPattern(pattern, m_symbols), text);
+            m_byRendering.emplace(render(pattern, m_symbols), text);
     }
 
     // The first reading in reading order of exactly this code, or nullptr.
@@ -388,51 +409,12 @@ private:
         return nullptr;
     }
 
-    // The first reading, in digit order, of the code as four digit
-    // renderings run together; nullopt when it is not one.
-    std::optional<std::int32_t> digitGroup(TextView code) const
-    {
-        // Remembers the places from which the rest of the code is known not to
-        // be a group, so that equal digit renderings cost no repeated work.
-        std::vector<bool> failed((code.size() + 1) * (kCodeDigits + 1), false);
-        std::int32_t number = 0;
-        if (readDigits(code, 0, 0, number, failed))
-            return number;
-        return std::nullopt;
-    }
-
-    bool readDigits(TextView code, std::size_t at, std::size_t depth, std::int32_t& number,
-                    std::vector<bool>& failed) const
-    {
-        if (depth == kCodeDigits)
-            return at == code.size();
-        const std::size_t slot = at * (kCodeDigits + 1) + depth;
-        if (failed[slot])
-            return false;
-        for (std::size_t d = 0; d < m_digits.size(); ++d) {
-            if (rendersAt(m_digits[d], m_symbols, code, at)) {
-                const std::int32_t before = number;
-                number = number * 10 + static_cast<std::int32_t>(d);
-                if (readDigits(code, at + m_digitLength[d], depth + 1, number, failed))
-                    return true;
-                number = before;
-            }
-        }
-        failed[slot] = true;
-        return false;
-    }
-
     const SymbolSet& m_symbols;
-    CodecOptions m_options;
     bool m_late;
     // Short strings: the first entry's text for each rendering (emplace keeps the first).
     std::unordered_map<Text, TextView> m_byRendering;
     // Long strings: the entries in reading order with their rendered lengths.
     std::vector<Reading> m_readings;
-    std::array<std::string_view, 10> m_digits{};
-    std::array<std::size_t, 10> m_digitLength{};
-    std::size_t m_shortestGroup = 0;
-    std::size_t m_longestGroup = 0;
     mutable Text m_key;
 };
 
@@ -465,36 +447,16 @@ std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& s
     const TextView all(text);
     ConversionResult result;
     result.text.reserve(std::min(all.size() / 4, maxUnits) + 16);
-    // The next space and separator at or after the position; each is looked
-    // for again only once the position has passed the one found before.
-    std::size_t space = 0;
-    std::size_t sep = 0;
-    bool spaceValid = false;
-    bool sepValid = false;
+    detail::DelimiterFinder delimiters(all, separator);
     for (std::size_t at = 0; at < all.size();) {
-        if (!spaceValid || (space != TextView::npos && space < at)) {
-            space = all.find(u' ', at);
-            spaceValid = true;
-        }
-        if (!sepValid || (sep != TextView::npos && sep < at)) {
-            sep = all.find(separator, at);
-            sepValid = true;
-        }
-        std::size_t end = all.size();
-        std::size_t delimiter = 0;
-        bool atSeparator = true;
-        if (space != TextView::npos && (sep == TextView::npos || space < sep)) {
-            end = space;
-            delimiter = 1;
-            atSeparator = false;
-        } else if (sep != TextView::npos) {
-            end = sep;
-            delimiter = separator.size();
-        }
+        const detail::DelimiterFinder::Delimiter delimiter = delimiters.next(at);
+        const std::size_t end =
+            delimiter.position == TextView::npos ? all.size() : delimiter.position;
+        const bool atSeparator = delimiter.position == TextView::npos || delimiter.isSeparator;
         result.hadError |= appendCode(result.text, all.substr(at, end - at), atSeparator, reader);
         if (result.text.size() > maxUnits)
             return std::nullopt;
-        at = std::min(all.size(), end + delimiter);
+        at = std::min(all.size(), end + delimiter.length);
     }
     return result;
 }
@@ -522,8 +484,7 @@ public:
         return dot != dash && dot != u' ' && dash != u' ' && dot != separator && dash != separator;
     }
 
-    BinaryCodes(const SymbolSet& symbols, const CodecOptions& options)
-        : m_class(0x10000, kOther), m_telegraph(options.telegraphCode)
+    BinaryCodes(const SymbolSet& symbols, const CodecOptions& options) : m_class(0x10000, kOther)
     {
         m_class[symbols.dot.front()] = kDot;
         m_class[symbols.dash.front()] = kDash;
@@ -538,58 +499,10 @@ public:
                 claim(entry.pattern, entry.isSignal ? kNone : entry.text.front());
         }
         m_symbol[1] = u' '; // the empty code stands for the space it ends with
-        m_digit.fill(-1);
-        for (std::size_t d = 0; d < 10; ++d) {
-            const MorseEntry& entry = MorseAlphabet::entries()[26 + d];
-            m_digit[keyOf(entry.pattern) & 0x1F] = static_cast<std::int8_t>(d);
-        }
     }
 
     const std::uint8_t* classes() const noexcept { return m_class.data(); }
     const char16_t* symbols() const noexcept { return m_symbol.data(); }
-
-    // Appends the character of a code of four digits run together; false
-    // when the code is not one or no character has it.
-    bool readGroup(TextView code, Text& out) const
-    {
-        if (!m_telegraph || code.size() != 5 * kCodeDigits)
-            return false;
-        std::int32_t number = 0;
-        for (std::size_t d = 0; d < kCodeDigits; ++d) {
-            std::uint32_t key = 0;
-            for (std::size_t i = 0; i < 5; ++i) {
-                const std::uint8_t unitClass = m_class[code[5 * d + i]];
-                if (unitClass > kDash)
-                    return false;
-                key = key << 1 | unitClass;
-            }
-            if (m_digit[key] < 0)
-                return false;
-            number = number * 10 + m_digit[key];
-        }
-        const char32_t character = characterOfTelegraphCode(number);
-        if (character == 0)
-            return false;
-        appendCharacter(out, character);
-        return true;
-    }
-
-    // The character, when it is a single unit, of the code of kCodeDigits
-    // digits run together with this key and length; kNone otherwise.
-    char16_t groupCharacter(std::size_t key, std::size_t length) const noexcept
-    {
-        if (!m_telegraph || length != 5 * kCodeDigits)
-            return kNone;
-        std::int32_t number = 0;
-        for (std::size_t shift = 5 * (kCodeDigits - 1) + 5; shift >= 5; shift -= 5) {
-            const std::int8_t digit = m_digit[(key >> (shift - 5)) & 0x1F];
-            if (digit < 0)
-                return kNone;
-            number = number * 10 + digit;
-        }
-        const char32_t character = characterOfTelegraphCode(number);
-        return character < 0x10000 ? static_cast<char16_t>(character) : kNone;
-    }
 
 private:
     static std::size_t keyOf(std::string_view pattern) noexcept
@@ -614,8 +527,6 @@ private:
     std::vector<std::uint8_t> m_class;
     std::array<char16_t, kTooLong + 1> m_symbol{};
     std::array<bool, kTooLong + 1> m_claimed{};
-    std::array<std::int8_t, 32> m_digit{};
-    bool m_telegraph;
 };
 
 struct ScanState final {
@@ -628,8 +539,7 @@ struct ScanState final {
 
 // Reads units up to `end` while every code has a one-unit reading, writing
 // at most two units per unit read; stops on the delimiter after any other
-// code. The text decides no branch but that one, and the rare codes past the
-// table that are a Chinese character's group are read without stopping.
+// code. The text decides no branch but that one.
 [[gnu::noinline]] ScanState scanOneUnitCodes(const char16_t* body, std::size_t end,
                                              char16_t separator, const BinaryCodes& codes,
                                              char16_t* output, ScanState state) noexcept
@@ -648,19 +558,8 @@ struct ScanState final {
             symbols[length <= BinaryCodes::kLongest ? key : BinaryCodes::kTooLong];
         const std::size_t delimiter =
             0 - static_cast<std::size_t>(unitClass == BinaryCodes::kDelimiter);
-        if ((delimiter & static_cast<std::size_t>(symbol == BinaryCodes::kNone)) != 0)
-            [[unlikely]] {
-            const char16_t character = codes.groupCharacter(key, length);
-            if (character == BinaryCodes::kNone)
-                break;
-            output[written] = character;
-            output[written + 1] = u' ';
-            written += 1 + (unit == separator);
-            key = 1;
-            length = 0;
-            codeStart = at + 1;
-            continue;
-        }
+        if ((delimiter & static_cast<std::size_t>(symbol == BinaryCodes::kNone)) != 0) [[unlikely]]
+            break;
         output[written] = symbol;
         output[written + 1] = u' ';
         const std::size_t step = 1 + ((unit == separator) & (length != 0));
@@ -699,7 +598,7 @@ std::optional<ConversionResult> decodeOneUnitCodes(TextView morse, const SymbolS
     auto otherCode = [&](bool atSeparator) {
         const TextView code = body.substr(state.codeStart, state.at - state.codeStart);
         reading.clear();
-        if (!codes.readGroup(code, reading) && !reader.read(code, reading)) {
+        if (!reader.read(code, reading)) {
             reading.assign(code).append(ErrorMarker);
             result.hadError = true;
         }
@@ -774,6 +673,254 @@ Outcome encodeWithin(TextView plain, const SymbolSet& symbols, const CodecOption
     return Done{std::move(result)};
 }
 
+// The encoder with the options a part at a time. Each step counts its own
+// part and then writes it. A step may take back the last unit of the step
+// before (the space that joins a code to a Chinese character's word turns
+// into the separator), so the last unit of each step is held back until the
+// next one. The whole result is counted at the start only when a bound on its
+// length does not already show that it fits.
+class ExtendedEncoderWalk final : public ConversionSteps::Walk {
+public:
+    ExtendedEncoderWalk(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
+                        std::size_t maxUnits)
+        : m_plain(plain), m_symbols(symbols), m_renderings(m_symbols, options)
+    {
+        // No unit gives more than the longest piece of a code, an unknown
+        // character with the marker and the joining space, or a Chinese
+        // character's four digits and separator.
+        std::size_t perUnit = ErrorMarker.size() + 2;
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            if (const Piece* piece = m_renderings.ofAscii(unit))
+                perUnit = std::max(perUnit, piece->size);
+        }
+        if (options.telegraphCode)
+            perUnit *= kCodeDigits + 1;
+        const std::size_t closing = m_renderings.ofAscii(u' ')->size;
+        if (maxUnits >= closing && plain.size() <= (maxUnits - closing) / perUnit) {
+            m_fits = true;
+            return;
+        }
+        LengthSink length;
+        m_hadError = encodeInto(plain, m_renderings, length);
+        m_length = length.length();
+        m_fits = length.length() <= maxUnits;
+    }
+
+    // Whether the whole result fits in the limit the walk was made for.
+    bool fits() const noexcept { return m_fits; }
+
+    void next(Text& out, std::size_t units) override
+    {
+        const std::size_t to = m_at + std::min(units, m_plain.size() - m_at);
+        std::size_t groupEnd = m_groupEnd;
+        LengthSink length(m_held.size());
+        encodeRange(m_plain, m_at, to, m_renderings, length, groupEnd);
+        const std::size_t start = out.size();
+        out.resize(start + length.length() + kShortPiece);
+        std::copy(m_held.begin(), m_held.end(), out.begin() + static_cast<std::ptrdiff_t>(start));
+        WriteSink writer(out.data() + start + m_held.size());
+        const RangeEnd end = encodeRange(m_plain, m_at, to, m_renderings, writer, m_groupEnd);
+        std::size_t written = start + length.length();
+        m_at = end.end;
+        m_hadError = m_hadError || end.hadError;
+        m_held.clear();
+        if (m_at != m_plain.size() && written > start) {
+            m_held.push_back(out[written - 1]);
+            --written;
+        }
+        out.resize(written);
+    }
+    bool finished() const noexcept override { return m_at == m_plain.size() && m_held.empty(); }
+    bool hadError() const noexcept override { return m_hadError; }
+    std::optional<std::size_t> resultLength() const noexcept override { return m_length; }
+
+private:
+    TextView m_plain;
+    SymbolSet m_symbols;
+    Renderings m_renderings;
+    std::optional<std::size_t> m_length;
+    bool m_fits = false;
+    bool m_hadError = false;
+    std::size_t m_at = 0;
+    std::size_t m_groupEnd = TextView::npos;
+    Text m_held; // the last unit written and not yet given out
+};
+
+// The code of a word of exactly four ASCII digits, or kNoTelegraphCode.
+std::int32_t groupCode(TextView word) noexcept
+{
+    if (word.size() != kCodeDigits)
+        return kNoTelegraphCode;
+    std::int32_t code = 0;
+    for (char16_t unit : word) {
+        const auto digit = static_cast<std::uint32_t>(unit) - u'0';
+        if (digit > 9)
+            return kNoTelegraphCode;
+        code = code * 10 + static_cast<std::int32_t>(digit);
+    }
+    return code;
+}
+
+// Reads every word of exactly four digits in a decoded text, whose every
+// word ends in a space, as the Chinese character with that code. The
+// characters of consecutive words are joined; a code that no character has
+// keeps its digits, followed by the error marker. Returns whether one had none.
+bool readTelegraphWords(Text& text)
+{
+    char16_t* const data = text.data();
+    const std::size_t n = text.size();
+    bool afterCharacter = false;
+    std::size_t written = 0;
+    std::size_t at = 0;
+    // In place while nothing written is longer than the word it replaces.
+    // The words between two characters move in one piece: units from
+    // `unmoved` up to `at` are still to go to `written`.
+    std::size_t unmoved = 0;
+    auto moveWords = [&] {
+        if (written != unmoved)
+            std::memmove(data + written, data + unmoved, (at - unmoved) * sizeof(char16_t));
+        written += at - unmoved;
+        unmoved = at;
+    };
+    while (at < n) {
+        std::size_t end = at;
+        while (end < n - 1 && data[end] != u' ')
+            ++end;
+        if (end - at == kCodeDigits) [[unlikely]] {
+            const std::int32_t code = groupCode(TextView(data + at, kCodeDigits));
+            if (code != kNoTelegraphCode) {
+                const char32_t character = characterOfTelegraphCode(code);
+                if (character == 0)
+                    break;
+                moveWords();
+                written -= afterCharacter ? 1 : 0;
+                if (character < 0x10000) {
+                    data[written++] = static_cast<char16_t>(character);
+                } else {
+                    Text pair;
+                    text::appendCodePoint(pair, character);
+                    data[written++] = pair[0];
+                    data[written++] = pair[1];
+                }
+                data[written++] = u' ';
+                afterCharacter = true;
+                at = end + 1;
+                unmoved = at;
+                continue;
+            }
+        }
+        afterCharacter = false;
+        at = end + 1;
+    }
+    at = std::min(at, n);
+    moveWords();
+    if (at >= text.size()) {
+        text.resize(written);
+        return false;
+    }
+    // From the first code without a character on, into new storage.
+    const Text rest = text.substr(at);
+    text.resize(written);
+    bool unknown = false;
+    for (std::size_t from = 0; from < rest.size();) {
+        std::size_t end = rest.find(u' ', from);
+        if (end == Text::npos)
+            end = rest.size() - 1;
+        const TextView word(rest.data() + from, end - from);
+        const std::int32_t code = groupCode(word);
+        const char32_t character =
+            code == kNoTelegraphCode ? char32_t{0} : characterOfTelegraphCode(code);
+        if (character != 0) {
+            if (afterCharacter)
+                text.pop_back();
+            text::appendCodePoint(text, character);
+        } else {
+            text.append(word);
+            if (code != kNoTelegraphCode) {
+                text.append(ErrorMarker);
+                unknown = true;
+            }
+        }
+        text.push_back(rest[end]);
+        afterCharacter = character != 0;
+        from = end + 1;
+    }
+    return unknown;
+}
+
+// Whether a word reads as a Chinese character.
+bool isCharacterWord(TextView word) noexcept
+{
+    const std::int32_t code = groupCode(word);
+    return code != kNoTelegraphCode && characterOfTelegraphCode(code) != 0;
+}
+
+// Decoding with the telegraph code a part at a time: the plain decoder's
+// steps, whose words of four digits become characters once they are whole.
+// The space after a character at the end of a step waits for the next step:
+// it goes if that begins with another character.
+class TelegraphDecoderWalk final : public ConversionSteps::Walk {
+public:
+    explicit TelegraphDecoderWalk(std::unique_ptr<ConversionSteps::Walk> plain)
+        : m_plain(std::move(plain))
+    {
+    }
+
+    void next(Text& out, std::size_t units) override
+    {
+        m_plain->next(m_read, units);
+        const bool last = m_plain->finished();
+        const std::size_t end = m_read.rfind(u' ');
+        const std::size_t ready = last ? m_read.size() : end == Text::npos ? 0 : end + 1;
+        Text part = m_read.substr(0, ready);
+        m_read.erase(0, ready);
+        if (!part.empty()) {
+            const TextView whole(part);
+            const std::size_t firstEnd = whole.find(u' ');
+            const bool firstIsCharacter = isCharacterWord(whole.substr(0, firstEnd));
+            const std::size_t lastEnd = whole.back() == u' ' ? whole.size() - 1 : whole.size();
+            const std::size_t lastStart =
+                lastEnd == 0 ? 0 : whole.rfind(u' ', lastEnd - 1) + 1; // npos + 1 is 0
+            const bool lastIsCharacter =
+                whole.back() == u' ' &&
+                isCharacterWord(whole.substr(lastStart, lastEnd - lastStart));
+            m_hadError = readTelegraphWords(part) || m_hadError;
+            if (m_spaceHeld && !firstIsCharacter)
+                out.push_back(u' ');
+            m_spaceHeld = false;
+            if (lastIsCharacter && !last) {
+                part.pop_back();
+                m_spaceHeld = true;
+            }
+            out += part;
+        }
+        if (last && m_spaceHeld) {
+            out.push_back(u' ');
+            m_spaceHeld = false;
+        }
+    }
+    bool finished() const noexcept override
+    {
+        return m_plain->finished() && m_read.empty() && !m_spaceHeld;
+    }
+    bool hadError() const noexcept override { return m_hadError || m_plain->hadError(); }
+    std::optional<std::size_t> resultLength() const noexcept override { return std::nullopt; }
+
+private:
+    std::unique_ptr<ConversionSteps::Walk> m_plain;
+    Text m_read; // read by the plain decoder, not yet given out
+    bool m_spaceHeld = false;
+    bool m_hadError = false;
+};
+
+// The limit for the text read before its words of digits become characters:
+// a word of four digits and its space may become a single unit.
+constexpr std::size_t limitBeforeGroups(std::size_t maxUnits) noexcept
+{
+    constexpr std::size_t kWord = kCodeDigits + 1;
+    return maxUnits > (SIZE_MAX - kWord) / kWord ? SIZE_MAX : maxUnits * kWord + kWord;
+}
+
 } // namespace
 
 Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& options)
@@ -793,6 +940,73 @@ Outcome encode(TextView plain, const SymbolSet& symbols, const CodecOptions& opt
     }
 }
 
+namespace detail {
+
+std::unique_ptr<ConversionSteps::Walk> extendedEncoderWalk(TextView plain, const SymbolSet& symbols,
+                                                           const CodecOptions& options,
+                                                           std::size_t maxUnits)
+{
+    // Long dot or dash strings are rendered only after the whole text is counted.
+    if (std::max(symbols.dot.size(), symbols.dash.size()) > kLongSymbol)
+        return nullptr;
+    auto walk = std::make_unique<ExtendedEncoderWalk>(plain, symbols, options, maxUnits);
+    if (!walk->fits())
+        return nullptr;
+    return walk;
+}
+
+std::unique_ptr<ConversionSteps::Walk>
+telegraphDecoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
+{
+    // Words of digits only ever become shorter, but for a code no character
+    // has, which the plain decoder's bound of three units per unit still holds.
+    std::unique_ptr<ConversionSteps::Walk> plain = decoderWalk(morse, symbols, maxUnits);
+    if (!plain)
+        return nullptr;
+    return std::make_unique<TelegraphDecoderWalk>(std::move(plain));
+}
+
+} // namespace detail
+
+NumbersLikeCharacters numbersReadAsCharacters(TextView plain, const CodecOptions& options)
+{
+    NumbersLikeCharacters numbers;
+    if (!options.telegraphCode)
+        return numbers;
+    // The word being read: where it starts, its codes, and whether all are digits.
+    std::size_t start = 0;
+    std::size_t codes = 0;
+    bool digitsOnly = true;
+    auto endWord = [&](std::size_t end) {
+        if (codes == kCodeDigits && digitsOnly) {
+            if (numbers.count++ == 0)
+                numbers.first.assign(plain.substr(start, end - start));
+        }
+        codes = 0;
+        digitsOnly = true;
+    };
+    for (std::size_t i = 0; i < plain.size();) {
+        const char16_t unit = plain[i];
+        const std::size_t width = text::characterWidthAt(plain, i);
+        const bool fullWidth =
+            options.extendedCharacters && (plainMarkOf(unit) != 0 || asciiOfFullWidth(unit) != 0);
+        if (unit == u' ' ||
+            (unit >= 0x80 && !fullWidth &&
+             telegraphCodeOf(text::codePointAt(plain, i, width)) != kNoTelegraphCode)) {
+            endWord(i);
+            start = i + width;
+        } else {
+            const char16_t ascii =
+                options.extendedCharacters && fullWidth ? asciiOfFullWidth(unit) : unit;
+            digitsOnly = digitsOnly && ascii >= u'0' && ascii <= u'9';
+            ++codes;
+        }
+        i += width;
+    }
+    endWord(plain.size());
+    return numbers;
+}
+
 Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options)
 {
     return decode(morse, symbols, options, kMaxResultUnits);
@@ -804,13 +1018,25 @@ Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& opt
     if (!options.any() || !symbols.usable() || morse.empty())
         return decode(morse, symbols, maxUnits);
     try {
-        const CodeReader reader(symbols, options);
-        std::optional<ConversionResult> result =
-            BinaryCodes::fits(symbols)
-                ? decodeOneUnitCodes(morse, symbols, options, reader, maxUnits)
-                : decodeGeneral(morse, symbols, reader, maxUnits);
+        const std::size_t limit = options.telegraphCode ? limitBeforeGroups(maxUnits) : maxUnits;
+        std::optional<ConversionResult> result;
+        if (!options.extendedCharacters) {
+            Outcome plain = decode(morse, symbols, limit);
+            if (Done* read = std::get_if<Done>(&plain))
+                result = std::move(read->result);
+        } else {
+            const CodeReader reader(symbols, options);
+            result = BinaryCodes::fits(symbols)
+                         ? decodeOneUnitCodes(morse, symbols, options, reader, limit)
+                         : decodeGeneral(morse, symbols, reader, limit);
+        }
         if (!result)
             return TooLarge{};
+        if (options.telegraphCode) {
+            result->hadError |= readTelegraphWords(result->text);
+            if (result->text.size() > maxUnits)
+                return TooLarge{};
+        }
         return Done{std::move(*result)};
     } catch (const std::bad_alloc&) {
         return TooLarge{};

@@ -9,12 +9,16 @@
 namespace tinkvell::codec {
 
 struct CodecOptions final {
-    // Upper-case letters, the marks of extendedEntries() and their full-width
-    // forms, and signals written as "<SK>"; decoding gives marks and signals.
+    // Upper-case letters, full-width letters and digits, the marks of
+    // extendedEntries() and their full-width forms, and signals written as
+    // "<SK>"; decoding gives lower-case letters, ASCII digits, marks and signals.
     bool extendedCharacters = false;
-    // A Chinese character is sent as its four code digits run together as
-    // one code, with no gaps between the digits; decoding reads such a code
-    // back as the character. A digit on its own is still a digit.
+    // A Chinese character is sent as a word of its own: its four code digits
+    // as four digit codes, then the word separator, which also stands for
+    // one space after the character. Decoding reads every word of exactly
+    // four digit codes as the character with that code, joining the
+    // characters of consecutive words; so a plain four-digit number that is
+    // a word of its own reads back as a character too.
     bool telegraphCode = false;
 
     [[nodiscard]] bool any() const noexcept { return extendedCharacters || telegraphCode; }
@@ -32,5 +36,16 @@ struct CodecOptions final {
 // The same with a result of at most `maxUnits` units, TooLarge otherwise.
 [[nodiscard]] Outcome decode(TextView morse, const SymbolSet& symbols, const CodecOptions& options,
                              std::size_t maxUnits);
+
+// The plain four-digit numbers of a text that encoding with the telegraph
+// code sends as words of exactly four digit codes, so that decoding reads
+// them as Chinese characters: the first of them as written, and how many
+// there are. None without the telegraph code.
+struct NumbersLikeCharacters final {
+    Text first;
+    std::size_t count = 0;
+};
+[[nodiscard]] NumbersLikeCharacters numbersReadAsCharacters(TextView plain,
+                                                            const CodecOptions& options);
 
 } // namespace tinkvell::codec

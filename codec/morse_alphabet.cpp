@@ -1,5 +1,5 @@
+#include "codec/internal/renderings.h"
 #include "codec/morse_codec.h"
-#include "codec/renderings.h"
 
 namespace tinkvell::codec {
 
@@ -24,16 +24,26 @@ const std::array<MorseEntry, MorseAlphabet::size>& MorseAlphabet::entries() noex
     return detail::kEntries;
 }
 
-Text render(const MorseEntry& entry, const SymbolSet& symbols)
+const MorseEntry& MorseAlphabet::digit(std::size_t digit) noexcept
+{
+    return detail::kEntries[kFirstDigit + digit];
+}
+
+Text render(std::string_view pattern, const SymbolSet& symbols)
 {
     Text out;
     std::size_t length = 0;
-    for (char element : entry.pattern)
+    for (char element : pattern)
         length += element == '.' ? symbols.dot.size() : symbols.dash.size();
     out.reserve(length);
-    for (char element : entry.pattern)
+    for (char element : pattern)
         out += element == '.' ? symbols.dot : symbols.dash;
     return out;
+}
+
+Text render(const MorseEntry& entry, const SymbolSet& symbols)
+{
+    return render(entry.pattern, symbols);
 }
 
 const MorseEntry* patternOf(char32_t character) noexcept
@@ -41,7 +51,7 @@ const MorseEntry* patternOf(char32_t character) noexcept
     if (character >= U'a' && character <= U'z')
         return &detail::kEntries[character - U'a'];
     if (character >= U'0' && character <= U'9')
-        return &detail::kEntries[26 + (character - U'0')];
+        return &MorseAlphabet::digit(character - U'0');
     return nullptr;
 }
 

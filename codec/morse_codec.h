@@ -45,9 +45,15 @@ struct MorseEntry final {
 class MorseAlphabet final {
 public:
     static constexpr std::size_t size = 36;
+    // Where the digits begin in entries().
+    static constexpr std::size_t kFirstDigit = 26;
     [[nodiscard]] static const std::array<MorseEntry, size>& entries() noexcept;
+    // The entry of a digit, 0 to 9.
+    [[nodiscard]] static const MorseEntry& digit(std::size_t digit) noexcept;
 };
 
+// A pattern ('.' and '-') written with the set's dot and dash strings.
+[[nodiscard]] Text render(std::string_view pattern, const SymbolSet& symbols);
 // The entry's pattern written with the set's dot and dash strings.
 [[nodiscard]] Text render(const MorseEntry& entry, const SymbolSet& symbols);
 

@@ -7,14 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "codec/conversion_walk.h"
+#include "codec/internal/conversion_walk.h"
+#include "codec/internal/delimiter_finder.h"
+#include "codec/internal/renderings.h"
 #include "codec/morse_codec.h"
-#include "codec/renderings.h"
 #include "text/large_text.h"
 
 namespace tinkvell::codec {
 
 namespace {
+
+using detail::DelimiterFinder;
 
 // The renderings of short symbol strings as a directly indexed table, for
 // the one-pass decoder. Each unit of the dot and dash strings gets a small
@@ -96,88 +99,6 @@ private:
     std::vector<char16_t> m_symbol;
     unsigned m_bits = 1;
     std::size_t m_longest = 0;
-};
-
-// Finds, left to right, the first delimiter at or after a position: the
-// separator string, or a single space. Where both start at the same place the
-// separator wins. Positions only ever move forward, so each search resumes
-// where the previous one stopped and the whole text is read once.
-class DelimiterFinder final {
-public:
-    DelimiterFinder(TextView text, TextView separator)
-        : m_text(text), m_separator(separator), m_failure(separator.size(), 0U)
-    {
-        // Knuth-Morris-Pratt failure function of the separator.
-        for (std::size_t i = 1, k = 0; i < separator.size(); ++i) {
-            while (k > 0 && separator[i] != separator[k])
-                k = m_failure[k - 1];
-            if (separator[i] == separator[k])
-                ++k;
-            m_failure[i] = static_cast<std::uint32_t>(k);
-        }
-    }
-
-    struct Delimiter final {
-        std::size_t position; // TextView::npos when none is left
-        std::size_t length;   // units the delimiter covers
-        bool isSeparator;
-    };
-
-    Delimiter next(std::size_t from)
-    {
-        const std::size_t separator = nextSeparator(from);
-        const std::size_t space = nextSpace(from);
-        if (separator <= space)
-            return {separator, m_separator.size(), separator != TextView::npos};
-        return {space, 1, false};
-    }
-
-private:
-    std::size_t nextSpace(std::size_t from) noexcept
-    {
-        if (m_space != TextView::npos && m_space >= from)
-            return m_space;
-        if (m_space == TextView::npos && m_spaceScanned)
-            return TextView::npos;
-        m_space = m_text.find(u' ', from);
-        m_spaceScanned = true;
-        return m_space;
-    }
-
-    std::size_t nextSeparator(std::size_t from) noexcept
-    {
-        if (m_separatorFound && m_separatorAt >= from)
-            return m_separatorAt;
-        m_separatorFound = false;
-        const std::size_t m = m_separator.size();
-        while (m_fed < m_text.size()) {
-            const char16_t unit = m_text[m_fed++];
-            while (m_matched > 0 && unit != m_separator[m_matched])
-                m_matched = m_failure[m_matched - 1];
-            if (unit == m_separator[m_matched])
-                ++m_matched;
-            if (m_matched == m) {
-                m_matched = m_failure[m - 1];
-                const std::size_t start = m_fed - m;
-                if (start >= from) {
-                    m_separatorFound = true;
-                    m_separatorAt = start;
-                    return start;
-                }
-            }
-        }
-        return TextView::npos;
-    }
-
-    TextView m_text;
-    TextView m_separator;
-    std::vector<std::uint32_t> m_failure; // four bytes per separator unit
-    std::size_t m_fed = 0;                // units of the text fed to the matcher
-    std::size_t m_matched = 0;            // separator units matched at m_fed
-    std::size_t m_separatorAt = 0;
-    bool m_separatorFound = false;
-    std::size_t m_space = TextView::npos;
-    bool m_spaceScanned = false;
 };
 
 // The Morse text closed by a separator: unchanged when it already ends with

@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
-#include "codec/conversion_walk.h"
+#include "codec/internal/conversion_walk.h"
+#include "codec/internal/piece_writer.h"
+#include "codec/internal/renderings.h"
 #include "codec/morse_codec.h"
-#include "codec/piece_writer.h"
-#include "codec/renderings.h"
 #include "text/large_text.h"
 #include "text/utf16.h"
 

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "codec/extended_alphabet.h"
-#include "codec/renderings.h"
-#include "codec/telegraph_code.h"
+#include "codec/internal/delimiter_finder.h"
+#include "codec/internal/renderings.h"
 
 namespace tinkvell::codec {
 
 namespace {
+
+using detail::failureOf;
 
 using Positions = std::vector<std::uint32_t>;
 
@@ -33,20 +32,6 @@ bool commute(TextView dot, TextView dash) noexcept
             return false;
     }
     return true;
-}
-
-// Knuth-Morris-Pratt failure function: entry i is the longest proper border of pattern[0..i].
-Positions failureOf(TextView pattern)
-{
-    Positions failure(pattern.size(), 0U);
-    for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
-        while (k > 0 && pattern[i] != pattern[k])
-            k = failure[k - 1];
-        if (pattern[i] == pattern[k])
-            ++k;
-        failure[i] = static_cast<std::uint32_t>(k);
-    }
-    return failure;
 }
 
 // Z-function of piece + text, kept for the text's positions only: entry i is
@@ -76,10 +61,7 @@ Positions prefixMatches(TextView piece, TextView text)
 // The prefixes of every pattern the encoder can send, as a graph from node
 // 0: a node's children add a dot or a dash, and a node is a rendering when
 // a pattern ends there. The letters, digits and, with the extended
-// characters, the marks and signals form a tree, children in dot, dash
-// order; with the telegraph code the four-digit groups of the codes that
-// have a character hang from the root beside it, groups that go on alike
-// sharing their nodes.
+// characters, the marks and signals form a tree, children in dot, dash order.
 struct PatternNode final {
     char element = 0;
     bool isEntry = false;
@@ -113,128 +95,6 @@ void addTree(PatternGraph& graph, const std::vector<std::string_view>& patterns)
     }
 }
 
-constexpr std::size_t kGroupDigits = 4;
-constexpr int kAbsent = -1;
-
-// The codes that have a character as the smallest automaton over their
-// digits: states[k] are the states after k digits, each with the state
-// after each further digit (kAbsent where no code goes on that way); the
-// states after all digits are a single state 0.
-struct CodeAutomaton final {
-    std::array<std::vector<std::array<int, 10>>, kGroupDigits> states;
-};
-
-CodeAutomaton codeAutomaton()
-{
-    CodeAutomaton automaton;
-    // The state of every prefix of k digits, found from the last digit back.
-    std::vector<int> below(10000);
-    for (int code = 0; code < 10000; ++code)
-        below[code] = characterOfTelegraphCode(code) != 0 ? 0 : kAbsent;
-    int prefixes = 10000;
-    for (std::size_t k = kGroupDigits; k-- > 0;) {
-        prefixes /= 10;
-        std::map<std::array<int, 10>, int> ids;
-        std::vector<int> here(static_cast<std::size_t>(prefixes), kAbsent);
-        for (int prefix = 0; prefix < prefixes; ++prefix) {
-            std::array<int, 10> next{};
-            bool any = false;
-            for (int d = 0; d < 10; ++d) {
-                next[d] =
-                    below[static_cast<std::size_t>(prefix) * 10 + static_cast<std::size_t>(d)];
-                any = any || next[d] != kAbsent;
-            }
-            if (!any)
-                continue;
-            const auto [found, added] = ids.emplace(next, static_cast<int>(ids.size()));
-            if (added)
-                automaton.states[k].push_back(next);
-            here[static_cast<std::size_t>(prefix)] = found->second;
-        }
-        below = std::move(here);
-    }
-    return automaton;
-}
-
-// Adds the groups of four digit renderings run together under node 0.
-void addGroups(PatternGraph& graph)
-{
-    // The digits' patterns as a small tree of their own; a leaf is a digit.
-    PatternGraph digitTree(1);
-    std::vector<std::string_view> digitPatterns;
-    for (std::size_t d = 0; d < 10; ++d)
-        digitPatterns.push_back(MorseAlphabet::entries()[26 + d].pattern);
-    addTree(digitTree, digitPatterns);
-    std::vector<int> digitAt(digitTree.size(), kAbsent);
-    for (std::size_t d = 0; d < 10; ++d) {
-        std::size_t node = 0;
-        for (char element : digitPatterns[d]) {
-            for (std::size_t child : digitTree[node].children) {
-                if (digitTree[child].element == element)
-                    node = child;
-            }
-        }
-        digitAt[node] = static_cast<int>(d);
-    }
-
-    const CodeAutomaton automaton = codeAutomaton();
-    // Whether some digit below the tree node leads on from the state.
-    auto leadsOn = [&](std::size_t k, int state, std::size_t treeNode) {
-        const auto& next = automaton.states[k][static_cast<std::size_t>(state)];
-        std::vector<std::size_t> stack{treeNode};
-        while (!stack.empty()) {
-            const std::size_t node = stack.back();
-            stack.pop_back();
-            if (digitAt[node] != kAbsent &&
-                next[static_cast<std::size_t>(digitAt[node])] != kAbsent)
-                return true;
-            stack.insert(stack.end(), digitTree[node].children.begin(),
-                         digitTree[node].children.end());
-        }
-        return false;
-    };
-
-    // One graph node per digit count, state and node of the digit tree.
-    std::map<std::tuple<std::size_t, int, std::size_t>, std::size_t> nodes;
-    std::function<std::size_t(std::size_t, int, std::size_t)> nodeOf;
-    // The children that begin the digit after `k` digits that ended in `state`.
-    auto digitStarts = [&](std::size_t k, int state) {
-        std::vector<std::size_t> starts;
-        for (std::size_t treeNode : digitTree[0].children) {
-            if (leadsOn(k, state, treeNode))
-                starts.push_back(nodeOf(k, state, treeNode));
-        }
-        return starts;
-    };
-    nodeOf = [&](std::size_t k, int state, std::size_t treeNode) {
-        const auto key = std::tuple(k, state, treeNode);
-        if (const auto found = nodes.find(key); found != nodes.end())
-            return found->second;
-        const std::size_t index = graph.size();
-        graph.push_back(PatternNode{digitTree[treeNode].element, false, {}});
-        nodes.emplace(key, index);
-        std::vector<std::size_t> children;
-        if (digitAt[treeNode] == kAbsent) {
-            for (std::size_t child : digitTree[treeNode].children) {
-                if (leadsOn(k, state, child))
-                    children.push_back(nodeOf(k, state, child));
-            }
-        } else if (k + 1 == kGroupDigits) {
-            graph[index].isEntry = true;
-        } else {
-            const int next = automaton.states[k][static_cast<std::size_t>(state)]
-                                             [static_cast<std::size_t>(digitAt[treeNode])];
-            children = digitStarts(k + 1, next);
-        }
-        graph[index].children = std::move(children);
-        return index;
-    };
-    if (automaton.states[0].empty())
-        return;
-    const std::vector<std::size_t> starts = digitStarts(0, 0);
-    graph[0].children.insert(graph[0].children.end(), starts.begin(), starts.end());
-}
-
 PatternGraph patternGraph(const CodecOptions& options)
 {
     std::vector<std::string_view> patterns;
@@ -246,23 +106,16 @@ PatternGraph patternGraph(const CodecOptions& options)
     }
     PatternGraph graph(1);
     addTree(graph, patterns);
-    if (options.telegraphCode)
-        addGroups(graph);
     return graph;
 }
 
-// The graph of each setting of the options, built once.
+// The graph of each setting of the options, built once. The telegraph code
+// adds no code: a Chinese character is sent as digit codes and separators.
 const PatternGraph& patterns(const CodecOptions& options)
 {
     static const PatternGraph plain = patternGraph({false, false});
-    if (!options.any())
-        return plain;
     static const PatternGraph extended = patternGraph({true, false});
-    static const PatternGraph telegraph = patternGraph({false, true});
-    static const PatternGraph both = patternGraph({true, true});
-    if (options.extendedCharacters && options.telegraphCode)
-        return both;
-    return options.extendedCharacters ? extended : telegraph;
+    return options.extendedCharacters ? extended : plain;
 }
 
 // The separator as a Knuth-Morris-Pratt matcher fed with renderings.
@@ -362,7 +215,7 @@ public:
 private:
     // Whether separator[at..] can begin with a rendering whose pattern
     // extends the graph node `node`, and then go on as after a rendering.
-    // Remembered, since groups that go on alike share their nodes.
+    // Remembered, since the same place is asked for from many nodes.
     bool startsWithCode(std::size_t at, std::size_t node) const
     {
         const std::uint64_t key = static_cast<std::uint64_t>(at) * m_graph.size() + node;

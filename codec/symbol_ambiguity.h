@@ -34,10 +34,10 @@ enum class Ambiguity {
 [[nodiscard]] Ambiguity ambiguityOf(const SymbolSet& symbols);
 
 // The same for the codes the options add: marks and signals with the
-// extended characters, and with the telegraph code the four digit renderings
-// run together for each code that has a character. A set called safe reads
-// back every text of what the options send, each character as decoding with
-// the default symbols reads it ("A" as "a", "，" as ",").
+// extended characters. The telegraph code adds none, since a Chinese
+// character is sent as digit codes and word separators. A set called safe
+// reads back every text of what the options send, each character as
+// decoding with the default symbols reads it ("A" as "a", "，" as ",").
 [[nodiscard]] Ambiguity ambiguityOf(const SymbolSet& symbols, const CodecOptions& options);
 
 } // namespace tinkvell::codec

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "text/utf16.h"
+
 namespace tinkvell::practice {
 
 namespace {
@@ -58,14 +60,8 @@ std::u16string toUtf16(std::u32string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    for (const char32_t c : text) {
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10U));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FFU));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
+    for (const char32_t c : text)
+        tinkvell::text::appendCodePoint(out, c);
     return out;
 }
 

@@ -15,15 +15,7 @@ namespace {
 constexpr std::size_t kAlignedGroupsPerSentGroup = 4;
 constexpr std::size_t kAlignedGroupsSpare = 16;
 
-// The code point of the UTF-16 character at i (a lone surrogate stands for itself).
-char32_t codePointAt(std::u16string_view text, std::size_t i, std::size_t width) noexcept
-{
-    if (width == 2) {
-        return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10U) +
-               (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-    }
-    return text[i];
-}
+using text::codePointAt;
 
 bool isSpace(char32_t c) noexcept
 {

@@ -59,56 +59,60 @@ private:
 };
 
 // Exact sine values are recomputed at every multiple of this many samples and
-// carried by the recurrence in between, so a sample's value depends only on
-// its index, never on how the clip is cut into windows.
+// carried by the recurrence s(n + 1) = 2 cos(w) s(n) - s(n - 1) in between, so
+// a sample's value depends only on its index, never on how the clip is cut
+// into windows.
 constexpr std::size_t kSineBlock = 256;
 
-// Samples of sin(w n) for consecutive n by the recurrence
-// s(n + 1) = 2 cos(w) s(n) - s(n - 1), restarted exactly at block starts.
-class SineRun final {
-public:
-    SineRun(double w, std::size_t n) : m_w(w), m_twoCos(2 * std::cos(w))
-    {
-        const std::size_t blockStart = n - n % kSineBlock;
-        restart(blockStart);
-        m_n = blockStart;
-        while (m_n < n)
-            next();
-    }
+// Blocks carried side by side: their recurrences are independent, so the
+// processor works on them at once instead of waiting on one chain.
+constexpr std::size_t kSideBySide = 4;
 
-    double value() const noexcept { return m_current; }
-
-    void next() noexcept
-    {
-        ++m_n;
-        if (m_n % kSineBlock == 0) {
-            restart(m_n);
-            return;
+// sin(w n) for n in [from, to), as the block recurrences give it. Blocks are
+// carried kSideBySide at a time, whole, and the part inside the range kept.
+void sineInto(double w, std::size_t from, std::size_t to, double* out) noexcept
+{
+    const double twoCos = 2 * std::cos(w);
+    double lanes[kSideBySide][kSineBlock];
+    for (std::size_t group = from - from % kSineBlock; group < to;
+         group += kSideBySide * kSineBlock) {
+        double current[kSideBySide];
+        double previous[kSideBySide];
+        for (std::size_t k = 0; k < kSideBySide; ++k) {
+            const double x = static_cast<double>(group + k * kSineBlock);
+            current[k] = std::sin(w * x);
+            previous[k] = std::sin(w * (x - 1));
         }
-        const double following = m_twoCos * m_current - m_previous;
-        m_previous = m_current;
-        m_current = following;
+        for (std::size_t j = 0; j < kSineBlock; ++j) {
+            for (std::size_t k = 0; k < kSideBySide; ++k) {
+                lanes[k][j] = current[k];
+                const double following = twoCos * current[k] - previous[k];
+                previous[k] = current[k];
+                current[k] = following;
+            }
+        }
+        for (std::size_t k = 0; k < kSideBySide; ++k) {
+            const std::size_t block = group + k * kSineBlock;
+            const std::size_t lo = std::max(from, block);
+            const std::size_t hi = std::min(to, block + kSineBlock);
+            if (lo < hi)
+                std::copy(&lanes[k][lo - block], &lanes[k][hi - block], out + (lo - from));
+        }
     }
+}
 
-private:
-    void restart(std::size_t n) noexcept
-    {
-        const double x = static_cast<double>(n);
-        m_current = std::sin(m_w * x);
-        m_previous = std::sin(m_w * (x - 1));
-    }
-
-    double m_w;
-    double m_twoCos;
-    std::size_t m_n = 0;
-    double m_current = 0;
-    double m_previous = 0;
-};
-
+// Limited to full scale and rounded to the nearest sample value (ties to
+// even, as nearbyint in the default rounding mode): adding and taking away
+// 1.5 * 2^52 leaves no bits below the unit. Plain arithmetic without
+// branches, which the compiler turns into vector instructions, where
+// std::clamp branches and nearbyint is a call.
 std::int16_t toSample(double value) noexcept
 {
-    const double rounded = std::nearbyint(std::clamp(value, -32767.0, 32767.0));
-    return static_cast<std::int16_t>(rounded);
+    constexpr double kFull = 32767.0;
+    constexpr double kRounder = 0x1.8p52;
+    double limited = value < -kFull ? -kFull : value;
+    limited = limited > kFull ? kFull : limited;
+    return static_cast<std::int16_t>((limited + kRounder) - kRounder);
 }
 
 constexpr double kNoiseRampSeconds = 0.01;
@@ -256,14 +260,34 @@ ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice&
 
 namespace {
 
-// The clean keyed tone, samples [first, first + out.size()).
+// The steady part of an element: the sine values at full amplitude. The
+// recurrence keeps |sin| within 1e-12 of 1, so the values stay inside
+// +-32767.5 and round to what toSample gives without limiting them; the loop
+// is plain enough to become vector instructions.
+void steadyTone(double amplitude, const double* sine, std::size_t count, std::int16_t* out) noexcept
+{
+    constexpr double kRounder = 0x1.8p52;
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::int16_t>((amplitude * sine[i] + kRounder) - kRounder);
+}
+
+// The clean keyed tone, samples [first, first + out.size()). Each sample is
+// written once: the silence between elements as it is passed, the elements
+// from their sine values made a piece at a time.
 void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
                 std::size_t first, std::span<std::int16_t> out)
 {
-    std::fill(out.begin(), out.end(), std::int16_t{0});
     const std::size_t end = std::min(first + out.size(), layout.totalSamples);
-    if (first >= end)
+    std::size_t silentFrom = first; // samples before it are written
+    const auto silenceUpTo = [&](std::size_t upTo) {
+        if (upTo > silentFrom)
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(silentFrom - first),
+                      out.begin() + static_cast<std::ptrdiff_t>(upTo - first), std::int16_t{0});
+    };
+    if (first >= end) {
+        silenceUpTo(first + out.size());
         return;
+    }
     const double rate = voice.sampleRate;
     const double lead = static_cast<double>(layout.leadInSamples);
     const double edge = layout.edgeSeconds;
@@ -276,6 +300,8 @@ void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice&
         const double n = std::ceil(t * rate + lead);
         return n <= 0 ? std::size_t{0} : static_cast<std::size_t>(n);
     };
+    constexpr std::size_t kPiece = 16 * kSineBlock;
+    std::array<double, kPiece> sine;
 
     const double windowStart = timeOf(first);
     auto element = std::partition_point(
@@ -285,34 +311,50 @@ void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice&
         const double a = element->start;
         const double b = a + element->duration;
         const std::size_t lo = std::max(first, sampleFrom(a - halfEdge));
-        const std::size_t hi = std::min(end, sampleFrom(b + halfEdge));
+        std::size_t hi = std::min(end, sampleFrom(b + halfEdge));
         if (lo >= end)
             break;
         if (lo >= hi)
             continue;
-        const std::size_t riseEnd = std::clamp(sampleFrom(a + halfEdge), lo, hi);
-        const std::size_t fallStart = std::clamp(sampleFrom(b - halfEdge), riseEnd, hi);
-        SineRun sine(w, lo);
-        std::size_t n = lo;
-        if (edge > 0) {
-            for (; n < riseEnd; ++n, sine.next()) {
+        std::size_t riseEnd = std::clamp(sampleFrom(a + halfEdge), lo, hi);
+        std::size_t fallStart = std::clamp(sampleFrom(b - halfEdge), riseEnd, hi);
+        if (edge <= 0) {
+            // Hard keying: on from the start up to, not including, the end.
+            std::size_t on = lo;
+            while (on < hi && timeOf(on) < b)
+                ++on;
+            hi = on;
+            riseEnd = lo;
+            fallStart = hi;
+        }
+        silenceUpTo(lo);
+        // Pieces end on multiples of kPiece, so that only the element's first
+        // and last sine blocks are partly used.
+        for (std::size_t from = lo; from < hi;) {
+            const std::size_t to = std::min(hi, from - from % kPiece + kPiece);
+            sineInto(w, from, to, sine.data());
+            const auto s = [&](std::size_t n) { return sine[n - from]; };
+            const auto o = [&](std::size_t n) -> std::int16_t& { return out[n - first]; };
+            std::size_t n = from;
+            for (const std::size_t stop = std::min(to, riseEnd); n < stop; ++n) {
                 const double x = (timeOf(n) - (a - halfEdge)) / edge;
                 const double envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * x);
-                out[n - first] = toSample(amplitude * envelope * sine.value());
+                o(n) = toSample(amplitude * envelope * s(n));
             }
-            for (; n < fallStart; ++n, sine.next())
-                out[n - first] = toSample(amplitude * sine.value());
-            for (; n < hi; ++n, sine.next()) {
+            if (const std::size_t stop = std::max(n, std::min(to, fallStart)); n < stop) {
+                steadyTone(amplitude, sine.data() + (n - from), stop - n, &o(n));
+                n = stop;
+            }
+            for (; n < to; ++n) {
                 const double x = (timeOf(n) - (b - halfEdge)) / edge;
                 const double envelope = 0.5 + 0.5 * std::cos(std::numbers::pi * x);
-                out[n - first] = toSample(amplitude * envelope * sine.value());
+                o(n) = toSample(amplitude * envelope * s(n));
             }
-        } else {
-            // Hard keying: on from the start up to, not including, the end.
-            for (; n < hi && timeOf(n) < b; ++n, sine.next())
-                out[n - first] = toSample(amplitude * sine.value());
+            from = to;
         }
+        silentFrom = std::max(silentFrom, hi);
     }
+    silenceUpTo(first + out.size());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // a lone surrogate is one character too.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tinkvell::text {
@@ -27,6 +28,34 @@ constexpr std::size_t characterWidthAt(std::u16string_view text, std::size_t i) 
 constexpr std::size_t characterWidthBefore(std::u16string_view text, std::size_t end) noexcept
 {
     return end >= 2 && isLowSurrogate(text[end - 1]) && isHighSurrogate(text[end - 2]) ? 2 : 1;
+}
+
+// The code point of the character of `width` units (from characterWidthAt)
+// that starts at index i; a lone surrogate is its own code point.
+constexpr char32_t codePointAt(std::u16string_view text, std::size_t i, std::size_t width) noexcept
+{
+    if (width == 1)
+        return text[i];
+    return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) +
+           (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+}
+
+// The code point of the character that starts at index i < text.size().
+constexpr char32_t codePointAt(std::u16string_view text, std::size_t i) noexcept
+{
+    return codePointAt(text, i, characterWidthAt(text, i));
+}
+
+// Appends a code point (at most U+10FFFF) as one or two units.
+inline void appendCodePoint(std::u16string& out, char32_t character)
+{
+    if (character < 0x10000) {
+        out.push_back(static_cast<char16_t>(character));
+    } else {
+        character -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (character >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
+    }
 }
 
 } // namespace tinkvell::text

@@ -10,18 +10,51 @@
 // stop that follows is not counted. Most of the time is the sink's first
 // pull, which Qt's PulseAudio sink makes on its 20 ms timer.
 //
+// Busy/gap: a clip of about six seconds is played while the GUI thread is
+// blocked for 0.3 s and for 1 s; the figure is the silence the sink got in
+// place of clip samples (goal: none), from the samples the private server's
+// sink wrote compared with the clip as rendered. Any sample that differs
+// otherwise fails the run. Busy/gap/0 blocks nothing: the silence a loaded
+// machine puts in by itself (underruns), to set the other figures against.
+//
+// Stop/heard: how long after a stop (the stop button, an edit of T1, hiding
+// the window) the sound has faded out at the sink (goal: 30 ms with the
+// 10 ms fade). Measured in the clip's own samples: where the faded sound
+// ends in the sink's samples, less the clip position the player reports as
+// heard at the moment of the stop. That heard position is the server's read
+// position less the latency the server reports for its sink (Qt's processed
+// time), so the server's own part (its sink latency) is inside the figure.
+//
+// Sidetone/keyDown: from setKeyDown(true) to the tone starting at the sink
+// (goal: 15 ms), one press per repetition, the median is the figure. In the
+// sidetone stream's samples: the first sample of the key-down's ramp less
+// the stream position heard at the call. The heard position is the server's
+// read position less the latency it reports for its sink, so the server's
+// own part is inside the figure; the benchmark prints that part as the
+// server reports it for the stream (pactl: buffer latency and sink latency).
+//
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QThread>
 #include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
@@ -29,9 +62,11 @@
 #include "app/window_registry.h"
 #include "bench/bench_text.h"
 #include "codec/morse_codec.h"
+#include "sound/morse_sound.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
+#include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/windows/sound_strip.h"
 
@@ -44,6 +79,59 @@ QString fiveMinutesOfMorse()
 {
     const auto encoded = tinkvell::codec::encode(tinkvell::bench::plainWords(1800), {});
     return QString::fromStdU16String(std::get<tinkvell::codec::Done>(encoded).result.text);
+}
+
+// The private server's folder.
+QString& serverFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+std::vector<std::int16_t> sinkSamples()
+{
+    QFile file(serverFolder() + QStringLiteral("/sink.raw"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from)
+{
+    const auto at = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
+                                 [](std::int16_t s) { return s != 0; });
+    return static_cast<std::size_t>(at - samples.begin());
+}
+
+std::size_t lastSound(const std::vector<std::int16_t>& samples)
+{
+    for (std::size_t n = samples.size(); n > 0; --n) {
+        if (samples[n - 1] != 0) {
+            return n - 1;
+        }
+    }
+    return samples.size();
+}
+
+// Waits until the sink's samples end in a quarter second of silence; their count.
+std::size_t quietSink()
+{
+    std::vector<std::int16_t> samples;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        samples = sinkSamples();
+        if (samples.size() > 12000 && std::all_of(samples.end() - 12000, samples.end(),
+                                                  [](std::int16_t s) { return s == 0; })) {
+            break;
+        }
+        QTest::qWait(20);
+    }
+    return samples.size();
 }
 
 struct Window final {
@@ -89,6 +177,185 @@ double pressPlay()
     return player->handedSamples() > 0 ? seconds : -1;
 }
 
+// Plays `morse` at `wpm` from the window's T1 and waits until it is heard to its end.
+// The sink's samples and where they were before.
+struct Played final {
+    SoundStrip::Clip clip;
+    std::size_t before = 0;
+};
+
+Played startPlaying(const QString& morse, int wpm)
+{
+    Window& w = window();
+    auto* T1 = w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"));
+    T1->setPlainText(morse);
+    w.form->findChild<QSpinBox*>(QStringLiteral("soundSpeed"))->setValue(wpm);
+    auto* strip = w.form->findChild<SoundStrip*>();
+    Played played{strip->currentClip(), quietSink()};
+    QTest::mouseClick(w.play, Qt::LeftButton);
+    return played;
+}
+
+bool waitUntilQuiet()
+{
+    SoundPlayer* player = SoundStrip::player();
+    QElapsedTimer clock;
+    clock.start();
+    while (player != nullptr && player->playing() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return player != nullptr && !player->playing();
+}
+
+// Plays a clip, blocks the GUI thread for `state.range(0)` ms after half a
+// second, and counts the silence put in place of the clip's samples.
+void BM_BusyGui(benchmark::State& state)
+{
+    const QString morse = QStringLiteral("———— ———— ———— ———— ———— ———— ———— ————/");
+    for (auto _ : state) {
+        const Played played = startPlaying(morse, 20);
+        SoundPlayer* player = SoundStrip::player();
+        if (player == nullptr || !player->playing()) {
+            state.SkipWithError("no sound: is the private server running?");
+            return;
+        }
+        QTest::qWait(500);
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < state.range(0)) {
+        }
+        if (!waitUntilQuiet()) {
+            state.SkipWithError("the clip does not end");
+            return;
+        }
+        (void)quietSink();
+        const std::vector<std::int16_t> rendered =
+            tinkvell::sound::render(played.clip.timeline, played.clip.layout, played.clip.voice);
+        const std::vector<std::int16_t> sink = sinkSamples();
+        const std::size_t start = firstSound(sink, played.before);
+        std::size_t at = start - firstSound(rendered, 0);
+        std::size_t gap = 0;
+        for (std::size_t n = 0; n < rendered.size(); ++n) {
+            if (at < sink.size() && sink[at] == 0 && rendered[n] != 0) {
+                while (at < sink.size() && sink[at] == 0) {
+                    ++at;
+                    ++gap;
+                }
+            }
+            if (at >= sink.size() || sink[at] != rendered[n]) {
+                state.SkipWithError("a sample reached the sink changed or not at all");
+                return;
+            }
+            ++at;
+        }
+        state.counters["gap_ms"] = static_cast<double>(gap) / 48.0;
+        state.SetIterationTime(static_cast<double>(gap) / 48000.0);
+    }
+}
+
+// Plays long dashes, stops a second in (by `state.range(0)`: 0 the stop
+// button, 1 an edit of T1, 2 hiding the window) and measures how much sound
+// still reached the sink after the clip position heard at the stop.
+void BM_StopHeard(benchmark::State& state)
+{
+    const QString morse = QStringLiteral("———— ———— ———— ————/");
+    for (auto _ : state) {
+        const Played played = startPlaying(morse, 5);
+        SoundPlayer* player = SoundStrip::player();
+        if (player == nullptr || !player->playing()) {
+            state.SkipWithError("no sound: is the private server running?");
+            return;
+        }
+        const std::size_t leadIn = firstSound(
+            tinkvell::sound::render(played.clip.timeline, played.clip.layout, played.clip.voice),
+            0);
+        // Stop in the middle of the first dash (0.72 s long).
+        while (player->heardSamples() < leadIn + 48000 * 3 / 10) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const std::size_t heard = player->heardSamples();
+        Window& w = window();
+        if (state.range(0) == 0) {
+            QTest::mouseClick(w.play, Qt::LeftButton);
+        } else if (state.range(0) == 1) {
+            auto* T1 = w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"));
+            QTextCursor cursor(T1->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringLiteral("·"));
+        } else {
+            w.form->hide();
+        }
+        if (!waitUntilQuiet()) {
+            state.SkipWithError("the clip does not end");
+            return;
+        }
+        (void)quietSink();
+        if (state.range(0) == 2) {
+            w.form->show();
+            (void)QTest::qWaitForWindowExposed(w.form);
+        }
+        const std::vector<std::int16_t> sink = sinkSamples();
+        const std::size_t start = firstSound(sink, played.before);
+        const std::size_t end = lastSound(sink) + 1;
+        // The sink's sample `start` is the clip's sample `leadIn`.
+        const std::size_t endInClip = end - start + leadIn;
+        const double seconds =
+            endInClip > heard ? static_cast<double>(endInClip - heard) / 48000.0 : 0.0;
+        state.SetIterationTime(seconds);
+    }
+}
+
+// The server's own report of the sidetone stream's latency.
+std::string serverLatencies()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    pactl.waitForFinished(5000);
+    std::string label;
+    for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("Buffer Latency") || trimmed.startsWith("Sink Latency")) {
+            label += (label.empty() ? "" : ", ") + trimmed.toStdString();
+        }
+    }
+    return label;
+}
+
+void BM_SidetoneKeyDown(benchmark::State& state)
+{
+    static std::unique_ptr<SidetoneOutput> sidetone;
+    static const SidetoneTiming* timing = nullptr;
+    if (sidetone == nullptr) {
+        SoundOutputModule* module = loadSoundOutputModule();
+        sidetone = module != nullptr ? module->createSidetone() : nullptr;
+        if (sidetone == nullptr || !sidetone->open(600, 0.5).isEmpty()) {
+            state.SkipWithError("no sidetone: is the private server running?");
+            return;
+        }
+        timing = &sidetone->timing();
+        QTest::qWait(300);
+        std::fprintf(stderr, "sidetone stream as the server reports it: %s\n",
+                     serverLatencies().c_str());
+    }
+    for (auto _ : state) {
+        sidetone->setKeyDown(false);
+        QTest::qWait(60);
+        const std::size_t before = timing->keyDownAt;
+        const std::size_t heard = timing->heard;
+        sidetone->setKeyDown(true);
+        QElapsedTimer clock;
+        clock.start();
+        while (timing->keyDownAt == before && clock.elapsed() < 1000) {
+            QThread::usleep(200);
+        }
+        const std::size_t at = timing->keyDownAt;
+        state.SetIterationTime(
+            at > heard ? static_cast<double>(at - heard) / SidetoneTiming::kSampleRate : 0.0);
+        QTest::qWait(40);
+    }
+    sidetone->setKeyDown(false);
+}
+
 void BM_PlayToFirstSamples(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -109,6 +376,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QTemporaryDir serverDir;
+    serverFolder() = serverDir.path() + QStringLiteral("/server");
     const QString script = QStringLiteral(TINKVELL_PULSE_SERVER_SCRIPT);
     const std::string start =
         "'" + script.toStdString() + "' start '" + serverDir.path().toStdString() + "/server'";
@@ -130,6 +398,30 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Play/again", BM_PlayToFirstSamples)
         ->Iterations(1)
         ->Repetitions(25)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    for (const int milliseconds : {0, 300, 1000}) {
+        benchmark::RegisterBenchmark("Busy/gap", BM_BusyGui)
+            ->Arg(milliseconds)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const int how : {0, 1, 2}) {
+        benchmark::RegisterBenchmark("Stop/heard", BM_StopHeard)
+            ->Arg(how)
+            ->Iterations(1)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Sidetone/keyDown", BM_SidetoneKeyDown)
+        ->Iterations(1)
+        ->Repetitions(50)
         ->ReportAggregatesOnly(true)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -79,6 +79,56 @@ TEST(ConversionStepsTest, StepsJoinedAreTheOneCallResult)
     }
 }
 
+// With the options on: pieces that are cut across steps differently, a
+// Chinese character's word, which takes back the space before it and the
+// space after it, and words of four digits read back, at every place of a step.
+TEST(ConversionStepsTest, ConversionsWithTheOptionsInStepsAreTheOneCallResult)
+{
+    static const std::u16string_view kPieces[] = {
+        u"a",  u"0",  u" ",  u" ",          u"A", u"，", u"<SK>", u"<S",
+        u"中", u"文", u"電", u"\U00020270", u"😀", u"é",  u"Ｑ",   u"２",
+    };
+    std::mt19937 random(1213);
+    const SymbolSet sets[] = {SymbolSet{}, symbols(u"x", u"xx", u"y"), symbols(u"·", u"—", u" / ")};
+    for (const CodecOptions options :
+         {CodecOptions{true, false}, CodecOptions{false, true}, CodecOptions{true, true}}) {
+        for (const SymbolSet& set : sets) {
+            for (int round = 0; round < 150; ++round) {
+                std::u16string text;
+                for (std::size_t i = 0, n = 1 + random() % 40; i < n; ++i)
+                    text += kPieces[random() % std::size(kPieces)];
+                const ConversionResult whole = std::get<Done>(encode(text, set, options)).result;
+                for (const std::size_t units : {1, 2, 3, 7, 5000}) {
+                    SCOPED_TRACE("text \"" + utf8(text) + "\", separator \"" + utf8(set.separator) +
+                                 "\", steps of " + std::to_string(units));
+                    std::optional<ConversionSteps> encoding = encodeInSteps(text, set, options);
+                    ASSERT_TRUE(encoding.has_value());
+                    if (const std::optional<std::size_t> length = encoding->resultLength()) {
+                        EXPECT_EQ(*length, whole.text.size());
+                    }
+                    EXPECT_EQ(runSteps(*encoding, units), whole);
+                    // Decoding with the telegraph code alone runs in steps too,
+                    // the result and the text as Morse text of unknown codes.
+                    for (const std::u16string& morse : {whole.text, text}) {
+                        std::optional<ConversionSteps> decoding =
+                            decodeInSteps(morse, set, options);
+                        ASSERT_EQ(decoding.has_value(),
+                                  !options.extendedCharacters &&
+                                      decodeInSteps(morse, set, {}).has_value());
+                        if (decoding) {
+                            const ConversionResult stepped = runSteps(*decoding, units);
+                            const ConversionResult one =
+                                std::get<Done>(decode(morse, set, options)).result;
+                            EXPECT_EQ(utf8(stepped.text), utf8(one.text)) << utf8(morse);
+                            EXPECT_EQ(stepped.hadError, one.hadError) << utf8(morse);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ConversionStepsTest, LongTextsCrossTheDecodersBlocks)
 {
     // A few hundred thousand units in uneven steps: codes and unknown codes
@@ -106,6 +156,7 @@ TEST(ConversionStepsTest, WhatRunsInOneCallInstead)
     const SymbolSet noSeparator = symbols(u"·", u"—", u"");
     const SymbolSet longSeparator = symbols(u"·", u"—", u" / ");
     const SymbolSet longDash = symbols(u"·", u"——————————", u"/");
+    const SymbolSet veryLongDash = symbols(u"·", std::u16string(65, u'—'), u"/");
     const CodecOptions extended{.extendedCharacters = true};
     const CodecOptions telegraph{.telegraphCode = true};
     struct Case {
@@ -121,8 +172,11 @@ TEST(ConversionStepsTest, WhatRunsInOneCallInstead)
         {"plain symbols", u"sos", {}, {}, kMaxResultUnits, true, true},
         {"an empty text", u"", {}, {}, kMaxResultUnits, false, false},
         {"a missing symbol", u"sos", noSeparator, {}, kMaxResultUnits, false, false},
-        {"extended characters", u"sos", {}, extended, kMaxResultUnits, false, false},
-        {"the telegraph code", u"sos", {}, telegraph, kMaxResultUnits, false, false},
+        {"extended characters", u"sos", {}, extended, kMaxResultUnits, true, false},
+        {"the telegraph code", u"sos", {}, telegraph, kMaxResultUnits, true, true},
+        {"an option with very long dash strings", u"sos", veryLongDash, extended, kMaxResultUnits,
+         false, false},
+        {"an option and a result beyond the limit", u"sos", {}, extended, 11, false, false},
         {"a longer separator", u"sos", longSeparator, {}, kMaxResultUnits, true, false},
         {"long dash strings", u"sos", longDash, {}, kMaxResultUnits, true, false},
         // "···/———/···/" is 12 units; decoding 3 units may give up to 17.

@@ -3,6 +3,7 @@
 // hand-written expectations, the codec against the slow reference on random
 // texts, and round trips over random texts of each option's characters.
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "codec/extended_codec.h"
 #include "codec/telegraph_code.h"
 #include "tests/codec/extended_reference.h"
+#include "tests/codec/read_back_text.h"
 #include "tests/codec/test_text.h"
 
 namespace tinkvell::codec {
@@ -148,14 +150,22 @@ TEST(ExtendedCodec, EncodeCases)
         {kExtended, u"你好。", u"你(错误) 好(错误) ·—·—·—/", true},
         {kExtended, u"<sk>", u"<(错误) ··· —·— >(错误)/", true},
         {kExtended, u"<SOS", u"<(错误) ··· ——— ···/", true},
-        {kTelegraph, u"中文", u"——————————··———··——— ··———····—··———————·/", false},
-        {kTelegraph, u"中 0022", u"——————————··———··———/————— ————— ··——— ··———/", false},
-        {kTelegraph, u"A中", u"A(错误) ——————————··———··———/", true},
+        // A Chinese character is a word of its own, four digit codes long.
+        {kTelegraph, u"中文", u"————— ————— ··——— ··———/··——— ····— ··——— ————·/", false},
+        {kTelegraph, u"中 0022", u"————— ————— ··——— ··———/————— ————— ··——— ··———/", false},
+        {kTelegraph, u"中  cq", u"————— ————— ··——— ··———//—·—· ——·—/", false},
+        {kTelegraph, u"cq中", u"—·—· ——·—/————— ————— ··——— ··———/", false},
+        {kTelegraph, u"de 中 ", u"—·· ·/————— ————— ··——— ··———/", false},
+        {kTelegraph, u"A中", u"A(错误)/————— ————— ··——— ··———/", true},
         {kTelegraph, u"，", u"，(错误)/", true},
-        {kTelegraph, u"\U00020270", u"—————··—————·······—/", false},
+        {kTelegraph, u"\U00020270", u"————— ··——— ——··· ····—/", false},
         {kTelegraph, u"😀a", u"😀(错误) ·—/", true},
-        {kBoth, u"中，A", u"——————————··———··——— ——··—— ·—/", false},
-        {kBoth, u"電碼 ", u"——····————————····—— ····—···——·—————····/", false},
+        {kBoth, u"中，A", u"————— ————— ··——— ··———/——··—— ·—/", false},
+        {kBoth, u"<SK>中", u"···—·—/————— ————— ··——— ··———/", false},
+        // Full-width letters and digits are sent as their ASCII forms.
+        {kExtended, u"ＡＢｃ１２３", u"·— —··· —·—· ·———— ··——— ···——/", false},
+        {kTelegraph, u"Ａ", u"Ａ(错误)/", true},
+        {kNone, u"１", u"１(错误)/", true},
         {kNone, u"Hello", u"H(错误) · ·—·· ·—·· ———/", true},
     };
     for (const Case& c : cases) {
@@ -175,19 +185,84 @@ TEST(ExtendedCodec, DecodeCases)
         {kExtended, u"·—·—·—·/", u"·—·—·—·(错误) ", true},
         {kExtended, u"··——— ————— ··——— —····/", u"2026 ", false},
         {kExtended, u"——————————··———··———/", u"——————————··———··———(错误) ", true},
-        {kTelegraph, u"——————————··———··——— ··———····—··———————·/", u"中文 ", false},
-        {kTelegraph, u"——····————————···· ——", u"——····————————····(错误)m ", true},
-        {kTelegraph, u"——····————————····—— ····—···——·—————····", u"电码 ", false},
-        {kTelegraph, u"————————————————————/", u"————————————————————(错误) ", true},
-        {kTelegraph, u"—————··—————·······—", u"\U00020270 ", false},
+        // A word of exactly four digit codes is a Chinese character.
+        {kTelegraph, u"————— ————— ··——— ··———/··——— ····— ··——— ————·/", u"中文 ", false},
+        {kTelegraph, u"————— ————— ··——— ··———/—·—· ——·—/", u"中 cq ", false},
+        {kTelegraph, u"—·—· ——·—/————— ————— ··——— ··———", u"cq 中 ", false},
+        {kTelegraph, u"————— ————— ··——— ··———//··——— ····— ··——— ————·/", u"中  文 ", false},
+        {kTelegraph, u"/————— ————— ··——— ··——— /", u" 中 ", false},
+        {kTelegraph, u"————— ————— ··——— ··——— ·—/", u"0022a ", false},
+        {kTelegraph, u"————— ————— ··———/", u"002 ", false},
+        {kTelegraph, u"————— ————— ··——— ··——— —————/", u"00220 ", false},
+        {kTelegraph, u"——···  ·———— ————· ···——/", u"7 193 ", false},
+        {kTelegraph, u"————— ————— ————— —————/", u"0000(错误) ", true},
+        {kTelegraph, u"————— ————— ————— —————/————— ————— ··——— ··———/", u"0000(错误) 中 ", true},
+        {kTelegraph, u"————— ··——— ——··· ····—", u"\U00020270 ", false},
+        {kTelegraph, u"——————————··———··———/", u"——————————··———··———(错误) ", true},
         {kTelegraph, u"·—·—·—/", u"·—·—·—(错误) ", true},
-        {kBoth, u"——————————··———··——— ——··——/··———/", u"中, 2 ", false},
+        {kExtended, u"————— ————— ··——— ··———/", u"0022 ", false},
+        {kBoth, u"————— ————— ··——— ··——— ——··——/··———/", u"0022, 2 ", false},
+        {kBoth, u"——··—— ————— ————— ··——— ··———/", u",0022 ", false},
         {kNone, u"·—·—·—/", u"·—·—·—(错误) ", true},
     };
     for (const Case& c : cases) {
         const ConversionResult result = done(decode(c.input, SymbolSet{}, c.options));
         EXPECT_EQ(utf8(result.text), utf8(c.output)) << utf8(c.input) << " " << describe(c.options);
         EXPECT_EQ(result.hadError, c.hadError) << utf8(c.input) << " " << describe(c.options);
+    }
+}
+
+// The numbers the window warns about are exactly those that read back as characters.
+TEST(ExtendedCodec, FourDigitNumbersThatReadAsCharacters)
+{
+    const struct {
+        CodecOptions options;
+        std::u16string plain;
+        std::u16string first;
+        std::size_t count;
+    } cases[] = {
+        {kTelegraph, u"0022", u"0022", 1},
+        {kTelegraph, u"call 2026 and 1999 ", u"2026", 2},
+        {kTelegraph, u"中2026文", u"2026", 1},
+        {kTelegraph, u"0000", u"0000", 1}, // no character has it, yet it is no number either
+        {kTelegraph, u"a0022 12345 202 2026é", u"", 0},
+        {kTelegraph, u"2026!", u"", 0},
+        {kBoth, u"2026!", u"", 0},
+        {kBoth, u"２０２６", u"２０２６", 1},
+        {kTelegraph, u"２０２６", u"", 0}, // without the extended characters they are errors
+        {kBoth, u"<SK>2026", u"", 0},
+        {kExtended, u"0022", u"", 0},
+        {kNone, u"0022", u"", 0},
+    };
+    for (const auto& c : cases) {
+        const NumbersLikeCharacters numbers = numbersReadAsCharacters(c.plain, c.options);
+        EXPECT_EQ(utf8(numbers.first), utf8(c.first))
+            << utf8(c.plain) << " " << describe(c.options);
+        EXPECT_EQ(numbers.count, c.count) << utf8(c.plain) << " " << describe(c.options);
+    }
+    // On random texts of what the options send: the digits come back, with
+    // no code marked as one no character has, exactly when there is no such number.
+    std::mt19937 random(2026);
+    const std::u16string pieces[] = {u"1", u"2", u"0", u"a", u" ", u"中", u"!", u"２"};
+    for (const CodecOptions& options : {kTelegraph, kBoth}) {
+        const std::size_t sendable = options.extendedCharacters ? std::size(pieces) : 6;
+        for (int round = 0; round < 500; ++round) {
+            std::u16string plain;
+            for (std::size_t i = 0, n = 1 + random() % 12; i < n; ++i)
+                plain += pieces[random() % sendable];
+            const ConversionResult back =
+                done(decode(done(encode(plain, SymbolSet{}, options)).text, SymbolSet{}, options));
+            std::size_t digitsIn = 0;
+            std::size_t digitsBack = 0;
+            for (char16_t unit : plain)
+                digitsIn +=
+                    (unit >= u'0' && unit <= u'9') || (options.extendedCharacters && unit == u'２');
+            for (char16_t unit : back.text)
+                digitsBack += unit >= u'0' && unit <= u'9';
+            EXPECT_EQ(numbersReadAsCharacters(plain, options).count == 0,
+                      digitsIn == digitsBack && !back.hadError)
+                << utf8(plain) << " -> " << utf8(back.text) << " " << describe(options);
+        }
     }
 }
 
@@ -219,11 +294,12 @@ const SymbolSet kSets[] = {
 };
 
 const std::vector<std::u16string> kPlainPieces = {
-    u"a", u"q",      u"z",      u"0",     u"7",    u" ",   u" ",    u"A",    u"Z",
-    u"?", u",",      u".",      u"=",     u"$",    u"@",   u"，",   u"。",   u"“",
-    u"’", u"＋",     u"<SK>",   u"<SOS>", u"<AR>", u"<K>", u"<KN>", u"<KA>", u"<",
-    u">", u"<S",     u"<SKK>",  u"<>",    u"中",   u"文",  u"電",   u"㐀",   u"\U00020270",
-    u"😀", u"\xD83D", u"\xDE00", u"\t",    u"#",    u"é",   u"0022",
+    u"a",    u"q",    u"z",    u"0",          u"7",    u" ",      u" ",      u"A",
+    u"Z",    u"?",    u",",    u".",          u"=",    u"$",      u"@",      u"，",
+    u"。",   u"“",    u"’",    u"＋",         u"<SK>", u"<SOS>",  u"<AR>",   u"<K>",
+    u"<KN>", u"<KA>", u"<",    u">",          u"<S",   u"<SKK>",  u"<>",     u"中",
+    u"文",   u"電",   u"㐀",   u"\U00020270", u"😀",    u"\xD83D", u"\xDE00", u"\t",
+    u"#",    u"é",    u"0022", u"2026",       u"Ａ",   u"ｚ",     u"９",
 };
 
 std::u16string randomPlain(std::mt19937& random)
@@ -245,7 +321,21 @@ std::u16string randomMorse(std::mt19937& random, const SymbolSet& set)
         reference::renderOf("--------------------", set),
         reference::renderOf("------------..---..---", set).substr(0),
         reference::renderOf("----------..---..---", set), // 0022
-        reference::renderOf("--....--------....--", set), // 7193
+        reference::renderOf("--....--------....--", set), // 7193 run together
+        reference::renderOf("-----", set) + u" ",
+        reference::renderOf("..---", set) + u" ",
+        reference::renderOf("--...", set) + u" ",
+        reference::renderOf("----.", set) + u" ",
+        // Words of four digit codes: 0022, 7193, and 0000, which no character has.
+        reference::renderOf("-----", set) + u" " + reference::renderOf("-----", set) + u" " +
+            reference::renderOf("..---", set) + u" " + reference::renderOf("..---", set) +
+            set.separator,
+        reference::renderOf("--...", set) + u" " + reference::renderOf(".----", set) + u" " +
+            reference::renderOf("----.", set) + u" " + reference::renderOf("...--", set) +
+            set.separator,
+        reference::renderOf("-----", set) + u" " + reference::renderOf("-----", set) + u" " +
+            reference::renderOf("-----", set) + u" " + reference::renderOf("-----", set) +
+            set.separator,
         u"#",
         u"中",
         u"\xD83D",
@@ -322,8 +412,8 @@ TEST(ExtendedCodec, NoOptionIsExactlyTheDefaultConversion)
 // ---- round trips ------------------------------------------------------------------------
 
 // What decoding gives back for a written piece: upper case as lower case,
-// full-width marks as plain marks, a signal as the mark or letter that has
-// its code or under its first name, a character as the one its code reads as.
+// full-width letters, digits and marks as their ASCII forms, a signal as the mark or letter that
+// has its code or under its first name, a character as the one its code reads as.
 std::u16string readBack(const std::u16string& piece)
 {
     static const std::vector<std::pair<std::u16string, std::u16string>> kAliases = {
@@ -334,8 +424,11 @@ std::u16string readBack(const std::u16string& piece)
         if (piece == alias)
             return reading;
     }
-    if (piece.size() == 1 && piece[0] >= u'A' && piece[0] <= u'Z')
-        return std::u16string(1, static_cast<char16_t>(piece[0] - u'A' + u'a'));
+    const char16_t ascii = piece.size() == 1 ? reference::asciiOfWide(piece[0]) : u'\0';
+    if (ascii >= u'A' && ascii <= u'Z')
+        return std::u16string(1, static_cast<char16_t>(ascii - u'A' + u'a'));
+    if (ascii != u'\0' && ascii != piece[0])
+        return std::u16string(1, ascii);
     for (const auto& [wide, plain] : reference::wideMarks()) {
         if (piece == std::u16string(1, wide))
             return std::u16string(1, plain);
@@ -357,22 +450,28 @@ std::vector<std::u16string> hanPieces()
     return pieces;
 }
 
+// Random texts of the pool's pieces, each a space, a Chinese character or
+// any other piece, put together so that they read back.
 void expectRoundTrips(const CodecOptions& options, const std::vector<std::u16string>& pool,
                       std::mt19937& random)
 {
+    const std::vector<std::u16string> han = hanPieces();
     for (const SymbolSet& set : {SymbolSet{}, symbols(u".", u"-", u"/"),
                                  symbols(u"dit", u"dah", u"|"), symbols(u"😀", u"😎", u"🛑")}) {
         for (int round = 0; round < 400; ++round) {
-            std::u16string plain;
-            std::u16string expected;
+            test::ReadBackText text;
             const std::size_t pieces = 1 + random() % 16;
             for (std::size_t i = 0; i < pieces; ++i) {
                 const std::u16string& piece = pool[random() % pool.size()];
-                plain += piece;
-                expected += readBack(piece);
+                if (piece == u" ")
+                    text.addSpace();
+                else if (std::find(han.begin(), han.end(), piece) != han.end())
+                    text.addCharacter(piece);
+                else
+                    text.addPiece(piece, readBack(piece));
             }
-            if (plain.back() != u' ')
-                expected += u' ';
+            const std::u16string plain = text.plain();
+            const std::u16string expected = text.expected();
             const ConversionResult morse = done(encode(plain, set, options));
             ASSERT_FALSE(morse.hadError) << utf8(plain);
             const ConversionResult back = done(decode(morse.text, set, options));
@@ -404,6 +503,8 @@ TEST(ExtendedCodec, ExtendedCharactersRoundTrip)
         pool.push_back(sign.text);
     for (const auto& [wide, plain] : reference::wideMarks())
         pool.emplace_back(1, wide);
+    for (const char16_t wide : std::u16string_view(u"ＡＭＺａｍｚ０５９"))
+        pool.emplace_back(1, wide);
     std::mt19937 random(42);
     expectRoundTrips(kExtended, pool, random);
 }
@@ -413,7 +514,6 @@ TEST(ExtendedCodec, TelegraphCodeRoundTrips)
     std::vector<std::u16string> pool = plainPool();
     const std::vector<std::u16string> han = hanPieces();
     pool.insert(pool.end(), han.begin(), han.end());
-    pool.insert(pool.end(), {u"2026", u"0022", u"7193"});
     std::mt19937 random(43);
     expectRoundTrips(kTelegraph, pool, random);
 }
@@ -427,7 +527,7 @@ TEST(ExtendedCodec, BothOptionsRoundTrip)
         pool.push_back(sign.text);
     for (const auto& [wide, plain] : reference::wideMarks())
         pool.emplace_back(1, wide);
-    pool.insert(pool.end(), {u"A", u"Q", u"0022"});
+    pool.insert(pool.end(), {u"A", u"Q", u"Ｑ", u"７"});
     std::mt19937 random(44);
     expectRoundTrips(kBoth, pool, random);
 }

@@ -76,6 +76,18 @@ inline const std::vector<std::pair<char16_t, char16_t>>& wideMarks()
     return table;
 }
 
+// Full-width letters and digits are sent as their ASCII forms.
+inline char16_t asciiOfWide(char16_t c)
+{
+    const std::u16string_view wide =
+        u"０１２３４５６７８９ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+        u"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ";
+    const std::u16string_view ascii = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                      u"abcdefghijklmnopqrstuvwxyz";
+    const std::size_t at = wide.find(c);
+    return at == std::u16string_view::npos ? c : ascii[at];
+}
+
 inline std::u16string renderOf(const std::string& pattern, const SymbolSet& symbols)
 {
     std::u16string out;
@@ -100,6 +112,7 @@ sendable(const std::u16string& r, const SymbolSet& symbols, const CodecOptions& 
     const std::size_t width = r.size() >= 2 && isHigh(r[0]) && isLow(r[1]) ? 2 : 1;
     char16_t c = r[0];
     if (options.extendedCharacters) {
+        c = asciiOfWide(c);
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
         for (const auto& [wide, plain] : wideMarks()) {
@@ -115,20 +128,27 @@ sendable(const std::u16string& r, const SymbolSet& symbols, const CodecOptions& 
         if (const MorseEntry* entry = patternOf(c))
             return std::pair{renderOf(std::string(entry->pattern), symbols), std::size_t{1}};
     }
-    if (options.telegraphCode) {
-        const char32_t point =
-            width == 2 ? 0x10000 + ((char32_t{r[0]} - 0xD800) << 10) + (char32_t{r[1]} - 0xDC00)
-                       : char32_t{r[0]};
-        const std::int32_t code = telegraphCodeOf(point);
-        if (code >= 0) {
-            std::u16string out;
-            const std::string digits = std::to_string(10000 + code).substr(1);
-            for (char digit : digits)
-                out += renderOf(std::string(patternOf(char32_t(digit))->pattern), symbols);
-            return std::pair{out, width};
-        }
-    }
     return std::nullopt;
+}
+
+// The four digit codes of the Chinese character at the front of r, each
+// followed by a space, and how many units it covers; nullopt for any other.
+inline std::optional<std::pair<std::u16string, std::size_t>>
+telegraphWord(const std::u16string& r, const SymbolSet& symbols, const CodecOptions& options)
+{
+    if (!options.telegraphCode)
+        return std::nullopt;
+    const std::size_t width = r.size() >= 2 && isHigh(r[0]) && isLow(r[1]) ? 2 : 1;
+    const char32_t point =
+        width == 2 ? 0x10000 + ((char32_t{r[0]} - 0xD800) << 10) + (char32_t{r[1]} - 0xDC00)
+                   : char32_t{r[0]};
+    const std::int32_t code = telegraphCodeOf(point);
+    if (code < 0)
+        return std::nullopt;
+    std::u16string out;
+    for (char digit : std::to_string(10000 + code).substr(1))
+        out += renderOf(std::string(patternOf(char32_t(digit))->pattern), symbols) + u" ";
+    return std::pair{out, width};
 }
 
 inline Outcome encode(std::u16string r, const SymbolSet& symbols, const CodecOptions& options)
@@ -147,7 +167,25 @@ inline Outcome encode(std::u16string r, const SymbolSet& symbols, const CodecOpt
             continue;
         }
         std::size_t width = r.size() >= 2 && isHigh(r[0]) && isLow(r[1]) ? 2 : 1;
-        if (const auto code = sendable(r, symbols, options)) {
+        const auto code = sendable(r, symbols, options);
+        const auto word = code ? std::nullopt : telegraphWord(r, symbols, options);
+        if (word) {
+            // A word of its own: the word before ends, the separator ends
+            // this one and stands for one space after it.
+            if (lastIsJoiner) {
+                result.text.pop_back();
+                result.text += symbols.separator;
+            }
+            result.text += word->first;
+            result.text.pop_back();
+            result.text += symbols.separator;
+            r.erase(0, word->second);
+            if (!r.empty() && r[0] == u' ')
+                r.erase(0, 1);
+            lastIsJoiner = false;
+            continue;
+        }
+        if (code) {
             result.text += code->first;
             width = code->second;
         } else {
@@ -166,24 +204,6 @@ inline Outcome encode(std::u16string r, const SymbolSet& symbols, const CodecOpt
     return Done{result};
 }
 
-// The first reading, digits in order, of a code as four digit renderings.
-inline std::optional<int> digitGroup(const std::u16string& code, const SymbolSet& symbols,
-                                     int depth = 0, int number = 0)
-{
-    if (depth == 4)
-        return code.empty() ? std::optional<int>(number) : std::nullopt;
-    for (int d = 0; d < 10; ++d) {
-        const std::u16string digit =
-            renderOf(std::string(patternOf(char32_t(U'0' + d))->pattern), symbols);
-        if (code.starts_with(digit)) {
-            if (auto found =
-                    digitGroup(code.substr(digit.size()), symbols, depth + 1, number * 10 + d))
-                return found;
-        }
-    }
-    return std::nullopt;
-}
-
 // What a non-empty code reads as, or nullopt.
 inline std::optional<std::u16string> reading(const std::u16string& code, const SymbolSet& symbols,
                                              const CodecOptions& options)
@@ -194,12 +214,6 @@ inline std::optional<std::u16string> reading(const std::u16string& code, const S
         for (const Sign& sign : signs()) {
             if (renderOf(sign.pattern, symbols) == code)
                 return sign.text;
-        }
-    }
-    if (options.telegraphCode) {
-        if (const auto number = digitGroup(code, symbols)) {
-            if (const char32_t c = characterOfTelegraphCode(*number))
-                return utf16Of(c);
         }
     }
     return std::nullopt;
@@ -218,6 +232,11 @@ inline Outcome decode(std::u16string m, const SymbolSet& symbols, const CodecOpt
             m.pop_back();
         m += sep;
     }
+    // Each word as read, and whether it is a Chinese character.
+    std::vector<std::pair<std::u16string, bool>> words;
+    std::u16string word;
+    int codes = 0;
+    std::u16string digits;
     while (!m.empty()) {
         const std::size_t spaceAt = m.find(u' ');
         const std::size_t sepAt = m.find(sep);
@@ -235,14 +254,42 @@ inline Outcome decode(std::u16string m, const SymbolSet& symbols, const CodecOpt
         const std::u16string code = m.substr(0, end);
         if (code.empty()) {
             wordEnd = true;
-        } else if (const auto text = reading(code, symbols, options)) {
-            result.text += *text;
         } else {
-            result.text += code + u"(错误)";
-            result.hadError = true;
+            ++codes;
+            if (const auto text = reading(code, symbols, options)) {
+                word += *text;
+                if (text->size() == 1 && (*text)[0] >= u'0' && (*text)[0] <= u'9')
+                    digits += *text;
+            } else {
+                word += code + u"(错误)";
+                result.hadError = true;
+            }
         }
         m.erase(0, std::min(m.size(), end + delimiterLength));
-        if (wordEnd)
+        if (wordEnd) {
+            bool isCharacter = false;
+            if (options.telegraphCode && codes == 4 && digits.size() == 4) {
+                int number = 0;
+                for (char16_t digit : digits)
+                    number = number * 10 + (digit - u'0');
+                if (const char32_t c = characterOfTelegraphCode(number)) {
+                    word = utf16Of(c);
+                    isCharacter = true;
+                } else {
+                    word += u"(错误)";
+                    result.hadError = true;
+                }
+            }
+            words.emplace_back(word, isCharacter);
+            word.clear();
+            digits.clear();
+            codes = 0;
+        }
+    }
+    // Words are followed by a space, but consecutive characters are joined.
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        result.text += words[i].first;
+        if (!(words[i].second && i + 1 < words.size() && words[i + 1].second))
             result.text += u" ";
     }
     return Done{result};

@@ -2,6 +2,7 @@
 // letters, digits and spaces back through encoding and decoding, and for a
 // set called ambiguous a short text that does not come back is found.
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -284,7 +285,8 @@ bool roundTripsLikeDefault(const std::u16string& plain, const SymbolSet& set,
 
 // A text that does not come back: every item as a word of its own, then
 // every item followed by a space, or in its word by one character or by two
-// short codes. Returns the first such text that fails.
+// short codes, each also after the letter "e" in its word. Returns the first
+// such text that fails.
 std::u16string counterexample(const SymbolSet& set, const CodecOptions& options,
                               const std::vector<std::u16string>& items)
 {
@@ -295,18 +297,29 @@ std::u16string counterexample(const SymbolSet& set, const CodecOptions& options,
         for (char16_t second : kShortCodes)
             afters.push_back(std::u16string{first, second});
     }
-    for (const std::u16string& after : afters) {
-        std::u16string text;
-        for (const std::u16string& item : items)
-            text += item + after + u" ";
-        if (!roundTripsLikeDefault(text, set, options))
-            return text;
+    // The marks and signals first, where the separators are cut from, then
+    // every item with the Chinese characters.
+    const auto firstCharacter =
+        std::find_if(items.begin(), items.end(), [](const std::u16string& item) {
+            return telegraphCodeOf(item[0]) != kNoTelegraphCode && item.size() == 1 &&
+                   item[0] >= 0x3400;
+        });
+    for (const auto end : {firstCharacter, items.end()}) {
+        for (const std::u16string before : {u"", u"e"}) {
+            for (const std::u16string& after : afters) {
+                std::u16string text;
+                for (auto item = items.begin(); item != end; ++item)
+                    text += before + *item + after + u" ";
+                if (!text.empty() && !roundTripsLikeDefault(text, set, options))
+                    return text;
+            }
+        }
     }
     return {};
 }
 
-// Separators cut from the renderings of the longer codes the options add
-// (marks, signals, groups of four digits), so that many meet only those,
+// Separators cut from the renderings of the longer codes the options send
+// (marks, signals, four digits run together), so that many meet only those,
 // sometimes with a space and more of a rendering, sometimes with a stray unit.
 SymbolSet randomOptionSet(std::mt19937& random)
 {
@@ -316,6 +329,8 @@ SymbolSet randomOptionSet(std::mt19937& random)
             const auto entries = extendedEntries();
             return std::string(entries[random() % entries.size()].pattern);
         }
+        // Four digits run together, which meet the digit codes of a
+        // Chinese character's word and the codes around them.
         std::string group;
         const std::string digits = std::to_string(10000 + random() % 10000).substr(1);
         for (char digit : digits)
@@ -354,15 +369,14 @@ TEST(SymbolAmbiguity, ExamplesWithEachOption)
         // The exclamation mark's own code.
         {symbols(u".", u"-", u"-.-.--"), Ambiguity::None, Ambiguity::SeparatorInsideCode,
          Ambiguity::None},
-        // "<SOS>" is this code, and the digits 3 and 6 run together hold it.
+        // "<SOS>" is this code; a Chinese character's digits are codes of their own.
         {symbols(u".", u"-", u"...---..."), Ambiguity::None, Ambiguity::SeparatorInsideCode,
-         Ambiguity::SeparatorInsideCode},
-        // The digits 0 and 1 run together in a group such as 0100.
-        {symbols(u".", u"-", u"-----.----"), Ambiguity::None, Ambiguity::None,
-         Ambiguity::SeparatorInsideCode},
-        // A group ending in 01, the joining space and "e".
-        {symbols(u".", u"-", u"-----.---- ."), Ambiguity::None, Ambiguity::None,
-         Ambiguity::SeparatorAcrossSpace},
+         Ambiguity::None},
+        // The digits 0 and 1 run together, which a Chinese character no longer sends.
+        {symbols(u".", u"-", u"-----.----"), Ambiguity::None, Ambiguity::None, Ambiguity::None},
+        // The end of a digit, the joining space and "e".
+        {symbols(u".", u"-", u"- ."), Ambiguity::SeparatorAcrossSpace,
+         Ambiguity::SeparatorAcrossSpace, Ambiguity::SeparatorAcrossSpace},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ambiguityOf(c.set), c.off) << describe(c.set);
@@ -370,11 +384,8 @@ TEST(SymbolAmbiguity, ExamplesWithEachOption)
         EXPECT_EQ(ambiguityOf(c.set, {true, false}), c.extended) << describe(c.set) << " extended";
         EXPECT_EQ(ambiguityOf(c.set, {false, true}), c.telegraph)
             << describe(c.set) << " telegraph";
-        // Both options: ambiguous exactly when one of them is.
-        const bool eitherAmbiguous =
-            c.extended != Ambiguity::None || c.telegraph != Ambiguity::None;
-        EXPECT_EQ(ambiguityOf(c.set, {true, true}) != Ambiguity::None, eitherAmbiguous)
-            << describe(c.set) << " both";
+        // The telegraph code sends nothing but digits, spaces and separators.
+        EXPECT_EQ(ambiguityOf(c.set, {true, true}), c.extended) << describe(c.set) << " both";
     }
 }
 
@@ -408,7 +419,11 @@ TEST(SymbolAmbiguity, SafeSetsRoundTripWithEachOption)
             }
         }
         EXPECT_GT(safe, 15) << c.name;
-        EXPECT_GT(madeAmbiguous, 15) << c.name;
+        // Only the marks and signals add codes that a separator can meet.
+        if (c.options.extendedCharacters)
+            EXPECT_GT(madeAmbiguous, 15) << c.name;
+        else
+            EXPECT_EQ(madeAmbiguous, 0) << c.name;
     }
 }
 

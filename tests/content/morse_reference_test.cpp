@@ -20,6 +20,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -395,7 +396,8 @@ TEST_F(MorseReference, NoteSaysWhatTheOptionsAddAndHowSharedCodesReadBack)
     const auto note = std::find_if(m_lines.begin(), m_lines.end(),
                                    [](const std::string& l) { return l.starts_with("说明："); });
     ASSERT_TRUE(note != m_lines.end());
-    for (const auto* phrase : {"扩展字符", "中文电码", "大写字母", "全角标点", "<SK>"})
+    for (const auto* phrase :
+         {"扩展字符", "中文电码", "大写字母", "全角字母和数字", "全角标点", "<SK>"})
         EXPECT_NE(note->find(phrase), std::string::npos) << "the note does not name " << phrase;
 
     // Each shared code reads back as the note says.
@@ -437,10 +439,18 @@ TEST_F(MorseReference, TelegraphCodeExampleAgreesWithTheCodes)
         ASSERT_EQ(character.size(), 1U) << line;
         characters += character;
         EXPECT_EQ(codec::telegraphCodeOf(character[0]), std::stoi(fields[1])) << line;
+        // Four digit codes with letter gaps: one space between them.
         std::string expected;
         for (const char digit : fields[1])
-            expected += digits.at(std::string(1, digit));
-        EXPECT_EQ(toAsciiPattern(fields[2]).value_or(""), expected) << line;
+            expected += digits.at(std::string(1, digit)) + " ";
+        expected.pop_back();
+        std::string written;
+        std::istringstream codes(fields[2]);
+        for (std::string code; codes >> code;)
+            written += toAsciiPattern(code).value_or("?") + " ";
+        if (!written.empty())
+            written.pop_back();
+        EXPECT_EQ(written, expected) << line;
     }
     EXPECT_GE(examples, 2U);
     // The last line is the example's Morse text, as the translation window writes it.
@@ -448,7 +458,8 @@ TEST_F(MorseReference, TelegraphCodeExampleAgreesWithTheCodes)
         codec::encode(characters, codec::SymbolSet{}, codec::CodecOptions{.telegraphCode = true});
     EXPECT_EQ(std::get<codec::Done>(encoded).result.text, utf16(body->back()));
     const std::string text = readResource("morse_reference.txt");
-    for (const auto* phrase : {"中”是 0022", "“文”是 2429", "台湾电码", "不留字符间隔", "(错误)"})
+    for (const auto* phrase : {"中”是 0022", "“文”是 2429", "台湾电码", "照常留字符间隔",
+                               "自成一个单词", "单独成词的四位数字", "(错误)"})
         EXPECT_NE(text.find(phrase), std::string::npos) << "missing \"" << phrase << "\"";
 }
 

@@ -14,17 +14,20 @@
 #include "codec/morse_codec.h"
 #include "codec/telegraph_code.h"
 #include "tests/codec/extended_reference.h"
+#include "tests/codec/read_back_text.h"
 #include "tests/codec/reference_codec.h"
 
 namespace {
 
 using namespace tinkvell::codec;
+using tinkvell::codec::test::ReadBackText;
 
 // Units that matter to the codec, so that random bytes hit them often.
 constexpr char16_t kInteresting[] = {
-    u'a', u'e', u's',  u'o',  u'0',  u'9',  u' ',   u' ',   u'·',   u'—',   u'.', u'-',  u'/',
-    u'x', u'A', u'中', u'\t', u'\n', u'\0', 0xD83D, 0xDE00, 0xDBFF, 0xDC00, u'(', u'错', u'<',
-    u'>', u'S', u'K',  u'，', u'电', u'電', u'?',   u'=',   u'+',   u'“',   u'0', u'2',
+    u'a',   u'e',   u's',   u'o', u'0',  u'9',  u' ',  u' ',  u'·',  u'—',
+    u'.',   u'-',   u'/',   u'x', u'A',  u'中', u'\t', u'\n', u'\0', 0xD83D,
+    0xDE00, 0xDBFF, 0xDC00, u'(', u'错', u'<',  u'>',  u'S',  u'K',  u'，',
+    u'电',  u'電',  u'?',   u'=', u'+',  u'“',  u'0',  u'2',  u'Ａ', u'１',
 };
 
 std::u16string consumeText(FuzzedDataProvider& data, std::size_t maxLength)
@@ -126,9 +129,15 @@ CodecOptions consumeOptions(FuzzedDataProvider& data)
     return {.extendedCharacters = data.ConsumeBool(), .telegraphCode = data.ConsumeBool()};
 }
 
-// A piece of plain text that the options can send, and what decoding gives back for it.
-std::pair<std::u16string, std::u16string> consumeSendable(FuzzedDataProvider& data,
-                                                          const CodecOptions& options)
+// A piece of plain text that the options can send, what decoding gives back
+// for it, and whether it is a Chinese character.
+struct Sendable final {
+    std::u16string written;
+    std::u16string readBack;
+    bool isCharacter = false;
+};
+
+Sendable consumeSendable(FuzzedDataProvider& data, const CodecOptions& options)
 {
     static constexpr std::u16string_view kPlain = u"abcdefghijklmnopqrstuvwxyz0123456789 ";
     const int kind = data.ConsumeIntegralInRange<int>(0, 3);
@@ -143,17 +152,30 @@ std::pair<std::u16string, std::u16string> consumeSendable(FuzzedDataProvider& da
     if (kind == 2 && options.extendedCharacters) {
         const auto& wide = reference::wideMarks();
         const auto& [from, to] = wide[data.ConsumeIntegralInRange<std::size_t>(0, wide.size() - 1)];
-        if (data.ConsumeBool())
+        switch (data.ConsumeIntegralInRange<int>(0, 3)) {
+        case 0:
             return {std::u16string(1, from), std::u16string(1, to)};
-        const char16_t upper =
-            static_cast<char16_t>(u'A' + data.ConsumeIntegralInRange<int>(0, 25));
-        return {std::u16string(1, upper), std::u16string(1, static_cast<char16_t>(upper + 32))};
+        case 1: {
+            // A full-width digit, sent and read back as the ASCII digit.
+            const auto digit = static_cast<char16_t>(data.ConsumeIntegralInRange<int>(0, 9));
+            return {std::u16string(1, static_cast<char16_t>(u'０' + digit)),
+                    std::u16string(1, static_cast<char16_t>(u'0' + digit))};
+        }
+        default: {
+            // An upper-case letter, ASCII or full-width, read back in lower case.
+            const auto letter = static_cast<char16_t>(data.ConsumeIntegralInRange<int>(0, 25));
+            const auto written =
+                static_cast<char16_t>((data.ConsumeBool() ? u'A' : u'Ａ') + letter);
+            return {std::u16string(1, written),
+                    std::u16string(1, static_cast<char16_t>(u'a' + letter))};
+        }
+        }
     }
     if (kind == 3 && options.telegraphCode) {
         const char32_t c =
             characterOfTelegraphCode(data.ConsumeIntegralInRange<std::int32_t>(1, 9999));
         if (c != 0)
-            return {reference::utf16Of(c), reference::utf16Of(c)};
+            return {reference::utf16Of(c), reference::utf16Of(c), true};
     }
     const char16_t unit = kPlain[data.ConsumeIntegralInRange<std::size_t>(0, kPlain.size() - 1)];
     return {std::u16string(1, unit), std::u16string(1, unit)};
@@ -178,6 +200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const Outcome decoded = decode(text, symbols, options);
         checkOutcome(encoded, text, symbols);
         checkOutcome(decoded, text, symbols);
+        const std::size_t stepUnits = data.ConsumeIntegralInRange<std::size_t>(1, 64);
+        checkSteps(encodeInSteps(text, symbols, options), encoded, stepUnits);
+        checkSteps(decodeInSteps(text, symbols, options), decoded, stepUnits);
         check(sameResult(encoded, reference::encode(text, symbols, options)),
               "encode with options agrees with the reference");
         check(sameResult(decoded, reference::decode(text, symbols, options)),
@@ -188,16 +213,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         // Round trip of what the options can send.
         const CodecOptions options = consumeOptions(data);
         const SymbolSet symbols = consumeRoundTripSet(data);
-        std::u16string plain;
-        std::u16string expected;
+        ReadBackText text;
         const std::size_t pieces = data.ConsumeIntegralInRange<std::size_t>(1, 120);
         for (std::size_t i = 0; i < pieces; ++i) {
-            const auto [written, readBack] = consumeSendable(data, options);
-            plain += written;
-            expected += readBack;
+            const Sendable piece = consumeSendable(data, options);
+            if (piece.written == u" ")
+                text.addSpace();
+            else if (piece.isCharacter)
+                text.addCharacter(piece.written);
+            else
+                text.addPiece(piece.written, piece.readBack);
         }
-        if (plain.back() != u' ')
-            expected += u' ';
+        const std::u16string plain = text.plain();
+        const std::u16string expected = text.expected();
         const Outcome encodedPlain = encode(plain, symbols, options);
         const auto& morse = std::get<Done>(encodedPlain).result;
         check(!morse.hadError, "what the options can send encodes without error");

@@ -2,7 +2,8 @@
 // library and checks: the sounded codes stand in order inside the text and
 // hold only dots and dashes; the timeline runs forward with gaps no shorter
 // than an element gap; the rendered clip starts and ends silent and is the
-// same whole or cut into random windows.
+// same whole or cut into random windows, also with random band conditions
+// (noise, fading); the WAV file made in blocks is the whole clip's file.
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     sound::Voice voice;
     voice.sampleRate = data.ConsumeBool() ? 48000 : 8000;
     voice.frequency = data.ConsumeIntegralInRange<int>(300, 1200);
-    voice.edgeSeconds = data.ConsumeIntegralInRange<int>(0, 10) / 1000.0;
+    voice.edgeSeconds = data.ConsumeIntegralInRange<int>(0, 15) / 1000.0;
+    if (data.ConsumeBool()) {
+        voice.band.noise = data.ConsumeBool();
+        voice.band.snrDb = data.ConsumeFloatingPointInRange<double>(-20, 40);
+        voice.band.noiseBandwidthHz = data.ConsumeBool() ? 500 : 2400;
+        voice.band.fading = data.ConsumeBool();
+        voice.band.fadingDepth = data.ConsumeFloatingPointInRange<double>(-0.5, 1.5);
+        voice.band.fadingPeriodSeconds = data.ConsumeFloatingPointInRange<double>(0, 30);
+        voice.band.seed = data.ConsumeIntegral<std::uint64_t>();
+    }
     const std::u16string morse = consumeText(data, 200);
 
     const sound::MorseReading reading = sound::readMorse(morse, symbols);
@@ -97,5 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (pieces[n] != (n < whole.size() ? whole[n] : 0))
             fail("rendering in windows differs from the whole clip");
     }
+
+    std::vector<std::uint8_t> streamed;
+    const sound::WavWriting written =
+        sound::writeWavBlocks(timeline, layout, voice, [&](std::span<const std::uint8_t> bytes) {
+            streamed.insert(streamed.end(), bytes.begin(), bytes.end());
+            return true;
+        });
+    if (written != sound::WavWriting::done ||
+        streamed != sound::wavBytes(whole, voice.sampleRate) ||
+        streamed.size() != sound::wavFileBytes(whole.size()))
+        fail("the WAV file made in blocks differs from the whole clip's");
     return 0;
 }

@@ -161,9 +161,8 @@ TEST(WavLimits, HeaderSizesUpToTheExactBoundary)
         EXPECT_EQ(fourCc(bytes, 36), "data");
         EXPECT_EQ(littleEndian(bytes, 40, 4), 2 * c.samples) << c.samples;
     }
-    EXPECT_EQ(littleEndian(std::vector<std::uint8_t>(wavHeader(kMax, 48000)->begin(),
-                                                     wavHeader(kMax, 48000)->end()),
-                           4, 4),
+    const WavHeader largest = *wavHeader(kMax, 48000);
+    EXPECT_EQ(littleEndian(std::vector<std::uint8_t>(largest.begin(), largest.end()), 4, 4),
               0xFFFF'FFFEu);
 }
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A private PulseAudio server for the sound tests, with one sink that writes
 # everything it plays to a file, so that a test can compare what reached the
-# sink with what the program rendered. It has its own folder (runtime files,
+# sink with what the program rendered, and one source (the default input)
+# that records whatever a test writes into a fifo. It has its own folder (runtime files,
 # socket, state) and never touches a desktop's own sound server.
 #
 #   pulse_server.sh start DIR   starts it; clients use PULSE_SERVER=unix:DIR/native;
-#                               the sink's samples (s16le, 48 kHz, mono) grow in DIR/sink.raw
+#                               the sink's samples (s16le, 48 kHz, mono) grow in DIR/sink.raw;
+#                               samples written to DIR/source.fifo (the same format) are
+#                               what the default source records
 #   pulse_server.sh stop DIR    stops it and removes nothing but its processes
 #
 # Without pulseaudio installed, start only notes DIR/absent and succeeds: the
@@ -47,10 +50,11 @@ start)
         --disallow-exit --log-target=stderr \
         -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
         -L "module-pipe-sink file=$dir/sink.fifo format=s16le rate=48000 channels=1 sink_name=tinkvell_test use_system_clock_for_timing=yes" \
+        -L "module-pipe-source file=$dir/source.fifo format=s16le rate=48000 channels=1 source_name=tinkvell_input" \
         </dev/null >"$dir/server.log" 2>&1 &
     echo $! >"$dir/server.pid"
     for _ in $(seq 1 100); do
-        [[ -p "$dir/sink.fifo" && -S "$dir/native" ]] && break
+        [[ -p "$dir/sink.fifo" && -p "$dir/source.fifo" && -S "$dir/native" ]] && break
         sleep 0.1
     done
     if [[ ! -p "$dir/sink.fifo" || ! -S "$dir/native" ]]; then
@@ -65,6 +69,8 @@ start)
         PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1 && break
         sleep 0.1
     done
+    # The test source, not the sink's monitor, is the default input.
+    PULSE_SERVER="unix:$dir/native" pactl set-default-source tinkvell_input
     echo "private sound server at unix:$dir/native"
     ;;
 stop)

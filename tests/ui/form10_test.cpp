@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest/QTest>
@@ -58,6 +60,14 @@ public:
         emit finished();
     }
 
+    // The sound broke off `at` seconds in.
+    void breakOff(double at)
+    {
+        playing = false;
+        seconds = at;
+        emit interrupted();
+    }
+
     bool hasDevice = true;
     bool playing = false;
     double seconds = 0;
@@ -103,6 +113,7 @@ private slots:
     void endButtonScoresLikeEnter();
     void afterTheSoundEndsEnterScoresEveryGroup();
     void endingBeforeAnyGroupScoresNothing();
+    void brokenOffSoundScoresOnlyTheGroupsHeard();
     void lastLessonStaysAtForty();
     void enterWhileIdleDoesNothing();
     void noSoundDeviceWarnsAndChangesNothing();
@@ -113,6 +124,7 @@ private slots:
     void soundLastsAsTheSessionIsTimed_data();
     void soundLastsAsTheSessionIsTimed();
     void programPlayerSoundsThroughTheServer();
+    void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
 
 private:
@@ -399,6 +411,35 @@ void Form10Test::afterTheSoundEndsEnterScoresEveryGroup()
     QCOMPARE(window->lesson(), 2);
 }
 
+// The sound breaks off in the third group (a sound server suspended or
+// killed): the window says so, the sound does not count as finished, and only
+// the groups begun before the break are scored, whenever the answer is ended.
+void Form10Test::brokenOffSoundScoresOnlyTheGroupsHeard()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const PracticeSound& sound = player->played.back();
+    const QStringList groups = groupsOf(sound);
+    QVERIFY(groups.size() > 3);
+    const std::vector<std::u32string> firstTwo = wideGroups(groups.mid(0, 2));
+    const tinkvell::practice::Speeds speeds{sound.characterWpm, sound.effectiveWpm};
+    player->breakOff(tinkvell::practice::sessionSeconds(firstTwo, speeds) + 0.01);
+
+    const QString status = control<QLabel>(window, "Label7")->text();
+    QVERIFY2(status.startsWith(u"声音中断了"_s) && status.contains(u"3 组"_s), qPrintable(status));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QVERIFY(!answer->isReadOnly());
+    QTest::keyClicks(answer, groups.mid(0, 3).join(u' '));
+    QTest::keyClick(answer, Qt::Key_Enter);
+    QVERIFY2(control<QPlainTextEdit>(window, "T2")
+                 ->toPlainText()
+                 .startsWith(u"正确率：100 %（抄对 15 / 15）"_s),
+             qPrintable(control<QPlainTextEdit>(window, "T2")->toPlainText()));
+}
+
 void Form10Test::endingBeforeAnyGroupScoresNothing()
 {
     Form10* window = show();
@@ -614,6 +655,46 @@ void Form10Test::programPlayerSoundsThroughTheServer()
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
 }
 
+// The server's sink is suspended two groups into a session: within a few
+// seconds the window says the sound was interrupted, and only the groups
+// begun before it are scored (the sound is not taken as heard to its end).
+void Form10Test::programPlayerReportsAStalledServer()
+{
+    if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(60);
+    control<QSpinBox>(window, "Spin2")->setValue(60);
+    PromptResponder responder({});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+    QTRY_VERIFY_WITH_TIMEOUT(window->player().position() > 1.5, 10000);
+
+    expectLogged(QRegularExpression(u"the practice sound broke off: .+"_s));
+    const auto suspend = [](const QString& on) {
+        return QProcess::execute(u"pactl"_s, {u"suspend-sink"_s, u"tinkvell_test"_s, on});
+    };
+    QCOMPARE(suspend(u"1"_s), 0);
+    const bool interrupted = QTest::qWaitFor(
+        [&] { return control<QLabel>(window, "Label7")->text().startsWith(u"声音中断了"_s); },
+        10000);
+    QCOMPARE(suspend(u"0"_s), 0);
+    QVERIFY2(interrupted, qPrintable(control<QLabel>(window, "Label7")->text()));
+    const double heard = window->player().position();
+    QVERIFY2(heard > 1.5 && heard < 4.0, qPrintable(QString::number(heard)));
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.startsWith(u"正确率：0 %"_s), qPrintable(report));
+    // Two to four groups of five characters were begun, not the whole session.
+    const qsizetype counted = report.indexOf(u"/ "_s);
+    QVERIFY(counted > 0);
+    const int characters = report.mid(counted + 2).section(u'）', 0, 0).toInt();
+    QVERIFY2(characters >= 10 && characters <= 20, qPrintable(report));
+}
+
 void Form10Test::programPlayerWithoutServerWarns()
 {
     if (!m_noServerRun) {
@@ -623,6 +704,8 @@ void Form10Test::programPlayerWithoutServerWarns()
     Form10* window = show();
     QVERIFY(window != nullptr);
     const QString status = control<QLabel>(window, "Label7")->text();
+    // Why it cannot play is logged.
+    expectLogged(QRegularExpression(u"the practice window cannot play: .+"_s));
     PromptResponder responder({QMessageBox::Ok});
     QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
     QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});

@@ -29,10 +29,12 @@ const QString kCheckInput = u"请检查是否输入错误或暂不支持标点�
 const QString kSeparatorInside =
     u"注意：间隔符会出现在字母的电码之中，译回明文时字母会被拆开或丢失。"_s;
 const QString kGreeting = u"你好世界 sos, 2026!"_s;
-// 你 0132, 好 1170, 世 0013, 界 3954, each as its four digits run together.
+// 你 0132, 好 1170, 世 0013, 界 3954, each a word of its four digit codes.
 const QString kGreetingMorse =
-    u"—————·————···——··——— ·————·——————···————— ——————————·————···—— ···——————··········—/"
-    u"··· ——— ··· ——··——/··——— ————— ··——— —···· —·—·——/"_s;
+    u"————— ·———— ···—— ··———/·———— ·———— ——··· —————/————— ————— ·———— ···——/"
+    u"···—— ————· ····· ····—/··· ——— ··· ——··——/··——— ————— ··——— —···· —·—·——/"_s;
+const QString kNumberWarning =
+    u"注意：明文中的四位数字“%1”%2与汉字的中文电码无法区分，译回时会被当作汉字。"_s;
 
 QString seen(const QPlainTextEdit* box)
 {
@@ -65,8 +67,10 @@ private slots:
     void optionsAreOffInTheFreeStrip();
     void conversionsFollowTheOptions_data();
     void conversionsFollowTheOptions();
-    void textsRoundTripWithBothOptions_data();
-    void textsRoundTripWithBothOptions();
+    void textsRoundTripWithTheOptions_data();
+    void textsRoundTripWithTheOptions();
+    void numberWarningComesLast_data();
+    void numberWarningComesLast();
     void refusalsAreUnchangedWithTheOptions();
     void symbolWarningFollowsTheOptions_data();
     void symbolWarningFollowsTheOptions();
@@ -168,16 +172,18 @@ void Form2OptionsTest::conversionsFollowTheOptions_data()
         << true << false << encode << u"中"_s << u"中(错误)/"_s << true;
     QTest::newRow("extended: marks and signals come back")
         << true << false << decode << u"·—·—·/···—·—/—···—/"_s << u"+ <SK> = "_s << false;
-    QTest::newRow("telegraph: characters as groups, digits as digits")
-        << false << true << encode << u"中文 0022"_s
-        << u"——————————··———··——— ··———····—··———————·/————— ————— ··——— ··———/"_s << false;
+    QTest::newRow("telegraph: each character a word of four digit codes")
+        << false << true << encode << u"中文 cq"_s
+        << u"————— ————— ··——— ··———/··——— ····— ··——— ————·/—·—· ——·—/"_s << false;
     QTest::newRow("telegraph: a traditional character")
-        << false << true << encode << u"電"_s << u"——····————————····——/"_s << false;
+        << false << true << encode << u"電"_s << u"——··· ·———— ————· ···——/"_s << false;
     QTest::newRow("telegraph: a character without a code")
-        << false << true << encode << u"㐀中"_s << u"㐀(错误) ——————————··———··———/"_s << true;
-    QTest::newRow("telegraph: groups come back")
-        << false << true << decode << u"——····————————····—— ····—···——·—————····/"_s << u"电码 "_s
-        << false;
+        << false << true << encode << u"㐀中"_s << u"㐀(错误)/————— ————— ··——— ··———/"_s << true;
+    QTest::newRow("telegraph: characters come back")
+        << false << true << decode << u"——··· ·———— ————· ···——/····— ···—— ·———— —····/"_s
+        << u"电码 "_s << false;
+    QTest::newRow("telegraph: a code no character has")
+        << false << true << decode << u"————— ————— ————— —————/"_s << u"0000(错误) "_s << true;
     QTest::newRow("both: the greeting")
         << true << true << encode << kGreeting << kGreetingMorse << false;
     QTest::newRow("both: the greeting back")
@@ -212,29 +218,35 @@ void Form2OptionsTest::conversionsFollowTheOptions()
     QCOMPARE(seen(from), input);
 }
 
-void Form2OptionsTest::textsRoundTripWithBothOptions_data()
+void Form2OptionsTest::textsRoundTripWithTheOptions_data()
 {
+    QTest::addColumn<bool>("extended");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("back");
 
-    QTest::newRow("greeting") << kGreeting << kGreeting + u" "_s;
-    QTest::newRow("upper case comes back lower case") << u"Morse 电码"_s << u"morse 电码 "_s;
-    QTest::newRow("full-width marks come back plain")
-        << u"你好，世界！（2026）“是”"_s << u"你好,世界!(2026)\"是\" "_s;
-    QTest::newRow("a plain four-digit number stays a number")
-        << u"0022 中 2429文"_s << u"0022 中 2429文 "_s;
-    QTest::newRow("signals") << u"<CT> 中文 <AR> <SK>"_s << u"<CT> 中文 + <SK> "_s;
-    QTest::newRow("beyond the basic plane") << u"𠉰a"_s << u"𠉰a "_s;
+    QTest::newRow("greeting") << true << kGreeting << kGreeting + u" "_s;
+    QTest::newRow("a call, telegraph only")
+        << false << u"电码 cq de bg1abc k"_s << u"电码 cq de bg1abc k "_s;
+    QTest::newRow("upper case comes back lower case")
+        << true << u"Morse 电码"_s << u"morse 电码 "_s;
+    QTest::newRow("full-width marks, letters and digits come back plain")
+        << true << u"你好 （2026）“ok”，ＡＢＣ１２３！"_s << u"你好 (2026)\"ok\",abc123! "_s;
+    QTest::newRow("a number among other codes stays a number")
+        << true << u"中 no0022 2026! 文"_s << u"中 no0022 2026! 文 "_s;
+    QTest::newRow("two spaces between characters") << false << u"中  文 a"_s << u"中  文 a "_s;
+    QTest::newRow("signals") << true << u"<CT> 中文 <AR> <SK>"_s << u"<CT> 中文 + <SK> "_s;
+    QTest::newRow("beyond the basic plane") << true << u"𠉰 a"_s << u"𠉰 a "_s;
 }
 
-void Form2OptionsTest::textsRoundTripWithBothOptions()
+void Form2OptionsTest::textsRoundTripWithTheOptions()
 {
+    QFETCH(bool, extended);
     QFETCH(QString, plain);
     QFETCH(QString, back);
 
     const Controls c = open();
     QVERIFY(c.complete());
-    setOption(c.extended, true);
+    setOption(c.extended, extended);
     setOption(c.telegraph, true);
     paste(c.T2, plain);
 
@@ -245,6 +257,43 @@ void Form2OptionsTest::textsRoundTripWithBothOptions()
     QTest::mouseClick(c.button(u"jcbutton1"_s), Qt::LeftButton);
     QCOMPARE(seen(c.T2), back);
     QVERIFY2(responder.shown().isEmpty(), qPrintable(morse));
+}
+
+void Form2OptionsTest::numberWarningComesLast_data()
+{
+    QTest::addColumn<bool>("telegraph");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("morse");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("a number alone") << true << u"0022"_s << u"————— ————— ··——— ··———/"_s
+                                    << QStringList{kNumberWarning.arg(u"0022"_s, QString())};
+    QTest::newRow("after the check message, the first of two numbers")
+        << true << u"é 2026 中 1999"_s
+        << u"é(错误)/··——— ————— ··——— —····/————— ————— ··——— ··———/·———— ————· ————· ————·/"_s
+        << QStringList{kCheckInput, kNumberWarning.arg(u"2026"_s, u"等"_s)};
+    QTest::newRow("a number with a letter")
+        << true << u"a0022"_s << u"·— ————— ————— ··——— ··———/"_s << QStringList{};
+    QTest::newRow("without the telegraph code")
+        << false << u"0022"_s << u"————— ————— ··——— ··———/"_s << QStringList{};
+}
+
+void Form2OptionsTest::numberWarningComesLast()
+{
+    QFETCH(bool, telegraph);
+    QFETCH(QString, plain);
+    QFETCH(QString, morse);
+    QFETCH(QStringList, messages);
+
+    const Controls c = open();
+    QVERIFY(c.complete());
+    setOption(c.telegraph, telegraph);
+    paste(c.T2, plain);
+    PromptResponder responder({QMessageBox::Ok, QMessageBox::Ok});
+    QTest::mouseClick(c.button(u"jcbutton2"_s), Qt::LeftButton);
+    QCOMPARE(seen(c.T1), morse);
+    QCOMPARE(responder.texts(), messages);
+    QCOMPARE(responder.unexpected(), 0);
 }
 
 void Form2OptionsTest::refusalsAreUnchangedWithTheOptions()
@@ -287,14 +336,15 @@ void Form2OptionsTest::symbolWarningFollowsTheOptions_data()
         << true << false << bang << decode << u"...."_s << QStringList{kSeparatorInside};
     QTest::newRow("mark's code, telegraph")
         << false << true << bang << encode << u"hi"_s << QStringList{};
-    // The digits 0 and 1 run together: only a group of a character holds it.
+    // The digits 0 and 1 run together: a Chinese character's digits are codes
+    // of their own, so nothing the options send holds it.
     const QString zeroOne = u"-----.----"_s;
     QTest::newRow("digits run together, extended")
         << true << false << zeroOne << encode << u"hi"_s << QStringList{};
     QTest::newRow("digits run together, telegraph")
-        << false << true << zeroOne << encode << u"hi"_s << QStringList{kSeparatorInside};
+        << false << true << zeroOne << encode << u"hi 中"_s << QStringList{};
     QTest::newRow("digits run together, both, decode")
-        << true << true << zeroOne << decode << u"...."_s << QStringList{kSeparatorInside};
+        << true << true << zeroOne << decode << u"...."_s << QStringList{};
 }
 
 void Form2OptionsTest::symbolWarningFollowsTheOptions()

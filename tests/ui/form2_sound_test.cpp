@@ -25,8 +25,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -108,6 +110,44 @@ std::size_t quietSinkLength(const QString& path)
         QTest::qWait(20);
     }
     return samples.size();
+}
+
+// The silences the sink put in place of the clip's samples, in samples, each
+// in order (none when every sample arrived in order, unchanged, without a
+// break); empty and a failure text when a sample arrived changed or not at all.
+struct Comparison final {
+    std::vector<std::size_t> gaps;
+    QString failure;
+    std::size_t end = 0; // in the sink, just after the clip's last sample
+};
+
+std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from);
+
+Comparison compareWithSink(const std::vector<std::int16_t>& rendered,
+                           const std::vector<std::int16_t>& sink, std::size_t start)
+{
+    Comparison result;
+    std::size_t at = start - firstSound(rendered, 0);
+    for (std::size_t n = 0; n < rendered.size(); ++n) {
+        if (at < sink.size() && sink[at] != rendered[n] && sink[at] == 0 && rendered[n] != 0) {
+            std::size_t gap = 0;
+            while (at < sink.size() && sink[at] == 0) {
+                ++at;
+                ++gap;
+            }
+            result.gaps.push_back(gap);
+        }
+        if (at >= sink.size() || sink[at] != rendered[n]) {
+            result.failure = u"sample "_s + QString::number(n) + u" of "_s +
+                             QString::number(rendered.size()) + u": sink "_s +
+                             (at < sink.size() ? QString::number(sink[at]) : u"(ended)"_s) +
+                             u", rendered "_s + QString::number(rendered[n]);
+            return result;
+        }
+        ++at;
+    }
+    result.end = at;
+    return result;
 }
 
 std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from)
@@ -212,6 +252,10 @@ private slots:
     void stopFadesOutAtOnce();
     void playbackOutlastsTheFill();
     void noServerWarnsAndExportStillWorks();
+    void busyWindowDoesNotTearTheSound_data();
+    void busyWindowDoesNotTearTheSound();
+    void minimisingKeepsPlaying();
+    void brokenOffPlayWarns();
 
 private:
     void setUpTestCase() override;
@@ -224,11 +268,13 @@ private:
 
     QString m_serverDir;
     bool m_noServerRun = false;
+    bool m_breakRun = false; // the server is this run's own, to be stopped mid-play
 };
 
 void Form2SoundTest::setUpTestCase()
 {
     m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
+    m_breakRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_BREAK");
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     if (!m_noServerRun && !m_serverDir.isEmpty()) {
         qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
@@ -935,6 +981,8 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
     const QString morse = u"··· ——— ···/"_s;
     c.T1->setPlainText(morse);
     {
+        // Why it cannot play is logged.
+        expectLogged(QRegularExpression(u"the translation window cannot play: .+"_s));
         PromptResponder responder({QMessageBox::Ok});
         QTest::mouseClick(c.play, Qt::LeftButton);
         QCOMPARE(responder.texts(), QStringList{kNoOutput});
@@ -956,6 +1004,119 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
     QVERIFY(responder.shown().isEmpty());
     QCOMPARE(QFileInfo(path).size(),
              static_cast<qint64>(44 + 2 * c.strip->currentClip().layout.totalSamples));
+}
+
+void Form2SoundTest::busyWindowDoesNotTearTheSound_data()
+{
+    QTest::addColumn<int>("busyMilliseconds");
+
+    QTest::newRow("300 ms") << 300;
+    QTest::newRow("1 s") << 1000;
+}
+
+// The GUI thread is blocked in the middle of a clip (a long conversion, a
+// side panel opening): the sink keeps getting the clip's samples. Silence the
+// server itself puts in on a loaded machine (underruns) is allowed, but not
+// a break anywhere near as long as the blocked time.
+void Form2SoundTest::busyWindowDoesNotTearTheSound()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    QFETCH(int, busyMilliseconds);
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ———— ————/"_s);
+    c.speed->setValue(20);
+    const SoundStrip::Clip clip = c.strip->currentClip();
+    const std::vector<std::int16_t> rendered =
+        tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
+    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const std::size_t before = quietSinkLength(sinkFile);
+
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 2, 5000);
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < busyMilliseconds) {
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!c.strip->playing(), 20000);
+    QVERIFY(responder.shown().isEmpty());
+
+    std::vector<std::int16_t> sink;
+    Comparison compared;
+    QTRY_VERIFY_WITH_TIMEOUT((sink = sinkSamples(sinkFile),
+                              compared = compareWithSink(rendered, sink, firstSound(sink, before)),
+                              compared.failure.isEmpty()),
+                             5000);
+    std::size_t silence = 0;
+    QStringList gaps;
+    for (const std::size_t gap : compared.gaps) {
+        silence += gap;
+        gaps.append(QString::number(gap / 48.0, 'f', 1));
+    }
+    QVERIFY2(silence < static_cast<std::size_t>(busyMilliseconds) * 48 / 3,
+             qPrintable(u"silences of "_s + gaps.join(u", "_s) + u" ms"_s));
+}
+
+// Minimising the window goes on playing; hiding it afterwards stops.
+void Form2SoundTest::minimisingKeepsPlaying()
+{
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ————/"_s);
+    c.speed->setValue(5);
+    PromptResponder responder({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(c.strip->playing());
+    c.window->showMinimized();
+    QTRY_VERIFY(c.window->isMinimized());
+    const std::size_t heard = SoundStrip::player()->heardSamples();
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > heard + 48000 / 4, 5000);
+    QVERIFY(c.strip->playing());
+    QCOMPARE(c.play->text(), u"停止"_s);
+    c.window->hide();
+    QVERIFY(!c.strip->playing());
+    QVERIFY(responder.shown().isEmpty());
+}
+
+// The sound server goes away in the middle of a clip: the window says that
+// playing broke off and is ready to play again.
+void Form2SoundTest::brokenOffPlayWarns()
+{
+    if (!m_breakRun) {
+        QSKIP("runs only as form2_sound_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+    }
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ————/"_s);
+    c.speed->setValue(5);
+    {
+        PromptResponder responder({});
+        QTest::mouseClick(c.play, Qt::LeftButton);
+        QVERIFY(responder.shown().isEmpty());
+    }
+    QVERIFY(c.strip->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
+
+    expectLogged(QRegularExpression(u"playing broke off: .+"_s));
+    PromptResponder responder({QMessageBox::Ok});
+    const QString script = qEnvironmentVariable("TINKVELL_PULSE_SERVER_SCRIPT");
+    QCOMPARE(QProcess::execute(script, {u"stop"_s, m_serverDir}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!responder.shown().isEmpty(), 10000);
+    QCOMPARE(responder.texts(), QStringList{u"播放中断了：声音输出设备或声音服务出了问题。"_s});
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    QVERIFY(!c.strip->playing());
+    QCOMPARE(c.play->text(), u"播放"_s);
+    QVERIFY(c.T1->extraSelections().isEmpty());
 }
 
 QTEST_MAIN(Form2SoundTest)

@@ -110,6 +110,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::Form7, u"明文加密"_s, QSize(556, 315), std::nullopt});
     row({WindowId::Form8, u"解密区"_s, QSize(548, 317), std::nullopt});
     row({WindowId::Form10, u"听音练习"_s, QSize(640, 480), std::nullopt});
+    row({WindowId::Form11, u"发报练习"_s, QSize(640, 560), std::nullopt});
 }
 
 void LayoutTest::windowsHaveTheirFrame()
@@ -142,6 +143,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     const WindowId f7 = WindowId::Form7;
     const WindowId f8 = WindowId::Form8;
     const WindowId f10 = WindowId::Form10;
+    const WindowId f11 = WindowId::Form11;
     const QString empty = u""_s;
     const auto notHere = std::nullopt;
 
@@ -196,6 +198,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f6, u"jcbutton5"_s, kKit,     {6840, 2640, 1575, 375}, u"加密方法表"_s, song(11.25), u"加密方法表"_s});
     row({f6, u"Command6"_s,  kPlain,   {8160, 3120, 615, 255},  u"作者"_s,       song(9),     u"作者"_s});
     row({f6, u"Command7"_s,  kPlain,   {0, 3120, 975, 255},     u"听音练习"_s,   song(9),     u"听音练习"_s});
+    row({f6, u"Command8"_s,  kPlain,   {1095, 3120, 975, 255},  u"发报练习"_s,   song(9),     u"发报练习"_s});
 
     row({f7, u"Label1"_s,    kLabel,   {2880, 120, 2295, 495},  u"明文加密"_s,         song(24),    u"明文加密"_s});
     row({f7, u"Label5"_s,    kLabel,   {360, 600, 1935, 375},   u"明文："_s,           song(15),    u"明文："_s});
@@ -252,6 +255,27 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f10, u"Label9"_s,   kLabel,   {240, 4080, 9120, 300},  u"成绩："_s,                song(), u"成绩："_s});
     row({f10, u"T2"_s,       kTextBox, {240, 4380, 9120, 2160}, empty,                     song(), u"成绩"_s});
     row({f10, u"Command2"_s, kPlain,   {8100, 6660, 1260, 420}, u"返回"_s,                  song(), u"返回"_s});
+
+    row({f11, u"Label1"_s,   kLabel,   {240, 270, 720, 300},    u"键型："_s,       song(),      u"键型："_s});
+    row({f11, u"Combo1"_s,   kChoice,  {960, 210, 1800, 360},   notHere,          song(),      u"手键"_s});
+    row({f11, u"Label2"_s,   kLabel,   {2940, 270, 720, 300},   u"速度："_s,       song(),      u"速度："_s});
+    row({f11, u"Spin1"_s,    kNumber,  {3660, 210, 1320, 360},  notHere,          song(),      u"速度"_s});
+    row({f11, u"Command3"_s, kPlain,   {8100, 180, 1260, 420},  u"清除"_s,         song(),      u"清除"_s});
+    row({f11, u"Key1"_s,     kLabel,   {240, 720, 9120, 1320},  notHere,          song(),      u"电键"_s});
+    row({f11, u"Label3"_s,   kLabel,   {240, 2100, 9120, 300},  empty,            song(),      QString()});
+    row({f11, u"Label4"_s,   kLabel,   {240, 2460, 900, 300},   u"译出："_s,       song(),      u"译出："_s});
+    row({f11, u"Command1"_s, kPlain,   {6420, 2400, 1080, 360}, u"复制"_s,         song(),      u"复制"_s});
+    row({f11, u"Command2"_s, kPlain,   {7620, 2400, 1740, 360}, u"送到翻译界面"_s, song(),      u"送到翻译界面"_s});
+    row({f11, u"T1"_s,       kTextBox, {240, 2790, 9120, 780},  empty,            song(12),    u"译出"_s});
+    row({f11, u"Label5"_s,   kLabel,   {240, 3690, 1500, 300},  u"手法分析："_s,   song(),      u"手法分析："_s});
+    row({f11, u"T2"_s,       kTextBox, {240, 3990, 5520, 2280}, empty,            song(),      u"手法分析"_s});
+    row({f11, u"Label6"_s,   kLabel,   {240, 6420, 720, 300},   u"跟发："_s,       song(),      u"跟发："_s});
+    row({f11, u"Combo2"_s,   kChoice,  {960, 6360, 1800, 360},  notHere,          song(),      u"课程字符"_s});
+    row({f11, u"Combo3"_s,   kChoice,  {2880, 6360, 2400, 360}, notHere,          song(),      u"第 1 课（2 个字符）"_s});
+    row({f11, u"Command4"_s, kPlain,   {5400, 6330, 1260, 420}, u"开始跟发"_s,     song(),      u"开始跟发"_s});
+    row({f11, u"Label7"_s,   kLabel,   {240, 6840, 9120, 360},  empty,            song(14.25), QString()});
+    row({f11, u"Label8"_s,   kLabel,   {240, 7260, 7740, 540},  empty,            song(),      QString()});
+    row({f11, u"Command5"_s, kPlain,   {8100, 7860, 1260, 420}, u"返回"_s,         song(),      u"返回"_s});
     // clang-format on
 }
 

@@ -1,5 +1,6 @@
-// The main menu's "听音练习" button: a plain button in the free bottom-left
-// corner that opens the listening practice, beside the menu's own controls.
+// The main menu's practice buttons: plain buttons in the free bottom row,
+// "听音练习" opening the listening practice and "发报练习" beside it opening the
+// sending practice, clear of the menu's own controls.
 
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/windows/form10.h"
+#include "ui/windows/form11.h"
 #include "ui/windows/form6.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,8 @@ class MenuPracticeTest final : public tinkvell::test::WindowTest {
 private slots:
     void buttonSitsInTheFreeCorner();
     void buttonOpensThePractice();
+    void sendingButtonSitsBesideIt();
+    void sendingButtonOpensTheSendingPractice();
 };
 
 void MenuPracticeTest::buttonSitsInTheFreeCorner()
@@ -72,6 +76,51 @@ void MenuPracticeTest::buttonOpensThePractice()
     QTest::mouseClick(practice, Qt::LeftButton);
     QCOMPARE(m_manager->windowAs<Form10>(WindowId::Form10), window);
     QCOMPARE(window->lesson(), 7);
+}
+
+void MenuPracticeTest::sendingButtonSitsBesideIt()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, sending, menu, "Command8");
+    QVERIFY(qobject_cast<KitButton*>(sending) == nullptr);
+    QCOMPARE(sending->text(), u"发报练习"_s);
+    QCOMPARE(sending->accessibleName(), u"发报练习"_s);
+    QCOMPARE(sending->geometry(), QRect(73, 208, 65, 17));
+    QCOMPARE(sending->font().family(), u"宋体"_s);
+    QCOMPARE(sending->font().pointSizeF(), 9.0);
+    QVERIFY2(QFontMetrics(sending->font()).horizontalAdvance(sending->text()) + 8 <=
+                 sending->width(),
+             "the caption does not fit");
+    QVERIFY(menu->rect().contains(sending->geometry().topLeft()));
+    for (const char* other : {"jcbutton2", "jcbutton1", "jcbutton3", "jcbutton4", "jcbutton5",
+                              "Command6", "Command7"}) {
+        auto* widget = menu->findChild<QWidget*>(QString::fromLatin1(other));
+        QVERIFY2(widget != nullptr, other);
+        QVERIFY2(!widget->geometry().intersects(sending->geometry()), other);
+    }
+}
+
+void MenuPracticeTest::sendingButtonOpensTheSendingPractice()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, sending, menu, "Command8");
+
+    QTest::mouseClick(sending, Qt::LeftButton);
+    TINKVELL_FIND_WINDOW(Form11, window, *m_manager, WindowId::Form11);
+    QVERIFY(window->isVisible());
+    QVERIFY(menu->isVisible());
+    QCOMPARE(window->windowTitle(), u"发报练习"_s);
+    QCOMPARE(window->objectName(), u"Form11"_s);
+
+    // After "返回" the same window comes back with its choices.
+    window->findChild<QWidget*>(u"Combo1"_s)->setProperty("currentIndex", 2);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"Command5"_s), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QTest::mouseClick(sending, Qt::LeftButton);
+    QCOMPARE(m_manager->windowAs<Form11>(WindowId::Form11), window);
+    QCOMPARE(window->findChild<QWidget*>(u"Combo1"_s)->property("currentIndex").toInt(), 2);
 }
 
 QTEST_MAIN(MenuPracticeTest)

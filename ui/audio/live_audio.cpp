@@ -1,29 +1,96 @@
 #include "ui/audio/live_audio.h"
 
+#include "ui/audio/sound_engine.h"
 #include "ui/sound_output/sound_output_loader.h"
+#include "ui/sound_output/sound_output_module.h"
 
 namespace tinkvell::ui {
 
 namespace {
 
-// Stand-ins until the audio engine provides live sound: they say no device is there.
-class NoSidetone final : public Sidetone {
+QString noInputMessage()
+{
+    return QString::fromUtf16(u"找不到声音输入设备（或声音服务没有运行），无法录音！");
+}
+
+// The engine's sidetone, made when it is first opened.
+class ProgramSidetone final : public Sidetone {
 public:
-    QString open(double /*toneHz*/, double /*volume*/) override { return noSoundDeviceMessage(); }
-    void setKeyDown(bool /*down*/) override {}
-    void close() override {}
+    QString open(double toneHz, double volume) override
+    {
+        if (m_sidetone == nullptr) {
+            if (SoundOutputModule* module = loadSoundOutputModule(); module != nullptr) {
+                m_sidetone = module->createSidetone();
+            }
+            if (m_sidetone == nullptr) {
+                return noSoundDeviceMessage();
+            }
+        }
+        const QString failure = m_sidetone->open(toneHz, volume);
+        if (!failure.isEmpty()) {
+            logSoundFailure(QStringLiteral("the sidetone cannot start"), failure);
+            return noSoundDeviceMessage();
+        }
+        return {};
+    }
+
+    void setKeyDown(bool down) override
+    {
+        if (m_sidetone != nullptr) {
+            m_sidetone->setKeyDown(down);
+        }
+    }
+
+    void close() override
+    {
+        if (m_sidetone != nullptr) {
+            m_sidetone->close();
+        }
+    }
+
+private:
+    std::unique_ptr<SidetoneOutput> m_sidetone;
 };
 
-class NoMicrophone final : public Microphone {
+// The engine's microphone, made when it is first started.
+class ProgramMicrophone final : public Microphone {
 public:
-    QString start(Samples /*onSamples*/) override { return noSoundDeviceMessage(); }
-    void stop() override {}
+    QString start(Samples onSamples) override
+    {
+        if (m_microphone == nullptr) {
+            if (SoundOutputModule* module = loadSoundOutputModule(); module != nullptr) {
+                m_microphone = module->createMicrophone();
+            }
+            if (m_microphone == nullptr) {
+                return noInputMessage();
+            }
+        }
+        const QString failure = m_microphone->start(std::move(onSamples));
+        if (!failure.isEmpty()) {
+            logSoundFailure(QStringLiteral("the microphone cannot start"), failure);
+            return noInputMessage();
+        }
+        return {};
+    }
+
+    void stop() override
+    {
+        if (m_microphone != nullptr) {
+            m_microphone->stop();
+        }
+    }
+
+private:
+    std::unique_ptr<SoundInput> m_microphone;
 };
 
 } // namespace
 
-std::unique_ptr<Sidetone> makeProgramSidetone() { return std::make_unique<NoSidetone>(); }
+std::unique_ptr<Sidetone> makeProgramSidetone() { return std::make_unique<ProgramSidetone>(); }
 
-std::unique_ptr<Microphone> makeProgramMicrophone() { return std::make_unique<NoMicrophone>(); }
+std::unique_ptr<Microphone> makeProgramMicrophone()
+{
+    return std::make_unique<ProgramMicrophone>();
+}
 
 } // namespace tinkvell::ui

@@ -20,11 +20,13 @@ enum class WindowId {
     Form8,  // decryption
     Form9,  // web translation side panel
     Form10, // listening practice
+    Form11, // sending practice
 };
 
 inline constexpr std::array kAllWindows = {
-    WindowId::Form1, WindowId::Form2, WindowId::Form3, WindowId::Form4, WindowId::Form5,
-    WindowId::Form6, WindowId::Form7, WindowId::Form8, WindowId::Form9, WindowId::Form10,
+    WindowId::Form1, WindowId::Form2,  WindowId::Form3,  WindowId::Form4,
+    WindowId::Form5, WindowId::Form6,  WindowId::Form7,  WindowId::Form8,
+    WindowId::Form9, WindowId::Form10, WindowId::Form11,
 };
 
 // Position of the window in kAllWindows.
@@ -33,7 +35,7 @@ inline constexpr std::array kAllWindows = {
     return static_cast<std::size_t>(id);
 }
 
-// The window's name, "Form1" to "Form10".
+// The window's name, "Form1" to "Form11".
 [[nodiscard]] inline QString windowName(WindowId id)
 {
     return QStringLiteral("Form%1").arg(windowIndex(id) + 1);

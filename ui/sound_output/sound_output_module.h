@@ -7,7 +7,12 @@
 //
 // Plain C++ interfaces, without signals, so that nothing of the module's
 // meta-objects is needed on the program's side.
+//
+// All of the module's sound runs on one audio thread of its own, with its own
+// event loop: the sinks are fed there, so a busy GUI thread never starves
+// them. The program's side talks to it through queued calls and atomics.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,22 +41,83 @@ public:
     // then stops; nothing when nothing plays.
     virtual void stop() = 0;
 
+    // How a clip ended.
+    enum class End {
+        Heard,    // to its end
+        Stopped,  // by stop(): the fade has been heard
+        BrokeOff, // the sound server failed or stopped taking samples
+    };
+
     // True from start() until the clip or the fade has been heard to its end.
     [[nodiscard]] virtual bool playing() const = 0;
 
     // How many samples of the clip have been heard (the sink's processed time).
     [[nodiscard]] virtual std::size_t heardSamples() const = 0;
 
-    // How many samples have been handed to the sink so far.
+    // How many samples have been handed to the sink so far. Both stay at the
+    // last clip's figures after it ended, until the next start.
     [[nodiscard]] virtual std::size_t handedSamples() const = 0;
 
-    // Called once, from the event loop, when playing ends (heard to the end or stopped).
-    virtual void setFinishedHandler(std::function<void()> handler) = 0;
+    // Called once, from the event loop of the thread that made the player,
+    // when playing ends.
+    virtual void setFinishedHandler(std::function<void(End)> handler) = 0;
 
 protected:
     SoundPlayer() = default;
     SoundPlayer(const SoundPlayer&) = default;
     SoundPlayer& operator=(const SoundPlayer&) = default;
+};
+
+// Where the module's sidetone stands, in samples of its stream, for
+// benchmarks measuring how soon a key is heard.
+struct SidetoneTiming final {
+    std::atomic<std::size_t> heard{0};     // the stream's processed samples (read less latency)
+    std::atomic<std::size_t> handed{0};    // written to the stream
+    std::atomic<std::size_t> keyDownAt{0}; // the first sample of the latest key-down's ramp
+    static constexpr int kSampleRate = 48000;
+};
+
+// A continuous tone on its own low-latency stream, gated by a key with a
+// short raised-cosine ramp (the program's sidetone, see ui/audio/live_audio.h).
+class SidetoneOutput {
+public:
+    virtual ~SidetoneOutput() = default;
+
+    // Opens the stream at this tone (Hz) and volume (0 to 1); the empty text
+    // when it sounds, else why not.
+    [[nodiscard]] virtual QString open(double toneHz, double volume) = 0;
+
+    // Flips the gate; returns at once. Nothing when not open.
+    virtual void setKeyDown(bool down) = 0;
+
+    virtual void close() = 0;
+
+    [[nodiscard]] virtual const SidetoneTiming& timing() const = 0;
+
+protected:
+    SidetoneOutput() = default;
+    SidetoneOutput(const SidetoneOutput&) = default;
+    SidetoneOutput& operator=(const SidetoneOutput&) = default;
+};
+
+// The default input device (the program's microphone, see ui/audio/live_audio.h).
+class SoundInput {
+public:
+    // Called on the thread that started the input, with mono samples in -1 to 1.
+    using Samples = std::function<void(std::span<const float> mono, int sampleRate)>;
+
+    virtual ~SoundInput() = default;
+
+    // Starts recording; the empty text when it records, else why not.
+    [[nodiscard]] virtual QString start(Samples onSamples) = 0;
+
+    // Stops recording; no samples are delivered after it returns.
+    virtual void stop() = 0;
+
+protected:
+    SoundInput() = default;
+    SoundInput(const SoundInput&) = default;
+    SoundInput& operator=(const SoundInput&) = default;
 };
 
 class SoundOutputModule {
@@ -61,6 +127,12 @@ public:
     // A new player; it plays on the default output device of the moment.
     [[nodiscard]] virtual std::unique_ptr<SoundPlayer> createPlayer() = 0;
 
+    // A keyed tone on its own low-latency stream of the default output device.
+    [[nodiscard]] virtual std::unique_ptr<SidetoneOutput> createSidetone() = 0;
+
+    // The default input device.
+    [[nodiscard]] virtual std::unique_ptr<SoundInput> createMicrophone() = 0;
+
 protected:
     SoundOutputModule() = default;
     SoundOutputModule(const SoundOutputModule&) = default;
@@ -69,5 +141,5 @@ protected:
 
 } // namespace tinkvell::ui
 
-#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/1"
+#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/2"
 Q_DECLARE_INTERFACE(tinkvell::ui::SoundOutputModule, TINKVELL_SOUND_OUTPUT_MODULE_IID)

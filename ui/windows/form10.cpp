@@ -129,6 +129,7 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     connect(m_Command1, &QPushButton::clicked, this, &Form10::startOrEnd);
     hideOnClick(m_Command2);
     connect(m_player.get(), &PracticePlayer::finished, this, &Form10::soundFinished);
+    connect(m_player.get(), &PracticePlayer::interrupted, this, &Form10::soundInterrupted);
 
     centreOnScreen();
 }
@@ -184,6 +185,7 @@ void Form10::start()
     }
 
     m_sent = std::move(groups);
+    m_groupsHeard = m_sent.size();
     m_speeds = speeds;
     m_sessionLesson = lesson;
     m_T1->setText({});
@@ -197,7 +199,7 @@ void Form10::start()
 
 void Form10::end()
 {
-    std::size_t begun = m_sent.size();
+    std::size_t begun = m_groupsHeard;
     if (m_phase == Phase::Playing) {
         begun = practice::groupsBegun(m_sent, m_speeds, m_player->position());
         m_player->stop();
@@ -238,6 +240,19 @@ void Form10::soundFinished()
     }
     setPhase(Phase::Heard);
     m_Label7->setText(u"播放完毕。输入完后按回车键评分。"_s);
+}
+
+// Only the groups heard before the break are scored.
+void Form10::soundInterrupted()
+{
+    if (m_phase != Phase::Playing) {
+        return;
+    }
+    m_groupsHeard = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+    setPhase(Phase::Heard);
+    m_Label7->setText(
+        u"声音中断了（声音输出设备或声音服务出了问题），只为已听到的 %1 组评分。输入完后按回车键评分。"_s
+            .arg(m_groupsHeard));
 }
 
 void Form10::abandon()

@@ -64,6 +64,7 @@ private:
     void start();
     void end();
     void soundFinished();
+    void soundInterrupted();
     void abandon();
     void setPhase(Phase phase);
     void showLessonCharacters();
@@ -75,6 +76,8 @@ private:
     std::vector<std::u32string> m_sent; // the session's groups
     practice::Speeds m_speeds;          // the session's speeds
     int m_sessionLesson = 1;
+    // The groups begun before the sound broke off; all of them when it did not.
+    std::size_t m_groupsHeard = 0;
 
     QLabel* m_Label1 = nullptr;
     QComboBox* m_Combo1 = nullptr;

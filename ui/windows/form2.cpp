@@ -83,9 +83,27 @@ codec::SymbolSet symbolSetOf(const QLineEdit& dot, const QLineEdit& dash,
             separator.text().toStdU16String()};
 }
 
+// Shown last after encoding with the telegraph code when the text holds a
+// plain four-digit number, which reads back as a Chinese character; empty
+// when there is none.
+QString numberWarning(const QString& plain, const codec::CodecOptions& options)
+{
+    const codec::NumbersLikeCharacters numbers =
+        codec::numbersReadAsCharacters(u16View(plain), options);
+    if (numbers.count == 0)
+        return {};
+    const QString number =
+        QString::fromUtf16(numbers.first.data(), static_cast<qsizetype>(numbers.first.size()));
+    const QString others = numbers.count > 1 ? u"等"_s : QString();
+    return u"注意：明文中的四位数字“%1”%2与汉字的中文电码无法区分，译回时会被当作汉字。"_s.arg(
+        number, others);
+}
+
 // Follows a result in `target` with the check message when part of it could
-// not be converted, and then with the warning about the symbol set.
-void showResultMessages(QWidget* window, bool hadError, codec::Ambiguity ambiguity, TextBox& target)
+// not be converted, then with the warning about the symbol set, then with
+// `lastWarning` when it is not empty.
+void showResultMessages(QWidget* window, bool hadError, codec::Ambiguity ambiguity, TextBox& target,
+                        const QString& lastWarning = {})
 {
     if (hadError) {
         target.viewport()->repaint(); // the result is on screen before the message
@@ -95,12 +113,16 @@ void showResultMessages(QWidget* window, bool hadError, codec::Ambiguity ambigui
         target.viewport()->repaint();
         PromptBox::warning(window, QString::fromUtf16(warning));
     }
+    if (!lastWarning.isEmpty()) {
+        target.viewport()->repaint();
+        PromptBox::warning(window, lastWarning);
+    }
 }
 
 // Reports a conversion's outcome: a refusal as its message, a result as the
 // whole new text of `target`, followed by its messages.
 void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguity ambiguity,
-                 TextBox& target, const RefusalMessages& refusals)
+                 TextBox& target, const RefusalMessages& refusals, const QString& lastWarning = {})
 {
     if (std::holds_alternative<codec::SymbolsMissing>(outcome)) {
         PromptBox::warning(window, QString::fromUtf16(refusals.symbolsMissing));
@@ -116,7 +138,7 @@ void showOutcome(QWidget* window, const codec::Outcome& outcome, codec::Ambiguit
     }
     const codec::ConversionResult& result = std::get<codec::Done>(outcome).result;
     target.setTextCopy(QStringView(result.text));
-    showResultMessages(window, result.hadError, ambiguity, target);
+    showResultMessages(window, result.hadError, ambiguity, target, lastWarning);
 }
 
 // Texts at least this long are converted a part at a time, so that the start
@@ -168,17 +190,18 @@ struct OptionBox final {
     const char16_t* toolTip;
 };
 
-constexpr OptionBox kExtendedCharactersBox{"Check1",
-                                           {6120, 120, 975, 360},
-                                           u"扩展字符",
-                                           u"也转换大写字母、标点符号和 <SK> 这类特殊符号；"
-                                           u"大写字母译回为小写，全角标点译回为半角标点"};
+constexpr OptionBox kExtendedCharactersBox{
+    "Check1",
+    {6120, 120, 975, 360},
+    u"扩展字符",
+    u"也转换大写字母、全角字母和数字、标点符号和 <SK> 这类特殊符号；"
+    u"大写字母译回为小写，全角字符译回为半角字符"};
 constexpr OptionBox kTelegraphCodeBox{
     "Check2",
     {7140, 120, 1020, 360},
     u"中文电码",
-    u"每个汉字发成它的四位中文电码，四个数字连成一个电码、不留间隔（如“中”为0022）；"
-    u"数字照常逐个发送"};
+    u"每个汉字发成它的四位中文电码（如“中”为0022），四个数字逐个发送，每个汉字自成一个单词；"
+    u"译回时，单独成词的四位数字会被当作汉字"};
 
 QCheckBox* addOptionBox(QWidget* parent, const OptionBox& box)
 {
@@ -277,12 +300,15 @@ void Form2::encodePlainText()
         const codec::Ambiguity ambiguity = codec::ambiguityOf(symbols, options);
         if (plain.size() >= kConvertInPartsFrom) {
             if (auto steps = codec::encodeInSteps(u16View(plain), symbols, options)) {
-                showResultMessages(this, showInParts(*steps, *m_T1), ambiguity, *m_T1);
+                const bool hadError = showInParts(*steps, *m_T1);
+                showResultMessages(this, hadError, ambiguity, *m_T1, numberWarning(plain, options));
                 return;
             }
         }
         const codec::Outcome outcome = codec::encode(u16View(plain), symbols, options);
-        showOutcome(this, outcome, ambiguity, *m_T1, kEncodeRefusals);
+        showOutcome(this, outcome, ambiguity, *m_T1, kEncodeRefusals,
+                    std::holds_alternative<codec::Done>(outcome) ? numberWarning(plain, options)
+                                                                 : QString());
     });
 }
 
@@ -303,5 +329,9 @@ void Form2::decodeMorseText()
         showOutcome(this, outcome, ambiguity, *m_T2, kDecodeRefusals);
     });
 }
+
+void Form2::setPlainText(const QString& text) { m_T2->setText(text); }
+
+const SoundSettings& Form2::soundSettings() const { return m_soundStrip->settings(); }
 
 } // namespace tinkvell::ui

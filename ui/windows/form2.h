@@ -16,6 +16,7 @@ namespace tinkvell::ui {
 
 class KitButton;
 class SoundStrip;
+struct SoundSettings;
 class TextBox;
 
 class Form2 final : public ManagedWindow {
@@ -23,6 +24,12 @@ class Form2 final : public ManagedWindow {
 
 public:
     explicit Form2(WindowManager& manager);
+
+    // Puts a text into the plain-text box "明文" (for the sending practice's "送到翻译界面").
+    void setPlainText(const QString& text);
+
+    // The sound settings chosen in this window, for the sending practice's sidetone.
+    [[nodiscard]] const SoundSettings& soundSettings() const;
 
 private:
     // "明文转电码": the plain text of T2 as Morse code into T1.

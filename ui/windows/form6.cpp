@@ -33,6 +33,8 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     m_Command6 = addPushButton(this, "Command6", {8160, 3120, 615, 255}, u"作者"_s);
     // The listening practice, in the free bottom-left corner, as wide as its caption needs.
     m_Command7 = addPushButton(this, "Command7", {0, 3120, 975, 255}, u"听音练习"_s);
+    // The sending practice, beside it.
+    m_Command8 = addPushButton(this, "Command8", {1095, 3120, 975, 255}, u"发报练习"_s);
 
     showOnClick(m_jcbutton2, WindowId::Form2);
     showOnClick(m_jcbutton1, WindowId::Form7);
@@ -41,6 +43,7 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     showOnClick(m_jcbutton5, WindowId::Form4);
     showOnClick(m_Command6, WindowId::Form5);
     showOnClick(m_Command7, WindowId::Form10);
+    showOnClick(m_Command8, WindowId::Form11);
 
     centreOnScreen();
 }

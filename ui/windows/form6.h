@@ -32,6 +32,7 @@ private:
     KitButton* m_jcbutton5 = nullptr;
     QPushButton* m_Command6 = nullptr;
     QPushButton* m_Command7 = nullptr;
+    QPushButton* m_Command8 = nullptr;
 };
 
 } // namespace tinkvell::ui

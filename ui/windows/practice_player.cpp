@@ -6,8 +6,7 @@
 
 #include "practice/koch.h"
 #include "sound/morse_sound.h"
-#include "ui/sound_output/sound_output_loader.h"
-#include "ui/sound_output/sound_output_module.h"
+#include "ui/audio/sound_engine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +53,7 @@ struct Clip final {
     sound::Voice voice;
 };
 
-// Plays through the sound output module, which is loaded on the first start.
+// Plays through the sound engine, whose player is made on the first start.
 class ModulePracticePlayer final : public PracticePlayer {
 public:
     ~ModulePracticePlayer() override { stop(); }
@@ -75,13 +74,15 @@ public:
             return false;
         }
         const std::uint64_t serial = ++m_serial;
-        m_output->setFinishedHandler([this, serial] { outputFinished(serial); });
+        m_output->setFinishedHandler(
+            [this, serial](SoundPlayer::End end) { outputFinished(serial, end); });
         const QString failure = m_output->start(
             [clip](std::size_t first, std::span<std::int16_t> out) {
                 sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
             },
             clip->layout.totalSamples, clip->voice.sampleRate);
         if (!failure.isEmpty()) {
+            logSoundFailure(QStringLiteral("the practice window cannot play"), failure);
             return false;
         }
         m_clip = std::move(clip);
@@ -117,16 +118,21 @@ private:
         if (m_output != nullptr) {
             return true;
         }
-        SoundOutputModule* module = loadSoundOutputModule();
-        if (module != nullptr) {
-            m_output = module->createPlayer();
-        }
+        m_output = makeSoundPlayer();
         return m_output != nullptr;
     }
 
-    void outputFinished(std::uint64_t serial)
+    void outputFinished(std::uint64_t serial, SoundPlayer::End end)
     {
         if (serial != m_serial || !m_active) {
+            return;
+        }
+        if (end == SoundPlayer::End::BrokeOff) {
+            m_lastPosition = position();
+            m_active = false;
+            logSoundFailure(QStringLiteral("the practice sound broke off"),
+                            QStringLiteral("the sound server failed or stopped taking samples"));
+            emit interrupted();
             return;
         }
         m_active = false;

@@ -43,13 +43,17 @@ public:
 signals:
     // The whole text has been heard.
     void finished();
+
+    // The sound broke off before its end (the sound server failed or stopped
+    // taking samples); position() stays at what was heard. No finished() follows.
+    void interrupted();
 };
 
 // Seconds of the sound's timeline, from its first element to the end of the gap after the last
 // group.
 [[nodiscard]] double practiceSoundSeconds(const PracticeSound& sound);
 
-// The program's player: the sound output module, loaded when a session first starts.
+// The program's player: the sound engine's, made when a session first starts.
 [[nodiscard]] std::unique_ptr<PracticePlayer> makeProgramPracticePlayer();
 
 } // namespace tinkvell::ui

@@ -23,11 +23,11 @@
 #include <QVBoxLayout>
 
 #include "practice/timing.h"
+#include "ui/audio/sound_engine.h"
 #include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/twips.h"
 #include "ui/sound_output/sound_output_loader.h"
-#include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/prompt_box.h"
@@ -57,6 +57,7 @@ constexpr auto kStop = u"停止";
 constexpr auto kNothingToPlay = u"电码框里没有可以播放的电码！";
 constexpr auto kNothingToExport = u"电码框里没有可以导出的电码！";
 constexpr auto kCannotWrite = u"无法保存声音文件，请换一个位置再试！";
+constexpr auto kBrokeOff = u"播放中断了：声音输出设备或声音服务出了问题。";
 constexpr auto kTooLongToExport =
     u"声音太长，超过了 WAV 文件 4 GB 的上限，无法导出！请减少电码或调高字速后再试。";
 
@@ -87,17 +88,13 @@ QPointer<PlayerHolder>& holder()
     return instance;
 }
 
-// The player, loading the sound output module on first use; nullptr when it cannot be loaded.
+// The player, made by the sound engine on first use; nullptr when it cannot be made.
 SoundPlayer* ensurePlayer()
 {
     if (holder() != nullptr && holder()->player() != nullptr) {
         return holder()->player();
     }
-    SoundOutputModule* module = loadSoundOutputModule();
-    if (module == nullptr) {
-        return nullptr;
-    }
-    std::unique_ptr<SoundPlayer> player = module->createPlayer();
+    std::unique_ptr<SoundPlayer> player = makeSoundPlayer();
     if (player == nullptr) {
         return nullptr;
     }
@@ -201,7 +198,8 @@ SoundStrip::Clip SoundStrip::currentClip() const
 
 bool SoundStrip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Hide) {
+    // Minimising hides the window spontaneously: the sound goes on.
+    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) {
         stop();
         if (m_settingsBox != nullptr) {
             m_settingsBox->hide();
@@ -231,13 +229,21 @@ void SoundStrip::play()
         PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }
-    output->setFinishedHandler([this] { finished(); });
+    output->setFinishedHandler([this](SoundPlayer::End end) {
+        finished();
+        if (end == SoundPlayer::End::BrokeOff) {
+            logSoundFailure(QStringLiteral("playing broke off"),
+                            QStringLiteral("the sound server failed or stopped taking samples"));
+            PromptBox::warning(m_window, QString::fromUtf16(kBrokeOff));
+        }
+    });
     const QString failure = output->start(
         [clip](std::size_t first, std::span<std::int16_t> out) {
             sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
         },
         clip->layout.totalSamples, clip->voice.sampleRate);
     if (!failure.isEmpty()) {
+        logSoundFailure(QStringLiteral("the translation window cannot play"), failure);
         PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }

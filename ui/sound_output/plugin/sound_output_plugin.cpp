@@ -1,39 +1,55 @@
 #include "ui/sound_output/plugin/sound_output_plugin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QAudioSource>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+
+#include "ui/sound_output/plugin/audio_thread.h"
 
 namespace tinkvell::sound_output {
 
 namespace {
 
 using ui::SoundPlayer;
+using End = SoundPlayer::End;
 
-// The sink's buffer. Below about 40 ms the sound server lets the stream run
-// dry now and then; at 100 ms it still did on a heavily loaded machine. Its
+// The sink's buffer for clips, the sound server's own latency included. Its
 // length is also how long a stopped clip goes on before its fade, since what
-// is queued cannot be taken back.
-constexpr int kBufferMilliseconds = 150;
+// is queued cannot be taken back. The audio thread renders the samples when
+// the sink has room for them, every few milliseconds: Qt's own pulling (a
+// 20 ms period on a 20 ms timer in Qt 6.4's PulseAudio sink) never starts a
+// stream whose buffer the server made shorter than two periods. With the
+// audio thread to itself, 30 ms kept every sample in order on a heavily
+// loaded two-core machine as well as 40 ms did, and a stop is heard 10 ms
+// sooner.
+constexpr int kClipBufferMilliseconds = 30;
 
 // The fade of a stopped clip: short enough to feel at once, long enough not to click.
 constexpr double kFadeSeconds = 0.010;
 
-// How often the player refills the sink and looks whether the clip has been
-// heard to its end.
-constexpr int kPollMilliseconds = 5;
+// How often the audio thread fills the sinks and looks how far the sound has been heard.
+constexpr int kFeedMilliseconds = 2;
 
 // The sink's processed time is the server's read position less a latency
 // it estimates, and runs up to tens of milliseconds ahead of what has been
@@ -42,24 +58,48 @@ constexpr int kPollMilliseconds = 5;
 // processed time has passed the clip's (or the fade's) end.
 constexpr int kEndMarginMilliseconds = 250;
 
-// Extra time allowed past the clip's length before a sink that stopped
-// reporting progress (a sound server that went away) is given up.
+// How long a sink may make no progress before the sound is taken to have
+// broken off (a sound server suspended, stalled or gone).
 constexpr qint64 kStallMilliseconds = 3000;
 
+// The sidetone: its own stream with a small buffer, written every couple of
+// milliseconds by the audio thread, the tone gated by a raised-cosine ramp.
+constexpr int kSidetoneRate = 48000;
+constexpr int kSidetoneBufferMilliseconds = 15;
+constexpr int kSidetoneFeedMilliseconds = 2;
+constexpr double kSidetoneRampSeconds = 0.005;
+
+// The microphone: 16-bit mono at this rate, whatever the device records
+// (the sound server converts).
+constexpr int kMicrophoneRate = 48000;
+constexpr int kMicrophoneBufferMilliseconds = 40;
+
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+QAudioFormat monoFormat(int rate)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+QString sinkFailure(const QAudioSink& sink)
+{
+    return QStringLiteral("the audio output cannot start (error %1, state %2)")
+        .arg(static_cast<int>(sink.error()))
+        .arg(static_cast<int>(sink.state()));
+}
 
 // The clip as an endless stream: the rendered samples, then silence. It
 // never runs dry, so the sink never goes idle while the last samples are
 // still queued; the player stops the sink once they have been heard.
 class ClipSource final {
 public:
-    void begin(SoundPlayer::Render render, std::size_t totalSamples)
+    ClipSource(SoundPlayer::Render render, std::size_t totalSamples)
+        : m_render(std::move(render)), m_total(totalSamples)
     {
-        m_render = std::move(render);
-        m_total = totalSamples;
-        m_next = 0;
-        m_fadeStart = kNone;
-        m_fadeEnd = kNone;
     }
 
     // Fades out from the next sample handed over.
@@ -71,6 +111,8 @@ public:
         m_fadeStart = m_next;
         m_fadeEnd = std::min(m_total, m_next + fadeSamples);
     }
+
+    [[nodiscard]] bool fading() const noexcept { return m_fadeStart != kNone; }
 
     // The last sample that will ever sound, plus one.
     [[nodiscard]] std::size_t end() const noexcept
@@ -111,171 +153,540 @@ private:
 };
 
 // One clip on its own sink, from start until it has been heard to its end.
+// Lives in the audio thread.
 class Playback final {
 public:
-    Playback(QAudioSink* sink, QIODevice* output, SoundPlayer::Render render,
-             std::size_t totalSamples, int rate)
-        : m_sink(sink), m_output(output), m_rate(rate)
+    Playback(SoundPlayer::Render render, std::size_t totalSamples, int rate)
+        : m_source(std::move(render), totalSamples), m_rate(rate)
     {
-        m_source.begin(std::move(render), totalSamples);
-        m_clock.start();
     }
 
     ~Playback()
     {
-        m_sink->stop();
-        delete m_sink;
+        if (m_sink != nullptr) {
+            m_sink->stop();
+        }
     }
 
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
+
+    // Opens the sink and fills it; the empty text when it plays, else why not.
+    QString open(const QAudioDevice& device)
+    {
+        m_sink = std::make_unique<QAudioSink>(device, monoFormat(m_rate));
+        m_sink->setBufferSize(static_cast<qsizetype>(m_rate) * 2 * kClipBufferMilliseconds / 1000);
+        m_output = m_sink->start();
+        if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
+            const QString failure = sinkFailure(*m_sink);
+            m_sink.reset();
+            m_output = nullptr;
+            return failure;
+        }
+        m_clock.start();
+        feed();
+        return {};
+    }
+
+    // Renders as many samples as the sink has room for, and hands them over.
+    void feed()
+    {
+        const qsizetype room = m_sink->bytesFree() / 2;
+        if (room <= 0) {
+            return;
+        }
+        m_buffer.resize(static_cast<std::size_t>(room));
+        m_source.fill(m_buffer);
+        m_output->write(reinterpret_cast<const char*>(m_buffer.data()), room * 2);
+    }
 
     void fadeOut()
     {
         m_source.fadeOut(static_cast<std::size_t>(std::lround(kFadeSeconds * m_rate)));
     }
 
-    // Hands the sink as many samples as it has room for.
-    void feed(std::vector<std::int16_t>& buffer)
-    {
-        const qsizetype room = m_sink->bytesFree() / 2;
-        if (room <= 0) {
-            return;
-        }
-        buffer.resize(static_cast<std::size_t>(room));
-        m_source.fill(buffer);
-        m_output->write(reinterpret_cast<const char*>(buffer.data()), room * 2);
-    }
-
-    [[nodiscard]] std::size_t heard() const
+    // Samples heard so far, never going back (a stopped sink reports none).
+    [[nodiscard]] std::size_t heard()
     {
         const auto processed =
             static_cast<std::size_t>(m_sink->processedUSecs() * m_rate / 1000000);
-        return std::min(processed, m_source.handed());
+        m_heard = std::max(m_heard, std::min(processed, m_source.handed()));
+        return m_heard;
     }
 
     [[nodiscard]] std::size_t handed() const noexcept { return m_source.handed(); }
 
-    // True once the clip (or its fade) has been heard to its end with the
-    // margin, or the sink failed or stopped making progress.
-    [[nodiscard]] bool over()
+    // Once the clip (or its fade) has been heard to its end with the margin,
+    // or the sink failed or stopped making progress: how it ended.
+    [[nodiscard]] std::optional<End> over()
     {
         const std::size_t now = heard();
         if (now != m_lastHeard) {
             m_lastHeard = now;
             m_lastProgress = m_clock.elapsed();
         }
-        const bool stalled = m_clock.elapsed() - m_lastProgress > kStallMilliseconds;
         const auto margin = static_cast<std::size_t>(m_rate) * kEndMarginMilliseconds / 1000;
-        return now >= m_source.end() + margin || m_sink->error() == QAudio::FatalError || stalled;
+        if (now >= m_source.end() + margin) {
+            return m_source.fading() ? End::Stopped : End::Heard;
+        }
+        if (m_sink->error() == QAudio::FatalError || m_sink->error() == QAudio::IOError ||
+            m_sink->state() == QAudio::StoppedState ||
+            m_clock.elapsed() - m_lastProgress > kStallMilliseconds) {
+            return End::BrokeOff;
+        }
+        return std::nullopt;
     }
 
 private:
-    QAudioSink* m_sink;
-    QIODevice* m_output; // the sink's
-    int m_rate;
     ClipSource m_source;
+    int m_rate;
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice* m_output = nullptr; // the sink's
+    std::vector<std::int16_t> m_buffer;
     QElapsedTimer m_clock;
+    std::size_t m_heard = 0;
     std::size_t m_lastHeard = 0;
     qint64 m_lastProgress = 0;
 };
 
-class QtSoundPlayer final : public QObject, public SoundPlayer {
+// What the audio thread tells the player's own thread without waiting.
+struct ClipProgress final {
+    std::atomic<std::size_t> heard{0};
+    std::atomic<std::size_t> handed{0};
+};
+
+// The audio-thread side of a player: its clip, and clips fading out after a new start.
+class ClipWorker final : public QObject {
 public:
-    QtSoundPlayer()
+    // `ended` is called in the audio thread with the serial of the clip that ended.
+    using Ended = std::function<void(std::uint64_t serial, End)>;
+
+    ClipWorker(std::shared_ptr<ClipProgress> progress, Ended ended)
+        : m_progress(std::move(progress)), m_ended(std::move(ended))
     {
-        m_poll.setInterval(kPollMilliseconds);
-        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+        m_watch.setTimerType(Qt::PreciseTimer);
+        m_watch.setInterval(kFeedMilliseconds);
+        connect(&m_watch, &QTimer::timeout, this, [this] { watch(); });
     }
 
-    ~QtSoundPlayer() override
-    {
-        m_current.reset();
-        m_retiring.clear();
-    }
-
-    // A clip still playing fades out on its own sink while the new one starts.
-    QString start(Render render, std::size_t totalSamples, int sampleRate) override
+    QString start(const QAudioDevice& device, SoundPlayer::Render render, std::size_t total,
+                  int rate, std::uint64_t serial)
     {
         if (m_current != nullptr) {
             m_current->fadeOut();
             m_retiring.push_back(std::move(m_current));
         }
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            return QStringLiteral("no audio output device");
+        m_progress->heard = 0;
+        m_progress->handed = 0;
+        auto playback = std::make_unique<Playback>(std::move(render), total, rate);
+        QString failure = playback->open(device);
+        if (failure.isEmpty()) {
+            m_current = std::move(playback);
+            m_serial = serial;
         }
-        QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        auto* sink = new QAudioSink(device, format, this);
-        sink->setBufferSize(static_cast<qsizetype>(sampleRate) * 2 * kBufferMilliseconds / 1000);
-        // Written to by the player rather than read by the sink on its own
-        // timer, so that the first samples go out at once.
-        QIODevice* output = sink->start();
-        if (output == nullptr || sink->error() != QAudio::NoError) {
-            sink->stop();
-            delete sink;
-            return QStringLiteral("the audio output cannot start");
+        if (m_current != nullptr || !m_retiring.empty()) {
+            m_watch.start();
         }
-        m_current =
-            std::make_unique<Playback>(sink, output, std::move(render), totalSamples, sampleRate);
-        m_current->feed(m_buffer);
-        m_poll.start();
-        return {};
+        return failure;
     }
 
-    void stop() override
+    void fadeOut()
     {
         if (m_current != nullptr) {
             m_current->fadeOut();
         }
     }
 
-    bool playing() const override { return m_current != nullptr; }
-
-    std::size_t heardSamples() const override
+private:
+    void watch()
     {
-        return m_current != nullptr ? m_current->heard() : 0;
+        for (const std::unique_ptr<Playback>& retiring : m_retiring) {
+            retiring->feed();
+        }
+        std::erase_if(m_retiring,
+                      [](const std::unique_ptr<Playback>& p) { return p->over().has_value(); });
+        if (m_current != nullptr) {
+            m_current->feed();
+            m_progress->heard = m_current->heard();
+            m_progress->handed = m_current->handed();
+            if (const std::optional<End> end = m_current->over()) {
+                m_current.reset();
+                m_ended(m_serial, *end);
+            }
+        }
+        if (m_current == nullptr && m_retiring.empty()) {
+            m_watch.stop();
+        }
     }
 
-    std::size_t handedSamples() const override
+    std::shared_ptr<ClipProgress> m_progress;
+    Ended m_ended;
+    std::unique_ptr<Playback> m_current;
+    std::uint64_t m_serial = 0; // the current clip's
+    std::vector<std::unique_ptr<Playback>> m_retiring;
+    QTimer m_watch;
+};
+
+// The player as its own thread sees it: every call returns at once but start().
+class QtSoundPlayer final : public QObject, public SoundPlayer {
+public:
+    QtSoundPlayer() : m_progress(std::make_shared<ClipProgress>())
     {
-        return m_current != nullptr ? m_current->handed() : 0;
+        AudioThread::instance().runAndWait([this] {
+            m_worker = new ClipWorker(m_progress,
+                                      [this](std::uint64_t serial, End end) { post(serial, end); });
+            m_worker->setParent(AudioThread::instance().home());
+        });
     }
 
-    void setFinishedHandler(std::function<void()> handler) override
+    ~QtSoundPlayer() override { AudioThread::instance().destroy(m_worker); }
+
+    QtSoundPlayer(const QtSoundPlayer&) = delete;
+    QtSoundPlayer& operator=(const QtSoundPlayer&) = delete;
+
+    // A clip still playing fades out on its own sink while the new one starts.
+    QString start(Render render, std::size_t totalSamples, int sampleRate) override
+    {
+        const std::uint64_t serial = ++m_serial;
+        m_playing = false;
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            return QStringLiteral("no audio output device");
+        }
+        QString failure = QStringLiteral("the audio thread has stopped");
+        AudioThread::instance().runAndWait([&] {
+            if (m_worker != nullptr) {
+                failure =
+                    m_worker->start(device, std::move(render), totalSamples, sampleRate, serial);
+            }
+        });
+        m_playing = failure.isEmpty();
+        return failure;
+    }
+
+    void stop() override
+    {
+        if (m_playing) {
+            AudioThread::instance().post(m_worker, [worker = m_worker] { worker->fadeOut(); });
+        }
+    }
+
+    bool playing() const override { return m_playing; }
+
+    // Both stay at the last clip's figures after it ended, until the next start.
+    std::size_t heardSamples() const override { return m_progress->heard.load(); }
+
+    std::size_t handedSamples() const override { return m_progress->handed.load(); }
+
+    void setFinishedHandler(std::function<void(End)> handler) override
     {
         m_finished = std::move(handler);
     }
 
 private:
-    void poll()
+    // Called in the audio thread: tells this thread that a clip ended.
+    void post(std::uint64_t serial, End end)
     {
-        for (auto& retiring : m_retiring) {
-            retiring->feed(m_buffer);
+        QMetaObject::invokeMethod(
+            this, [this, serial, end] { ended(serial, end); }, Qt::QueuedConnection);
+    }
+
+    void ended(std::uint64_t serial, End end)
+    {
+        if (serial != m_serial || !m_playing) {
+            return;
         }
-        std::erase_if(m_retiring, [](const std::unique_ptr<Playback>& p) { return p->over(); });
-        if (m_current != nullptr) {
-            m_current->feed(m_buffer);
-            if (m_current->over()) {
-                m_current.reset();
-                if (m_finished) {
-                    m_finished();
-                }
-            }
-        }
-        if (m_current == nullptr && m_retiring.empty()) {
-            m_poll.stop();
+        m_playing = false;
+        if (m_finished) {
+            m_finished(end);
         }
     }
 
-    std::unique_ptr<Playback> m_current;
-    std::vector<std::unique_ptr<Playback>> m_retiring; // fading out after a new start
+    std::shared_ptr<ClipProgress> m_progress;
+    ClipWorker* m_worker = nullptr; // in the audio thread, a child of its home
+    std::uint64_t m_serial = 0;
+    bool m_playing = false;
+    std::function<void(End)> m_finished;
+};
+
+// The sidetone's stream in the audio thread: a continuous tone through a
+// gate that the key opens and closes with a raised-cosine ramp.
+class SidetoneWorker final : public QObject {
+public:
+    explicit SidetoneWorker(std::shared_ptr<std::atomic<bool>> key,
+                            std::shared_ptr<ui::SidetoneTiming> timing)
+        : m_key(std::move(key)), m_timing(std::move(timing))
+    {
+        m_feed.setTimerType(Qt::PreciseTimer);
+        m_feed.setInterval(kSidetoneFeedMilliseconds);
+        connect(&m_feed, &QTimer::timeout, this, [this] { feed(); });
+    }
+
+    ~SidetoneWorker() override { close(); }
+
+    QString open(const QAudioDevice& device, double toneHz, double volume)
+    {
+        close();
+        m_step = 2 * std::numbers::pi * toneHz / kSidetoneRate;
+        m_amplitude = std::clamp(volume, 0.0, 1.0) * 32767;
+        m_phase = 0;
+        m_ramp = 0;
+        m_written = 0;
+        m_sink = std::make_unique<QAudioSink>(device, monoFormat(kSidetoneRate));
+        m_sink->setBufferSize(kSidetoneRate * 2 * kSidetoneBufferMilliseconds / 1000);
+        m_output = m_sink->start();
+        if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
+            const QString failure = sinkFailure(*m_sink);
+            m_sink.reset();
+            m_output = nullptr;
+            return failure;
+        }
+        feed();
+        m_feed.start();
+        return {};
+    }
+
+    void close()
+    {
+        m_feed.stop();
+        if (m_sink != nullptr) {
+            m_sink->stop();
+        }
+        m_sink.reset();
+        m_output = nullptr;
+    }
+
+private:
+    void feed()
+    {
+        if (m_sink == nullptr) {
+            return;
+        }
+        m_timing->heard =
+            static_cast<std::size_t>(m_sink->processedUSecs() * kSidetoneRate / 1000000);
+        const qsizetype room = m_sink->bytesFree() / 2;
+        if (room <= 0) {
+            return;
+        }
+        const bool down = m_key->load(std::memory_order_relaxed);
+        const auto rampSamples = static_cast<int>(kSidetoneRampSeconds * kSidetoneRate);
+        m_buffer.resize(static_cast<std::size_t>(room));
+        for (std::size_t i = 0; i < m_buffer.size(); ++i) {
+            if (down && m_ramp < rampSamples) {
+                if (m_ramp == 0) {
+                    m_timing->keyDownAt = m_written + i;
+                }
+                ++m_ramp;
+            } else if (!down && m_ramp > 0) {
+                --m_ramp;
+            }
+            const double gain =
+                0.5 - 0.5 * std::cos(std::numbers::pi * m_ramp / static_cast<double>(rampSamples));
+            m_buffer[i] =
+                static_cast<std::int16_t>(std::lround(m_amplitude * gain * std::sin(m_phase)));
+            m_phase += m_step;
+            if (m_phase > 2 * std::numbers::pi) {
+                m_phase -= 2 * std::numbers::pi;
+            }
+        }
+        m_written += m_buffer.size();
+        m_timing->handed = m_written;
+        m_output->write(reinterpret_cast<const char*>(m_buffer.data()), room * 2);
+    }
+
+    std::shared_ptr<std::atomic<bool>> m_key;
+    std::shared_ptr<ui::SidetoneTiming> m_timing;
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice* m_output = nullptr; // the sink's
+    QTimer m_feed;
     std::vector<std::int16_t> m_buffer;
-    QTimer m_poll;
-    std::function<void()> m_finished;
+    double m_step = 0;
+    double m_amplitude = 0;
+    double m_phase = 0;
+    int m_ramp = 0; // samples into the ramp: 0 closed, the ramp's length open
+    std::size_t m_written = 0;
+};
+
+class QtSidetone final : public ui::SidetoneOutput {
+public:
+    QtSidetone()
+        : m_key(std::make_shared<std::atomic<bool>>(false)),
+          m_timing(std::make_shared<ui::SidetoneTiming>())
+    {
+        AudioThread::instance().runAndWait([this] {
+            m_worker = new SidetoneWorker(m_key, m_timing);
+            m_worker->setParent(AudioThread::instance().home());
+        });
+    }
+
+    ~QtSidetone() override { AudioThread::instance().destroy(m_worker); }
+
+    QtSidetone(const QtSidetone&) = delete;
+    QtSidetone& operator=(const QtSidetone&) = delete;
+
+    QString open(double toneHz, double volume) override
+    {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            return QStringLiteral("no audio output device");
+        }
+        QString failure = QStringLiteral("the audio thread has stopped");
+        AudioThread::instance().runAndWait([&] {
+            if (m_worker != nullptr) {
+                failure = m_worker->open(device, toneHz, volume);
+            }
+        });
+        return failure;
+    }
+
+    void setKeyDown(bool down) override { m_key->store(down, std::memory_order_relaxed); }
+
+    void close() override
+    {
+        m_key->store(false);
+        AudioThread::instance().runAndWait([this] {
+            if (m_worker != nullptr) {
+                m_worker->close();
+            }
+        });
+    }
+
+    [[nodiscard]] const ui::SidetoneTiming& timing() const override { return *m_timing; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_key;
+    std::shared_ptr<ui::SidetoneTiming> m_timing;
+    SidetoneWorker* m_worker = nullptr;
+};
+
+// The microphone's source in the audio thread; each block read goes to `deliver`.
+class MicrophoneWorker final : public QObject {
+public:
+    explicit MicrophoneWorker(std::function<void(std::vector<float>)> deliver)
+        : m_deliver(std::move(deliver))
+    {
+    }
+
+    ~MicrophoneWorker() override { stop(); }
+
+    QString start(const QAudioDevice& device)
+    {
+        stop();
+        m_source = std::make_unique<QAudioSource>(device, monoFormat(kMicrophoneRate));
+        m_source->setBufferSize(kMicrophoneRate * 2 * kMicrophoneBufferMilliseconds / 1000);
+        m_input = m_source->start();
+        if (m_input == nullptr || m_source->error() != QAudio::NoError) {
+            const QString failure = QStringLiteral("the audio input cannot start (error %1)")
+                                        .arg(static_cast<int>(m_source->error()));
+            m_source.reset();
+            m_input = nullptr;
+            return failure;
+        }
+        connect(m_input, &QIODevice::readyRead, this, [this] { read(); });
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_source != nullptr) {
+            m_source->stop();
+        }
+        m_source.reset();
+        m_input = nullptr;
+    }
+
+private:
+    void read()
+    {
+        if (m_input == nullptr) {
+            return;
+        }
+        std::vector<std::int16_t> samples(
+            static_cast<std::size_t>(std::max<qsizetype>(m_source->bytesAvailable(), 0) / 2));
+        const qint64 read = samples.empty()
+                                ? 0
+                                : m_input->read(reinterpret_cast<char*>(samples.data()),
+                                                static_cast<qint64>(samples.size() * 2));
+        const auto count = static_cast<std::size_t>(std::max<qint64>(read, 0) / 2);
+        if (count == 0) {
+            return;
+        }
+        samples.resize(count);
+        std::vector<float> mono(count);
+        std::transform(samples.begin(), samples.end(), mono.begin(),
+                       [](std::int16_t s) { return static_cast<float>(s) / 32768.0F; });
+        m_deliver(std::move(mono));
+    }
+
+    std::function<void(std::vector<float>)> m_deliver; // called in the audio thread
+    std::unique_ptr<QAudioSource> m_source;
+    QIODevice* m_input = nullptr; // the source's
+};
+
+class QtMicrophone final : public QObject, public ui::SoundInput {
+public:
+    QtMicrophone()
+    {
+        AudioThread::instance().runAndWait([this] {
+            m_worker =
+                new MicrophoneWorker([this](std::vector<float> block) { post(std::move(block)); });
+            m_worker->setParent(AudioThread::instance().home());
+        });
+    }
+
+    ~QtMicrophone() override { AudioThread::instance().destroy(m_worker); }
+
+    QtMicrophone(const QtMicrophone&) = delete;
+    QtMicrophone& operator=(const QtMicrophone&) = delete;
+
+    QString start(Samples onSamples) override
+    {
+        stop();
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        if (device.isNull()) {
+            return QStringLiteral("no audio input device");
+        }
+        QString failure = QStringLiteral("the audio thread has stopped");
+        AudioThread::instance().runAndWait([&] {
+            if (m_worker != nullptr) {
+                failure = m_worker->start(device);
+            }
+        });
+        if (failure.isEmpty()) {
+            m_onSamples = std::move(onSamples);
+        }
+        return failure;
+    }
+
+    void stop() override
+    {
+        ++m_serial; // blocks already on their way are dropped
+        m_onSamples = nullptr;
+        AudioThread::instance().runAndWait([this] {
+            if (m_worker != nullptr) {
+                m_worker->stop();
+            }
+        });
+    }
+
+private:
+    // Called in the audio thread.
+    void post(std::vector<float> block)
+    {
+        const std::uint64_t serial = m_serial.load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, block = std::move(block)] {
+                if (serial == m_serial && m_onSamples) {
+                    m_onSamples(block, kMicrophoneRate);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    MicrophoneWorker* m_worker = nullptr;
+    std::atomic<std::uint64_t> m_serial{0};
+    Samples m_onSamples;
 };
 
 } // namespace
@@ -283,6 +694,16 @@ private:
 std::unique_ptr<ui::SoundPlayer> SoundOutputPlugin::createPlayer()
 {
     return std::make_unique<QtSoundPlayer>();
+}
+
+std::unique_ptr<ui::SidetoneOutput> SoundOutputPlugin::createSidetone()
+{
+    return std::make_unique<QtSidetone>();
+}
+
+std::unique_ptr<ui::SoundInput> SoundOutputPlugin::createMicrophone()
+{
+    return std::make_unique<QtMicrophone>();
 }
 
 } // namespace tinkvell::sound_output

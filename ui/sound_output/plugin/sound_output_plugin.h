@@ -17,6 +17,8 @@ public:
     SoundOutputPlugin() = default;
 
     [[nodiscard]] std::unique_ptr<ui::SoundPlayer> createPlayer() override;
+    [[nodiscard]] std::unique_ptr<ui::SidetoneOutput> createSidetone() override;
+    [[nodiscard]] std::unique_ptr<ui::SoundInput> createMicrophone() override;
 };
 
 } // namespace tinkvell::sound_output

@@ -37,6 +37,18 @@ encoderWalk(TextView plain, const SymbolSet& symbols, std::size_t maxUnits);
 [[nodiscard]] std::unique_ptr<ConversionSteps::Walk>
 decoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits);
 
+// The encoder's walk with the options on; nullptr when the result would be
+// longer than `maxUnits` or the dot or dash string is too long to be rendered
+// before the text is counted. The symbols must be usable and the text not empty.
+[[nodiscard]] std::unique_ptr<ConversionSteps::Walk>
+extendedEncoderWalk(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
+                    std::size_t maxUnits);
+
+// The decoder's walk with the telegraph code on and no other option; nullptr
+// where decoderWalk() gives none.
+[[nodiscard]] std::unique_ptr<ConversionSteps::Walk>
+telegraphDecoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits);
+
 } // namespace detail
 
 } // namespace tinkvell::codec

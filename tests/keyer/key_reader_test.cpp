@@ -1,0 +1,166 @@
+// Reading key timings as text: senders at different speeds and with uneven
+// timing, a change of speed, the live text while keying, and the characters
+// of patterns.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "keyer/key_reader.h"
+#include "practice/koch.h"
+#include "tests/keyer/timeline_maker.h"
+
+namespace {
+
+using tinkvell::keyer::characterOf;
+using tinkvell::keyer::Element;
+using tinkvell::keyer::ElementKind;
+using tinkvell::keyer::kUnknownCharacter;
+using tinkvell::keyer::Reading;
+using tinkvell::keyer::readKeying;
+using tinkvell::keyer::test::TimelineMaker;
+
+// Every letter, digit and mark the lessons teach.
+constexpr std::u32string_view kText =
+    U"the quick brown fox jumps over the lazy dog 0123456789 paris cq de by1abc ? / = , .";
+
+std::u16string utf16(std::u32string_view text) { return {text.begin(), text.end()}; }
+
+std::string ascii(const std::u16string& text) { return {text.begin(), text.end()}; }
+
+Reading readAll(const TimelineMaker& maker) { return readKeying(maker.edges(), maker.now()); }
+
+TEST(KeyReader, SendersAtEverySpeedWithUnevenTimingAreReadRight)
+{
+    const std::u16string expected = utf16(kText) + u' ';
+    for (const double wpm : {5.0, 15.0, 25.0, 40.0}) {
+        for (const double spread : {0.0, 0.10, 0.25}) {
+            for (std::uint64_t seed = 1; seed <= (spread == 0 ? 1U : 20U); ++seed) {
+                TimelineMaker maker(spread, seed);
+                maker.key(kText, wpm).wait(8);
+                EXPECT_EQ(ascii(readAll(maker).text), ascii(expected))
+                    << wpm << " 字/分, spread " << spread << ", seed " << seed;
+            }
+        }
+    }
+}
+
+// A learner's first letters, before any speed is known: the unit comes from
+// the sender's own shortest marks and spaces.
+TEST(KeyReader, FirstLettersAreReadAtAnySpeed)
+{
+    for (const std::u32string_view text : {U"s", U"o", U"m", U"paris", U"5"}) {
+        for (const double wpm : {5.0, 8.0, 25.0, 50.0}) {
+            TimelineMaker maker;
+            maker.key(text, wpm).wait(8);
+            EXPECT_EQ(ascii(readAll(maker).text), ascii(utf16(text) + u' '))
+                << ascii(utf16(text)) << " at " << wpm << " 字/分";
+        }
+    }
+}
+
+// The speed changes between words, with and without uneven timing. A change
+// by up to a half is followed at once; after a doubling or halving the first
+// word at the new speed may be misread, and the reading has caught up by the
+// next word.
+struct SpeedChange {
+    double from;
+    double to;
+    bool firstWordRight;
+};
+
+constexpr std::array kChanges = {
+    SpeedChange{20, 13, true},  SpeedChange{13, 20, true},  SpeedChange{25, 16, true},
+    SpeedChange{16, 25, true},  SpeedChange{8, 12, true},   SpeedChange{12, 8, true},
+    SpeedChange{20, 10, false}, SpeedChange{10, 20, false}, SpeedChange{15, 30, false},
+    SpeedChange{30, 15, false}, SpeedChange{5, 10, false},  SpeedChange{50, 25, false},
+};
+
+TEST(KeyReader, SpeedChangeMidTextIsFollowedWithinAWord)
+{
+    constexpr std::string_view kBefore = "cq cq de by1abc ";
+    constexpr std::string_view kFirst = "paris ";
+    constexpr std::string_view kAfter = "test 73 morse ";
+    for (const SpeedChange& change : kChanges) {
+        for (const double spread : {0.0, 0.10}) {
+            for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+                TimelineMaker maker(spread, seed);
+                maker.key(U"cq cq de by1abc", change.from)
+                    .key(U"paris test 73 morse", change.to)
+                    .wait(8);
+                const std::string read = ascii(readAll(maker).text);
+                const std::string why = std::to_string(change.from) + " to " +
+                                        std::to_string(change.to) + " 字/分, spread " +
+                                        std::to_string(spread) + ", seed " + std::to_string(seed);
+                EXPECT_TRUE(read.starts_with(kBefore)) << read << ": " << why;
+                EXPECT_TRUE(read.ends_with(kAfter)) << read << ": " << why;
+                if (change.firstWordRight) {
+                    EXPECT_EQ(read.substr(kBefore.size()),
+                              std::string(kFirst) + std::string(kAfter))
+                        << why;
+                }
+            }
+        }
+    }
+}
+
+TEST(KeyReader, LiveTextShowsALetterAfterTwoUnitsAndAWordAfterFourAndAHalf)
+{
+    TimelineMaker maker;
+    maker.key(U"paris e", 20); // unit 60 ms
+    const double up = maker.now();
+    struct Moment {
+        double unitsAfter;
+        std::string_view text;
+        bool letterOpen;
+    };
+    for (const Moment m :
+         {Moment{0, "paris ", true}, Moment{1.9, "paris ", true}, Moment{2.1, "paris e", false},
+          Moment{4.4, "paris e", false}, Moment{4.6, "paris e ", false}}) {
+        const Reading reading = readKeying(maker.edges(), up + m.unitsAfter * 60);
+        EXPECT_EQ(ascii(reading.text), m.text) << m.unitsAfter << " units after";
+        EXPECT_EQ(reading.letterOpen, m.letterOpen) << m.unitsAfter << " units after";
+    }
+
+    // A key held down again: its mark is not read until it is let go.
+    auto edges = maker.edges();
+    edges.push_back({up + 3 * 60, true});
+    const Reading held = readKeying(edges, up + 30 * 60);
+    EXPECT_EQ(ascii(held.text), "paris e");
+    EXPECT_TRUE(held.letterOpen);
+    EXPECT_NEAR(held.unit, 60, 1e-9);
+}
+
+TEST(KeyReader, ElementsAreSortedAndAPauseSeparatesRuns)
+{
+    TimelineMaker maker;
+    maker.key(U"a", 20).wait(50).key(U"e", 20).wait(3); // 50 units of 60 ms: a pause
+    const Reading reading = readAll(maker);
+    EXPECT_EQ(ascii(reading.text), "a e");
+    const std::array expected = {
+        Element{ElementKind::Dit, 60},
+        Element{ElementKind::ElementGap, 60},
+        Element{ElementKind::Dah, 180},
+        Element{ElementKind::Pause, 3420}, // the wait, then the word gap before "e"
+        Element{ElementKind::Dit, 60},
+    };
+    ASSERT_EQ(reading.elements.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(reading.elements[i].kind, expected[i].kind) << i;
+        EXPECT_NEAR(reading.elements[i].length, expected[i].length, 1e-9) << i;
+    }
+}
+
+TEST(KeyReader, PatternsReadAsTheirCharacters)
+{
+    for (const char32_t c : tinkvell::practice::kKochOrder) {
+        EXPECT_EQ(characterOf(tinkvell::practice::morsePattern(c)), static_cast<char16_t>(c))
+            << static_cast<char>(c);
+    }
+    EXPECT_EQ(characterOf("........"), kUnknownCharacter);
+    EXPECT_EQ(characterOf(""), kUnknownCharacter);
+}
+
+} // namespace

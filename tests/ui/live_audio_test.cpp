@@ -1,0 +1,235 @@
+// The program's sidetone and microphone through the private PulseAudio
+// server (tests/sound_server/pulse_server.sh, a ctest fixture): the sidetone
+// is read back from the server's sink, and the microphone records what the
+// test writes into the server's source.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QtTest/QTest>
+
+#include "sound/morse_sound.h"
+#include "ui/audio/live_audio.h"
+
+using namespace Qt::StringLiterals;
+using namespace tinkvell::ui;
+
+namespace {
+
+constexpr int kRate = 48000;
+
+std::vector<std::int16_t> sinkSamples(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+// A stretch of tone in the sink's samples: [start, end).
+struct Burst final {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The tone's bursts from `from` on: runs of sound joined across silences shorter
+// than `join` samples (a zero crossing, or the server running dry a moment).
+std::vector<Burst> burstsOf(const std::vector<std::int16_t>& samples, std::size_t from,
+                            std::size_t join)
+{
+    std::vector<Burst> bursts;
+    for (std::size_t n = from; n < samples.size(); ++n) {
+        if (std::abs(samples[n]) < 200) {
+            continue;
+        }
+        if (!bursts.empty() && n - bursts.back().end < join) {
+            bursts.back().end = n + 1;
+        } else {
+            bursts.push_back({n, n + 1});
+        }
+    }
+    return bursts;
+}
+
+} // namespace
+
+class LiveAudioTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sidetoneFollowsTheKey();
+    void microphoneRecordsTheDefaultInput();
+    void microphoneDeliversNothingAfterStop();
+
+private:
+    QString m_serverDir;
+    bool m_serverRuns = false;
+};
+
+void LiveAudioTest::initTestCase()
+{
+    m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    m_serverRuns = !m_serverDir.isEmpty() && !QFile::exists(m_serverDir + u"/absent"_s) &&
+                   QFile::exists(m_serverDir + u"/native"_s);
+    if (m_serverRuns) {
+        qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
+    }
+}
+
+// Key down 300 ms, up 300 ms, down 150 ms: two bursts of those lengths at the
+// sink, at the volume asked for, each starting and ending with a ramp rather
+// than a click.
+void LiveAudioTest::sidetoneFollowsTheKey()
+{
+    if (!m_serverRuns) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const std::size_t before = sinkSamples(sinkFile).size();
+    std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
+    QCOMPARE(sidetone->open(600, 0.5), QString());
+    QTest::qWait(200);
+    QElapsedTimer held;
+    sidetone->setKeyDown(true);
+    held.start();
+    QTest::qWait(300);
+    sidetone->setKeyDown(false);
+    const qint64 first = held.restart();
+    QTest::qWait(300);
+    sidetone->setKeyDown(true);
+    held.restart();
+    QTest::qWait(150);
+    sidetone->setKeyDown(false);
+    const qint64 second = held.elapsed();
+    QTest::qWait(300);
+    sidetone->close();
+
+    std::vector<std::int16_t> sink;
+    std::vector<Burst> bursts;
+    QTRY_VERIFY_WITH_TIMEOUT((sink = sinkSamples(sinkFile),
+                              bursts = burstsOf(sink, before, kRate / 20),
+                              bursts.size() >= 2 && sink.size() > bursts[1].end + kRate / 10),
+                             5000);
+    QCOMPARE(bursts.size(), std::size_t{2});
+    const qint64 expected[] = {first, second};
+    for (std::size_t b = 0; b < 2; ++b) {
+        const Burst& burst = bursts[b];
+        const double milliseconds = static_cast<double>(burst.end - burst.start) * 1000 / kRate;
+        // The key is read every couple of milliseconds, with a 5 ms ramp at each end.
+        QVERIFY2(
+            std::abs(milliseconds - static_cast<double>(expected[b])) < 30,
+            qPrintable(
+                u"burst %1: %2 ms for %3 ms held"_s.arg(b).arg(milliseconds).arg(expected[b])));
+        const auto loudest = *std::max_element(
+            sink.begin() + static_cast<std::ptrdiff_t>(burst.start),
+            sink.begin() + static_cast<std::ptrdiff_t>(burst.end),
+            [](std::int16_t a, std::int16_t b2) { return std::abs(a) < std::abs(b2); });
+        QVERIFY2(std::abs(std::abs(loudest) - 0.5 * 32767) < 400,
+                 qPrintable(QString::number(loudest)));
+        // The first and last millisecond are well below full: ramps, not clicks.
+        for (std::size_t n = 0; n < kRate / 1000; ++n) {
+            QVERIFY(std::abs(sink[burst.start + n]) < 0.25 * 32767);
+            QVERIFY(std::abs(sink[burst.end - 1 - n]) < 0.25 * 32767);
+        }
+    }
+}
+
+// A clip written into the server's source arrives, sample for sample, as
+// mono floats on the thread that started the microphone.
+void LiveAudioTest::microphoneRecordsTheDefaultInput()
+{
+    if (!m_serverRuns) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    tinkvell::sound::Voice voice;
+    voice.sampleRate = kRate;
+    voice.frequency = 700;
+    voice.volume = 0.6;
+    const tinkvell::sound::Timing timing = tinkvell::sound::timingOf({30, 30});
+    tinkvell::sound::MorseReading reading;
+    reading.codes.push_back({0, 1, "-.-", false});
+    reading.closingSeparator = true;
+    const tinkvell::sound::Timeline timeline = tinkvell::sound::timelineOf(reading, timing);
+    const tinkvell::sound::ClipLayout layout = tinkvell::sound::layoutOf(timeline, timing, voice);
+    const std::vector<std::int16_t> clip = tinkvell::sound::render(timeline, layout, voice);
+
+    std::vector<float> recorded;
+    bool onOwnThread = true;
+    int rate = 0;
+    std::unique_ptr<Microphone> microphone = makeProgramMicrophone();
+    QCOMPARE(microphone->start([&](std::span<const float> mono, int sampleRate) {
+        onOwnThread = onOwnThread && QThread::currentThread() == qApp->thread();
+        rate = sampleRate;
+        recorded.insert(recorded.end(), mono.begin(), mono.end());
+    }),
+             QString());
+    QTest::qWait(300);
+    QFile fifo(m_serverDir + u"/source.fifo"_s);
+    QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(fifo.write(reinterpret_cast<const char*>(clip.data()),
+                        static_cast<qint64>(clip.size() * 2)),
+             static_cast<qint64>(clip.size() * 2));
+    fifo.close();
+
+    const auto first = [](const auto& samples) {
+        return static_cast<std::size_t>(
+            std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; }) -
+            samples.begin());
+    };
+    const std::size_t clipStart = first(clip);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        recorded.size() >= first(recorded) + clip.size() - clipStart,
+        qPrintable(u"recorded %1 samples, sound from %2, clip %3"_s.arg(recorded.size())
+                       .arg(first(recorded))
+                       .arg(clip.size())),
+        5000);
+    microphone->stop();
+    QVERIFY(onOwnThread);
+    QCOMPARE(rate, kRate);
+    const std::size_t start = first(recorded);
+    for (std::size_t n = clipStart; n < clip.size(); ++n) {
+        const float expected = static_cast<float>(clip[n]) / 32768.0F;
+        const float got = recorded[start + n - clipStart];
+        if (got != expected) {
+            QFAIL(
+                qPrintable(u"sample %1: recorded %2, written %3"_s.arg(n).arg(got).arg(expected)));
+        }
+    }
+}
+
+// Once stop() has returned, no block arrives, even one already on its way.
+void LiveAudioTest::microphoneDeliversNothingAfterStop()
+{
+    if (!m_serverRuns) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    int blocks = 0;
+    std::unique_ptr<Microphone> microphone = makeProgramMicrophone();
+    QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; }), QString());
+    QFile fifo(m_serverDir + u"/source.fifo"_s);
+    QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const std::vector<std::int16_t> noise(kRate / 4, 1000);
+    QTest::qWait(100);
+    fifo.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 2));
+    QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
+    fifo.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 2));
+    QThread::msleep(100); // blocks pile up for this thread
+    microphone->stop();
+    const int atStop = blocks;
+    QTest::qWait(200);
+    QCOMPARE(blocks, atStop);
+}
+
+QTEST_MAIN(LiveAudioTest)
+#include "live_audio_test.moc"

@@ -1,0 +1,557 @@
+#include "ui/windows/form11.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStringList>
+
+#include "keyer/fist_analysis.h"
+#include "practice/koch.h"
+#include "ui/framework/window_manager.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/length_histogram.h"
+#include "ui/widgets/text_box.h"
+#include "ui/windows/form2.h"
+#include "ui/windows/sound_strip.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tinkvell::ui {
+
+namespace {
+
+constexpr int kDefaultKeyerWpm = 15;
+constexpr int kEchoItems = 10;
+// How often the live text is brought up to date while a letter may be ending.
+constexpr double kRefreshMs = 40;
+constexpr double kDefaultToneHz = 600;
+constexpr double kDefaultVolume = 0.8;
+constexpr double kPercent = 100;
+
+// The straight-key inputs, one bit each: any of them held keeps the key down.
+constexpr unsigned kSpaceBar = 1U << 0U;
+constexpr unsigned kDitKeys = 1U << 1U;
+constexpr unsigned kDahKeys = 1U << 2U;
+constexpr unsigned kMouseButton = 1U << 3U;
+
+// Right Ctrl as the platforms tell it apart from Left Ctrl: the X11 key sym
+// and key code (also Wayland's), and the Windows virtual key and extended scan code.
+constexpr quint32 kX11RightControlSym = 0xffe4;
+constexpr quint32 kX11RightControlCode = 105;
+constexpr quint32 kWindowsRightControlKey = 0xa3;
+constexpr quint32 kWindowsRightControlScan = 0x11d;
+
+bool isRightControl(const QKeyEvent* event)
+{
+    return event->nativeVirtualKey() == kX11RightControlSym ||
+           event->nativeVirtualKey() == kWindowsRightControlKey ||
+           event->nativeScanCode() == kX11RightControlCode ||
+           event->nativeScanCode() == kWindowsRightControlScan;
+}
+
+QString fromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+QComboBox* addComboBox(QWidget* parent, const char* name, TwipsRect rect, const QStringList& items,
+                       const QString& accessibleName)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(toPixels(rect));
+    box->setFont(makeFont({}));
+    box->addItems(items);
+    box->setAccessibleName(accessibleName);
+    return box;
+}
+
+} // namespace
+
+Form11::Form11(WindowManager& manager, SidetoneFactory sidetones,
+               std::unique_ptr<SendingClock> clock, std::uint64_t seed)
+    : ManagedWindow(manager, WindowId::Form11), m_sidetones(std::move(sidetones)),
+      m_clock(std::move(clock)), m_seed(seed)
+{
+    setUpFrame(u"发报练习"_s, 9600, 8400);
+
+    m_Label1 = addLabel(this, "Label1", {240, 270, 720, 300}, u"键型："_s);
+    m_Combo1 = addComboBox(this, "Combo1", {960, 210, 1800, 360},
+                           {u"手键"_s, u"自动键 A"_s, u"自动键 B"_s}, u"键型"_s);
+    m_Combo1->setToolTip(u"自动键 A：两个拨片同时按住时点划交替，松开后发完当前的点或划；"
+                         u"自动键 B：松开后再多发一个相反的点或划"_s);
+    m_Label2 = addLabel(this, "Label2", {2940, 270, 720, 300}, u"速度："_s);
+    m_Spin1 = new QSpinBox(this);
+    m_Spin1->setObjectName(u"Spin1"_s);
+    m_Spin1->setGeometry(toPixels({3660, 210, 1320, 360}));
+    m_Spin1->setFont(makeFont({}));
+    m_Spin1->setRange(keyer::kMinimumWpm, keyer::kMaximumWpm);
+    m_Spin1->setValue(kDefaultKeyerWpm);
+    m_Spin1->setSuffix(u" 字/分"_s);
+    m_Spin1->setAccessibleName(u"速度"_s);
+    m_Spin1->setToolTip(u"自动键发点和划的速度；手键的速度由你自己的手法决定"_s);
+    m_Check1 = new QCheckBox(u"左右对调"_s, this);
+    m_Check1->setObjectName(u"Check1"_s);
+    m_Check1->setGeometry(toPixels({5160, 240, 1440, 300}));
+    m_Check1->setFont(makeFont({}));
+    m_Check1->setAccessibleName(u"左右对调"_s);
+    m_Check1->setToolTip(u"对调点和划的拨片：右 Ctrl 和 ] 发点，左 Ctrl 和 [ 发划"_s);
+    m_Command3 = addPushButton(this, "Command3", {8100, 180, 1260, 420}, u"清除"_s);
+
+    m_Key1 = addLabel(this, "Key1", {240, 720, 9120, 1320},
+                      u"电键\n手键：按住空格键或鼠标左键　　自动键：左 Ctrl 或 [ 为点，右 Ctrl "
+                      u"或 ] 为划（也可用鼠标左、右键）"_s);
+    m_Key1->setAlignment(Qt::AlignCenter);
+    m_Key1->setFrameShape(QFrame::Panel);
+    m_Key1->setFrameShadow(QFrame::Raised);
+    m_Key1->setLineWidth(2);
+    m_Key1->setFocusPolicy(Qt::StrongFocus);
+    m_Key1->setAutoFillBackground(true);
+    m_Key1->setBackgroundRole(QPalette::Button);
+    m_Key1->setForegroundRole(QPalette::ButtonText);
+    m_Key1->setAccessibleName(u"电键"_s);
+    m_Key1->setAccessibleDescription(m_Key1->text());
+    m_Label3 = addLabel(this, "Label3", {240, 2100, 9120, 300}, {});
+
+    m_Label4 = addLabel(this, "Label4", {240, 2460, 900, 300}, u"译出："_s);
+    m_Command1 = addPushButton(this, "Command1", {6420, 2400, 1080, 360}, u"复制"_s);
+    m_Command2 = addPushButton(this, "Command2", {7620, 2400, 1740, 360}, u"送到翻译界面"_s);
+    m_T1 = addTextBox(this, "T1", {240, 2790, 9120, 780}, {}, {.points = 12}, u"译出"_s,
+                      Editing::ReadOnly);
+    m_Label5 = addLabel(this, "Label5", {240, 3690, 1500, 300}, u"手法分析："_s);
+    m_T2 =
+        addTextBox(this, "T2", {240, 3990, 5520, 2280}, {}, {}, u"手法分析"_s, Editing::ReadOnly);
+    m_T2->setPlaceholderText(u"停顿两秒后在这里显示速度、划点比和各种长度"_s);
+    m_Histogram1 = new LengthHistogram(this);
+    m_Histogram1->setObjectName(u"Histogram1"_s);
+    m_Histogram1->setGeometry(toPixels({5880, 3990, 3480, 2280}));
+
+    m_Label6 = addLabel(this, "Label6", {240, 6420, 720, 300}, u"跟发："_s);
+    m_Combo2 = addComboBox(this, "Combo2", {960, 6360, 1800, 360},
+                           {u"课程字符"_s, u"常用词"_s, u"呼号"_s}, u"跟发内容"_s);
+    QStringList lessons;
+    for (int lesson = practice::kFirstLesson; lesson <= practice::kLessonCount; ++lesson) {
+        const std::u32string_view characters = practice::lessonCharacters(lesson);
+        lessons.append(u"第 %1 课（%2 个字符）"_s.arg(lesson).arg(characters.size()));
+    }
+    m_Combo3 = addComboBox(this, "Combo3", {2880, 6360, 2400, 360}, lessons, u"课程"_s);
+    m_Combo3->setToolTip(u"“课程字符”按 Koch 顺序出题，第 n 课用前 n + 1 个字符"_s);
+    m_Command4 = addPushButton(this, "Command4", {5400, 6330, 1260, 420}, u"开始跟发"_s);
+    m_Label7 = addLabel(this, "Label7", {240, 6840, 9120, 360}, {}, {.points = 14.25});
+    m_Label8 = addLabel(this, "Label8", {240, 7260, 7740, 540}, {});
+    m_Command5 = addPushButton(this, "Command5", {8100, 7860, 1260, 420}, u"返回"_s);
+
+    m_Label1->setBuddy(m_Combo1);
+    m_Label2->setBuddy(m_Spin1);
+    m_Label6->setBuddy(m_Combo2);
+    m_Spin1->setEnabled(false);
+
+    m_Key1->installEventFilter(this);
+    connect(m_Combo1, &QComboBox::currentIndexChanged, this, [this] {
+        m_Spin1->setEnabled(keyKind() != KeyKind::Straight);
+        releaseKeys();
+        stopKeyer();
+        m_Key1->setFocus();
+    });
+    connect(m_Check1, &QCheckBox::toggled, this, [this] { m_Key1->setFocus(); });
+    connect(m_Command3, &QPushButton::clicked, this, &Form11::clearRun);
+    copyOnClick(m_Command1, m_T1);
+    connect(m_Command2, &QPushButton::clicked, this, &Form11::sendToTranslation);
+    connect(m_Command4, &QPushButton::clicked, this, &Form11::startOrEndEcho);
+    hideOnClick(m_Command5);
+
+    centreOnScreen();
+}
+
+Form11::~Form11()
+{
+    m_clock->cancelWake();
+    if (m_sidetone) {
+        m_sidetone->close();
+    }
+}
+
+Form11::KeyKind Form11::keyKind() const
+{
+    switch (m_Combo1->currentIndex()) {
+    case 1:
+        return KeyKind::IambicA;
+    case 2:
+        return KeyKind::IambicB;
+    default:
+        return KeyKind::Straight;
+    }
+}
+
+bool Form11::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_Key1) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (keyEvent(event)) {
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return mouseEvent(event);
+        case QEvent::FocusOut:
+            // A key released while the area had no focus would never come back up.
+            releaseKeys();
+            break;
+        default:
+            break;
+        }
+    }
+    return ManagedWindow::eventFilter(watched, event);
+}
+
+bool Form11::keyEvent(QEvent* event)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool pressed = event->type() == QEvent::KeyPress;
+    std::optional<keyer::Paddle> paddleKey;
+    switch (key->key()) {
+    case Qt::Key_Space:
+        if (!key->isAutoRepeat() && keyKind() == KeyKind::Straight) {
+            straightKey(kSpaceBar, pressed);
+        }
+        return true;
+    case Qt::Key_Control:
+        paddleKey = isRightControl(key) ? keyer::Paddle::Dah : keyer::Paddle::Dit;
+        break;
+    case Qt::Key_BracketLeft:
+        paddleKey = keyer::Paddle::Dit;
+        break;
+    case Qt::Key_BracketRight:
+        paddleKey = keyer::Paddle::Dah;
+        break;
+    default:
+        return false;
+    }
+    if (key->isAutoRepeat()) {
+        return true;
+    }
+    keyer::Paddle side = *paddleKey;
+    if (m_Check1->isChecked()) {
+        side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
+    }
+    if (keyKind() == KeyKind::Straight) {
+        straightKey(side == keyer::Paddle::Dit ? kDitKeys : kDahKeys, pressed);
+    } else {
+        paddle(side, pressed);
+    }
+    return true;
+}
+
+bool Form11::mouseEvent(QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool pressed = event->type() != QEvent::MouseButtonRelease;
+    if (pressed) {
+        m_Key1->setFocus();
+    }
+    if (keyKind() == KeyKind::Straight) {
+        if (mouse->button() == Qt::LeftButton) {
+            straightKey(kMouseButton, pressed);
+        }
+        return true;
+    }
+    if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
+        keyer::Paddle side =
+            mouse->button() == Qt::LeftButton ? keyer::Paddle::Dit : keyer::Paddle::Dah;
+        if (m_Check1->isChecked()) {
+            side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
+        }
+        paddle(side, pressed);
+    }
+    return true;
+}
+
+void Form11::straightKey(unsigned source, bool down)
+{
+    const bool wasDown = m_straightSources != 0;
+    m_straightSources = down ? (m_straightSources | source) : (m_straightSources & ~source);
+    const bool isDown = m_straightSources != 0;
+    if (isDown != wasDown) {
+        m_edges.push_back({m_clock->nowMs(), isDown});
+        setSounding(isDown);
+    }
+    refresh();
+}
+
+void Form11::paddle(keyer::Paddle paddle, bool pressed)
+{
+    const double now = m_clock->nowMs();
+    const auto mode = keyKind() == KeyKind::IambicB ? keyer::IambicMode::B : keyer::IambicMode::A;
+    if (!m_keyer && pressed) {
+        m_keyer = std::make_unique<keyer::IambicKeyer>(mode, m_Spin1->value());
+        m_keyerEdgesTaken = 0;
+    }
+    if (m_keyer) {
+        m_keyer->setPaddle(paddle, pressed, now);
+    }
+    keyerChanged();
+}
+
+void Form11::keyerChanged()
+{
+    if (m_keyer) {
+        m_keyer->advance(m_clock->nowMs());
+        takeKeyerEdges();
+        setSounding(m_keyer->keyDown());
+        // An idle keyer is made again at the next press, with the speed and mode then chosen.
+        if (!m_keyer->nextChangeAt()) {
+            m_keyer.reset();
+        }
+    }
+    refresh();
+}
+
+void Form11::takeKeyerEdges()
+{
+    const keyer::Timeline& sent = m_keyer->edges();
+    for (; m_keyerEdgesTaken < sent.size(); ++m_keyerEdgesTaken) {
+        m_edges.push_back(sent[m_keyerEdgesTaken]);
+    }
+}
+
+void Form11::releaseKeys()
+{
+    const double now = m_clock->nowMs();
+    if (m_straightSources != 0) {
+        m_straightSources = 0;
+        m_edges.push_back({now, false});
+        setSounding(false);
+    }
+    if (m_keyer) {
+        m_keyer->setPaddle(keyer::Paddle::Dit, false, now);
+        m_keyer->setPaddle(keyer::Paddle::Dah, false, now);
+    }
+    keyerChanged();
+}
+
+void Form11::stopKeyer()
+{
+    if (!m_keyer) {
+        return;
+    }
+    const double now = m_clock->nowMs();
+    m_keyer->advance(now);
+    takeKeyerEdges();
+    if (m_keyer->keyDown()) {
+        m_edges.push_back({now, false}); // the element under way is cut short
+    }
+    m_keyer.reset();
+    setSounding(false);
+    refresh();
+}
+
+void Form11::setSounding(bool down)
+{
+    if (down == m_sounding) {
+        return;
+    }
+    m_sounding = down;
+    // The key area lights up while the key is down, as a lamp on a real key would.
+    m_Key1->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
+    m_Key1->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
+    if (down && !m_sidetoneTried) {
+        m_sidetoneTried = true;
+        double toneHz = kDefaultToneHz;
+        double volume = kDefaultVolume;
+        if (const auto* translation = manager().windowAs<Form2>(WindowId::Form2)) {
+            toneHz = translation->soundSettings().toneHz;
+            volume = translation->soundSettings().volumePercent / kPercent;
+        }
+        m_sidetone = m_sidetones ? m_sidetones() : nullptr;
+        const QString problem = m_sidetone ? m_sidetone->open(toneHz, volume) : u"没有声音输出"_s;
+        if (!problem.isEmpty()) {
+            m_sidetone.reset();
+            m_Label3->setText(u"侧音无法播放：%1。电键和译出照常可用。"_s.arg(problem));
+        }
+    }
+    if (m_sidetone) {
+        m_sidetone->setKeyDown(down);
+    }
+}
+
+void Form11::refresh()
+{
+    const double now = m_clock->nowMs();
+    const double readAt = m_edges.empty() ? now : std::max(now, m_edges.back().at);
+    m_reading = keyer::readKeying(m_edges, readAt);
+    const QString text = fromUtf16(m_reading.text);
+    if (m_T1->text() != text) {
+        m_T1->setText(text);
+    }
+
+    if (m_drill) {
+        const std::u16string& read = m_reading.text;
+        const std::size_t start = read.find_first_not_of(u' ', m_echoFrom);
+        if (start != std::u16string::npos) {
+            const std::size_t end = read.find(u' ', start);
+            if (end != std::u16string::npos) {
+                m_echoFrom = end + 1;
+                echoWord(read.substr(start, end - start));
+            }
+        }
+    }
+
+    const bool keyUp = !m_edges.empty() && !m_edges.back().down;
+    if (keyUp && readAt - m_edges.back().at >= keyer::kPauseMillis &&
+        m_reading.elements.size() > m_analysedElements) {
+        analyse();
+    }
+    scheduleWake();
+}
+
+void Form11::scheduleWake()
+{
+    const double now = m_clock->nowMs();
+    std::optional<double> wake;
+    if (m_keyer) {
+        wake = m_keyer->nextChangeAt();
+    }
+    if (!m_edges.empty() && !m_edges.back().down) {
+        const double pauseAt = m_edges.back().at + keyer::kPauseMillis;
+        if (now < pauseAt) {
+            const double next = std::min(now + kRefreshMs, pauseAt);
+            wake = wake ? std::min(*wake, next) : next;
+        }
+    }
+    if (wake) {
+        m_clock->wakeAt(*wake, [this] { keyerChanged(); });
+    } else {
+        m_clock->cancelWake();
+    }
+}
+
+void Form11::analyse()
+{
+    const std::span<const keyer::Element> all(m_reading.elements);
+    const keyer::FistAnalysis whole = keyer::analyseFist(all);
+    QString report;
+    if (m_stretchStart > 0 && m_stretchStart < all.size()) {
+        report = u"这一段：\n"_s +
+                 fromUtf16(keyer::fistReport(keyer::analyseFist(all.subspan(m_stretchStart)))) +
+                 u"\n\n全部：\n"_s;
+    }
+    report += fromUtf16(keyer::fistReport(whole));
+    m_T2->setText(report);
+    m_Histogram1->setHistogram(keyer::histogramOf(all, whole.unit));
+    m_analysedElements = all.size();
+    m_stretchStart = all.size() + 1; // after the pause that is now going on
+}
+
+void Form11::clearRun()
+{
+    if (m_keyer || m_straightSources != 0) {
+        m_straightSources = 0;
+        m_keyer.reset();
+        setSounding(false);
+    }
+    m_edges.clear();
+    m_reading = {};
+    m_analysedElements = 0;
+    m_stretchStart = 0;
+    m_echoFrom = 0;
+    m_T1->setText({});
+    m_T2->setText({});
+    m_Histogram1->setHistogram({});
+    m_clock->cancelWake();
+    m_Key1->setFocus();
+}
+
+void Form11::sendToTranslation()
+{
+    const QString text = m_T1->text().trimmed();
+    if (auto* translation = qobject_cast<Form2*>(manager().show(WindowId::Form2))) {
+        translation->setPlainText(text);
+    }
+}
+
+void Form11::startOrEndEcho()
+{
+    if (m_drill) {
+        m_Label7->setText(u"跟发已结束。"_s + fromUtf16(m_drill->scoreText()));
+        m_drill.reset();
+        m_Command4->setText(u"开始跟发"_s);
+        m_Command4->setAccessibleName(u"开始跟发"_s);
+        m_Key1->setFocus();
+        return;
+    }
+    const auto kind = static_cast<keyer::PromptKind>(m_Combo2->currentIndex());
+    m_drill = std::make_unique<keyer::EchoDrill>(kind, m_Combo3->currentIndex() + 1, kEchoItems,
+                                                 m_seed + static_cast<std::uint64_t>(m_drillCount));
+    ++m_drillCount;
+    m_echoFrom = m_reading.text.size();
+    m_Label8->clear();
+    m_Command4->setText(u"结束跟发"_s);
+    m_Command4->setAccessibleName(u"结束跟发"_s);
+    showPrompt();
+    m_Key1->setFocus();
+}
+
+void Form11::showPrompt()
+{
+    m_Label7->setText(u"第 %1/%2 题，请发：%3"_s.arg(m_drill->items().size() + 1)
+                          .arg(m_drill->itemCount())
+                          .arg(fromUtf16(m_drill->prompt())));
+}
+
+void Form11::echoWord(const std::u16string& keyed)
+{
+    const keyer::EchoItem& item = m_drill->submit(keyed);
+    QStringList marks;
+    for (std::size_t i = 0; i < item.prompt.size(); ++i) {
+        marks.append(QString(QChar(item.prompt[i])) + (item.right[i] ? u" 对"_s : u" 错"_s));
+    }
+    m_Label8->setText(u"上一题 %1，发出 %2：%3"_s.arg(fromUtf16(item.prompt), fromUtf16(item.keyed),
+                                                      marks.join(u"，"_s)));
+    if (m_drill->finished()) {
+        startOrEndEcho();
+    } else {
+        showPrompt();
+    }
+}
+
+void Form11::showEvent(QShowEvent* event)
+{
+    ManagedWindow::showEvent(event);
+    m_Key1->setFocus();
+    refresh(); // a pause may have ended while the window was hidden
+}
+
+void Form11::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous()) {
+        releaseKeys();
+        stopKeyer();
+        m_clock->cancelWake();
+        if (m_sidetone) {
+            m_sidetone->close();
+            m_sidetone.reset();
+        }
+        m_sidetoneTried = false;
+        m_sounding = false;
+    }
+    ManagedWindow::hideEvent(event);
+}
+
+ManagedWindow* makeForm11(WindowManager& manager)
+{
+    return new Form11(manager, makeProgramSidetone, makeProgramClock(),
+                      QRandomGenerator::global()->generate64());
+}
+
+} // namespace tinkvell::ui

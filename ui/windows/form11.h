@@ -1,0 +1,137 @@
+#pragma once
+
+// The sending practice "发报练习": a key on the keyboard and the mouse, read
+// back as text while keying, with a sidetone, an analysis of the fist and an
+// echo drill.
+//
+// The key area ("电键") takes the focus when the window opens. With "手键"
+// chosen, Space or the left mouse button held on the area is a straight key
+// (so are the paddle keys); with "自动键 A" or "自动键 B" Left Ctrl or "[" is
+// the dit paddle and Right Ctrl or "]" the dah paddle (the left and right
+// mouse buttons too), swapped by "左右对调", and the iambic keyer sends at the
+// chosen speed. Keys repeated by the operating system are ignored.
+//
+// Everything keyed since the window was made (or since "清除") is one run: the
+// reading of the whole run is shown live in "译出", and after every pause of
+// two seconds "手法分析" shows the figures of the stretch before the pause and
+// of the whole run, and the picture beside it the lengths of the whole run.
+// Nothing is saved; a title-bar close forgets the run, hiding keeps it.
+//
+// The time comes from a SendingClock; the sidetone from a SidetoneFactory,
+// opened on the first key-down after the window is shown.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "keyer/echo_drill.h"
+#include "keyer/iambic_keyer.h"
+#include "keyer/key_reader.h"
+#include "keyer/keying.h"
+#include "ui/audio/live_audio.h"
+#include "ui/framework/managed_window.h"
+#include "ui/windows/sending_clock.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace tinkvell::ui {
+
+class LengthHistogram;
+class TextBox;
+
+class Form11 final : public ManagedWindow {
+    Q_OBJECT
+
+public:
+    // The window with its own sidetone maker, clock, and a seed for the echo drill's prompts.
+    Form11(WindowManager& manager, SidetoneFactory sidetones, std::unique_ptr<SendingClock> clock,
+           std::uint64_t seed);
+    ~Form11() override;
+
+    Form11(const Form11&) = delete;
+    Form11& operator=(const Form11&) = delete;
+
+    // The run's key edges so far (tests compare them).
+    [[nodiscard]] const keyer::Timeline& edges() const noexcept { return m_edges; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    enum class KeyKind { Straight, IambicA, IambicB };
+
+    [[nodiscard]] KeyKind keyKind() const;
+    bool keyEvent(QEvent* event);
+    bool mouseEvent(QEvent* event);
+    void straightKey(unsigned source, bool down);
+    void paddle(keyer::Paddle paddle, bool pressed);
+    // Brings the keyer and the run up to now.
+    void keyerChanged();
+    void takeKeyerEdges();
+    // Lets go of every key and paddle held (the keyer finishes its element).
+    void releaseKeys();
+    // Ends the keyer at once, cutting an element under way.
+    void stopKeyer();
+    void setSounding(bool down);
+    void refresh();
+    void scheduleWake();
+    void analyse();
+    void clearRun();
+    void sendToTranslation();
+    void startOrEndEcho();
+    void echoWord(const std::u16string& keyed);
+    void showPrompt();
+
+    SidetoneFactory m_sidetones;
+    std::unique_ptr<SendingClock> m_clock;
+    std::uint64_t m_seed;
+    std::unique_ptr<Sidetone> m_sidetone;
+    bool m_sidetoneTried = false;
+    bool m_sounding = false;
+
+    keyer::Timeline m_edges;                     // the run
+    unsigned m_straightSources = 0;              // straight-key inputs held (one bit each)
+    std::unique_ptr<keyer::IambicKeyer> m_keyer; // with "自动键 A/B"
+    std::size_t m_keyerEdgesTaken = 0;
+    keyer::Reading m_reading;
+    std::size_t m_analysedElements = 0; // elements already in an analysis
+    std::size_t m_stretchStart = 0;     // the first element after the last pause
+
+    std::unique_ptr<keyer::EchoDrill> m_drill;
+    std::size_t m_echoFrom = 0; // where the keying for the current prompt starts in the text
+    int m_drillCount = 0;
+
+    QLabel* m_Label1 = nullptr;
+    QComboBox* m_Combo1 = nullptr;
+    QLabel* m_Label2 = nullptr;
+    QSpinBox* m_Spin1 = nullptr;
+    QCheckBox* m_Check1 = nullptr;
+    QPushButton* m_Command3 = nullptr;
+    QLabel* m_Key1 = nullptr;
+    QLabel* m_Label3 = nullptr;
+    QLabel* m_Label4 = nullptr;
+    QPushButton* m_Command1 = nullptr;
+    QPushButton* m_Command2 = nullptr;
+    TextBox* m_T1 = nullptr;
+    QLabel* m_Label5 = nullptr;
+    TextBox* m_T2 = nullptr;
+    LengthHistogram* m_Histogram1 = nullptr;
+    QLabel* m_Label6 = nullptr;
+    QComboBox* m_Combo2 = nullptr;
+    QComboBox* m_Combo3 = nullptr;
+    QPushButton* m_Command4 = nullptr;
+    QLabel* m_Label7 = nullptr;
+    QLabel* m_Label8 = nullptr;
+    QPushButton* m_Command5 = nullptr;
+};
+
+// The window with the program's sidetone and clock and a random seed.
+[[nodiscard]] ManagedWindow* makeForm11(WindowManager& manager);
+
+} // namespace tinkvell::ui
