@@ -145,7 +145,9 @@ def main():
 
     def check(item):
         path, _ = item
-        run = subprocess.run([tidy, "-p", str(build), "--quiet", str(path)],
+        # The compile commands are GCC's; clang passes over GCC-only warning flags.
+        run = subprocess.run([tidy, "-p", str(build), "--quiet",
+                              "--extra-arg=-Wno-unknown-warning-option", str(path)],
                              capture_output=True, text=True)
         return item, run.returncode, run.stdout
 
