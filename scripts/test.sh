@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format and the include layering,
-# builds, and runs every test: the
+# builds, runs clang-tidy, and runs every test: the
 # main build's tests, the pure libraries' tests under ASan/UBSan, and a short
 # libFuzzer run.
 set -euo pipefail
@@ -21,8 +21,13 @@ fi
 echo "== Layers (scripts/check_layers.sh)"
 "$TINKVELL_ROOT/scripts/check_layers.sh" "$TINKVELL_ROOT"
 
-echo "== Build and test (build/)"
+echo "== Build (build/)"
 tinkvell_build default build
+
+echo "== clang-tidy (.clang-tidy, on the program's code)"
+python3 "$TINKVELL_ROOT/scripts/check_tidy.py" "$TINKVELL_ROOT/build"
+
+echo "== Tests (build/)"
 # The sound tests' private PulseAudio server is started and stopped by ctest
 # itself (a fixture, tests/sound_server/pulse_server.sh); this trap only makes
 # sure it goes when the run is interrupted.

@@ -469,9 +469,9 @@ WavWriting writeWavBlocks(const Timeline& timeline, const ClipLayout& layout, co
 {
     const std::optional<WavHeader> header = wavHeader(layout.totalSamples, voice.sampleRate);
     if (!header)
-        return WavWriting::tooLong;
+        return WavWriting::TooLong;
     if (!sink(*header))
-        return WavWriting::stopped;
+        return WavWriting::Stopped;
     std::vector<std::int16_t> samples(kWavBlockSamples);
     std::vector<std::uint8_t> bytes(2 * kWavBlockSamples);
     for (std::size_t from = 0; from < layout.totalSamples; from += kWavBlockSamples) {
@@ -480,9 +480,9 @@ WavWriting writeWavBlocks(const Timeline& timeline, const ClipLayout& layout, co
         renderInto(timeline, layout, voice, from, part);
         putSamples(part, bytes.data());
         if (!sink(std::span<const std::uint8_t>(bytes.data(), 2 * count)))
-            return WavWriting::stopped;
+            return WavWriting::Stopped;
     }
-    return WavWriting::done;
+    return WavWriting::Done;
 }
 
 } // namespace tinkvell::sound

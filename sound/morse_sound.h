@@ -186,9 +186,9 @@ using WavHeader = std::array<std::uint8_t, kWavHeaderBytes>;
 inline constexpr std::size_t kWavBlockSamples = std::size_t{1} << 16;
 
 enum class WavWriting {
-    done,    // every byte went to the sink
-    tooLong, // the clip does not fit in a WAV file; nothing went to the sink
-    stopped, // the sink asked to stop
+    Done,    // every byte went to the sink
+    TooLong, // the clip does not fit in a WAV file; nothing went to the sink
+    Stopped, // the sink asked to stop
 };
 
 // Receives the file's bytes in order; returns false to stop.

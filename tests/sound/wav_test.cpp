@@ -193,14 +193,14 @@ TEST(WavLimits, BlocksMakeTheWholeFile)
             streamed.insert(streamed.end(), bytes.begin(), bytes.end());
             return true;
         });
-        EXPECT_EQ(result, WavWriting::done);
+        EXPECT_EQ(result, WavWriting::Done);
         EXPECT_EQ(calls, 1 + (layout.totalSamples + kWavBlockSamples - 1) / kWavBlockSamples);
         EXPECT_EQ(streamed, wavBytes(render(timeline, layout, voice), voice.sampleRate))
             << c.wpm << " WPM";
 
         std::size_t stoppedCalls = 0;
         EXPECT_EQ(writeWavBlocks(timeline, layout, voice, [&](auto) { return ++stoppedCalls < 2; }),
-                  WavWriting::stopped);
+                  WavWriting::Stopped);
         EXPECT_EQ(stoppedCalls, 2u);
     }
 }
@@ -220,7 +220,7 @@ TEST(WavLimits, TooLongClipGivesNothing)
                                  called = true;
                                  return true;
                              }),
-              WavWriting::tooLong);
+              WavWriting::TooLong);
     EXPECT_FALSE(called);
 
     layout.totalSamples = kMaxWavSamples;
@@ -230,7 +230,7 @@ TEST(WavLimits, TooLongClipGivesNothing)
                                  first.assign(bytes.begin(), bytes.end());
                                  return false;
                              }),
-              WavWriting::stopped);
+              WavWriting::Stopped);
     const WavHeader header = *wavHeader(kMaxWavSamples, 48000);
     EXPECT_EQ(first, std::vector<std::uint8_t>(header.begin(), header.end()));
 }

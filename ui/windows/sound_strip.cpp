@@ -486,7 +486,7 @@ void SoundStrip::exportSound()
     if (path.isEmpty()) {
         return;
     }
-    if (writeClip(clip, path) == Export::failed) {
+    if (writeClip(clip, path) == Export::Failed) {
         PromptBox::warning(m_window, QString::fromUtf16(kCannotWrite));
     }
 }
@@ -497,7 +497,7 @@ SoundStrip::Export SoundStrip::writeClip(const Clip& clip, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return Export::failed;
+        return Export::Failed;
     }
     QProgressDialog progress(m_window);
     progress.setObjectName(u"soundExportProgress"_s);
@@ -530,11 +530,11 @@ SoundStrip::Export SoundStrip::writeClip(const Clip& clip, const QString& path)
             progress.setValue(static_cast<int>(written * kProgressSteps / total));
             return !progress.wasCanceled();
         });
-    if (result == sound::WavWriting::done && file.commit()) {
-        return Export::written;
+    if (result == sound::WavWriting::Done && file.commit()) {
+        return Export::Written;
     }
     file.cancelWriting();
-    return progress.wasCanceled() && !writeFailed ? Export::cancelled : Export::failed;
+    return progress.wasCanceled() && !writeFailed ? Export::Cancelled : Export::Failed;
 }
 
 } // namespace tinkvell::ui

@@ -95,7 +95,7 @@ private:
     void stop();
     void finished();
     void exportSound();
-    enum class Export { written, cancelled, failed };
+    enum class Export { Written, Cancelled, Failed };
     Export writeClip(const Clip& clip, const QString& path);
     void showSettings();
     // The rise time and the band conditions, in a column of the settings box
