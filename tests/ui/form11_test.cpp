@@ -592,11 +592,15 @@ void Form11Test::keyedThroughTheServer()
                              5000);
     QCOMPARE(bursts.size(), std::size_t{2});
     const qint64 expected[] = {first, second};
+    // The key is read every couple of milliseconds, but on a loaded machine
+    // the audio thread can wake some tens of milliseconds late at either edge;
+    // a burst that ignores the key is off by far more (the bursts differ by 150 ms).
+    constexpr double kHeldMarginMilliseconds = 60;
     for (std::size_t b = 0; b < 2; ++b) {
         const Burst& burst = bursts[b];
         const double milliseconds = static_cast<double>(burst.end - burst.start) * 1000 / kSinkRate;
         QVERIFY2(
-            std::abs(milliseconds - static_cast<double>(expected[b])) < 30,
+            std::abs(milliseconds - static_cast<double>(expected[b])) < kHeldMarginMilliseconds,
             qPrintable(
                 u"burst %1: %2 ms for %3 ms held"_s.arg(b).arg(milliseconds).arg(expected[b])));
         // 600 Hz: two zero crossings a period.
