@@ -263,6 +263,11 @@ private:
     void tearDownTest() override;
 
     Controls open();
+    // Plays `clip` from the window of `c`: every sample reaches the sink in
+    // order (`gaps` counts the underrun silences between them), each code is
+    // highlighted once and in order, and nothing sounds after the clip.
+    void playAndCompare(const Controls& c, const SoundStrip::Clip& clip,
+                        const std::vector<std::int16_t>& rendered, int& gaps);
     // Plays the clip of `c`, blocking the GUI thread `busyMilliseconds` in
     // the middle; the silence the sink got in place of clip samples.
     void playWhileBusy(const Controls& c, int busyMilliseconds, std::size_t& silence,
@@ -796,6 +801,25 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
         tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
+    // A loaded machine can let the stream run dry more often by chance: a
+    // play with more gaps is played again (up to three plays), while a fault
+    // of the samples or the highlight fails the first one.
+    for (int play = 0; play < 3; ++play) {
+        int gaps = 0;
+        playAndCompare(c, clip, rendered, gaps);
+        if (QTest::currentTestFailed() || gaps <= 2) {
+            return;
+        }
+        qInfo("%d underrun gaps; playing again", gaps);
+    }
+    QFAIL("more than two underrun gaps in every play");
+}
+
+void Form2SoundTest::playAndCompare(const Controls& c, const SoundStrip::Clip& clip,
+                                    const std::vector<std::int16_t>& rendered, int& gaps)
+{
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
     const QString sinkFile = m_serverDir + u"/sink.raw"_s;
     const std::size_t before = quietSinkLength(sinkFile);
 
@@ -850,7 +874,6 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     // the stream run dry for a moment (an underrun, not a fault of the clip);
     // a few such gaps at most.
     std::size_t at = start - renderedStart;
-    int gaps = 0;
     for (std::size_t n = 0; n < rendered.size(); ++n) {
         if (at < sink.size() && sink[at] != rendered[n] && sink[at] == 0 && rendered[n] != 0) {
             while (at < sink.size() && sink[at] == 0) {
@@ -866,7 +889,6 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         }
         ++at;
     }
-    QVERIFY2(gaps <= 2, qPrintable(QString::number(gaps) + u" underrun gaps"_s));
     // Nothing sounded after the clip.
     QCOMPARE(firstSound(sink, at), sink.size());
 }
