@@ -582,6 +582,14 @@ void Form11Test::keyedThroughTheServer()
                 kHeldMarginMilliseconds) {
                 return false;
             }
+            // An underrun inside the burst: a millisecond or more of silence.
+            std::size_t zeros = 0;
+            for (std::size_t n = bursts[b].start; n < bursts[b].end; ++n) {
+                zeros = sink[n] == 0 ? zeros + 1 : 0;
+                if (zeros >= kSinkRate / 1000) {
+                    return false;
+                }
+            }
         }
         return true;
     };
