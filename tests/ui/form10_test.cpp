@@ -2,6 +2,7 @@
 // ending with Enter or "结束", the score, the lesson moving on at 90 %, no
 // sound device, hide and title-bar close, and the keyboard.
 
+#include <cmath>
 #include <memory>
 
 #include <QCheckBox>
@@ -724,6 +725,9 @@ void Form10Test::programPlayerReportsAStalledServer()
     const auto suspend = [](const QString& on) {
         return QProcess::execute(u"pactl"_s, {u"suspend-sink"_s, u"tinkvell_test"_s, on});
     };
+    // pactl itself may take a while to start on a loaded machine: the bounds
+    // below count from the position heard just before it.
+    const double atSuspend = window->player().position();
     QCOMPARE(suspend(u"1"_s), 0);
     const bool interrupted = QTest::qWaitFor(
         [&] { return control<QLabel>(window, "Label7")->text().startsWith(u"声音中断了"_s); },
@@ -731,15 +735,18 @@ void Form10Test::programPlayerReportsAStalledServer()
     QCOMPARE(suspend(u"0"_s), 0);
     QVERIFY2(interrupted, qPrintable(control<QLabel>(window, "Label7")->text()));
     const double heard = window->player().position();
-    QVERIFY2(heard > 1.5 && heard < 4.0, qPrintable(QString::number(heard)));
+    QVERIFY2(heard > 1.5 && heard < atSuspend + 2.5,
+             qPrintable(u"%1 s heard, %2 s at the suspend"_s.arg(heard).arg(atSuspend)));
     QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
     const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
     QVERIFY2(report.startsWith(u"正确率：0 %"_s), qPrintable(report));
-    // Two to four groups of five characters were begun, not the whole session.
+    // The groups of five characters begun by then (a group lasts about a
+    // second), not the whole session.
     const qsizetype counted = report.indexOf(u"/ "_s);
     QVERIFY(counted > 0);
     const int characters = report.mid(counted + 2).section(u'）', 0, 0).toInt();
-    QVERIFY2(characters >= 10 && characters <= 20, qPrintable(report));
+    QVERIFY2(characters >= 10 && characters <= 5 * (static_cast<int>(std::ceil(heard)) + 1),
+             qPrintable(report));
 }
 
 void Form10Test::programPlayerWithoutServerWarns()

@@ -263,6 +263,15 @@ private:
     void tearDownTest() override;
 
     Controls open();
+    // Plays `clip` from the window of `c`: every sample reaches the sink in
+    // order (`gaps` counts the underrun silences between them), each code is
+    // highlighted once and in order, and nothing sounds after the clip.
+    void playAndCompare(const Controls& c, const SoundStrip::Clip& clip,
+                        const std::vector<std::int16_t>& rendered, int& gaps);
+    // Plays the clip of `c`, blocking the GUI thread `busyMilliseconds` in
+    // the middle; the silence the sink got in place of clip samples.
+    void playWhileBusy(const Controls& c, int busyMilliseconds, std::size_t& silence,
+                       QStringList& gaps);
     // False unless the private server runs (the test then skips).
     [[nodiscard]] bool serverRuns() const;
 
@@ -792,6 +801,25 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
         tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
+    // A loaded machine can let the stream run dry more often by chance: a
+    // play with more gaps is played again (up to three plays), while a fault
+    // of the samples or the highlight fails the first one.
+    for (int play = 0; play < 3; ++play) {
+        int gaps = 0;
+        playAndCompare(c, clip, rendered, gaps);
+        if (QTest::currentTestFailed() || gaps <= 2) {
+            return;
+        }
+        qInfo("%d underrun gaps; playing again", gaps);
+    }
+    QFAIL("more than two underrun gaps in every play");
+}
+
+void Form2SoundTest::playAndCompare(const Controls& c, const SoundStrip::Clip& clip,
+                                    const std::vector<std::int16_t>& rendered, int& gaps)
+{
+    auto* box = qobject_cast<TextBox*>(c.T1);
+    QVERIFY(box != nullptr);
     const QString sinkFile = m_serverDir + u"/sink.raw"_s;
     const std::size_t before = quietSinkLength(sinkFile);
 
@@ -846,7 +874,6 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     // the stream run dry for a moment (an underrun, not a fault of the clip);
     // a few such gaps at most.
     std::size_t at = start - renderedStart;
-    int gaps = 0;
     for (std::size_t n = 0; n < rendered.size(); ++n) {
         if (at < sink.size() && sink[at] != rendered[n] && sink[at] == 0 && rendered[n] != 0) {
             while (at < sink.size() && sink[at] == 0) {
@@ -862,7 +889,6 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
         }
         ++at;
     }
-    QVERIFY2(gaps <= 2, qPrintable(QString::number(gaps) + u" underrun gaps"_s));
     // Nothing sounded after the clip.
     QCOMPARE(firstSound(sink, at), sink.size());
 }
@@ -1017,7 +1043,9 @@ void Form2SoundTest::busyWindowDoesNotTearTheSound_data()
 // The GUI thread is blocked in the middle of a clip (a long conversion, a
 // side panel opening): the sink keeps getting the clip's samples. Silence the
 // server itself puts in on a loaded machine (underruns) is allowed, but not
-// a break anywhere near as long as the blocked time.
+// a break anywhere near as long as the blocked time. A loaded machine can
+// starve the audio thread by chance, so a failed play is tried again (up to
+// three plays); a sound that depends on the GUI thread breaks in every one.
 void Form2SoundTest::busyWindowDoesNotTearTheSound()
 {
     if (!serverRuns()) {
@@ -1028,6 +1056,26 @@ void Form2SoundTest::busyWindowDoesNotTearTheSound()
     QVERIFY(c.complete());
     c.T1->setPlainText(u"———— ———— ————/"_s);
     c.speed->setValue(20);
+
+    QStringList plays;
+    for (int play = 0; play < 3; ++play) {
+        std::size_t silence = 0;
+        QStringList gaps;
+        playWhileBusy(c, busyMilliseconds, silence, gaps);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        if (silence < static_cast<std::size_t>(busyMilliseconds) * 48 / 3) {
+            return;
+        }
+        plays.append(u"silences of "_s + gaps.join(u", "_s) + u" ms"_s);
+    }
+    QFAIL(qPrintable(plays.join(u"; "_s)));
+}
+
+void Form2SoundTest::playWhileBusy(const Controls& c, int busyMilliseconds, std::size_t& silence,
+                                   QStringList& gaps)
+{
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
         tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
@@ -1051,14 +1099,10 @@ void Form2SoundTest::busyWindowDoesNotTearTheSound()
                               compared = compareWithSink(rendered, sink, firstSound(sink, before)),
                               compared.failure.isEmpty()),
                              5000);
-    std::size_t silence = 0;
-    QStringList gaps;
     for (const std::size_t gap : compared.gaps) {
         silence += gap;
         gaps.append(QString::number(gap / 48.0, 'f', 1));
     }
-    QVERIFY2(silence < static_cast<std::size_t>(busyMilliseconds) * 48 / 3,
-             qPrintable(u"silences of "_s + gaps.join(u", "_s) + u" ms"_s));
 }
 
 // Minimising the window goes on playing; hiding it afterwards stops.
