@@ -178,7 +178,7 @@ public:
         m_sink->setBufferSize(static_cast<qsizetype>(m_rate) * 2 * kClipBufferMilliseconds / 1000);
         m_output = m_sink->start();
         if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
-            const QString failure = sinkFailure(*m_sink);
+            QString failure = sinkFailure(*m_sink);
             m_sink.reset();
             m_output = nullptr;
             return failure;
@@ -436,7 +436,7 @@ public:
         m_sink->setBufferSize(kSidetoneRate * 2 * kSidetoneBufferMilliseconds / 1000);
         m_output = m_sink->start();
         if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
-            const QString failure = sinkFailure(*m_sink);
+            QString failure = sinkFailure(*m_sink);
             m_sink.reset();
             m_output = nullptr;
             return failure;
@@ -576,8 +576,8 @@ public:
         m_source->setBufferSize(kMicrophoneRate * 2 * kMicrophoneBufferMilliseconds / 1000);
         m_input = m_source->start();
         if (m_input == nullptr || m_source->error() != QAudio::NoError) {
-            const QString failure = QStringLiteral("the audio input cannot start (error %1)")
-                                        .arg(static_cast<int>(m_source->error()));
+            QString failure = QStringLiteral("the audio input cannot start (error %1)")
+                                  .arg(static_cast<int>(m_source->error()));
             m_source.reset();
             m_input = nullptr;
             return failure;
@@ -606,7 +606,7 @@ private:
         const qint64 read = samples.empty()
                                 ? 0
                                 : m_input->read(reinterpret_cast<char*>(samples.data()),
-                                                static_cast<qint64>(samples.size() * 2));
+                                                static_cast<qint64>(samples.size()) * 2);
         const auto count = static_cast<std::size_t>(std::max<qint64>(read, 0) / 2);
         if (count == 0) {
             return;
