@@ -27,6 +27,7 @@
 #include "keyer/keying.h"
 #include "tests/keyer/timeline_maker.h"
 #include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/sink_capture.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
@@ -108,44 +109,10 @@ constexpr quint32 kRightControlCode = 105;
 constexpr quint32 kLeftControlSym = 0xffe3;
 constexpr quint32 kRightControlSym = 0xffe4;
 
-// The private sound server's sink: s16le mono at 48 kHz.
-constexpr int kSinkRate = 48000;
-
-std::vector<std::int16_t> sinkSamples(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
-}
-
-// A stretch of tone in the sink's samples: [start, end).
-struct Burst final {
-    std::size_t start = 0;
-    std::size_t end = 0;
-};
-
-// The bursts of tone from `from` on, joined across silences shorter than `join` samples.
-std::vector<Burst> burstsOf(const std::vector<std::int16_t>& samples, std::size_t from,
-                            std::size_t join)
-{
-    std::vector<Burst> bursts;
-    for (std::size_t n = from; n < samples.size(); ++n) {
-        if (std::abs(samples[n]) < 200) {
-            continue;
-        }
-        if (!bursts.empty() && n - bursts.back().end < join) {
-            bursts.back().end = n + 1;
-        } else {
-            bursts.push_back({n, n + 1});
-        }
-    }
-    return bursts;
-}
+using tinkvell::test::Burst;
+using tinkvell::test::burstsOf;
+using tinkvell::test::kSinkRate;
+using tinkvell::test::sinkSamples;
 
 // '.' and '-' for the marks of a timeline, at a unit.
 std::string elementsOf(const tinkvell::keyer::Timeline& edges, double unit)

@@ -37,6 +37,7 @@
 
 #include "sound/morse_sound.h"
 #include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/sink_capture.h"
 #include "tests/ui/support/stub_window.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/twips.h"
@@ -50,6 +51,7 @@ using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
 using tinkvell::test::PromptResponder;
 using tinkvell::test::registerStubWindows;
+using tinkvell::test::sinkSamples;
 
 namespace {
 
@@ -79,19 +81,6 @@ struct Controls final {
                exportButton != nullptr;
     }
 };
-
-// The samples the sink has written so far.
-std::vector<std::int16_t> sinkSamples(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
-}
 
 // Waits until the sink's file ends in a quarter second of silence (anything
 // played before has reached it) and returns its length in samples.

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include "sound/morse_sound.h"
+#include "tests/ui/support/sink_capture.h"
 #include "ui/audio/live_audio.h"
 
 using namespace Qt::StringLiterals;
@@ -22,44 +23,11 @@ using namespace tinkvell::ui;
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = tinkvell::test::kSinkRate;
 
-std::vector<std::int16_t> sinkSamples(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
-}
-
-// A stretch of tone in the sink's samples: [start, end).
-struct Burst final {
-    std::size_t start = 0;
-    std::size_t end = 0;
-};
-
-// The tone's bursts from `from` on: runs of sound joined across silences shorter
-// than `join` samples (a zero crossing, or the server running dry a moment).
-std::vector<Burst> burstsOf(const std::vector<std::int16_t>& samples, std::size_t from,
-                            std::size_t join)
-{
-    std::vector<Burst> bursts;
-    for (std::size_t n = from; n < samples.size(); ++n) {
-        if (std::abs(samples[n]) < 200) {
-            continue;
-        }
-        if (!bursts.empty() && n - bursts.back().end < join) {
-            bursts.back().end = n + 1;
-        } else {
-            bursts.push_back({n, n + 1});
-        }
-    }
-    return bursts;
-}
+using tinkvell::test::Burst;
+using tinkvell::test::burstsOf;
+using tinkvell::test::sinkSamples;
 
 } // namespace
 
