@@ -33,26 +33,26 @@ std::u16string decodeAll(const std::vector<float>& samples, int rate)
     return text + decoder.takeText();
 }
 
-void runCase(benchmark::State& state, test::SignalSpec spec)
+void runCase(benchmark::State& state, test::SignalRecipe recipe)
 {
-    const std::string reference = test::randomGroups(kCharacters, spec.seed);
-    spec.parts[0].text = reference;
-    const std::vector<float> samples = test::makeSignal(spec);
+    const std::string reference = test::randomGroups(kCharacters, recipe.seed);
+    recipe.parts[0].text = reference;
+    const std::vector<float> samples = test::makeSignal(recipe);
     double cer = 0;
     for (auto _ : state) {
-        const std::u16string text = decodeAll(samples, spec.sampleRate);
+        const std::u16string text = decodeAll(samples, recipe.sampleRate);
         cer = test::characterErrorRate(reference, text);
         benchmark::DoNotOptimize(text.data());
     }
-    const double seconds = static_cast<double>(samples.size()) / spec.sampleRate;
+    const double seconds = static_cast<double>(samples.size()) / recipe.sampleRate;
     state.counters["cer_percent"] = cer * 100;
     state.counters["x_realtime"] = benchmark::Counter(
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-test::SignalSpec spec(double wpm, double toneHz, double snrDb)
+test::SignalRecipe recipe(double wpm, double toneHz, double snrDb)
 {
-    test::SignalSpec s;
+    test::SignalRecipe s;
     s.parts.push_back({"", {wpm, wpm}});
     s.toneHz = toneHz;
     s.snrDb = snrDb;
@@ -61,7 +61,7 @@ test::SignalSpec spec(double wpm, double toneHz, double snrDb)
 
 void BM_Machine20Wpm(benchmark::State& state)
 {
-    runCase(state, spec(20, 700, static_cast<double>(state.range(0))));
+    runCase(state, recipe(20, 700, static_cast<double>(state.range(0))));
 }
 BENCHMARK(BM_Machine20Wpm)
     ->ArgName("snr_db")
@@ -76,7 +76,7 @@ BENCHMARK(BM_Machine20Wpm)
 void BM_Clean(benchmark::State& state)
 {
     runCase(state,
-            spec(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)), 200));
+            recipe(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)), 200));
 }
 BENCHMARK(BM_Clean)
     ->ArgNames({"wpm", "hz"})
@@ -94,7 +94,7 @@ BENCHMARK(BM_Clean)
 
 void BM_HandSent(benchmark::State& state)
 {
-    test::SignalSpec s = spec(20, 700, 10);
+    test::SignalRecipe s = recipe(20, 700, 10);
     s.spread = 0.1;
     runCase(state, s);
 }
@@ -102,7 +102,7 @@ BENCHMARK(BM_HandSent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Fading(benchmark::State& state)
 {
-    test::SignalSpec s = spec(20, 700, 0);
+    test::SignalRecipe s = recipe(20, 700, 0);
     s.fadingDepth = 0.8;
     s.fadingPeriodSeconds = 10;
     runCase(state, s);
@@ -111,7 +111,7 @@ BENCHMARK(BM_Fading)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Farnsworth(benchmark::State& state)
 {
-    test::SignalSpec s = spec(20, 700, 10);
+    test::SignalRecipe s = recipe(20, 700, 10);
     s.parts[0].speed.effectiveWpm = 10;
     runCase(state, s);
 }
@@ -120,7 +120,7 @@ BENCHMARK(BM_Farnsworth)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The speed on a microphone's rate: 48 kHz, 20 WPM at +10 dB.
 void BM_Speed48kHz(benchmark::State& state)
 {
-    test::SignalSpec s = spec(20, 700, 10);
+    test::SignalRecipe s = recipe(20, 700, 10);
     s.sampleRate = 48000;
     runCase(state, s);
 }

@@ -75,16 +75,16 @@ TEST(SoundDecoder, ReadsGeneratedSound)
         {"fading 50 % at +6 dB", 20, 20, 700, 8000, 6, 0, 0.5, 150, 0.02},
     };
     for (const Case& c : cases) {
-        test::SignalSpec spec;
+        test::SignalRecipe recipe;
         const std::string reference = test::randomGroups(c.characters, 11);
-        spec.parts.push_back({reference, {c.wpm, c.effectiveWpm}});
-        spec.toneHz = c.toneHz;
-        spec.sampleRate = c.rate;
-        spec.snrDb = c.snrDb;
-        spec.spread = c.spread;
-        spec.fadingDepth = c.fadingDepth;
-        spec.seed = 5;
-        const Decoded decoded = decodeSignal(test::makeSignal(spec), c.rate);
+        recipe.parts.push_back({reference, {c.wpm, c.effectiveWpm}});
+        recipe.toneHz = c.toneHz;
+        recipe.sampleRate = c.rate;
+        recipe.snrDb = c.snrDb;
+        recipe.spread = c.spread;
+        recipe.fadingDepth = c.fadingDepth;
+        recipe.seed = 5;
+        const Decoded decoded = decodeSignal(test::makeSignal(recipe), c.rate);
         EXPECT_LE(test::characterErrorRate(reference, decoded.text), c.maxCer)
             << c.name << "\n  sent: " << reference << "\n  read: " << narrow(decoded.text);
         EXPECT_NEAR(decoded.toneHz, c.toneHz, 3) << c.name;
@@ -94,16 +94,16 @@ TEST(SoundDecoder, ReadsGeneratedSound)
 
 TEST(SoundDecoder, FollowsASpeedChangeInMidText)
 {
-    test::SignalSpec spec;
+    test::SignalRecipe recipe;
     const std::string slow = test::randomGroups(40, 3);
     const std::string fast = test::randomGroups(40, 4);
     std::string both = slow;
     both.append(1, ' ');
-    spec.parts.push_back({both, {15, 15}});
-    spec.parts.push_back({fast, {30, 30}});
+    recipe.parts.push_back({both, {15, 15}});
+    recipe.parts.push_back({fast, {30, 30}});
     both.append(fast);
-    spec.snrDb = 15;
-    const Decoded decoded = decodeSignal(test::makeSignal(spec), spec.sampleRate);
+    recipe.snrDb = 15;
+    const Decoded decoded = decodeSignal(test::makeSignal(recipe), recipe.sampleRate);
     // The few characters sent while the speed changes may be misread.
     EXPECT_LE(test::characterErrorRate(both, decoded.text), 0.08) << narrow(decoded.text);
     EXPECT_NEAR(decoded.wpm, 30, 3);
@@ -113,41 +113,41 @@ TEST(SoundDecoder, FollowsASpeedChangeInMidText)
 // takes; given the Morse tone, the decoder reads past the carrier.
 TEST(SoundDecoder, ListensToAGivenTone)
 {
-    test::SignalSpec spec;
+    test::SignalRecipe recipe;
     const std::string reference = test::randomGroups(40, 8);
-    spec.parts.push_back({reference, {20, 20}});
-    spec.toneHz = 500;
-    spec.interferenceHz = 900;
-    spec.interferenceLevel = 2;
-    spec.snrDb = 20;
-    const std::vector<float> samples = test::makeSignal(spec);
-    EXPECT_NEAR(decodeSignal(samples, spec.sampleRate).toneHz, 900, 3);
+    recipe.parts.push_back({reference, {20, 20}});
+    recipe.toneHz = 500;
+    recipe.interferenceHz = 900;
+    recipe.interferenceLevel = 2;
+    recipe.snrDb = 20;
+    const std::vector<float> samples = test::makeSignal(recipe);
+    EXPECT_NEAR(decodeSignal(samples, recipe.sampleRate).toneHz, 900, 3);
     decoder::DecoderOptions options;
     options.toneHz = 500;
-    const Decoded decoded = decodeSignal(samples, spec.sampleRate, 4096, options);
+    const Decoded decoded = decodeSignal(samples, recipe.sampleRate, 4096, options);
     EXPECT_DOUBLE_EQ(decoded.toneHz, 500);
     EXPECT_LE(test::characterErrorRate(reference, decoded.text), 0.03) << narrow(decoded.text);
 }
 
 TEST(SoundDecoder, FindsAToneThatStartsLate)
 {
-    test::SignalSpec spec;
+    test::SignalRecipe recipe;
     const std::string reference = test::randomGroups(30, 9);
-    spec.parts.push_back({reference, {25, 25}});
-    spec.toneHz = 1000;
-    spec.snrDb = 0;
-    spec.leadSeconds = 9; // noise alone, longer than the tone search keeps
-    const Decoded decoded = decodeSignal(test::makeSignal(spec), spec.sampleRate);
+    recipe.parts.push_back({reference, {25, 25}});
+    recipe.toneHz = 1000;
+    recipe.snrDb = 0;
+    recipe.leadSeconds = 9; // noise alone, longer than the tone search keeps
+    const Decoded decoded = decodeSignal(test::makeSignal(recipe), recipe.sampleRate);
     EXPECT_LE(test::characterErrorRate(reference, decoded.text), 0.04) << narrow(decoded.text);
 }
 
 TEST(SoundDecoder, NoiseAloneReadsAsNothing)
 {
-    test::SignalSpec spec;
-    spec.parts.push_back({"", {20, 20}});
-    spec.snrDb = -3;
-    spec.tailSeconds = 12;
-    const Decoded decoded = decodeSignal(test::makeSignal(spec), spec.sampleRate);
+    test::SignalRecipe recipe;
+    recipe.parts.push_back({"", {20, 20}});
+    recipe.snrDb = -3;
+    recipe.tailSeconds = 12;
+    const Decoded decoded = decodeSignal(test::makeSignal(recipe), recipe.sampleRate);
     EXPECT_EQ(decoded.text, u"");
     EXPECT_EQ(decoded.toneHz, 0);
     EXPECT_EQ(decoded.wpm, 0);
@@ -157,16 +157,16 @@ TEST(SoundDecoder, NoiseAloneReadsAsNothing)
 // comes out while the sound is still coming in.
 TEST(SoundDecoder, StreamsTheSameWhateverTheBlocks)
 {
-    test::SignalSpec spec;
+    test::SignalRecipe recipe;
     const std::string reference = test::randomGroups(40, 12);
-    spec.parts.push_back({reference, {22, 22}});
-    spec.snrDb = 0;
-    const std::vector<float> samples = test::makeSignal(spec);
-    const std::u16string whole = decodeSignal(samples, spec.sampleRate, samples.size()).text;
+    recipe.parts.push_back({reference, {22, 22}});
+    recipe.snrDb = 0;
+    const std::vector<float> samples = test::makeSignal(recipe);
+    const std::u16string whole = decodeSignal(samples, recipe.sampleRate, samples.size()).text;
     for (std::size_t block : {std::size_t{1}, std::size_t{37}, std::size_t{1000}}) {
-        EXPECT_EQ(decodeSignal(samples, spec.sampleRate, block).text, whole) << block;
+        EXPECT_EQ(decodeSignal(samples, recipe.sampleRate, block).text, whole) << block;
     }
-    decoder::SoundDecoder decoder(spec.sampleRate);
+    decoder::SoundDecoder decoder(recipe.sampleRate);
     decoder.feed(samples);
     const std::u16string before = decoder.takeText();
     EXPECT_GE(test::comparable(before).size() + 1, test::comparable(whole).size())
@@ -175,14 +175,14 @@ TEST(SoundDecoder, StreamsTheSameWhateverTheBlocks)
 
 TEST(SoundDecoder, ReportsLevelAndSpectrum)
 {
-    test::SignalSpec spec;
-    spec.parts.push_back({"t", {5, 5}}); // one dash of 0.72 s
-    spec.toneHz = 800;
-    spec.leadSeconds = 0.2;
-    spec.tailSeconds = 0;
-    std::vector<float> samples = test::makeSignal(spec);
-    samples.resize(static_cast<std::size_t>(0.7 * spec.sampleRate)); // stop inside the dash
-    decoder::SoundDecoder decoder(spec.sampleRate);
+    test::SignalRecipe recipe;
+    recipe.parts.push_back({"t", {5, 5}}); // one dash of 0.72 s
+    recipe.toneHz = 800;
+    recipe.leadSeconds = 0.2;
+    recipe.tailSeconds = 0;
+    std::vector<float> samples = test::makeSignal(recipe);
+    samples.resize(static_cast<std::size_t>(0.7 * recipe.sampleRate)); // stop inside the dash
+    decoder::SoundDecoder decoder(recipe.sampleRate);
     EXPECT_EQ(decoder.levelDb(), -120);
     decoder.feed(samples);
     const double rmsDb = 20 * std::log10(test::kAmplitude / std::sqrt(2.0));

@@ -25,7 +25,7 @@ struct SentText final {
     sound::Speed speed;
 };
 
-struct SignalSpec final {
+struct SignalRecipe final {
     std::vector<SentText> parts;
     double toneHz = 600;
     int sampleRate = 8000;
@@ -44,21 +44,21 @@ struct SignalSpec final {
 inline constexpr double kNoiseBandHz = 3000;
 inline constexpr double kAmplitude = 0.05;
 
-// The keyed intervals (start, end in seconds) of the spec's text.
-inline std::vector<std::pair<double, double>> keyedIntervals(const SignalSpec& spec,
+// The keyed intervals (start, end in seconds) of the recipe's text.
+inline std::vector<std::pair<double, double>> keyedIntervals(const SignalRecipe& recipe,
                                                              std::mt19937_64& random)
 {
     std::normal_distribution<double> deviation(0, 1);
     auto stretch = [&](double seconds) {
-        if (spec.spread <= 0)
+        if (recipe.spread <= 0)
             return seconds;
-        return seconds * std::max(0.3, 1 + spec.spread * deviation(random));
+        return seconds * std::max(0.3, 1 + recipe.spread * deviation(random));
     };
     std::vector<std::pair<double, double>> keyed;
-    double t = spec.leadSeconds;
+    double t = recipe.leadSeconds;
     bool wordGapDue = false;
     bool first = true;
-    for (const SentText& part : spec.parts) {
+    for (const SentText& part : recipe.parts) {
         const sound::Timing timing = sound::timingOf(part.speed);
         for (char c : part.text) {
             if (c == ' ') {
@@ -85,16 +85,17 @@ inline std::vector<std::pair<double, double>> keyedIntervals(const SignalSpec& s
     return keyed;
 }
 
-// The samples of the spec, in -1 to 1.
-inline std::vector<float> makeSignal(const SignalSpec& spec)
+// The samples of the recipe, in -1 to 1.
+inline std::vector<float> makeSignal(const SignalRecipe& recipe)
 {
-    std::mt19937_64 random(spec.seed);
-    const auto keyed = keyedIntervals(spec, random);
-    const double end = (keyed.empty() ? spec.leadSeconds : keyed.back().second) + spec.tailSeconds;
-    const double rate = spec.sampleRate;
+    std::mt19937_64 random(recipe.seed);
+    const auto keyed = keyedIntervals(recipe, random);
+    const double end =
+        (keyed.empty() ? recipe.leadSeconds : keyed.back().second) + recipe.tailSeconds;
+    const double rate = recipe.sampleRate;
     std::vector<float> samples(static_cast<std::size_t>(end * rate));
     const double phase = std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(random);
-    const double edge = spec.edgeSeconds;
+    const double edge = recipe.edgeSeconds;
     for (const auto& [start, stop] : keyed) {
         const auto first = static_cast<std::size_t>(std::max(0.0, (start - edge / 2) * rate));
         const auto last =
@@ -111,27 +112,27 @@ inline std::vector<float> makeSignal(const SignalSpec& spec)
                 gain = 0;
             }
             samples[i] += static_cast<float>(
-                kAmplitude * gain * std::sin(2 * std::numbers::pi * spec.toneHz * t + phase));
+                kAmplitude * gain * std::sin(2 * std::numbers::pi * recipe.toneHz * t + phase));
         }
     }
-    if (spec.interferenceHz > 0) {
+    if (recipe.interferenceHz > 0) {
         for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] += static_cast<float>(kAmplitude * spec.interferenceLevel *
-                                             std::sin(2 * std::numbers::pi * spec.interferenceHz *
+            samples[i] += static_cast<float>(kAmplitude * recipe.interferenceLevel *
+                                             std::sin(2 * std::numbers::pi * recipe.interferenceHz *
                                                       static_cast<double>(i) / rate));
     }
-    if (spec.fadingDepth > 0) {
+    if (recipe.fadingDepth > 0) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
             const double swing =
-                0.5 - 0.5 * std::cos(2 * std::numbers::pi * t / spec.fadingPeriodSeconds);
-            samples[i] *= static_cast<float>(1 - spec.fadingDepth * swing);
+                0.5 - 0.5 * std::cos(2 * std::numbers::pi * t / recipe.fadingPeriodSeconds);
+            samples[i] *= static_cast<float>(1 - recipe.fadingDepth * swing);
         }
     }
-    if (spec.snrDb < 150) {
+    if (recipe.snrDb < 150) {
         // Tone power A^2 / 2; white noise of variance v spreads over rate / 2 Hz.
         const double tonePower = kAmplitude * kAmplitude / 2;
-        const double noiseIn3k = tonePower / std::pow(10, spec.snrDb / 10);
+        const double noiseIn3k = tonePower / std::pow(10, recipe.snrDb / 10);
         const double sigma = std::sqrt(noiseIn3k * (rate / 2) / kNoiseBandHz);
         std::normal_distribution<double> noise(0, sigma);
         for (float& x : samples)

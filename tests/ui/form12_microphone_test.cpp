@@ -50,13 +50,13 @@ void Form12MicrophoneTest::readsMorseFromTheDefaultInput()
     if (!m_serverRuns) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
     }
-    test::SignalSpec spec;
+    test::SignalRecipe recipe;
     const char* const text = "cq de bv2ab k";
-    spec.parts.push_back({text, {20, 20}});
-    spec.toneHz = 700;
-    spec.snrDb = 20;
-    spec.sampleRate = 48000;
-    const std::vector<float> samples = test::makeSignal(spec);
+    recipe.parts.push_back({text, {20, 20}});
+    recipe.toneHz = 700;
+    recipe.snrDb = 20;
+    recipe.sampleRate = 48000;
+    const std::vector<float> samples = test::makeSignal(recipe);
     std::vector<std::int16_t> clip;
     for (float x : samples) {
         clip.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));

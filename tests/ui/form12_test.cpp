@@ -72,13 +72,13 @@ private:
 
 const char* const kText = "cq de bv2ab k";
 
-test::SignalSpec signalOf(const char* text)
+test::SignalRecipe signalOf(const char* text)
 {
-    test::SignalSpec spec;
-    spec.parts.push_back({text, {20, 20}});
-    spec.toneHz = 700;
-    spec.snrDb = 20;
-    return spec;
+    test::SignalRecipe recipe;
+    recipe.parts.push_back({text, {20, 20}});
+    recipe.toneHz = 700;
+    recipe.snrDb = 20;
+    return recipe;
 }
 
 } // namespace
@@ -125,14 +125,14 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const test::SignalSpec spec = signalOf(kText);
-    const std::vector<float> samples = test::makeSignal(spec);
+    const test::SignalRecipe recipe = signalOf(kText);
+    const std::vector<float> samples = test::makeSignal(recipe);
     std::vector<std::int16_t> pcm;
     for (float x : samples) {
         pcm.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));
     }
     const QString path = dir.filePath(u"morse.wav"_s);
-    QVERIFY(sound::writeWav(path.toStdString(), pcm, spec.sampleRate));
+    QVERIFY(sound::writeWav(path.toStdString(), pcm, recipe.sampleRate));
 
     // The open dialog leaves nothing in the settings folder (run once with a
     // fresh home of its own by ctest).
@@ -215,12 +215,12 @@ void Form12Test::decodesTheMicrophoneAndSendsTheText()
     window->findChild<QPushButton*>(u"Command2"_s)->click();
     QVERIFY(m_samples != nullptr);
     QVERIFY(!window->findChild<QPushButton*>(u"Command1"_s)->isEnabled());
-    const test::SignalSpec spec = signalOf(kText);
-    const std::vector<float> samples = test::makeSignal(spec);
+    const test::SignalRecipe recipe = signalOf(kText);
+    const std::vector<float> samples = test::makeSignal(recipe);
     for (std::size_t i = 0; i < samples.size(); i += 480) {
         m_samples(std::span<const float>(samples).subspan(
                       i, std::min<std::size_t>(480, samples.size() - i)),
-                  spec.sampleRate);
+                  recipe.sampleRate);
     }
     window->findChild<QPushButton*>(u"Command3"_s)->click();
     QVERIFY(m_samples == nullptr);
