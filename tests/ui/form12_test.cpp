@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -142,6 +143,7 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
     QVERIFY(window != nullptr);
     QSignalSpy done(window, &Form12::fileDone);
     bool answered = false;
+    int unanswered = 0;
     auto* open = window->findChild<QPushButton*>(u"Command1"_s);
     QTimer poll;
     poll.setInterval(20);
@@ -150,10 +152,19 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
         if (dialog == nullptr || answered) {
             return;
         }
-        // Answered once, as a user would; done() does not wait for the
-        // dialog's view of the folder, which a busy machine may still be filling.
+        // The path typed into the file name box, as a user would; the dialog's
+        // view of the folder, which a busy machine may still be filling, is not
+        // waited for (selectFile() names nothing while that view lacks the file
+        // and the box has the focus).
+        if (auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)) {
+            name->setText(path);
+        } else {
+            dialog->selectFile(path);
+        }
+        if (dialog->selectedFiles() != QStringList{path} && ++unanswered < 250) {
+            return;
+        }
         answered = true;
-        dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
     poll.start();
