@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -216,9 +217,16 @@ std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& s
 [[gnu::noinline]] std::size_t writeUnknownCode(Text& out, std::size_t written, TextView code,
                                                bool isSeparator, std::size_t room)
 {
-    out.resize(std::max(out.size(), written + code.size() + ErrorMarker.size() + room));
+    // The marker is copied from a local array: clang 14's AddressSanitizer
+    // build read past the shared constant here (a global-buffer-overflow on
+    // its literal) although its size is right; GCC's build and plain builds
+    // never did.
+    static constexpr char16_t kMarker[] = u"(错误)";
+    constexpr std::size_t kMarkerUnits = std::size(kMarker) - 1;
+    static_assert(TextView(kMarker, kMarkerUnits) == ErrorMarker);
+    out.resize(std::max(out.size(), written + code.size() + kMarkerUnits + room));
     char16_t* cursor = std::copy(code.begin(), code.end(), out.data() + written);
-    cursor = std::copy(ErrorMarker.begin(), ErrorMarker.end(), cursor);
+    cursor = std::copy(kMarker, kMarker + kMarkerUnits, cursor);
     *cursor = u' ';
     return static_cast<std::size_t>(cursor - out.data()) + isSeparator;
 }

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             streamed.insert(streamed.end(), bytes.begin(), bytes.end());
             return true;
         });
-    if (written != sound::WavWriting::done ||
+    if (written != sound::WavWriting::Done ||
         streamed != sound::wavBytes(whole, voice.sampleRate) ||
         streamed.size() != sound::wavFileBytes(whole.size()))
         fail("the WAV file made in blocks differs from the whole clip's");
