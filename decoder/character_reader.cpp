@@ -263,6 +263,7 @@ private:
 constexpr std::size_t kLongGapMemory = 16;
 constexpr std::size_t kSpeedMemory = 40;  // marks and gaps the speed is read from
 constexpr double kAgeing = 0.92;          // the weight of a value one step older
+constexpr double kWeakWordGap = 6;        // in dots, where the sound is weak
 constexpr double kSpeedHysteresis = 0.01; // how much better a new speed must fit
 
 void remember(std::vector<Element>& elements, Element element)
@@ -343,7 +344,9 @@ double CharacterReader::wordGapThreshold() const noexcept
         std::sort(sorted.begin(), end);
         letterGap = std::max(2.5, sorted[(m_longGaps.size() - 1) * 3 / 10]);
     }
-    return std::max(5.0, letterGap * 5 / 3) * m_dot;
+    // Where the sound is weak a letter gap and a dot lost after it look as
+    // long as five dots: a word gap must then be longer.
+    return std::max(m_weak ? kWeakWordGap : 5.0, letterGap * 5 / 3) * m_dot;
 }
 
 void CharacterReader::mark(double seconds, double strength, bool clear)
@@ -379,7 +382,7 @@ void CharacterReader::spaceSoFar(double seconds)
 {
     if (!m_marks.empty() && seconds >= 2 * m_dot)
         endCharacter();
-    if (m_marks.empty() && seconds >= wordGapThreshold()) {
+    if (m_marks.empty() && seconds + m_carried >= wordGapThreshold()) {
         release();
         if (!m_wordWritten) {
             m_text.push_back(u' ');
@@ -489,11 +492,21 @@ void CharacterReader::endCharacter()
         return;
     Reading reading = search(m_marks, m_gaps);
     const double cost = m_evidence ? weigh(reading, 0) : std::numeric_limits<double>::quiet_NaN();
+    m_weak = !std::isnan(cost);
     if (std::isnan(cost)) {
         release();
         write(reading);
-    } else if (cost + kCharacterCost > kNoiseMargin && !m_held) {
-        // No reading is likelier than noise alone: nothing was sent.
+        m_carried = 0;
+    } else if (cost + kCharacterCost > kNoiseMargin) {
+        // No reading is likelier than noise alone: nothing was sent, and the
+        // space before goes on.
+        m_carried += m_gapBefore;
+        for (const Mark& mark : m_marks)
+            m_carried += mark.seconds;
+        for (double gap : m_gaps)
+            m_carried += gap;
+        if (m_held)
+            ++m_held->pieces;
     } else {
         // A mark lost in the noise can leave a gap as long as a letter gap,
         // cutting one character in two: the character is held until the next
@@ -503,13 +516,15 @@ void CharacterReader::endCharacter()
             std::vector<Mark> marks = m_held->marks;
             marks.insert(marks.end(), m_marks.begin(), m_marks.end());
             std::vector<double> gaps = m_held->gaps;
-            gaps.push_back(m_gapBefore);
+            gaps.push_back(m_gapBefore + m_carried);
             gaps.insert(gaps.end(), m_gaps.begin(), m_gaps.end());
             Reading joined = search(marks, gaps);
             if (joined && joined->size() != 1)
                 joined.reset();
             const double joinedCost = weigh(joined, m_held->pieces);
             if (joinedCost < m_held->cost + cost + kCharacterCost) {
+                if (m_heard && joined)
+                    m_heard(*joined, m_held->pieces);
                 m_held = Held{std::move(joined), joinedCost, std::move(marks), std::move(gaps),
                               m_held->pieces + 1};
                 merged = true;
@@ -517,8 +532,12 @@ void CharacterReader::endCharacter()
                 release();
             }
         }
-        if (!merged)
+        if (!merged) {
+            if (m_heard && reading)
+                m_heard(*reading, 0);
             m_held = Held{std::move(reading), cost, m_marks, m_gaps, 1};
+        }
+        m_carried = 0;
     }
     m_dot = std::clamp(m_dot, kMinDot, kMaxDot);
     m_marks.clear();

@@ -45,6 +45,10 @@ struct Element final {
 // gaps to be read as measured.
 using Evidence = std::function<double(std::span<const std::string> patterns, std::size_t back)>;
 
+// A reading of the character that just ended with the `back` before it, as
+// finally taken where the sound is weak.
+using Heard = std::function<void(std::span<const std::string> patterns, std::size_t back)>;
+
 class CharacterReader final {
 public:
     // Starts with a dot of this many seconds (from the first look at the signal).
@@ -80,7 +84,12 @@ public:
     // Where the sound is weak, each character is read as the reading the
     // evidence and the rarity of the character favour most: the one from the
     // marks and gaps as measured, or any single character.
-    void setEvidence(Evidence evidence) { m_evidence = std::move(evidence); }
+    // `heard` learns each reading so taken.
+    void setEvidence(Evidence evidence, Heard heard = {})
+    {
+        m_evidence = std::move(evidence);
+        m_heard = std::move(heard);
+    }
 
 private:
     struct Mark final {
@@ -121,9 +130,12 @@ private:
     bool m_wordWritten = true; // no word space before the first character
     std::u16string m_text;
     Evidence m_evidence;
+    Heard m_heard;
     std::optional<Held> m_held;
     bool m_clear = true;    // the last mark
     double m_gapBefore = 0; // the space before the character being heard
+    bool m_weak = false;    // the last character was read where the sound is weak
+    double m_carried = 0;   // space and noise since the last character, before that space
 };
 
 } // namespace tinkvell::decoder

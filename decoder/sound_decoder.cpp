@@ -441,9 +441,11 @@ private:
         if (found)
             settleLevels(dot, low, high);
         m_reader = std::make_unique<CharacterReader>(dot);
-        m_reader->setEvidence([this](std::span<const std::string> patterns, std::size_t back) {
-            return evidence(patterns, back);
-        });
+        m_reader->setEvidence([this](std::span<const std::string> patterns,
+                                     std::size_t back) { return evidence(patterns, back); },
+                              [this](std::span<const std::string> patterns, std::size_t back) {
+                                  heard(patterns, back);
+                              });
         for (double space : best.spaces) {
             if (space >= 2 * dot)
                 m_reader->spaceEnded(space);
@@ -625,14 +627,30 @@ private:
     // sound is clear, or the character is too long to lie in the envelope kept.
     [[nodiscard]] double evidence(std::span<const std::string> patterns, std::size_t back) const
     {
+        return fit(patterns, back, nullptr);
+    }
+
+    // A character was read where the sound is weak: the mark level follows
+    // the mean of its mark slots, weak marks the threshold missed included,
+    // so that it sinks with a fading tone.
+    void heard(std::span<const std::string> patterns, std::size_t back)
+    {
+        double level = 0;
+        if (!std::isnan(fit(patterns, back, &level)) && level > m_noiseLevel)
+            m_markLevel += kMarkFollow * (level - m_markLevel);
+    }
+
+    // The evidence, and through `level` the mean of the mark slots where the
+    // reading lies best.
+    double fit(std::span<const std::string> patterns, std::size_t back, double* level) const
+    {
         if (back >= std::min(m_characters, kStartsKept))
             return std::numeric_limits<double>::quiet_NaN();
         const std::size_t characterStart =
             m_characterStarts[(m_characters - 1 - back) % kStartsKept];
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
         const double span = m_markLevel - m_noiseLevel;
-        if (!(m_noiseVariance > 0) || !(span > 0) ||
-            span * span > kSoftBelow * kSoftBelow * m_noiseVariance)
+        if (!weak())
             return kNaN;
         const double dot = m_reader->dotSeconds() * m_basebandRate;
         const std::size_t size = m_envelope.size();
@@ -660,6 +678,10 @@ private:
         const double middle = m_noiseLevel + span / 2;
         const double scale = span / m_noiseVariance;
         double best = -std::numeric_limits<double>::infinity();
+        double bestSum = 0;
+        int marked = 0;
+        for (const auto& slot : slots)
+            marked += slot.second;
         for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
             const double unit = dot * stretch;
             const double length = units * unit;
@@ -677,10 +699,25 @@ private:
                 }
                 const double bend = (stretch - 1) / kStretchSpread;
                 const double slip = shift / kShiftSpread;
-                best = std::max(best, sum * scale - (bend * bend + slip * slip) / 2);
+                const double score = sum * scale - (bend * bend + slip * slip) / 2;
+                if (score > best) {
+                    best = score;
+                    bestSum = sum;
+                }
             }
         }
+        if (level != nullptr && marked > 0)
+            *level = middle + bestSum / marked;
         return std::isfinite(best) ? -best : std::numeric_limits<double>::infinity();
+    }
+
+    // Whether the mark level stands so little above the noise's spread that
+    // characters are weighed on the envelope itself.
+    [[nodiscard]] bool weak() const noexcept
+    {
+        const double span = m_markLevel - m_noiseLevel;
+        return m_noiseVariance > 0 && span > 0 &&
+               span * span <= kSoftBelow * kSoftBelow * m_noiseVariance;
     }
 
     // The part of the filtered signal in phase with the tracked carrier.
