@@ -608,8 +608,10 @@ private:
                 const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
                 m_noiseLevel += kNoiseFollow * noise;
                 // The spread only well inside the space, clear of a mark's
-                // falling edge that the hysteresis lets the space begin in.
-                if (m_run >= 1.5 * static_cast<double>(m_length))
+                // falling edge that the hysteresis lets the space begin in,
+                // and from below the level alone: marks too weak for the
+                // threshold only ever lift the envelope.
+                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0)
                     m_noiseVariance += kNoiseSpreadFollow * (noise * noise - m_noiseVariance);
             }
             m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
