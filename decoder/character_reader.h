@@ -6,7 +6,10 @@
 // learnt (standard or Farnsworth spacing alike), and reads each character as
 // the likeliest sequence of dots and dashes that is a character: where noise
 // split a dash, added a short blip or bent the timing, a small search over
-// the other readings prefers one that makes valid characters.
+// the other readings prefers one that makes valid characters. Given evidence
+// from the sound (see Evidence), a character heard where the sound is weak is
+// read as the character the sound favours, held until the next one shows
+// whether the two were one cut by a lost mark, or dropped as noise.
 
 #include <cstddef>
 #include <functional>

@@ -22,8 +22,11 @@ using Complex = std::complex<double>;
 
 constexpr double kDefaultDot = 1.2 / 20;
 constexpr double kMaxDot = 1.2 / kMinWpm;
-constexpr double kBasebandRate = 1000;  // about; the decimation is a whole number
-constexpr double kFirstLookSeconds = 3; // sound measured before the first character is read
+constexpr double kBasebandRate = 1000;    // about; the decimation is a whole number
+constexpr double kFirstLookSeconds = 3;   // sound measured before the first character is read
+constexpr double kLongestLookSeconds = 9; // and at most, where it is weak
+constexpr double kHeardLook = 3.8; // marks over the noise's spread that noise alone does not reach
+constexpr double kClearLook = 6;   // marks over the noise's spread that need no longer look
 constexpr double kToneSearchSeconds = 1;
 constexpr std::size_t kFewestMarks = 6;  // a first look with fewer tells no speed
 constexpr double kToneGiveUpSeconds = 6; // without a tone, older sound is dropped
@@ -132,7 +135,7 @@ public:
         if (m_tone <= 0)
             searchTone(true);
         if (!m_reader && m_tone > 0)
-            firstLook();
+            firstLook(true);
         if (m_reader) {
             if (m_state) {
                 m_lastMarkEnd = m_envelopePos;
@@ -348,8 +351,10 @@ private:
             return;
         }
         m_firstLook.push_back(z);
-        if (static_cast<double>(m_firstLook.size()) >= kFirstLookSeconds * m_basebandRate)
-            firstLook();
+        const auto seconds = static_cast<double>(m_firstLook.size()) / m_basebandRate;
+        if (seconds >= kFirstLookSeconds &&
+            m_firstLook.size() % static_cast<std::size_t>(kFirstLookSeconds * m_basebandRate) == 0)
+            firstLook(seconds >= kLongestLookSeconds);
     }
 
     // The envelope of the first seconds with filters of a few lengths until
@@ -361,6 +366,7 @@ private:
         double fit = std::numeric_limits<double>::infinity(); // per element; lower is better
         std::vector<double> spaces;                           // seconds
         std::size_t marks = 0;
+        double clarity = 0; // the marks' level over the noise's spread
     };
     Look lookWith(double dot) const
     {
@@ -394,13 +400,24 @@ private:
         look.dot = bestDot(elements, 1.0, &score);
         look.fit = score;
         look.marks = runs.marks.size();
+        std::vector<double> below;
+        std::vector<double> above;
+        for (double e : envelope)
+            (e > middle ? above : below).push_back(e);
+        const double quiet = percentile(below, 0.5);
+        const double spread = quiet - percentile(below, 0.16);
+        look.clarity = spread > 0 ? (percentile(above, 0.5) - quiet) / spread
+                                  : std::numeric_limits<double>::infinity();
         return look;
     }
 
     // The envelope of the first seconds with filters of a few lengths, each
     // refined until the dot length settles; the one that fits best sets the
     // speed and the levels to start with.
-    void firstLook()
+    // Unless `last`, the look waits for more sound when the best of it stands
+    // only a little above the noise: a few seconds of slow or weak code can
+    // fit a wrong speed as well as the right one.
+    void firstLook(bool last)
     {
         std::vector<Look> looks;
         for (double start : {0.02, 0.03, 0.045, 0.07, 0.1, 0.15}) {
@@ -422,6 +439,15 @@ private:
         });
         std::erase_if(looks,
                       [enough](const Look& look) { return enough && look.marks < kFewestMarks; });
+        // Noise alone through a filter far too short makes runs of all
+        // lengths that fit some fast speed too, and a filter far too long
+        // smears weak marks into a few that fit a slow one: where some look
+        // stands clearly above the noise, only such looks count.
+        const bool anyHeard = std::any_of(looks.begin(), looks.end(), [](const Look& look) {
+            return look.clarity >= kHeardLook;
+        });
+        std::erase_if(
+            looks, [anyHeard](const Look& look) { return anyHeard && look.clarity < kHeardLook; });
         double bestFit = std::numeric_limits<double>::infinity();
         for (const Look& look : looks)
             bestFit = std::min(bestFit, look.fit);
@@ -434,6 +460,8 @@ private:
             if (nearlyBest && (best.dot == 0 || look.dot < best.dot))
                 best = std::move(look);
         }
+        if (!last && best.clarity < kClearLook)
+            return;
         const bool found = best.dot > 0;
         const double dot = found ? best.dot : kDefaultDot;
         double low = 0;
