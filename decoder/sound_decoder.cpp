@@ -217,6 +217,7 @@ private:
         if ((enough || last) && !m_average.empty()) {
             if (const double hz = clearPeak(); hz > 0) {
                 lock(fineTune(hz));
+                m_toneFound = true;
                 std::vector<float> waiting;
                 waiting.swap(m_waiting);
                 for (std::size_t i = toneStart(waiting); i < waiting.size(); ++i)
@@ -514,10 +515,24 @@ private:
             if (magnitude[i] > middle && magnitude[i - lag] > middle)
                 turn += filtered[i] * std::conj(filtered[i - lag]);
         }
-        const double angle = std::abs(turn) > 0
-                                 ? std::clamp(std::arg(turn) / static_cast<double>(lag),
-                                              -kMaxDriftAngle, kMaxDriftAngle)
-                                 : 0.0;
+        double angle = std::abs(turn) > 0 ? std::clamp(std::arg(turn) / static_cast<double>(lag),
+                                                       -kMaxDriftAngle, kMaxDriftAngle)
+                                          : 0.0;
+        if (m_toneFound && angle != 0) {
+            // A tone found in the sound is moved there at once, so that the
+            // dot-long filter passes it whole; the look is heard again as if
+            // mixed down at the new tone all along.
+            for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
+                const Complex back = std::polar(1.0, -angle * static_cast<double>(i));
+                m_firstLook[i] *= back;
+                filtered[i] *= back;
+            }
+            m_phasor *= std::polar(1.0, -angle * static_cast<double>(m_firstLook.size()));
+            m_tone += angle * m_basebandRate / (2 * std::numbers::pi);
+            const double step = -2 * std::numbers::pi * m_tone / m_rate;
+            m_step = Complex(std::cos(step), std::sin(step));
+            angle = 0;
+        }
         Complex carrier(0, 0);
         double markMagnitude = 0;
         double count = 0;
@@ -808,6 +823,7 @@ private:
 
     // Finding the tone.
     double m_tone = 0;
+    bool m_toneFound = false;     // found in the sound, not given
     std::vector<float> m_waiting; // sound before the tone is known
     std::vector<double> m_average;
     std::size_t m_searched = 0; // samples of m_waiting in m_average
