@@ -123,9 +123,10 @@ const std::vector<std::string>& characterPatterns()
 }
 
 // Each character read costs this much more: a split in the noise must be
-// likelier than the one character it could also be, by about the odds of
-// guessing one more letter or digit.
-constexpr double kCharacterCost = 3.5;
+// clearly likelier than the one character it could also be (somewhat more
+// than the odds of guessing one more letter or digit, as lost marks are
+// commoner than noise that keeps a letter gap clear).
+constexpr double kCharacterCost = 6;
 // How much likelier than noise alone a character must be to be read at all.
 constexpr double kNoiseMargin = 0;
 
