@@ -68,8 +68,21 @@ BENCHMARK(BM_Machine20Wpm)
     ->Arg(10)
     ->Arg(0)
     ->Arg(-6)
+    ->Arg(-8)
     ->Arg(-10)
     ->Arg(-12)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The error rate by speed and SNR, machine-sent at 700 Hz.
+void BM_MachineBySpeed(benchmark::State& state)
+{
+    runCase(state,
+            recipe(static_cast<double>(state.range(0)), 700, static_cast<double>(state.range(1))));
+}
+BENCHMARK(BM_MachineBySpeed)
+    ->ArgNames({"wpm", "snr_db"})
+    ->ArgsProduct({{10, 30, 40}, {0, -6, -10}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

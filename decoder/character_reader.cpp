@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "codec/extended_codec.h"
 
@@ -89,6 +90,46 @@ double blipCost(double seconds, double strength, double dot)
 {
     return 2.0 + 6.0 * std::max(0.0, strength - 0.5) + 4.0 * std::max(0.0, seconds / dot - 0.6);
 }
+constexpr double kNone = std::numeric_limits<double>::infinity();
+
+// The cost of a pattern as a character: kNone when it is none.
+double prior(std::string_view pattern)
+{
+    const std::u16string_view text = characterOf(pattern);
+    if (text.empty())
+        return kNone;
+    const char16_t c = text.front();
+    const bool plain = text.size() == 1 && ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'));
+    return plain ? 0.0 : kExtendedPrior;
+}
+
+// Every pattern that is a character.
+const std::vector<std::string>& characterPatterns()
+{
+    static const std::vector<std::string> patterns = [] {
+        std::vector<std::string> all;
+        for (std::size_t length = 1; length <= kLongestPattern; ++length) {
+            for (std::size_t bits = 0; bits < (std::size_t{1} << length); ++bits) {
+                std::string pattern;
+                for (std::size_t i = length; i-- > 0;)
+                    pattern += ((bits >> i) & 1) != 0 ? '-' : '.';
+                if (!characterOf(pattern).empty())
+                    all.push_back(std::move(pattern));
+            }
+        }
+        return all;
+    }();
+    return patterns;
+}
+
+// Each character read costs this much more: a split in the noise must be
+// clearly likelier than the one character it could also be (somewhat more
+// than the odds of guessing one more letter or digit, as lost marks are
+// commoner than noise that keeps a letter gap clear).
+constexpr double kCharacterCost = 6;
+// How much likelier than noise alone a character must be to be read at all.
+constexpr double kNoiseMargin = 0;
+
 constexpr std::size_t kMaxNodes = 20000;
 // How much less likely than the plain reading a repaired one may be: enough
 // for noise, not so much that a clearly sent wrong pattern is read as a
@@ -132,19 +173,6 @@ public:
     }
 
 private:
-    static constexpr double kNone = std::numeric_limits<double>::infinity();
-
-    static double prior(std::string_view pattern)
-    {
-        const std::u16string_view text = characterOf(pattern);
-        if (text.empty())
-            return kNone;
-        const char16_t c = text.front();
-        const bool plain =
-            text.size() == 1 && ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'));
-        return plain ? 0.0 : kExtendedPrior;
-    }
-
     void complete(double cost)
     {
         for (const std::string& pattern : m_done)
@@ -234,8 +262,10 @@ private:
 };
 
 constexpr std::size_t kLongGapMemory = 16;
-constexpr std::size_t kSpeedMemory = 40; // marks and gaps the speed is read from
-constexpr double kAgeing = 0.92;         // the weight of a value one step older
+constexpr std::size_t kSpeedMemory = 40;  // marks and gaps the speed is read from
+constexpr double kAgeing = 0.92;          // the weight of a value one step older
+constexpr double kWeakWordGap = 6;        // in dots, where the sound is weak
+constexpr double kSpeedHysteresis = 0.01; // how much better a new speed must fit
 
 void remember(std::vector<Element>& elements, Element element)
 {
@@ -248,26 +278,43 @@ void remember(std::vector<Element>& elements, Element element)
 
 std::u16string_view characterOf(std::string_view pattern) { return table().of(pattern); }
 
-double bestDot(std::span<const Element> elements, double ageing, double* fit)
+namespace {
+
+// How badly `dot` explains the elements (see bestDot), the newest counting most.
+double dotCost(std::span<const double> logs, double logDot, double ageing)
 {
     constexpr double kCap = 0.25;
-    constexpr double kStep = 0.02;
     const double ln3 = std::log(3.0);
+    double score = 0;
+    double weight = 1;
+    for (std::size_t i = logs.size(); i-- > 0; weight *= ageing) {
+        // A mark is one dot or three; a gap one dot (inside a character) or three.
+        const double asOne = logs[i] - logDot;
+        const double asThree = asOne - ln3;
+        score += weight * std::min({asOne * asOne, asThree * asThree, kCap});
+    }
+    return score;
+}
+
+std::vector<double> logsOf(std::span<const Element> elements)
+{
     std::vector<double> logs;
     logs.reserve(elements.size());
     for (const Element& element : elements)
         logs.push_back(std::log(std::max(element.seconds, 1e-4)));
+    return logs;
+}
+
+} // namespace
+
+double bestDot(std::span<const Element> elements, double ageing, double* fit)
+{
+    constexpr double kStep = 0.02;
+    const std::vector<double> logs = logsOf(elements);
     double best = std::log(1.2 / 20);
     double bestScore = std::numeric_limits<double>::infinity();
     for (double d = std::log(kMinDot); d <= std::log(kMaxDot); d += kStep) {
-        double score = 0;
-        double weight = 1;
-        for (std::size_t i = logs.size(); i-- > 0; weight *= ageing) {
-            // A mark is one dot or three; a gap one dot (inside a character) or three.
-            const double asOne = logs[i] - d;
-            const double asThree = asOne - ln3;
-            score += weight * std::min({asOne * asOne, asThree * asThree, kCap});
-        }
+        const double score = dotCost(logs, d, ageing);
         if (score < bestScore) {
             bestScore = score;
             best = d;
@@ -298,10 +345,12 @@ double CharacterReader::wordGapThreshold() const noexcept
         std::sort(sorted.begin(), end);
         letterGap = std::max(2.5, sorted[(m_longGaps.size() - 1) * 3 / 10]);
     }
-    return std::max(5.0, letterGap * 5 / 3) * m_dot;
+    // Where the sound is weak a letter gap and a dot lost after it look as
+    // long as five dots: a word gap must then be longer.
+    return std::max(m_weak ? kWeakWordGap : 5.0, letterGap * 5 / 3) * m_dot;
 }
 
-void CharacterReader::mark(double seconds, double strength)
+void CharacterReader::mark(double seconds, double strength, bool clear)
 {
     if (!m_marks.empty() && m_pendingGap >= 0)
         m_gaps.push_back(m_pendingGap);
@@ -312,18 +361,34 @@ void CharacterReader::mark(double seconds, double strength)
     // The speed is read afresh at every mark from the recent marks and gaps
     // as they were measured, so that a change shows within a few elements,
     // before letter gaps at the new speed would be taken for element gaps.
+    // Marks barely above the noise (and the gaps next to them) have edges
+    // the noise moved; they would only shake the speed.
+    m_clear = clear;
+    if (!clear)
+        return;
     remember(m_recent, {seconds, false});
-    if (m_recent.size() >= 6)
-        m_dot = bestDot(m_recent, kAgeing);
+    if (m_recent.size() >= 6) {
+        // A new speed must explain the recent elements clearly better than
+        // the one in use: where both do alike (a run of dots alone fits a
+        // third of the dot as well, as dashes) the speed stays.
+        const double dot = bestDot(m_recent, kAgeing);
+        const std::vector<double> logs = logsOf(m_recent);
+        if (dotCost(logs, std::log(m_dot), kAgeing) >
+            dotCost(logs, std::log(dot), kAgeing) + kSpeedHysteresis)
+            m_dot = dot;
+    }
 }
 
 void CharacterReader::spaceSoFar(double seconds)
 {
     if (!m_marks.empty() && seconds >= 2 * m_dot)
         endCharacter();
-    if (!m_wordWritten && m_marks.empty() && seconds >= wordGapThreshold()) {
-        m_text.push_back(u' ');
-        m_wordWritten = true;
+    if (m_marks.empty() && seconds + m_carried >= wordGapThreshold()) {
+        release();
+        if (!m_wordWritten) {
+            m_text.push_back(u' ');
+            m_wordWritten = true;
+        }
     }
 }
 
@@ -332,14 +397,20 @@ void CharacterReader::spaceEnded(double seconds)
     spaceSoFar(seconds);
     if (seconds >= 2 * m_dot) {
         learnLongGap(seconds);
+        m_gapBefore = seconds;
         m_pendingGap = -1;
     } else {
         m_pendingGap = seconds;
-        remember(m_recent, {seconds, true});
+        if (m_clear)
+            remember(m_recent, {seconds, true});
     }
 }
 
-void CharacterReader::finish() { endCharacter(); }
+void CharacterReader::finish()
+{
+    endCharacter();
+    release();
+}
 
 std::u16string CharacterReader::takeText()
 {
@@ -359,26 +430,117 @@ void CharacterReader::learnLongGap(double seconds)
     }
 }
 
+double CharacterReader::weigh(Reading& reading, std::size_t back) const
+{
+    double best = kNone;
+    if (reading) {
+        best = m_evidence(*reading, back);
+        if (std::isnan(best))
+            return best;
+        for (const std::string& pattern : *reading)
+            best += prior(pattern);
+    }
+    for (const std::string& pattern : characterPatterns()) {
+        const double evidence = m_evidence(std::span<const std::string>(&pattern, 1), back);
+        if (std::isnan(evidence))
+            return evidence;
+        if (evidence + prior(pattern) < best) {
+            best = evidence + prior(pattern);
+            reading = std::vector<std::string>{pattern};
+        }
+    }
+    return best;
+}
+
+CharacterReader::Reading CharacterReader::search(const std::vector<Mark>& marks,
+                                                 const std::vector<double>& gaps) const
+{
+    std::vector<Search::Mark> measured;
+    measured.reserve(marks.size());
+    for (const Mark& mark : marks)
+        measured.push_back({mark.seconds, mark.strength});
+    Search search(measured, gaps, m_dot);
+    search.run(kRepairBudget);
+    if (!search.found())
+        return std::nullopt;
+    return search.patterns();
+}
+
+void CharacterReader::write(const Reading& reading)
+{
+    if (!reading) {
+        m_text.append(codec::ErrorMarker);
+        m_wordWritten = false;
+        return;
+    }
+    for (const std::string& pattern : *reading) {
+        m_text.append(characterOf(pattern));
+        m_wordWritten = false;
+    }
+}
+
+void CharacterReader::release()
+{
+    if (m_held) {
+        write(m_held->reading);
+        m_held.reset();
+    }
+}
+
 void CharacterReader::endCharacter()
 {
     if (m_marks.empty())
         return;
-    std::vector<Search::Mark> marks;
-    marks.reserve(m_marks.size());
-    for (const Mark& mark : m_marks)
-        marks.push_back({mark.seconds, mark.strength});
-    Search search(marks, m_gaps, m_dot);
-    search.run(kRepairBudget);
-    if (!search.found()) {
-        m_text.append(codec::ErrorMarker);
-        m_wordWritten = false;
+    Reading reading = search(m_marks, m_gaps);
+    const double cost = m_evidence ? weigh(reading, 0) : std::numeric_limits<double>::quiet_NaN();
+    m_weak = !std::isnan(cost);
+    if (std::isnan(cost)) {
+        release();
+        write(reading);
+        m_carried = 0;
+    } else if (cost + kCharacterCost > kNoiseMargin) {
+        // No reading is likelier than noise alone: nothing was sent, and the
+        // space before goes on.
+        m_carried += m_gapBefore;
+        for (const Mark& mark : m_marks)
+            m_carried += mark.seconds;
+        for (double gap : m_gaps)
+            m_carried += gap;
+        if (m_held)
+            ++m_held->pieces;
     } else {
-        for (const std::string& pattern : search.patterns()) {
-            m_text.append(characterOf(pattern));
-            m_wordWritten = false;
+        // A mark lost in the noise can leave a gap as long as a letter gap,
+        // cutting one character in two: the character is held until the next
+        // one shows whether the two read better as one.
+        bool merged = false;
+        if (m_held) {
+            std::vector<Mark> marks = m_held->marks;
+            marks.insert(marks.end(), m_marks.begin(), m_marks.end());
+            std::vector<double> gaps = m_held->gaps;
+            gaps.push_back(m_gapBefore + m_carried);
+            gaps.insert(gaps.end(), m_gaps.begin(), m_gaps.end());
+            Reading joined = search(marks, gaps);
+            if (joined && joined->size() != 1)
+                joined.reset();
+            const double joinedCost = weigh(joined, m_held->pieces);
+            if (joinedCost < m_held->cost + cost + kCharacterCost) {
+                if (m_heard && joined)
+                    m_heard(*joined, m_held->pieces);
+                m_held = Held{std::move(joined), joinedCost, std::move(marks), std::move(gaps),
+                              m_held->pieces + 1};
+                merged = true;
+            } else {
+                release();
+            }
         }
-        m_dot = std::clamp(m_dot, kMinDot, kMaxDot);
+        if (!merged) {
+            if (m_heard && reading)
+                m_heard(*reading, 0);
+            m_held = Held{std::move(reading), cost, m_marks, m_gaps, 1};
+        }
+        m_carried = 0;
     }
+    m_dot = std::clamp(m_dot, kMinDot, kMaxDot);
     m_marks.clear();
     m_gaps.clear();
     m_pendingGap = -1;

@@ -6,9 +6,14 @@
 // learnt (standard or Farnsworth spacing alike), and reads each character as
 // the likeliest sequence of dots and dashes that is a character: where noise
 // split a dash, added a short blip or bent the timing, a small search over
-// the other readings prefers one that makes valid characters.
+// the other readings prefers one that makes valid characters. Given evidence
+// from the sound (see Evidence), a character heard where the sound is weak is
+// read as the character the sound favours, held until the next one shows
+// whether the two were one cut by a lost mark, or dropped as noise.
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,14 +41,26 @@ struct Element final {
 [[nodiscard]] double bestDot(std::span<const Element> elements, double ageing,
                              double* fit = nullptr);
 
+// What the sound itself says about a reading of the character that just
+// ended, taken together with the `back` characters before it (one pattern, or
+// several with letter gaps between them): its cost, a negative log-likelihood
+// against silence, or NaN when the sound is clear enough for the marks and
+// gaps to be read as measured.
+using Evidence = std::function<double(std::span<const std::string> patterns, std::size_t back)>;
+
+// A reading of the character that just ended with the `back` before it, as
+// finally taken where the sound is weak.
+using Heard = std::function<void(std::span<const std::string> patterns, std::size_t back)>;
+
 class CharacterReader final {
 public:
     // Starts with a dot of this many seconds (from the first look at the signal).
     explicit CharacterReader(double dotSeconds);
 
     // A mark of this many seconds; `strength` is its peak level between the
-    // noise level (0) and the tracked mark level (1).
-    void mark(double seconds, double strength);
+    // noise level (0) and the tracked mark level (1); `clear` when it stands
+    // far enough above the noise for its length to tell the speed.
+    void mark(double seconds, double strength, bool clear = true);
 
     // The space after the last mark has lasted this long so far; a character
     // or word is written as soon as the space makes it certain.
@@ -64,13 +81,46 @@ public:
     // The space that ends a word, in seconds, as currently learnt.
     [[nodiscard]] double wordGapThreshold() const noexcept;
 
+    // Whether marks of a character not yet written have been heard.
+    [[nodiscard]] bool inCharacter() const noexcept { return !m_marks.empty(); }
+
+    // Where the sound is weak, each character is read as the reading the
+    // evidence and the rarity of the character favour most: the one from the
+    // marks and gaps as measured, or any single character.
+    // `heard` learns each reading so taken.
+    void setEvidence(Evidence evidence, Heard heard = {})
+    {
+        m_evidence = std::move(evidence);
+        m_heard = std::move(heard);
+    }
+
 private:
     struct Mark final {
         double seconds;
         double strength;
     };
 
+    // A character read and not yet written, with what it was read from.
+    // The patterns a character was read as (none: noise alone), or nothing
+    // when no reading is a character.
+    using Reading = std::optional<std::vector<std::string>>;
+
+    struct Held final {
+        Reading reading;
+        double cost;
+        std::vector<Mark> marks;
+        std::vector<double> gaps;
+        std::size_t pieces; // characters as first heard
+    };
+
     void endCharacter();
+    [[nodiscard]] Reading search(const std::vector<Mark>& marks,
+                                 const std::vector<double>& gaps) const;
+    // Replaces `reading` with what the evidence over the characters heard
+    // from `back` before the last favours; its cost, or NaN.
+    double weigh(Reading& reading, std::size_t back) const;
+    void write(const Reading& reading);
+    void release(); // writes the held character
     void learnLongGap(double seconds);
 
     double m_dot;
@@ -82,6 +132,13 @@ private:
     std::size_t m_longGapNext = 0;
     bool m_wordWritten = true; // no word space before the first character
     std::u16string m_text;
+    Evidence m_evidence;
+    Heard m_heard;
+    std::optional<Held> m_held;
+    bool m_clear = true;    // the last mark
+    double m_gapBefore = 0; // the space before the character being heard
+    bool m_weak = false;    // the last character was read where the sound is weak
+    double m_carried = 0;   // space and noise since the last character, before that space
 };
 
 } // namespace tinkvell::decoder

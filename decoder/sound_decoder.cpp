@@ -1,11 +1,15 @@
 #include "decoder/sound_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "decoder/character_reader.h"
 #include "decoder/spectrum.h"
@@ -18,11 +22,17 @@ using Complex = std::complex<double>;
 
 constexpr double kDefaultDot = 1.2 / 20;
 constexpr double kMaxDot = 1.2 / kMinWpm;
-constexpr double kBasebandRate = 1000;  // about; the decimation is a whole number
-constexpr double kFirstLookSeconds = 3; // sound measured before the first character is read
+constexpr double kBasebandRate = 1000;    // about; the decimation is a whole number
+constexpr double kFirstLookSeconds = 3;   // sound measured before the first character is read
+constexpr double kLongestLookSeconds = 9; // and at most, where it is weak
+constexpr double kHeardLook = 3.8; // marks over the noise's spread that noise alone does not reach
+constexpr double kClearLook = 6;   // marks over the noise's spread that need no longer look
 constexpr double kToneSearchSeconds = 1;
+constexpr std::size_t kFewestMarks = 6;  // a first look with fewer tells no speed
 constexpr double kToneGiveUpSeconds = 6; // without a tone, older sound is dropped
 constexpr double kToneClearness = 6;     // a tone's peak over the median of the band
+constexpr double kToneOverQuiet = 10;    // a block's power at the tone where the tone has begun
+constexpr double kToneReachBins = 3;     // how far from the first peak the fine search looks
 constexpr double kDebounce = 0.3;        // marks and spaces shorter than this (in dots) are noise
 constexpr double kHysteresis = 0.05;     // of the distance between mark and noise level
 constexpr double kNoiseFollow = 0.002;   // per baseband sample
@@ -31,6 +41,12 @@ constexpr double kFilterChange = 0.15;   // the filter is remade when the dot mo
 constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
 constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
 constexpr double kCoherentOff = 0.7;
+constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
+constexpr double kSoftBelow = 14; // mark level over the noise's spread where the sound is weighed
+constexpr double kNoiseSpreadFollow = 0.0005;
+constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
+constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
+constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
@@ -92,7 +108,8 @@ public:
             lock(options.toneHz);
         const auto longest = static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2;
         m_ring.assign(nextPowerOfTwo(longest), Complex(0, 0));
-        m_envelope.assign(nextPowerOfTwo(static_cast<std::size_t>(1.5 * m_basebandRate)), 0.0);
+        m_envelope.assign(
+            nextPowerOfTwo(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)), 0.0);
     }
 
     void feed(std::span<const float> samples)
@@ -118,10 +135,12 @@ public:
         if (m_tone <= 0)
             searchTone(true);
         if (!m_reader && m_tone > 0)
-            firstLook();
+            firstLook(true);
         if (m_reader) {
-            if (m_state)
+            if (m_state) {
+                m_lastMarkEnd = m_envelopePos;
                 endMark();
+            }
             m_reader->finish();
             m_text += m_reader->takeText();
         }
@@ -198,10 +217,11 @@ private:
         if ((enough || last) && !m_average.empty()) {
             if (const double hz = clearPeak(); hz > 0) {
                 lock(fineTune(hz));
+                m_toneFound = true;
                 std::vector<float> waiting;
                 waiting.swap(m_waiting);
-                for (float x : waiting)
-                    mix(x);
+                for (std::size_t i = toneStart(waiting); i < waiting.size(); ++i)
+                    mix(waiting[i]);
                 m_average.clear();
                 m_searched = 0;
                 return;
@@ -247,23 +267,66 @@ private:
         return (static_cast<double>(peak) + std::clamp(shift, -0.5, 0.5)) * binHz;
     }
 
-    // The frequency near `hz` where all the sound waiting holds the most power:
-    // over seconds of sound this is far finer than one bin.
+    // The frequency near `hz` where the sound waiting holds the most power.
+    // A keyed tone's sidebands lie a few hertz off the carrier, and the first
+    // peak may be one of them; but in any stretch of sound the carrier is the
+    // strongest (keying only takes power away from it), so the power of
+    // short blocks summed finds it within a few bins, with little noise, and
+    // the power of all the sound at once then places it far finer than a bin.
     double fineTune(double hz) const
     {
         const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
+        const std::span<const float> all(m_waiting);
+        auto blockPower = [&](double f) {
+            double sum = 0;
+            for (std::size_t at = 0; at + m_spectrumSize <= all.size(); at += m_spectrumSize / 2)
+                sum += powerAt(all.subspan(at, m_spectrumSize), m_rate, f);
+            return sum;
+        };
+        const double reach = kToneReachBins * binHz;
+        double coarse = hz;
+        double bestPower = -1;
+        for (double f = std::max(kMinToneHz, hz - reach); f <= std::min(kMaxToneHz, hz + reach);
+             f += binHz / 8) {
+            const double power = blockPower(f);
+            if (power > bestPower) {
+                bestPower = power;
+                coarse = f;
+            }
+        }
         const double seconds = static_cast<double>(m_waiting.size()) / m_rate;
         const double step = std::max(0.05, 0.25 / seconds);
-        double best = hz;
-        double bestPower = -1;
-        for (double f = hz - binHz; f <= hz + binHz; f += step) {
-            const double power = powerAt(m_waiting, m_rate, f);
+        double best = coarse;
+        bestPower = -1;
+        for (double f = coarse - binHz / 2; f <= coarse + binHz / 2; f += step) {
+            const double power = powerAt(all, m_rate, f);
             if (power > bestPower) {
                 bestPower = power;
                 best = f;
             }
         }
         return best;
+    }
+
+    // Where the tone begins in `waiting`: the first level and speed are
+    // measured on what follows, and noise before a tone that starts late
+    // would only mislead them. A block before the first block whose power
+    // at the tone stands far above the middle block's.
+    [[nodiscard]] std::size_t toneStart(const std::vector<float>& waiting) const
+    {
+        const std::size_t half = m_spectrumSize / 2;
+        std::vector<double> powers;
+        for (std::size_t at = 0; at + m_spectrumSize <= waiting.size(); at += half)
+            powers.push_back(powerAt(std::span<const float>(waiting).subspan(at, m_spectrumSize),
+                                     m_rate, m_tone));
+        if (powers.size() < 4)
+            return 0;
+        const double quiet = percentile(powers, 0.5);
+        for (std::size_t b = 0; b < powers.size(); ++b) {
+            if (powers[b] > kToneOverQuiet * quiet)
+                return b > 1 ? (b - 2) * half : 0;
+        }
+        return 0;
     }
 
     void lock(double hz)
@@ -289,8 +352,10 @@ private:
             return;
         }
         m_firstLook.push_back(z);
-        if (static_cast<double>(m_firstLook.size()) >= kFirstLookSeconds * m_basebandRate)
-            firstLook();
+        const auto seconds = static_cast<double>(m_firstLook.size()) / m_basebandRate;
+        if (seconds >= kFirstLookSeconds &&
+            m_firstLook.size() % static_cast<std::size_t>(kFirstLookSeconds * m_basebandRate) == 0)
+            firstLook(seconds >= kLongestLookSeconds);
     }
 
     // The envelope of the first seconds with filters of a few lengths until
@@ -301,6 +366,8 @@ private:
         double dot = 0;
         double fit = std::numeric_limits<double>::infinity(); // per element; lower is better
         std::vector<double> spaces;                           // seconds
+        std::size_t marks = 0;
+        double clarity = 0; // the marks' level over the noise's spread
     };
     Look lookWith(double dot) const
     {
@@ -333,34 +400,69 @@ private:
         double score = 0;
         look.dot = bestDot(elements, 1.0, &score);
         look.fit = score;
+        look.marks = runs.marks.size();
+        std::vector<double> below;
+        std::vector<double> above;
+        for (double e : envelope)
+            (e > middle ? above : below).push_back(e);
+        const double quiet = percentile(below, 0.5);
+        const double spread = quiet - percentile(below, 0.16);
+        look.clarity = spread > 0 ? (percentile(above, 0.5) - quiet) / spread
+                                  : std::numeric_limits<double>::infinity();
         return look;
     }
 
     // The envelope of the first seconds with filters of a few lengths, each
     // refined until the dot length settles; the one that fits best sets the
     // speed and the levels to start with.
-    void firstLook()
+    // Unless `last`, the look waits for more sound when the best of it stands
+    // only a little above the noise: a few seconds of slow or weak code can
+    // fit a wrong speed as well as the right one.
+    void firstLook(bool last)
     {
         std::vector<Look> looks;
-        double bestFit = std::numeric_limits<double>::infinity();
-        for (double start : {0.02, 0.05, 0.12}) {
+        for (double start : {0.02, 0.03, 0.045, 0.07, 0.1, 0.15}) {
             Look look = lookWith(start);
-            for (int round = 0; round < 3 && look.dot > 0; ++round)
-                look = lookWith(look.dot);
-            if (look.dot > 0) {
-                bestFit = std::min(bestFit, look.fit);
-                looks.push_back(std::move(look));
+            bool settled = false;
+            for (int round = 0; round < 6 && look.dot > 0 && !settled; ++round) {
+                Look next = lookWith(look.dot);
+                settled = std::abs(next.dot - look.dot) < 0.05 * look.dot;
+                look = std::move(next);
             }
+            if (look.dot > 0)
+                looks.push_back(std::move(look));
         }
+        // A filter so long that it merged nearly everything fits the few marks
+        // left perfectly and says nothing: where some looks saw enough marks,
+        // only those count.
+        const bool enough = std::any_of(looks.begin(), looks.end(), [](const Look& look) {
+            return look.marks >= kFewestMarks;
+        });
+        std::erase_if(looks,
+                      [enough](const Look& look) { return enough && look.marks < kFewestMarks; });
+        // Noise alone through a filter far too short makes runs of all
+        // lengths that fit some fast speed too, and a filter far too long
+        // smears weak marks into a few that fit a slow one: where some look
+        // stands clearly above the noise, only such looks count.
+        const bool anyHeard = std::any_of(looks.begin(), looks.end(), [](const Look& look) {
+            return look.clarity >= kHeardLook;
+        });
+        std::erase_if(
+            looks, [anyHeard](const Look& look) { return anyHeard && look.clarity < kHeardLook; });
+        double bestFit = std::numeric_limits<double>::infinity();
+        for (const Look& look : looks)
+            bestFit = std::min(bestFit, look.fit);
         // A filter far too long merges whole characters into marks that can
         // fit a slow speed about as well; of the looks that fit nearly as
         // well as the best, the fastest is the truth.
         Look best;
         for (Look& look : looks) {
-            const bool nearlyBest = look.fit <= std::max(1.5 * bestFit, bestFit + 0.03);
+            const bool nearlyBest = look.fit <= std::max(1.6 * bestFit, bestFit + 0.04);
             if (nearlyBest && (best.dot == 0 || look.dot < best.dot))
                 best = std::move(look);
         }
+        if (!last && best.clarity < kClearLook)
+            return;
         const bool found = best.dot > 0;
         const double dot = found ? best.dot : kDefaultDot;
         double low = 0;
@@ -368,6 +470,11 @@ private:
         if (found)
             settleLevels(dot, low, high);
         m_reader = std::make_unique<CharacterReader>(dot);
+        m_reader->setEvidence([this](std::span<const std::string> patterns,
+                                     std::size_t back) { return evidence(patterns, back); },
+                              [this](std::span<const std::string> patterns, std::size_t back) {
+                                  heard(patterns, back);
+                              });
         for (double space : best.spaces) {
             if (space >= 2 * dot)
                 m_reader->spaceEnded(space);
@@ -399,29 +506,65 @@ private:
             magnitude[i] = std::abs(filtered[i]);
         }
         const double middle = (percentile(magnitude, 0.25) + percentile(magnitude, 0.98)) / 2;
+        // The tone found may lie a little off: its turn from one half dot to
+        // the next inside marks tells how far, so that the carrier is
+        // followed from the start.
+        const std::size_t lag = std::max<std::size_t>(1, length / 2);
+        Complex turn(0, 0);
+        for (std::size_t i = lag; i < filtered.size(); ++i) {
+            if (magnitude[i] > middle && magnitude[i - lag] > middle)
+                turn += filtered[i] * std::conj(filtered[i - lag]);
+        }
+        double angle = std::abs(turn) > 0 ? std::clamp(std::arg(turn) / static_cast<double>(lag),
+                                                       -kMaxDriftAngle, kMaxDriftAngle)
+                                          : 0.0;
+        if (m_toneFound && angle != 0) {
+            // A tone found in the sound is moved there at once, so that the
+            // dot-long filter passes it whole; the look is heard again as if
+            // mixed down at the new tone all along.
+            for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
+                const Complex back = std::polar(1.0, -angle * static_cast<double>(i));
+                m_firstLook[i] *= back;
+                filtered[i] *= back;
+            }
+            m_phasor *= std::polar(1.0, -angle * static_cast<double>(m_firstLook.size()));
+            m_tone += angle * m_basebandRate / (2 * std::numbers::pi);
+            const double step = -2 * std::numbers::pi * m_tone / m_rate;
+            m_step = Complex(std::cos(step), std::sin(step));
+            angle = 0;
+        }
         Complex carrier(0, 0);
         double markMagnitude = 0;
         double count = 0;
         for (std::size_t i = 0; i < filtered.size(); ++i) {
             if (magnitude[i] > middle) {
-                carrier += filtered[i];
+                carrier += filtered[i] * std::polar(1.0, -angle * static_cast<double>(i));
                 markMagnitude += magnitude[i];
                 ++count;
             }
         }
         if (count == 0 || markMagnitude <= 0)
             return;
+        // The carrier as at the first sample, from where the look is heard again.
         m_carrier = carrier / count;
         m_markMagnitude = markMagnitude / count;
         m_coherent = std::abs(m_carrier) / m_markMagnitude > kCoherentOn;
+        m_driftAngle = angle;
+        m_drift = std::polar(1.0, angle);
         std::vector<double> below;
         std::vector<double> above;
+        const double carrierSize = std::abs(m_carrier);
         for (std::size_t i = 0; i < filtered.size(); ++i) {
-            const double e = m_coherent ? inPhase(filtered[i]) : magnitude[i];
+            const Complex unit =
+                m_carrier / carrierSize * std::polar(1.0, angle * static_cast<double>(i));
+            const double e = m_coherent ? (filtered[i] * std::conj(unit)).real() : magnitude[i];
             (magnitude[i] > middle ? above : below).push_back(e);
         }
         low = percentile(below, 0.5);
         high = percentile(above, 0.5);
+        // The lower half of the spread only: the edges of marks lie above.
+        const double spread = low - percentile(below, 0.16);
+        m_noiseVariance = spread * spread;
     }
 
     void setFilter(double dot)
@@ -487,10 +630,15 @@ private:
             m_run += m_tentative + 1;
             m_tentative = 0;
         } else if (++m_tentative >= minimum) {
-            if (m_state)
+            const std::size_t edge = m_envelopePos - static_cast<std::size_t>(m_tentative);
+            if (m_state) {
+                m_lastMarkEnd = edge;
                 endMark();
-            else
+            } else {
                 m_reader->spaceEnded(m_run / m_basebandRate);
+                if (!m_reader->inCharacter())
+                    m_characterStarts[m_characters++ % kStartsKept] = edge;
+            }
             m_state = raw;
             m_run = m_tentative;
             m_tentative = 0;
@@ -500,12 +648,121 @@ private:
             // space began until half a filter before it ends: follow the noise
             // level half a filter late.
             if (m_run >= static_cast<double>(m_length)) {
-                m_noiseLevel += kNoiseFollow * (envelopeAgo(m_length / 2) - m_noiseLevel);
+                const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
+                m_noiseLevel += kNoiseFollow * noise;
+                // The spread only well inside the space, clear of a mark's
+                // falling edge that the hysteresis lets the space begin in,
+                // and from below the level alone: marks too weak for the
+                // threshold only ever lift the envelope.
+                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0)
+                    m_noiseVariance += kNoiseSpreadFollow * (noise * noise - m_noiseVariance);
             }
             m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
         }
         if (std::abs(dot - m_filterDot) > kFilterChange * m_filterDot)
             setFilter(dot);
+    }
+
+    // The cost of reading the character that just ended as `patterns`, from
+    // the envelope itself: each dot-long slot of the reading's keying is the
+    // filter's output at the slot's middle, a mark slot's evidence is how far
+    // it lies above the threshold (in the log-likelihood of a mark against a
+    // space in Gaussian noise), and the reading is laid on the sound at the
+    // best of a few starts and dot lengths near those measured. NaN when the
+    // sound is clear, or the character is too long to lie in the envelope kept.
+    [[nodiscard]] double evidence(std::span<const std::string> patterns, std::size_t back) const
+    {
+        return fit(patterns, back, nullptr);
+    }
+
+    // A character was read where the sound is weak: the mark level follows
+    // the mean of its mark slots, weak marks the threshold missed included,
+    // so that it sinks with a fading tone.
+    void heard(std::span<const std::string> patterns, std::size_t back)
+    {
+        double level = 0;
+        if (!std::isnan(fit(patterns, back, &level)) && level > m_noiseLevel)
+            m_markLevel += kMarkFollow * (level - m_markLevel);
+    }
+
+    // The evidence, and through `level` the mean of the mark slots where the
+    // reading lies best.
+    double fit(std::span<const std::string> patterns, std::size_t back, double* level) const
+    {
+        if (back >= std::min(m_characters, kStartsKept))
+            return std::numeric_limits<double>::quiet_NaN();
+        const std::size_t characterStart =
+            m_characterStarts[(m_characters - 1 - back) % kStartsKept];
+        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        const double span = m_markLevel - m_noiseLevel;
+        if (!weak())
+            return kNaN;
+        const double dot = m_reader->dotSeconds() * m_basebandRate;
+        const std::size_t size = m_envelope.size();
+        const auto kept = static_cast<double>(m_envelopePos - characterStart);
+        if (characterStart >= m_envelopePos || kept + 2 * dot >= static_cast<double>(size) ||
+            characterStart + size <= m_envelopePos + static_cast<std::size_t>(2 * dot))
+            return kNaN;
+        // The keying in dot-long slots: the first and the length of each mark.
+        std::vector<std::pair<int, int>> slots;
+        int units = 0;
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
+            if (p > 0)
+                units += 3;
+            for (std::size_t i = 0; i < patterns[p].size(); ++i) {
+                if (i > 0)
+                    ++units;
+                const int length = patterns[p][i] == '-' ? 3 : 1;
+                slots.emplace_back(units, length);
+                units += length;
+            }
+        }
+        const double start = static_cast<double>(characterStart);
+        const double end = static_cast<double>(m_lastMarkEnd);
+        const double now = static_cast<double>(m_envelopePos);
+        const double middle = m_noiseLevel + span / 2;
+        const double scale = span / m_noiseVariance;
+        double best = -std::numeric_limits<double>::infinity();
+        double bestSum = 0;
+        int marked = 0;
+        for (const auto& slot : slots)
+            marked += slot.second;
+        for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
+            const double unit = dot * stretch;
+            const double length = units * unit;
+            for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
+                const double first = start + shift * unit;
+                if (first + length > end + 1.5 * unit || first + length > now)
+                    continue;
+                double sum = 0;
+                for (const auto& [slot, count] : slots) {
+                    for (int k = 0; k < count; ++k) {
+                        const auto at =
+                            static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
+                        sum += m_envelope[at & (size - 1)] - middle;
+                    }
+                }
+                const double bend = (stretch - 1) / kStretchSpread;
+                const double slip = shift / kShiftSpread;
+                const double score = sum * scale - (bend * bend + slip * slip) / 2;
+                if (score > best) {
+                    best = score;
+                    bestSum = sum;
+                }
+            }
+        }
+        if (level != nullptr && marked > 0)
+            *level = middle + bestSum / marked;
+        return std::isfinite(best) ? -best : std::numeric_limits<double>::infinity();
+    }
+
+    // Whether the mark level stands so little above the noise's spread that
+    // characters are weighed on the envelope itself.
+    [[nodiscard]] bool weak() const noexcept
+    {
+        const double span = m_markLevel - m_noiseLevel;
+        return m_noiseVariance > 0 && span > 0 &&
+               span * span <= kSoftBelow * kSoftBelow * m_noiseVariance;
     }
 
     // The part of the filtered signal in phase with the tracked carrier.
@@ -547,7 +804,9 @@ private:
         const double seconds = m_run / m_basebandRate;
         const double level = markLevel();
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
-        m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0));
+        const bool clear =
+            m_noiseVariance <= 0 || level - m_noiseLevel > kClearMark * std::sqrt(m_noiseVariance);
+        m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
         // A mark far stronger than the level (the tone back from a fade)
         // moves it at once.
         if (seconds >= 0.5 * dot)
@@ -564,6 +823,7 @@ private:
 
     // Finding the tone.
     double m_tone = 0;
+    bool m_toneFound = false;     // found in the sound, not given
     std::vector<float> m_waiting; // sound before the tone is known
     std::vector<double> m_average;
     std::size_t m_searched = 0; // samples of m_waiting in m_average
@@ -594,6 +854,11 @@ private:
     std::size_t m_outOfPhase = 0;
     std::vector<double> m_envelope; // the detector's input, a ring
     std::size_t m_envelopePos = 0;
+    double m_noiseVariance = 0; // of the envelope in spaces
+    static constexpr std::size_t kStartsKept = 16;
+    std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
+    std::size_t m_characters = 0;
+    std::size_t m_lastMarkEnd = 0; // where the last mark fell
 
     std::unique_ptr<CharacterReader> m_reader;
     std::u16string m_text;

@@ -9,7 +9,10 @@
 // that tone (I/Q) and low-passes it with a filter one dot long, so that its
 // bandwidth follows the speed; a mark is where that envelope stands above a
 // threshold halfway between the tracked mark and noise levels (with
-// hysteresis). The marks and spaces go to a CharacterReader.
+// hysteresis). The marks and spaces go to a CharacterReader. Where the tone
+// stands only a little above the noise, each character is read again on the
+// envelope itself: every character is laid on it dot by dot, and the likeliest
+// wins (a character may then be written one character late).
 //
 // Not thread-safe: one thread feeds it and asks it.
 

@@ -1,7 +1,10 @@
 // Marks and spaces to text: timing standard and Farnsworth, word spaces, the
 // codec's characters and error marker, repairs of noise, and the speed.
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +133,55 @@ TEST(CharacterReader, RepairsWhatNoiseDidToACharacter)
     }
     reader.finish();
     EXPECT_EQ(reader.takeText(), u"km 0 ");
+}
+
+// Where the sound is weak the evidence decides: two pieces cut apart by a
+// lost mark join when the sound says they are one character, a piece the
+// sound calls noise is dropped, and its time counts as space.
+TEST(CharacterReader, WeighsWeakCharactersOnTheEvidence)
+{
+    CharacterReader reader(0.06);
+    std::vector<std::pair<std::string, std::size_t>> asked;
+    int piece = 0; // the evidence the sound holds for each piece heard
+    reader.setEvidence([&](std::span<const std::string> patterns, std::size_t back) {
+        std::string key;
+        for (const std::string& pattern : patterns)
+            key += (key.empty() ? "" : " ") + pattern;
+        asked.emplace_back(key, back);
+        if (key.empty())
+            return 0.0; // noise alone
+        if (piece == 0 && key == "..." && back == 0)
+            return -20.0;
+        if (piece == 1 && key == "-" && back == 0)
+            return -15.0;
+        if (piece == 1 && key == "...-" && back == 1)
+            return -50.0; // v over both pieces
+        if (piece == 2 && key == "." && back == 0)
+            return -1.0; // hardly above noise
+        return 10.0;
+    });
+    auto space = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.002)
+            reader.spaceSoFar(t);
+        reader.spaceEnded(seconds);
+    };
+    for (int i = 0; i < 3; ++i) {
+        reader.mark(0.06, 1);
+        space(i < 2 ? 0.06 : 0.18); // the gap of a lost fourth mark
+    }
+    EXPECT_EQ(reader.takeText(), u"") << "the first piece is held";
+    piece = 1;
+    reader.mark(0.18, 1);
+    space(0.2);
+    piece = 2;
+    reader.mark(0.03, 0.5); // noise in the word gap
+    for (double t = 0; t < 0.3; t += 0.002)
+        reader.spaceSoFar(t);
+    EXPECT_EQ(reader.takeText(), u"v ") << "one word space: the noise split no gap";
+    reader.finish();
+    EXPECT_EQ(reader.takeText(), u"");
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(std::string("...-"), 1UL)),
+              asked.end());
 }
 
 TEST(CharacterReader, FollowsASpeedChange)

@@ -73,6 +73,12 @@ TEST(SoundDecoder, ReadsGeneratedSound)
         {"20 WPM at -6 dB", 20, 20, 650, 8000, -6, 0, 0, 150, 0.03},
         {"hand-sent 10 % at +10 dB", 20, 20, 800, 8000, 10, 0.1, 0, 150, 0.03},
         {"fading 50 % at +6 dB", 20, 20, 700, 8000, 6, 0, 0.5, 150, 0.02},
+        // The keying sidebands 8 Hz either side of the carrier are no tone.
+        {"20 WPM at +10 dB, carrier not sideband", 20, 20, 700, 8000, 10, 0, 0, 150, 0.01},
+        // Far under the noise: the first seconds may be misread while the
+        // speed and the levels settle.
+        {"20 WPM at -10 dB", 20, 20, 650, 8000, -10, 0, 0, 300, 0.2},
+        {"fading 80 % every 10 s at 0 dB", 20, 20, 700, 8000, 0, 0, 0.8, 200, 0.4},
     };
     for (const Case& c : cases) {
         test::SignalRecipe recipe;
