@@ -14,10 +14,15 @@ namespace {
 
 using End = ui::SoundPlayer::End;
 
-// The stream's buffer, the sink's latency included (the server sets the
-// sink's latency from it). The server asks for samples whenever a few
-// milliseconds of it have been played.
-constexpr int kClipBufferMilliseconds = 30;
+// The samples queued at the server for the stream. Since a stop writes its
+// fade over them, their length no longer delays a stop: it only keeps the
+// sound going while this process waits for the processor on a loaded machine.
+constexpr int kClipBufferMilliseconds = 100;
+
+// The server asks for samples as soon as this much of the queue has been
+// played, and sets the sink's own latency (the part a stop cannot take back,
+// where the sink cannot rewind) to it.
+constexpr int kClipRequestMilliseconds = 10;
 
 // The fade of a stopped clip: short enough to feel at once, long enough not to click.
 constexpr double kFadeSeconds = 0.010;
@@ -267,10 +272,10 @@ QString PulseClipStream::open()
     buffer.maxlength = kDefault;
     buffer.tlength = static_cast<std::uint32_t>(m_rate * 2 * kClipBufferMilliseconds / 1000);
     buffer.prebuf = kDefault;
-    buffer.minreq = kDefault;
+    buffer.minreq = static_cast<std::uint32_t>(m_rate * 2 * kClipRequestMilliseconds / 1000);
     buffer.fragsize = kDefault;
     const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_EARLY_REQUESTS);
     if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
         return QStringLiteral("cannot start a stream: %1")
             .arg(QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
