@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <pulse/pulseaudio.h>
 #include <type_traits>
 
 #include <QCoreApplication>
+
+#include <pulse/pulseaudio.h>
 
 namespace tinkvell::sound_output {
 
