@@ -7,8 +7,8 @@
 // module and connects to the server; Play/again is every later press. The
 // Morse box holds a five-minute text at 20 WPM. Each iteration's time is the
 // wall-clock time from the click to the first samples (manual time); the
-// stop that follows is not counted. Most of the time is the sink's first
-// pull, which Qt's PulseAudio sink makes on its 20 ms timer.
+// stop that follows is not counted. The samples are handed over when the
+// server first asks the clip's stream for them.
 //
 // Busy/gap: a clip of about six seconds is played while the GUI thread is
 // blocked for 0.3 s and for 1 s; the figure is the silence the sink got in
@@ -22,7 +22,7 @@
 // 10 ms fade). Measured in the clip's own samples: where the faded sound
 // ends in the sink's samples, less the clip position the player reports as
 // heard at the moment of the stop. That heard position is the server's read
-// position less the latency the server reports for its sink (Qt's processed
+// position less the latency the server reports for its sink (the stream's
 // time), so the server's own part (its sink latency) is inside the figure.
 //
 // Sidetone/keyDown: from setKeyDown(true) to the tone starting at the sink

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -108,6 +110,9 @@ struct Comparison final {
     std::vector<std::size_t> gaps;
     QString failure;
     std::size_t end = 0; // in the sink, just after the clip's last sample
+    // On a failure: the first sample that differs, in the clip and in the sink.
+    std::size_t changed = 0;
+    std::size_t changedInSink = 0;
 };
 
 std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from);
@@ -127,6 +132,8 @@ Comparison compareWithSink(const std::vector<std::int16_t>& rendered,
             result.gaps.push_back(gap);
         }
         if (at >= sink.size() || sink[at] != rendered[n]) {
+            result.changed = n;
+            result.changedInSink = at;
             result.failure = u"sample "_s + QString::number(n) + u" of "_s +
                              QString::number(rendered.size()) + u": sink "_s +
                              (at < sink.size() ? QString::number(sink[at]) : u"(ended)"_s) +
@@ -147,6 +154,33 @@ std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t fro
         }
     }
     return samples.size();
+}
+
+// The raised-cosine fade of a stopped clip, as long as the player makes it.
+constexpr std::size_t kFadeSamples = 480;
+
+// The clip's sample at which the sink's sound, from `changed` (the clip's
+// first sample to differ, at `changedInSink` in the sink) up to `end` in the
+// sink, is the clip under the fade, sample for sample; none when it is not.
+std::optional<std::size_t> fadeStart(const std::vector<std::int16_t>& rendered,
+                                     const std::vector<std::int16_t>& sink, std::size_t changed,
+                                     std::size_t changedInSink, std::size_t end)
+{
+    for (std::size_t from = changed + 1; from-- > changed - std::min(changed, kFadeSamples);) {
+        bool fits = end > changedInSink;
+        for (std::size_t at = changedInSink; fits && at < end; ++at) {
+            const std::size_t n = changed + (at - changedInSink);
+            const double x = static_cast<double>(n - from) / kFadeSamples;
+            const auto faded = n - from >= kFadeSamples || n >= rendered.size()
+                                   ? 0
+                                   : std::lround(rendered[n] * (0.5 + 0.5 * std::cos(M_PI * x)));
+            fits = sink[at] == faded;
+        }
+        if (fits) {
+            return from;
+        }
+    }
+    return std::nullopt;
 }
 
 std::size_t lastSound(const std::vector<std::int16_t>& samples)
@@ -244,7 +278,7 @@ private slots:
     void busyWindowDoesNotTearTheSound_data();
     void busyWindowDoesNotTearTheSound();
     void minimisingKeepsPlaying();
-    void brokenOffPlayWarns();
+    void serverAwayWarnsAndBackPlays();
 
 private:
     void setUpTestCase() override;
@@ -914,6 +948,7 @@ void Form2SoundTest::stopFadesOutAtOnce()
     QVERIFY(c.strip->playing());
     QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
 
+    const std::size_t heardAtStop = SoundStrip::player()->heardSamples();
     if (how == u"button") {
         QTest::mouseClick(c.play, Qt::LeftButton);
     } else if (how == u"edit") {
@@ -955,6 +990,22 @@ void Form2SoundTest::stopFadesOutAtOnce()
                                    sink.begin() + static_cast<std::ptrdiff_t>(end),
                                    [&](std::int16_t s) { return std::abs(s) > 0.5 * amplitude; });
     QVERIFY(loud != sink.begin() + static_cast<std::ptrdiff_t>(end));
+    // Every sample up to the fade is the clip's, and from there on the clip's
+    // under the fade, in place (no sample skipped, none played twice), from
+    // after the sample heard at the stop; at most 2 ms of the fade were lost
+    // to the server reading on (a step in the gain, heard as a click).
+    const std::vector<std::int16_t> rendered =
+        tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
+    const Comparison compared = compareWithSink(rendered, sink, start);
+    QVERIFY(!compared.failure.isEmpty());
+    const std::optional<std::size_t> from =
+        fadeStart(rendered, sink, compared.changed, compared.changedInSink, end);
+    QVERIFY2(from.has_value(),
+             qPrintable(u"not the clip under the fade from "_s + compared.failure));
+    QVERIFY(*from >= heardAtStop);
+    QVERIFY2(compared.changed - *from <= kFadeSamples / 5,
+             qPrintable(u"the first "_s + QString::number(compared.changed - *from) +
+                        u" samples of the fade were lost"_s));
 }
 
 // A long result still going into T1 when 播放 is pressed keeps playing when
@@ -1119,8 +1170,10 @@ void Form2SoundTest::minimisingKeepsPlaying()
 }
 
 // The sound server goes away in the middle of a clip: the window says that
-// playing broke off and is ready to play again.
-void Form2SoundTest::brokenOffPlayWarns()
+// playing broke off and is ready to play again. While the server is away,
+// 播放 says that there is no sound output; once it is back (after longer than
+// any retry of a sound library's own), 播放 plays again, without a restart.
+void Form2SoundTest::serverAwayWarnsAndBackPlays()
 {
     if (!m_breakRun) {
         QSKIP("runs only as form2_sound_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
@@ -1140,16 +1193,41 @@ void Form2SoundTest::brokenOffPlayWarns()
     QVERIFY(c.strip->playing());
     QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
 
-    expectLogged(QRegularExpression(u"playing broke off: .+"_s));
-    PromptResponder responder({QMessageBox::Ok});
     const QString script = qEnvironmentVariable("TINKVELL_PULSE_SERVER_SCRIPT");
-    QCOMPARE(QProcess::execute(script, {u"stop"_s, m_serverDir}), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!responder.shown().isEmpty(), 10000);
-    QCOMPARE(responder.texts(), QStringList{u"播放中断了：声音输出设备或声音服务出了问题。"_s});
-    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    {
+        expectLogged(QRegularExpression(u"playing broke off: .+"_s));
+        PromptResponder responder({QMessageBox::Ok});
+        QCOMPARE(QProcess::execute(script, {u"stop"_s, m_serverDir}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!responder.shown().isEmpty(), 10000);
+        QCOMPARE(responder.texts(), QStringList{u"播放中断了：声音输出设备或声音服务出了问题。"_s});
+        QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+        QVERIFY(!c.strip->playing());
+        QCOMPARE(c.play->text(), u"播放"_s);
+        QVERIFY(c.T1->extraSelections().isEmpty());
+    }
+
+    QTest::qWait(6000);
+    {
+        expectLogged(QRegularExpression(u"the translation window cannot play: .+"_s));
+        PromptResponder away({QMessageBox::Ok});
+        QTest::mouseClick(c.play, Qt::LeftButton);
+        QCOMPARE(away.texts(), QStringList{kNoOutput});
+        QVERIFY(!c.strip->playing());
+    }
+
+    QCOMPARE(QProcess::execute(script, {u"start"_s, m_serverDir}), 0);
+    PromptResponder back({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QVERIFY(back.shown().isEmpty());
+    QVERIFY(c.strip->playing());
+    QCOMPARE(c.play->text(), u"停止"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
+    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(tinkvell::test::burstsOf(sinkSamples(sinkFile), 0, 480).size() >= 1,
+                             5000);
+    QTest::mouseClick(c.play, Qt::LeftButton);
     QVERIFY(!c.strip->playing());
-    QCOMPARE(c.play->text(), u"播放"_s);
-    QVERIFY(c.T1->extraSelections().isEmpty());
+    QVERIFY(back.shown().isEmpty());
 }
 
 QTEST_MAIN(Form2SoundTest)

@@ -1,9 +1,10 @@
 #pragma once
 
 // The interface of the sound output module: the one part of the program that
-// links Qt Multimedia. It is a Qt plugin that the program loads only when
-// sound is first played (see sound_output_loader.h), so that starting the
-// program never pays for the sound system.
+// links Qt Multimedia and the PulseAudio client library. It is a Qt plugin
+// that the program loads only when sound is first played (see
+// sound_output_loader.h), so that starting the program never pays for the
+// sound system.
 //
 // Plain C++ interfaces, without signals, so that nothing of the module's
 // meta-objects is needed on the program's side.
@@ -37,7 +38,7 @@ public:
     [[nodiscard]] virtual QString start(Render render, std::size_t totalSamples,
                                         int sampleRate) = 0;
 
-    // Fades out within a few milliseconds of the sound already queued and
+    // Fades out within a few milliseconds of the sample being heard and
     // then stops; nothing when nothing plays.
     virtual void stop() = 0;
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -18,7 +17,6 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QPointer>
@@ -26,6 +24,7 @@
 #include <QTimer>
 
 #include "ui/sound_output/plugin/audio_thread.h"
+#include "ui/sound_output/plugin/pulse_clip_stream.h"
 
 namespace tinkvell::sound_output {
 
@@ -34,33 +33,8 @@ namespace {
 using ui::SoundPlayer;
 using End = SoundPlayer::End;
 
-// The sink's buffer for clips, the sound server's own latency included. Its
-// length is also how long a stopped clip goes on before its fade, since what
-// is queued cannot be taken back. The audio thread renders the samples when
-// the sink has room for them, every few milliseconds: Qt's own pulling (a
-// 20 ms period on a 20 ms timer in Qt 6.4's PulseAudio sink) never starts a
-// stream whose buffer the server made shorter than two periods. With the
-// audio thread to itself, 30 ms kept every sample in order on a heavily
-// loaded two-core machine as well as 40 ms did, and a stop is heard 10 ms
-// sooner.
-constexpr int kClipBufferMilliseconds = 30;
-
-// The fade of a stopped clip: short enough to feel at once, long enough not to click.
-constexpr double kFadeSeconds = 0.010;
-
-// How often the audio thread fills the sinks and looks how far the sound has been heard.
-constexpr int kFeedMilliseconds = 2;
-
-// The sink's processed time is the server's read position less a latency
-// it estimates, and runs up to tens of milliseconds ahead of what has been
-// heard; stopping the sink drops what the server still holds. So the clip
-// is followed by silence and the sink is stopped only this long after the
-// processed time has passed the clip's (or the fade's) end.
-constexpr int kEndMarginMilliseconds = 250;
-
-// How long a sink may make no progress before the sound is taken to have
-// broken off (a sound server suspended, stalled or gone).
-constexpr qint64 kStallMilliseconds = 3000;
+// How often the audio thread looks how far each clip has been heard.
+constexpr int kWatchMilliseconds = 2;
 
 // The sidetone: its own stream with a small buffer, written every couple of
 // milliseconds by the audio thread, the tone gated by a raised-cosine ramp.
@@ -73,8 +47,6 @@ constexpr double kSidetoneRampSeconds = 0.005;
 // (the sound server converts).
 constexpr int kMicrophoneRate = 48000;
 constexpr int kMicrophoneBufferMilliseconds = 40;
-
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 QAudioFormat monoFormat(int rate)
 {
@@ -92,163 +64,6 @@ QString sinkFailure(const QAudioSink& sink)
         .arg(static_cast<int>(sink.state()));
 }
 
-// The clip as an endless stream: the rendered samples, then silence. It
-// never runs dry, so the sink never goes idle while the last samples are
-// still queued; the player stops the sink once they have been heard.
-class ClipSource final {
-public:
-    ClipSource(SoundPlayer::Render render, std::size_t totalSamples)
-        : m_render(std::move(render)), m_total(totalSamples)
-    {
-    }
-
-    // Fades out from the next sample handed over.
-    void fadeOut(std::size_t fadeSamples)
-    {
-        if (m_fadeStart != kNone) {
-            return;
-        }
-        m_fadeStart = m_next;
-        m_fadeEnd = std::min(m_total, m_next + fadeSamples);
-    }
-
-    [[nodiscard]] bool fading() const noexcept { return m_fadeStart != kNone; }
-
-    // The last sample that will ever sound, plus one.
-    [[nodiscard]] std::size_t end() const noexcept
-    {
-        return m_fadeEnd != kNone ? std::max(m_fadeEnd, m_fadeStart) : m_total;
-    }
-
-    [[nodiscard]] std::size_t handed() const noexcept { return m_next; }
-
-    // The next samples of the stream.
-    void fill(std::span<std::int16_t> out)
-    {
-        std::fill(out.begin(), out.end(), std::int16_t{0});
-        const std::size_t stop = end();
-        if (m_next < stop && m_render) {
-            m_render(m_next, out);
-        }
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            const std::size_t n = m_next + i;
-            if (n >= stop) {
-                out[i] = 0;
-            } else if (m_fadeStart != kNone && n >= m_fadeStart) {
-                const double x = static_cast<double>(n - m_fadeStart) /
-                                 static_cast<double>(m_fadeEnd - m_fadeStart);
-                const double gain = 0.5 + 0.5 * std::cos(std::numbers::pi * x);
-                out[i] = static_cast<std::int16_t>(std::lround(out[i] * gain));
-            }
-        }
-        m_next += out.size();
-    }
-
-private:
-    SoundPlayer::Render m_render;
-    std::size_t m_total = 0;
-    std::size_t m_next = 0;
-    std::size_t m_fadeStart = kNone;
-    std::size_t m_fadeEnd = kNone;
-};
-
-// One clip on its own sink, from start until it has been heard to its end.
-// Lives in the audio thread.
-class Playback final {
-public:
-    Playback(SoundPlayer::Render render, std::size_t totalSamples, int rate)
-        : m_source(std::move(render), totalSamples), m_rate(rate)
-    {
-    }
-
-    ~Playback()
-    {
-        if (m_sink != nullptr) {
-            m_sink->stop();
-        }
-    }
-
-    Playback(const Playback&) = delete;
-    Playback& operator=(const Playback&) = delete;
-
-    // Opens the sink and fills it; the empty text when it plays, else why not.
-    QString open(const QAudioDevice& device)
-    {
-        m_sink = std::make_unique<QAudioSink>(device, monoFormat(m_rate));
-        m_sink->setBufferSize(static_cast<qsizetype>(m_rate) * 2 * kClipBufferMilliseconds / 1000);
-        m_output = m_sink->start();
-        if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
-            QString failure = sinkFailure(*m_sink);
-            m_sink.reset();
-            m_output = nullptr;
-            return failure;
-        }
-        m_clock.start();
-        feed();
-        return {};
-    }
-
-    // Renders as many samples as the sink has room for, and hands them over.
-    void feed()
-    {
-        const qsizetype room = m_sink->bytesFree() / 2;
-        if (room <= 0) {
-            return;
-        }
-        m_buffer.resize(static_cast<std::size_t>(room));
-        m_source.fill(m_buffer);
-        m_output->write(reinterpret_cast<const char*>(m_buffer.data()), room * 2);
-    }
-
-    void fadeOut()
-    {
-        m_source.fadeOut(static_cast<std::size_t>(std::lround(kFadeSeconds * m_rate)));
-    }
-
-    // Samples heard so far, never going back (a stopped sink reports none).
-    [[nodiscard]] std::size_t heard()
-    {
-        const auto processed =
-            static_cast<std::size_t>(m_sink->processedUSecs() * m_rate / 1000000);
-        m_heard = std::max(m_heard, std::min(processed, m_source.handed()));
-        return m_heard;
-    }
-
-    [[nodiscard]] std::size_t handed() const noexcept { return m_source.handed(); }
-
-    // Once the clip (or its fade) has been heard to its end with the margin,
-    // or the sink failed or stopped making progress: how it ended.
-    [[nodiscard]] std::optional<End> over()
-    {
-        const std::size_t now = heard();
-        if (now != m_lastHeard) {
-            m_lastHeard = now;
-            m_lastProgress = m_clock.elapsed();
-        }
-        const auto margin = static_cast<std::size_t>(m_rate) * kEndMarginMilliseconds / 1000;
-        if (now >= m_source.end() + margin) {
-            return m_source.fading() ? End::Stopped : End::Heard;
-        }
-        if (m_sink->error() == QAudio::FatalError || m_sink->error() == QAudio::IOError ||
-            m_sink->state() == QAudio::StoppedState ||
-            m_clock.elapsed() - m_lastProgress > kStallMilliseconds) {
-            return End::BrokeOff;
-        }
-        return std::nullopt;
-    }
-
-private:
-    ClipSource m_source;
-    int m_rate;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_output = nullptr; // the sink's
-    std::vector<std::int16_t> m_buffer;
-    QElapsedTimer m_clock;
-    std::size_t m_heard = 0;
-    std::size_t m_lastHeard = 0;
-    qint64 m_lastProgress = 0;
-};
-
 // What the audio thread tells the player's own thread without waiting.
 struct ClipProgress final {
     std::atomic<std::size_t> heard{0};
@@ -265,12 +80,11 @@ public:
         : m_progress(std::move(progress)), m_ended(std::move(ended))
     {
         m_watch.setTimerType(Qt::PreciseTimer);
-        m_watch.setInterval(kFeedMilliseconds);
+        m_watch.setInterval(kWatchMilliseconds);
         connect(&m_watch, &QTimer::timeout, this, [this] { watch(); });
     }
 
-    QString start(const QAudioDevice& device, SoundPlayer::Render render, std::size_t total,
-                  int rate, std::uint64_t serial)
+    QString start(SoundPlayer::Render render, std::size_t total, int rate, std::uint64_t serial)
     {
         if (m_current != nullptr) {
             m_current->fadeOut();
@@ -278,8 +92,8 @@ public:
         }
         m_progress->heard = 0;
         m_progress->handed = 0;
-        auto playback = std::make_unique<Playback>(std::move(render), total, rate);
-        QString failure = playback->open(device);
+        auto playback = std::make_unique<PulseClipStream>(std::move(render), total, rate);
+        QString failure = playback->open();
         if (failure.isEmpty()) {
             m_current = std::move(playback);
             m_serial = serial;
@@ -300,13 +114,10 @@ public:
 private:
     void watch()
     {
-        for (const std::unique_ptr<Playback>& retiring : m_retiring) {
-            retiring->feed();
-        }
-        std::erase_if(m_retiring,
-                      [](const std::unique_ptr<Playback>& p) { return p->over().has_value(); });
+        std::erase_if(m_retiring, [](const std::unique_ptr<PulseClipStream>& p) {
+            return p->over().has_value();
+        });
         if (m_current != nullptr) {
-            m_current->feed();
             m_progress->heard = m_current->heard();
             m_progress->handed = m_current->handed();
             if (const std::optional<End> end = m_current->over()) {
@@ -321,9 +132,9 @@ private:
 
     std::shared_ptr<ClipProgress> m_progress;
     Ended m_ended;
-    std::unique_ptr<Playback> m_current;
+    std::unique_ptr<PulseClipStream> m_current;
     std::uint64_t m_serial = 0; // the current clip's
-    std::vector<std::unique_ptr<Playback>> m_retiring;
+    std::vector<std::unique_ptr<PulseClipStream>> m_retiring;
     QTimer m_watch;
 };
 
@@ -349,15 +160,10 @@ public:
     {
         const std::uint64_t serial = ++m_serial;
         m_playing = false;
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            return QStringLiteral("no audio output device");
-        }
         QString failure = QStringLiteral("the audio thread has stopped");
         AudioThread::instance().runAndWait([&] {
             if (m_worker != nullptr) {
-                failure =
-                    m_worker->start(device, std::move(render), totalSamples, sampleRate, serial);
+                failure = m_worker->start(std::move(render), totalSamples, sampleRate, serial);
             }
         });
         m_playing = failure.isEmpty();
