@@ -5,7 +5,7 @@
 //
 // Play/first is the very first press, which also loads the sound output
 // module and connects to the server; Play/again is every later press. The
-// Morse box holds a five-minute text at 20 WPM. Each iteration's time is the
+// Morse box holds 1,800 characters, about twenty minutes at 20 WPM. Each iteration's time is the
 // wall-clock time from the click to the first samples (manual time); the
 // stop that follows is not counted. The samples are handed over when the
 // server first asks the clip's stream for them.
@@ -74,8 +74,9 @@ namespace {
 
 using namespace tinkvell::ui;
 
-// Random words lasting about five minutes at 20 WPM, as Morse code.
-QString fiveMinutesOfMorse()
+// 1,800 characters of random words (about twenty minutes at 20 WPM), as
+// Morse code: longer than any play the benchmark makes.
+QString longMorse()
 {
     const auto encoded = tinkvell::codec::encode(tinkvell::bench::plainWords(1800), {});
     return QString::fromStdU16String(std::get<tinkvell::codec::Done>(encoded).result.text);
@@ -147,8 +148,7 @@ Window& window()
         registerWindows(w.manager);
         w.form = w.manager.show(WindowId::Form2);
         (void)QTest::qWaitForWindowExposed(w.form);
-        w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"))
-            ->setPlainText(fiveMinutesOfMorse());
+        w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"))->setPlainText(longMorse());
         w.play = w.form->findChild<QPushButton*>(QStringLiteral("soundPlay"));
     }
     return w;
