@@ -37,14 +37,21 @@ inline bool codeWordAt(const char16_t* text, std::size_t at) noexcept
 }
 
 // Whether a word of four digits starts anywhere from `from` (at least 1) to
-// `to`, whose fifth unit is still in the text; written for the vectoriser,
-// as words of digits are rare and every unit is looked at.
+// `to`, whose fifth unit is still in the text. Written for the vectoriser
+// (sixteen-bit lanes, no early exit), as words of digits are rare and every
+// unit is looked at.
 bool anyCodeWord(const char16_t* text, std::size_t from, std::size_t to) noexcept
 {
-    bool any = false;
-    for (std::size_t at = from; at < to; ++at)
-        any |= codeWordAt(text, at);
-    return any;
+    std::uint16_t any = 0;
+    for (std::size_t at = from; at < to; ++at) {
+        const auto d0 = static_cast<std::uint16_t>(text[at] - u'0');
+        const auto d1 = static_cast<std::uint16_t>(text[at + 1] - u'0');
+        const auto d2 = static_cast<std::uint16_t>(text[at + 2] - u'0');
+        const auto d3 = static_cast<std::uint16_t>(text[at + 3] - u'0');
+        any |= static_cast<std::uint16_t>((text[at - 1] == u' ') & (text[at + 4] == u' ') &
+                                          (d0 <= 9) & (d1 <= 9) & (d2 <= 9) & (d3 <= 9));
+    }
+    return any != 0;
 }
 
 } // namespace
@@ -100,7 +107,7 @@ void TelegraphWords::appendWholeWords(TextView words, Text& out)
     at = std::max<std::size_t>(at, 1);
     // Positions are looked at in blocks, and a block one by one only when a
     // word of digits starts in it.
-    constexpr std::size_t kBlock = 64;
+    constexpr std::size_t kBlock = 128;
     while (at + kTelegraphDigits < n) {
         const std::size_t blockEnd = std::min(at + kBlock, n - kTelegraphDigits);
         if (!anyCodeWord(text, at, blockEnd)) {
