@@ -57,7 +57,7 @@ const MorseEntry* symbolOf(TextView code, const SymbolSet& symbols)
     // The plain code book's readings are the entries, in the same order.
     const std::size_t found =
         detail::RenderingMatcher(symbols, detail::CodeBook::of({}).readings()).find(code);
-    return found == detail::RenderingMatcher::npos ? nullptr : &detail::kEntries[found];
+    return found == detail::RenderingMatcher::kNotFound ? nullptr : &detail::kEntries[found];
 }
 
 } // namespace tinkvell::codec

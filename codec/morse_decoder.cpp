@@ -400,7 +400,7 @@ private:
     void appendCode(Text& out, TextView code, bool endsWord)
     {
         if (const std::size_t found = m_renderings.find(code);
-            found != detail::RenderingMatcher::npos) {
+            found != detail::RenderingMatcher::kNotFound) {
             out.append(m_book.readings()[found].text);
         } else if (!code.empty()) {
             out.append(code).append(ErrorMarker);

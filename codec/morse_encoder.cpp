@@ -49,8 +49,9 @@ public:
     Renderings(const SymbolSet& symbols, const CodeBook& book)
         : m_symbols(symbols), m_book(book), m_late(detail::hasLongSymbol(symbols))
     {
-        for (char16_t unit = 0; unit < m_ascii.size(); ++unit) {
-            if (const std::string_view pattern = book.patternOfAscii(unit); !pattern.empty())
+        for (std::size_t unit = 0; unit < m_ascii.size(); ++unit) {
+            const std::string_view pattern = book.patternOfAscii(static_cast<char16_t>(unit));
+            if (!pattern.empty())
                 setPiece(m_ascii[unit], pattern, true);
         }
         m_signals.reserve(book.signals().size());

@@ -28,12 +28,11 @@ std::int32_t codeOf(TextView word) noexcept
 }
 
 // Whether a word of four digits starts at `at`, after a space: the digits
-// and the space after them lie before the text's end. Every test is a mask,
-// so that a loop over positions runs without branches.
+// and the space after them lie before the text's end.
 inline bool codeWordAt(const char16_t* text, std::size_t at) noexcept
 {
-    return (text[at - 1] == u' ') & isDigit(text[at]) & isDigit(text[at + 1]) &
-           isDigit(text[at + 2]) & isDigit(text[at + 3]) & (text[at + 4] == u' ');
+    return text[at - 1] == u' ' && isDigit(text[at]) && isDigit(text[at + 1]) &&
+           isDigit(text[at + 2]) && isDigit(text[at + 3]) && text[at + 4] == u' ';
 }
 
 // Whether a word of four digits starts anywhere from `from` (at least 1) to

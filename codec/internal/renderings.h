@@ -70,19 +70,19 @@ public:
     }
 
     // The index of the first reading whose rendering is exactly the code, or
-    // npos; an empty code has none.
+    // kNotFound; an empty code has none.
     [[nodiscard]] std::size_t find(TextView code) const noexcept
     {
         if (code.empty())
-            return npos;
+            return kNotFound;
         for (std::size_t i = 0; i < m_readings.size(); ++i) {
             if (m_length[i] == code.size() && rendersAs(m_readings[i].pattern, m_symbols, code))
                 return i;
         }
-        return npos;
+        return kNotFound;
     }
 
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 private:
     const SymbolSet& m_symbols;
