@@ -75,7 +75,7 @@ public:
         auto claim = [&](std::string_view pattern, TextView reading) {
             std::size_t key = 0;
             for (char element : pattern) {
-                for (char16_t unit : element == '.' ? symbols.dot : symbols.dash) {
+                for (char16_t unit : detail::elementText(element, symbols)) {
                     if (table.m_class[unit] == kDelimiter)
                         return;
                     key = key << table.m_bits | table.m_class[unit];

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "codec/extended_alphabet.h"
+#include "codec/internal/code_book.h"
 #include "codec/internal/delimiter_finder.h"
 #include "codec/internal/renderings.h"
 
@@ -96,12 +96,8 @@ void addTree(PatternGraph& graph, const std::vector<std::string_view>& patterns)
 PatternGraph patternGraph(const CodecOptions& options)
 {
     std::vector<std::string_view> patterns;
-    for (const MorseEntry& entry : MorseAlphabet::entries())
-        patterns.push_back(entry.pattern);
-    if (options.extendedCharacters) {
-        for (const ExtendedEntry& entry : extendedEntries())
-            patterns.push_back(entry.pattern);
-    }
+    for (const detail::CodeReading& reading : detail::CodeBook::of(options).readings())
+        patterns.push_back(reading.pattern);
     PatternGraph graph(1);
     addTree(graph, patterns);
     return graph;
