@@ -33,8 +33,7 @@ Text render(std::string_view pattern, const SymbolSet& symbols)
 {
     Text out;
     out.reserve(detail::renderedLength(pattern, symbols));
-    for (char element : pattern)
-        out += detail::elementText(element, symbols);
+    detail::appendRendering(out, pattern, symbols);
     return out;
 }
 

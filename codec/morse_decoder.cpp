@@ -1,3 +1,10 @@
+// The one decoder: Morse text to plain text with the readings of a code
+// book, in one call or a part at a time. Codes are read by one of two
+// readers with the same interface: the one-pass table for a one-unit
+// separator and short dot and dash strings, the general reader for any
+// other set. With the telegraph code, the words of four digits the reader
+// writes are read as characters a part at a time, while they are fresh.
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -153,10 +160,6 @@ Text closedText(TextView morse, TextView separator)
     return closed;
 }
 
-} // namespace
-
-namespace {
-
 // Writes a code that is not recognised, with the error marker and, after a
 // separator, a space; returns the new output length. Rare, so kept apart.
 [[gnu::noinline]] std::size_t writeUnknownCode(Text& out, std::size_t written, TextView code,
@@ -263,7 +266,7 @@ ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separat
 // A one-unit separator and short symbols, the common case: one pass over the
 // text without copying it, with no branch that depends on the text while
 // every code is recognised. The text is read as body + closing separator.
-class ShortCodeDecoder final {
+class ShortCodeReader final {
 public:
     // The scan runs in blocks and writes at most two units per unit read; the
     // output grows by each block's room, and unknown codes get their room as
@@ -271,7 +274,7 @@ public:
     static constexpr std::size_t kBlock = 4096;
     static constexpr std::size_t kRoom = 2 * kBlock + 2;
 
-    ShortCodeDecoder(TextView morse, ShortCodeTable table, char16_t separator)
+    ShortCodeReader(TextView morse, ShortCodeTable table, char16_t separator)
         : m_body(morse.back() == separator || morse.back() == u' '
                      ? morse.substr(0, morse.size() - 1)
                      : morse),
@@ -280,6 +283,12 @@ public:
     }
 
     std::size_t bodySize() const noexcept { return m_body.size(); }
+    // Room for a whole result in the usual case: a symbol per code of two or
+    // more units and a space per word.
+    void reserveResult(Text& out, std::size_t maxUnits) const
+    {
+        text::reserveLarge(out, std::min(m_body.size() / 2, maxUnits) + kRoom);
+    }
     std::size_t position() const noexcept { return m_state.at; }
     std::size_t written() const noexcept { return m_state.written; }
     bool hadError() const noexcept { return m_hadError; }
@@ -364,6 +373,10 @@ public:
     ~GeneralReader() = default;
 
     std::size_t bodySize() const noexcept { return m_text.size(); }
+    void reserveResult(Text& out, std::size_t maxUnits) const
+    {
+        out.reserve(std::min(m_text.size() / 4, maxUnits) + kRoom);
+    }
     std::size_t position() const noexcept { return m_at; }
     std::size_t written() const noexcept { return m_written; }
     bool hadError() const noexcept { return m_hadError; }
@@ -423,10 +436,10 @@ private:
 
 // Reads the whole text in one call; nullopt once the result grows beyond `maxUnits`.
 template <class Reader>
-std::optional<ConversionResult> readAll(Reader& reader, std::size_t reserve, std::size_t maxUnits)
+std::optional<ConversionResult> readAll(Reader& reader, std::size_t maxUnits)
 {
     ConversionResult result;
-    text::reserveLarge(result.text, std::min(reserve, maxUnits) + Reader::kRoom);
+    reader.reserveResult(result.text, maxUnits);
     if (!reader.read(result.text, reader.bodySize(), maxUnits))
         return std::nullopt;
     reader.close(result.text);
@@ -468,6 +481,7 @@ public:
     }
     bool finished() const noexcept override { return m_closed; }
     bool hadError() const noexcept override { return m_reader.hadError() || m_words.hadError(); }
+    const Reader& reader() const noexcept { return m_reader; }
     std::optional<std::size_t> resultLength() const noexcept override { return std::nullopt; }
 
 private:
@@ -482,13 +496,12 @@ private:
 // each part's words of four digits are read while the part is fresh in the
 // cache; nullopt once the result grows beyond `maxUnits`.
 template <class Reader, class... Args>
-std::optional<ConversionResult> readAllInParts(std::size_t reserve, std::size_t maxUnits,
-                                               Args&&... args)
+std::optional<ConversionResult> readAllInParts(std::size_t maxUnits, Args&&... args)
 {
     static constexpr std::size_t kPart = 16384;
     DecoderWalk<Reader> walk(true, std::forward<Args>(args)...);
     ConversionResult result;
-    text::reserveLarge(result.text, std::min(reserve, maxUnits) + Reader::kRoom);
+    walk.reader().reserveResult(result.text, maxUnits);
     while (!walk.finished()) {
         walk.next(result.text, kPart);
         if (result.text.size() > maxUnits)
@@ -507,19 +520,16 @@ std::optional<ConversionResult> decodeWithin(TextView morse, const SymbolSet& sy
     if (symbols.separator.size() == 1)
         table = ShortCodeTable::build(symbols, symbols.separator.front(), book);
     if (table) {
-        // Reserved for the usual case: a symbol per code of two or more units and a space per word.
-        const std::size_t reserve = morse.size() / 2;
         if (book.telegraph())
-            return readAllInParts<ShortCodeDecoder>(reserve, maxUnits, morse, std::move(*table),
-                                                    symbols.separator.front());
-        ShortCodeDecoder reader(morse, std::move(*table), symbols.separator.front());
-        return readAll(reader, reserve, maxUnits);
+            return readAllInParts<ShortCodeReader>(maxUnits, morse, std::move(*table),
+                                                   symbols.separator.front());
+        ShortCodeReader reader(morse, std::move(*table), symbols.separator.front());
+        return readAll(reader, maxUnits);
     }
-    const std::size_t reserve = morse.size() / 4;
     if (book.telegraph())
-        return readAllInParts<GeneralReader>(reserve, maxUnits, morse, symbols, book);
+        return readAllInParts<GeneralReader>(maxUnits, morse, symbols, book);
     GeneralReader reader(morse, symbols, book);
-    return readAll(reader, reserve, maxUnits);
+    return readAll(reader, maxUnits);
 }
 
 } // namespace
@@ -559,7 +569,7 @@ std::unique_ptr<ConversionSteps::Walk> decoderWalk(TextView morse, const SymbolS
         ShortCodeTable::build(symbols, symbols.separator.front(), book);
     if (!table)
         return nullptr;
-    return std::make_unique<DecoderWalk<ShortCodeDecoder>>(
+    return std::make_unique<DecoderWalk<ShortCodeReader>>(
         book.telegraph(), morse, std::move(*table), symbols.separator.front());
 }
 

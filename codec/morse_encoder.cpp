@@ -76,12 +76,8 @@ public:
     void renderUsed()
     {
         for (const Recipe& recipe : m_recipes) {
-            if (recipe.piece->used && recipe.piece->data == nullptr) {
-                Text text = render(recipe.pattern, m_symbols);
-                if (recipe.joined)
-                    text.push_back(u' ');
-                *recipe.piece = store(std::move(text));
-            }
+            if (recipe.piece->used && recipe.piece->data == nullptr)
+                *recipe.piece = store(rendered(recipe.pattern, recipe.joined));
         }
     }
 
@@ -136,12 +132,22 @@ private:
             m_recipes.push_back({&piece, pattern, joined});
             return;
         }
-        Text text = render(pattern, m_symbols);
-        if (joined)
-            text.push_back(u' ');
-        piece = store(std::move(text));
+        piece = store(rendered(pattern, joined));
     }
 
+    // The pattern's rendering, and the joining space when `joined` is set,
+    // in storage that store() keeps as it is: a long piece is written once.
+    Text rendered(std::string_view pattern, bool joined) const
+    {
+        Text text;
+        text.reserve(std::max(detail::renderedLength(pattern, m_symbols) + 1, kShortPiece));
+        detail::appendRendering(text, pattern, m_symbols);
+        if (joined)
+            text.push_back(u' ');
+        return text;
+    }
+
+    // Keeps the text as a piece, padded to kShortPiece units.
     Piece store(Text text)
     {
         const std::size_t size = text.size();

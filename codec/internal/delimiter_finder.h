@@ -97,19 +97,25 @@ private:
             return m_separatorAt;
         m_separatorFound = false;
         const std::size_t m = m_separator.size();
-        while (m_fed < m_text.size()) {
-            m_matched = m_separator.next(m_matched, m_text[m_fed++]);
-            if (m_matched == m) {
-                m_matched = m_separator.border(m);
-                const std::size_t start = m_fed - m;
-                if (start >= from) {
+        // The matcher's state in locals, which the loop keeps in registers.
+        std::size_t fed = m_fed;
+        std::size_t matched = m_matched;
+        std::size_t found = TextView::npos;
+        while (fed < m_text.size()) {
+            matched = m_separator.next(matched, m_text[fed++]);
+            if (matched == m) {
+                matched = m_separator.border(m);
+                if (fed - m >= from) {
+                    found = fed - m;
                     m_separatorFound = true;
-                    m_separatorAt = start;
-                    return start;
+                    m_separatorAt = found;
+                    break;
                 }
             }
         }
-        return TextView::npos;
+        m_fed = fed;
+        m_matched = matched;
+        return found;
     }
 
     TextView m_text;

@@ -42,6 +42,13 @@ inline constexpr std::size_t kLongSymbol = 64;
     return length;
 }
 
+// Appends the pattern's rendering: its elements' dot and dash strings.
+inline void appendRendering(Text& out, std::string_view pattern, const SymbolSet& symbols)
+{
+    for (char element : pattern)
+        out += elementText(element, symbols);
+}
+
 // Whether the code is the pattern's rendering, compared piece by piece.
 [[nodiscard]] inline bool rendersAs(std::string_view pattern, const SymbolSet& symbols,
                                     TextView code) noexcept
