@@ -3,7 +3,9 @@
 #include <new>
 #include <utility>
 
+#include "codec/internal/code_book.h"
 #include "codec/internal/conversion_walk.h"
+#include "codec/internal/renderings.h"
 
 namespace tinkvell::codec {
 
@@ -45,9 +47,12 @@ std::optional<ConversionSteps> encodeInSteps(TextView plain, const SymbolSet& sy
     if (!symbols.usable() || plain.empty())
         return std::nullopt;
     try {
-        if (options.any())
-            return stepsOf(detail::extendedEncoderWalk(plain, symbols, options, maxUnits));
-        return stepsOf(detail::encoderWalk(plain, symbols, maxUnits));
+        // With an option on, long dot or dash strings are rendered only
+        // after the whole text is counted, in the one-call conversion.
+        if (options.any() && detail::hasLongSymbol(symbols))
+            return std::nullopt;
+        return stepsOf(
+            detail::encoderWalk(plain, symbols, detail::CodeBook::of(options), maxUnits));
     } catch (const std::bad_alloc&) {
         return std::nullopt; // the one-call conversion reports it
     }
@@ -59,10 +64,8 @@ std::optional<ConversionSteps> decodeInSteps(TextView morse, const SymbolSet& sy
     if (!symbols.usable() || morse.empty())
         return std::nullopt;
     try {
-        if (options.telegraphCode)
-            return stepsOf(
-                detail::telegraphDecoderWalk(morse, symbols, maxUnits, options.extendedCharacters));
-        return stepsOf(detail::decoderWalk(morse, symbols, maxUnits, options.extendedCharacters));
+        return stepsOf(
+            detail::decoderWalk(morse, symbols, detail::CodeBook::of(options), maxUnits));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -32,12 +32,8 @@ const MorseEntry& MorseAlphabet::digit(std::size_t digit) noexcept
 Text render(std::string_view pattern, const SymbolSet& symbols)
 {
     Text out;
-    std::size_t length = 0;
-    for (char element : pattern)
-        length += element == '.' ? symbols.dot.size() : symbols.dash.size();
-    out.reserve(length);
-    for (char element : pattern)
-        out += element == '.' ? symbols.dot : symbols.dash;
+    out.reserve(detail::renderedLength(pattern, symbols));
+    detail::appendRendering(out, pattern, symbols);
     return out;
 }
 
@@ -57,7 +53,10 @@ const MorseEntry* patternOf(char32_t character) noexcept
 
 const MorseEntry* symbolOf(TextView code, const SymbolSet& symbols)
 {
-    return detail::RenderingMatcher(symbols).find(code);
+    // The plain code book's readings are the entries, in the same order.
+    const std::size_t found =
+        detail::RenderingMatcher(symbols, detail::CodeBook::of({}).readings()).find(code);
+    return found == detail::RenderingMatcher::kNotFound ? nullptr : &detail::kEntries[found];
 }
 
 } // namespace tinkvell::codec

@@ -1,3 +1,10 @@
+// The one decoder: Morse text to plain text with the readings of a code
+// book, in one call or a part at a time. Codes are read by one of two
+// readers with the same interface: the one-pass table for a one-unit
+// separator and short dot and dash strings, the general reader for any
+// other set. With the telegraph code, the words of four digits the reader
+// writes are read as characters a part at a time, while they are fresh.
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -8,10 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "codec/extended_alphabet.h"
+#include "codec/internal/code_book.h"
 #include "codec/internal/conversion_walk.h"
 #include "codec/internal/delimiter_finder.h"
 #include "codec/internal/renderings.h"
+#include "codec/internal/telegraph_words.h"
 #include "codec/morse_codec.h"
 #include "text/large_text.h"
 
@@ -19,6 +27,7 @@ namespace tinkvell::codec {
 
 namespace {
 
+using detail::CodeBook;
 using detail::DelimiterFinder;
 
 // The renderings of short symbol strings as a directly indexed table, for
@@ -26,22 +35,21 @@ using detail::DelimiterFinder;
 // non-zero class and every other unit one more class of its own; a code is
 // read as the number whose digits (of bits() bits each) are its units'
 // classes, and that number, for a code no longer than the longest rendering,
-// indexes the table. Built only when the table stays small. With the
-// extended characters the table also holds the marks; a signal, whose
-// reading is longer than one unit, is kept aside and looked up when the
-// scan stops on its code.
+// indexes the table. Built only when the table stays small. The table holds
+// the code book's readings of one unit; a longer one (a signal's) is kept
+// aside and looked up when the scan stops on its code.
 class ShortCodeTable final {
 public:
     static constexpr std::uint8_t kDelimiter = 0xFF;
     static constexpr char16_t kNoSymbol = 0;
     static constexpr unsigned kMaxBits = 3;
 
-    // The table for these symbols with a one-unit separator, or nullopt when
-    // the renderings are too long for it.
+    // The table of the book's readings for these symbols with a one-unit
+    // separator, or nullopt when the renderings are too long for it.
     static std::optional<ShortCodeTable> build(const SymbolSet& symbols, char16_t separator,
-                                               bool extended = false)
+                                               const CodeBook& book)
     {
-        const std::size_t elements = extended ? kLongestExtendedPattern : kLongestPattern;
+        const std::size_t elements = book.longestPattern();
         // Even one bit per unit leaves no room for a longer rendering.
         if (elements * std::max(symbols.dot.size(), symbols.dash.size()) > kMaxKeyBits)
             return std::nullopt;
@@ -74,7 +82,7 @@ public:
         auto claim = [&](std::string_view pattern, TextView reading) {
             std::size_t key = 0;
             for (char element : pattern) {
-                for (char16_t unit : element == '.' ? symbols.dot : symbols.dash) {
+                for (char16_t unit : detail::elementText(element, symbols)) {
                     if (table.m_class[unit] == kDelimiter)
                         return;
                     key = key << table.m_bits | table.m_class[unit];
@@ -88,12 +96,8 @@ public:
             else
                 table.m_long.push_back({key, reading});
         };
-        for (const MorseEntry& entry : MorseAlphabet::entries())
-            claim(entry.pattern, TextView(&entry.symbol, 1));
-        if (extended) {
-            for (const ExtendedEntry& entry : extendedEntries())
-                claim(entry.pattern, entry.text);
-        }
+        for (const detail::CodeReading& reading : book.readings())
+            claim(reading.pattern, reading.text);
         // The empty code stands for the space it ends with.
         table.m_symbol[0] = u' ';
         return table;
@@ -128,8 +132,6 @@ private:
     // Room for the one-unit dot and dash strings of the extended characters'
     // longest pattern ("<SOS>", nine elements) at two bits per unit.
     static constexpr std::size_t kMaxKeyBits = 18;
-    static constexpr std::size_t kLongestPattern = 5;
-    static constexpr std::size_t kLongestExtendedPattern = 9;
 
     struct LongReading final {
         std::uint64_t key;
@@ -156,60 +158,6 @@ Text closedText(TextView morse, TextView separator)
     closed.reserve(body.size() + separator.size());
     closed.append(body).append(separator);
     return closed;
-}
-
-} // namespace
-
-namespace {
-
-// Appends what a code with no entry stands for: nothing, or the code itself
-// marked as an error; returns whether it ends a word.
-bool appendUnknownCode(ConversionResult& result, TextView code, bool endsWord)
-{
-    if (code.empty())
-        return true;
-    result.text.append(code).append(ErrorMarker);
-    result.hadError = true;
-    return endsWord;
-}
-
-// Appends what one code stands for, and the space after a word.
-inline void appendCode(ConversionResult& result, TextView code, const MorseEntry* entry,
-                       bool endsWord)
-{
-    if (entry != nullptr)
-        result.text.push_back(entry->symbol);
-    else
-        endsWord = appendUnknownCode(result, code, endsWord);
-    if (endsWord)
-        result.text.push_back(u' ');
-}
-
-// Any separator: finds delimiters with DelimiterFinder on the closed text;
-// nullopt once the result grows beyond `maxUnits`.
-std::optional<ConversionResult> decodeGeneral(TextView morse, const SymbolSet& symbols,
-                                              std::size_t maxUnits)
-{
-    const Text text = closedText(morse, symbols.separator);
-    const detail::RenderingMatcher renderings(symbols);
-    DelimiterFinder delimiters(text, symbols.separator);
-
-    ConversionResult result;
-    result.text.reserve(std::min(text.size() / 4, maxUnits) + 16);
-    for (std::size_t at = 0; at < text.size();) {
-        auto delimiter = delimiters.next(at);
-        if (delimiter.position == TextView::npos) {
-            // No delimiter is left: the rest is one last code that ends the word.
-            delimiter = {text.size(), 0, true};
-        }
-        const TextView code = TextView(text).substr(at, delimiter.position - at);
-        appendCode(result, code, renderings.find(code),
-                   delimiter.isSeparator || delimiter.length == 0);
-        if (result.text.size() > maxUnits)
-            return std::nullopt;
-        at = delimiter.position + delimiter.length;
-    }
-    return result;
 }
 
 // Writes a code that is not recognised, with the error marker and, after a
@@ -318,7 +266,7 @@ ScanState scanKnownCodes(const char16_t* body, std::size_t end, char16_t separat
 // A one-unit separator and short symbols, the common case: one pass over the
 // text without copying it, with no branch that depends on the text while
 // every code is recognised. The text is read as body + closing separator.
-class ShortCodeDecoder final {
+class ShortCodeReader final {
 public:
     // The scan runs in blocks and writes at most two units per unit read; the
     // output grows by each block's room, and unknown codes get their room as
@@ -326,7 +274,7 @@ public:
     static constexpr std::size_t kBlock = 4096;
     static constexpr std::size_t kRoom = 2 * kBlock + 2;
 
-    ShortCodeDecoder(TextView morse, ShortCodeTable table, char16_t separator)
+    ShortCodeReader(TextView morse, ShortCodeTable table, char16_t separator)
         : m_body(morse.back() == separator || morse.back() == u' '
                      ? morse.substr(0, morse.size() - 1)
                      : morse),
@@ -335,6 +283,12 @@ public:
     }
 
     std::size_t bodySize() const noexcept { return m_body.size(); }
+    // Room for a whole result in the usual case: a symbol per code of two or
+    // more units and a space per word.
+    void reserveResult(Text& out, std::size_t maxUnits) const
+    {
+        text::reserveLarge(out, std::min(m_body.size() / 2, maxUnits) + kRoom);
+    }
     std::size_t position() const noexcept { return m_state.at; }
     std::size_t written() const noexcept { return m_state.written; }
     bool hadError() const noexcept { return m_hadError; }
@@ -401,81 +355,196 @@ private:
     bool m_hadError = false;
 };
 
-// The one-pass decoder over the whole text; nullopt once the result grows
-// beyond `maxUnits`.
-std::optional<ConversionResult> decodeShortCodes(TextView morse, ShortCodeTable table,
-                                                 char16_t separator, std::size_t maxUnits)
+// Any symbol set: cuts the closed text at spaces and separators with
+// DelimiterFinder and looks each code up among the book's renderings. Reads
+// whole codes, so a read may end beyond the end it was asked for.
+class GeneralReader final {
+public:
+    static constexpr std::size_t kRoom = 16;
+
+    GeneralReader(TextView morse, const SymbolSet& symbols, const CodeBook& book)
+        : m_text(closedText(morse, symbols.separator)), m_book(book),
+          m_renderings(symbols, book.readings()), m_delimiters(m_text, symbols.separator)
+    {
+    }
+    // The finder reads the reader's own copy of the text.
+    GeneralReader(const GeneralReader&) = delete;
+    GeneralReader& operator=(const GeneralReader&) = delete;
+    ~GeneralReader() = default;
+
+    std::size_t bodySize() const noexcept { return m_text.size(); }
+    void reserveResult(Text& out, std::size_t maxUnits) const
+    {
+        out.reserve(std::min(m_text.size() / 4, maxUnits) + kRoom);
+    }
+    std::size_t position() const noexcept { return m_at; }
+    std::size_t written() const noexcept { return m_written; }
+    bool hadError() const noexcept { return m_hadError; }
+    void rewind() noexcept { m_written = 0; }
+
+    // Reads the codes that begin before `end`, writing into `out` from
+    // written(); false once more than `maxUnits` units are written.
+    bool read(Text& out, std::size_t end, std::size_t maxUnits)
+    {
+        out.resize(m_written);
+        const TextView text(m_text);
+        while (m_at < end) {
+            auto delimiter = m_delimiters.next(m_at);
+            if (delimiter.position == TextView::npos) {
+                // No delimiter is left: the rest is one last code that ends the word.
+                delimiter = {text.size(), 0, true};
+            }
+            const TextView code = text.substr(m_at, delimiter.position - m_at);
+            appendCode(out, code, delimiter.isSeparator || delimiter.length == 0);
+            m_at = delimiter.position + delimiter.length;
+            if (out.size() > maxUnits)
+                break;
+        }
+        m_written = out.size();
+        return m_written <= maxUnits;
+    }
+
+    // The closing separator is part of the text, so nothing is left to end.
+    void close(Text& /*out*/) noexcept {}
+
+private:
+    // Appends what one code stands for, and the space after a word (a code
+    // that ends at a separator, or an empty code).
+    void appendCode(Text& out, TextView code, bool endsWord)
+    {
+        if (const std::size_t found = m_renderings.find(code);
+            found != detail::RenderingMatcher::kNotFound) {
+            out.append(m_book.readings()[found].text);
+        } else if (!code.empty()) {
+            out.append(code).append(ErrorMarker);
+            m_hadError = true;
+        } else {
+            endsWord = true;
+        }
+        if (endsWord)
+            out.push_back(u' ');
+    }
+
+    Text m_text;
+    const CodeBook& m_book;
+    detail::RenderingMatcher m_renderings;
+    DelimiterFinder m_delimiters;
+    std::size_t m_at = 0;
+    std::size_t m_written = 0;
+    bool m_hadError = false;
+};
+
+// Reads the whole text in one call; nullopt once the result grows beyond `maxUnits`.
+template <class Reader>
+std::optional<ConversionResult> readAll(Reader& reader, std::size_t maxUnits)
 {
-    ShortCodeDecoder decoder(morse, std::move(table), separator);
     ConversionResult result;
-    // Reserved for the usual case: a symbol per code of two or more units and a space per word.
-    text::reserveLarge(result.text,
-                       std::min(decoder.bodySize() / 2, maxUnits) + ShortCodeDecoder::kRoom);
-    if (!decoder.read(result.text, decoder.bodySize(), maxUnits))
+    reader.reserveResult(result.text, maxUnits);
+    if (!reader.read(result.text, reader.bodySize(), maxUnits))
         return std::nullopt;
-    decoder.close(result.text);
-    if (decoder.written() > maxUnits)
+    reader.close(result.text);
+    if (reader.written() > maxUnits)
         return std::nullopt;
-    result.text.resize(decoder.written());
-    result.hadError = decoder.hadError();
+    result.text.resize(reader.written());
+    result.hadError = reader.hadError();
     return result;
 }
 
-// The one-pass decoder a part at a time: each step reads about as many units
-// as it is asked for into a buffer of its own and hands on what it wrote.
+// The decoder a part at a time: each step reads about as many units as it
+// is asked for into a buffer of its own and hands on what it wrote; with
+// the telegraph code through the reading of words of four digits.
+template <class Reader>
 class DecoderWalk final : public ConversionSteps::Walk {
 public:
-    DecoderWalk(TextView morse, ShortCodeTable table, char16_t separator)
-        : m_decoder(morse, std::move(table), separator)
+    template <class... Args>
+    explicit DecoderWalk(bool telegraph, Args&&... args)
+        : m_reader(std::forward<Args>(args)...), m_telegraph(telegraph)
     {
     }
 
     void next(Text& out, std::size_t units) override
     {
         const std::size_t end =
-            m_decoder.position() + std::min(units, m_decoder.bodySize() - m_decoder.position());
-        // The walk is only made when the result cannot outgrow the limit.
-        (void)m_decoder.read(m_buffer, end, kMaxResultUnits);
-        if (end == m_decoder.bodySize()) {
-            m_decoder.close(m_buffer);
+            m_reader.position() + std::min(units, m_reader.bodySize() - m_reader.position());
+        // Each step writes its buffer from the start, so no limit applies to it.
+        (void)m_reader.read(m_buffer, end, kMaxResultUnits);
+        if (m_reader.position() >= m_reader.bodySize()) {
+            m_reader.close(m_buffer);
             m_closed = true;
         }
-        out.append(m_buffer, 0, m_decoder.written());
-        m_decoder.rewind();
+        const TextView part(m_buffer.data(), m_reader.written());
+        if (m_telegraph)
+            m_words.feed(part, m_closed, out);
+        else
+            out.append(part);
+        m_reader.rewind();
     }
     bool finished() const noexcept override { return m_closed; }
-    bool hadError() const noexcept override { return m_decoder.hadError(); }
+    bool hadError() const noexcept override { return m_reader.hadError() || m_words.hadError(); }
+    const Reader& reader() const noexcept { return m_reader; }
     std::optional<std::size_t> resultLength() const noexcept override { return std::nullopt; }
 
 private:
-    ShortCodeDecoder m_decoder;
+    Reader m_reader;
+    bool m_telegraph;
+    detail::TelegraphWords m_words;
     Text m_buffer;
     bool m_closed = false;
 };
 
-} // namespace
-
-Outcome decode(TextView morse, const SymbolSet& symbols)
+// Reads the whole text with the telegraph code, a part at a time so that
+// each part's words of four digits are read while the part is fresh in the
+// cache; nullopt once the result grows beyond `maxUnits`.
+template <class Reader, class... Args>
+std::optional<ConversionResult> readAllInParts(std::size_t maxUnits, Args&&... args)
 {
-    return decode(morse, symbols, kMaxResultUnits);
+    static constexpr std::size_t kPart = 16384;
+    DecoderWalk<Reader> walk(true, std::forward<Args>(args)...);
+    ConversionResult result;
+    walk.reader().reserveResult(result.text, maxUnits);
+    while (!walk.finished()) {
+        walk.next(result.text, kPart);
+        if (result.text.size() > maxUnits)
+            return std::nullopt;
+    }
+    result.hadError = walk.hadError();
+    return result;
 }
 
-Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
+// The decoder in one call, reading codes with the one-pass table where it
+// holds them and with the general reader otherwise.
+std::optional<ConversionResult> decodeWithin(TextView morse, const SymbolSet& symbols,
+                                             const CodeBook& book, std::size_t maxUnits)
+{
+    std::optional<ShortCodeTable> table;
+    if (symbols.separator.size() == 1)
+        table = ShortCodeTable::build(symbols, symbols.separator.front(), book);
+    if (table) {
+        if (book.telegraph())
+            return readAllInParts<ShortCodeReader>(maxUnits, morse, std::move(*table),
+                                                   symbols.separator.front());
+        ShortCodeReader reader(morse, std::move(*table), symbols.separator.front());
+        return readAll(reader, maxUnits);
+    }
+    if (book.telegraph())
+        return readAllInParts<GeneralReader>(maxUnits, morse, symbols, book);
+    GeneralReader reader(morse, symbols, book);
+    return readAll(reader, maxUnits);
+}
+
+} // namespace
+
+namespace detail {
+
+Outcome decodeWith(TextView morse, const SymbolSet& symbols, const CodeBook& book,
+                   std::size_t maxUnits)
 {
     if (!symbols.usable())
         return SymbolsMissing{};
     if (morse.empty())
         return InputEmpty{};
     try {
-        std::optional<ConversionResult> result;
-        std::optional<ShortCodeTable> table;
-        if (symbols.separator.size() == 1)
-            table = ShortCodeTable::build(symbols, symbols.separator.front());
-        if (table)
-            result =
-                decodeShortCodes(morse, std::move(*table), symbols.separator.front(), maxUnits);
-        else
-            result = decodeGeneral(morse, symbols, maxUnits);
+        std::optional<ConversionResult> result = decodeWithin(morse, symbols, book, maxUnits);
         if (!result)
             return TooLarge{};
         return Done{std::move(*result)};
@@ -484,42 +553,36 @@ Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
     }
 }
 
-namespace detail {
-
-std::optional<Outcome> decodeOnePass(TextView morse, const SymbolSet& symbols, bool extended,
-                                     std::size_t maxUnits)
-{
-    if (symbols.separator.size() != 1)
-        return std::nullopt;
-    std::optional<ShortCodeTable> table =
-        ShortCodeTable::build(symbols, symbols.separator.front(), extended);
-    if (!table)
-        return std::nullopt;
-    std::optional<ConversionResult> result =
-        decodeShortCodes(morse, std::move(*table), symbols.separator.front(), maxUnits);
-    if (!result)
-        return Outcome{TooLarge{}};
-    return Outcome{Done{std::move(*result)}};
-}
-
 std::unique_ptr<ConversionSteps::Walk> decoderWalk(TextView morse, const SymbolSet& symbols,
-                                                   std::size_t maxUnits, bool extended)
+                                                   const CodeBook& book, std::size_t maxUnits)
 {
     // A one-unit unknown code and its delimiter give six units (the code, the
     // marker and a space), and the last code may lack its delimiter: a result
     // is never longer than three units per unit read and a few more. A
-    // signal's reading is never longer than its code.
+    // signal's reading is never longer than its code, nor is a character
+    // read from a word of four digits, nor those digits with the marker.
     constexpr std::size_t kFewMore = 8;
     if (symbols.separator.size() != 1 || maxUnits < kFewMore ||
         morse.size() > (maxUnits - kFewMore) / 3)
         return nullptr;
     std::optional<ShortCodeTable> table =
-        ShortCodeTable::build(symbols, symbols.separator.front(), extended);
+        ShortCodeTable::build(symbols, symbols.separator.front(), book);
     if (!table)
         return nullptr;
-    return std::make_unique<DecoderWalk>(morse, std::move(*table), symbols.separator.front());
+    return std::make_unique<DecoderWalk<ShortCodeReader>>(
+        book.telegraph(), morse, std::move(*table), symbols.separator.front());
 }
 
 } // namespace detail
+
+Outcome decode(TextView morse, const SymbolSet& symbols)
+{
+    return decode(morse, symbols, kMaxResultUnits);
+}
+
+Outcome decode(TextView morse, const SymbolSet& symbols, std::size_t maxUnits)
+{
+    return detail::decodeWith(morse, symbols, detail::CodeBook::of({}), maxUnits);
+}
 
 } // namespace tinkvell::codec

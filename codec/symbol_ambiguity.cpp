@@ -8,15 +8,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "codec/extended_alphabet.h"
+#include "codec/internal/code_book.h"
 #include "codec/internal/delimiter_finder.h"
 #include "codec/internal/renderings.h"
 
 namespace tinkvell::codec {
 
 namespace {
-
-using detail::failureOf;
 
 using Positions = std::vector<std::uint32_t>;
 
@@ -98,12 +96,8 @@ void addTree(PatternGraph& graph, const std::vector<std::string_view>& patterns)
 PatternGraph patternGraph(const CodecOptions& options)
 {
     std::vector<std::string_view> patterns;
-    for (const MorseEntry& entry : MorseAlphabet::entries())
-        patterns.push_back(entry.pattern);
-    if (options.extendedCharacters) {
-        for (const ExtendedEntry& entry : extendedEntries())
-            patterns.push_back(entry.pattern);
-    }
+    for (const detail::CodeReading& reading : detail::CodeBook::of(options).readings())
+        patterns.push_back(reading.pattern);
     PatternGraph graph(1);
     addTree(graph, patterns);
     return graph;
@@ -121,8 +115,7 @@ const PatternGraph& patterns(const CodecOptions& options)
 // The separator as a Knuth-Morris-Pratt matcher fed with renderings.
 class SeparatorMatcher final {
 public:
-    SeparatorMatcher(TextView separator, const SymbolSet& symbols)
-        : m_separator(separator), m_failure(failureOf(separator))
+    SeparatorMatcher(TextView separator, const SymbolSet& symbols) : m_separator(separator)
     {
         for (int i = 0; i < 2; ++i) {
             const TextView piece = i == 0 ? TextView(symbols.dot) : TextView(symbols.dash);
@@ -151,28 +144,24 @@ public:
     }
 
     // Longest proper border of the separator's first `state` units.
-    std::size_t border(std::size_t state) const noexcept { return m_failure[state - 1]; }
+    std::size_t border(std::size_t state) const noexcept { return m_separator.border(state); }
 
 private:
     Fed feedUnits(Fed fed, TextView units) const noexcept
     {
         std::size_t k = fed.state;
         for (char16_t unit : units) {
-            while (k > 0 && unit != m_separator[k])
-                k = m_failure[k - 1];
-            if (unit == m_separator[k])
-                ++k;
+            k = m_separator.next(k, unit);
             if (k == m_separator.size()) {
                 fed.found = true;
-                k = m_failure[k - 1];
+                k = m_separator.border(k);
             }
         }
         fed.state = k;
         return fed;
     }
 
-    TextView m_separator;
-    Positions m_failure;
+    detail::PatternMatcher m_separator;
     Fed m_fromStart[2]{};
 };
 

@@ -10,7 +10,9 @@
 // Reaction benchmarks (Form2/..., Form7/..., Form8/...): click a button of a
 // window until the first screen of the result is painted. The translation
 // window converts a long text a part at a time and paints the start of the
-// result itself before it makes the rest: the time ends with that paint.
+// result itself before it makes the rest: the time ends with that paint;
+// its two buttons also run with "扩展字符" on (Form2/<button>/扩展字符/<size>),
+// on the same texts.
 // Elsewhere it is the click and a paint of the target box after it. The rest
 // of a long result goes in afterwards while the program is idle, outside the
 // time. The baseline is what the old box needed for the same step: the pure
@@ -59,6 +61,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -71,6 +74,7 @@
 #include "bench/bench_text.h"
 #include "bench/ui/baseline_text_box.h"
 #include "bench/ui/window_bench.h"
+#include "codec/extended_codec.h"
 #include "codec/morse_codec.h"
 #include "transforms/text_transforms.h"
 #include "ui/framework/managed_window.h"
@@ -274,11 +278,14 @@ struct ButtonCase final {
     const char* source;
     const char* target;
     bool number;
+    bool extendedCharacters = false; // the translation window's "扩展字符" on
 };
 
 constexpr ButtonCase kButtons[] = {
     {WindowId::Form2, "jcbutton2", "明文转电码", "T2", "T1", false},
     {WindowId::Form2, "jcbutton1", "电码转明文", "T1", "T2", false},
+    {WindowId::Form2, "jcbutton2", "明文转电码", "T2", "T1", false, true},
+    {WindowId::Form2, "jcbutton1", "电码转明文", "T1", "T2", false, true},
     {WindowId::Form7, "jcbutton1", "reverse", "T1", "T2", false},
     {WindowId::Form7, "jcbutton2", "rotate", "T1", "T2", false},
     {WindowId::Form7, "jcbutton3", "railFence", "T1", "T2", false},
@@ -300,8 +307,10 @@ std::function<void()> computation(const ButtonCase& c, const QString& source, qs
     const std::string label = c.label;
     if (c.window == WindowId::Form2) {
         const bool encode = label == "明文转电码";
-        return [view, encode] {
-            benchmark::DoNotOptimize(encode ? codec::encode(view, {}) : codec::decode(view, {}));
+        const codec::CodecOptions options{.extendedCharacters = c.extendedCharacters};
+        return [view, encode, options] {
+            benchmark::DoNotOptimize(encode ? codec::encode(view, {}, options)
+                                            : codec::decode(view, {}, options));
         };
     }
     if (label == "reverse")
@@ -344,6 +353,14 @@ void runButton(benchmark::State& state, const ButtonCase& c, int mib)
     }
     const std::string label = c.label;
     const QString& input = c.number ? t.number : (label == "电码转明文" ? t.morse : t.plain);
+    if (c.window == WindowId::Form2) {
+        auto* extended = window->findChild<QCheckBox*>(QStringLiteral("Check1"));
+        if (extended == nullptr) {
+            state.SkipWithError("the option box is missing");
+            return;
+        }
+        extended->setChecked(c.extendedCharacters);
+    }
     source->setText(input);
     drain(source);
     const qsizetype count = input.size() / 3;
@@ -688,8 +705,8 @@ void registerCases()
     for (const int mib : sizes()) {
         const std::string size = std::to_string(mib) + "MiB";
         for (const ButtonCase& c : kButtons) {
-            const std::string name =
-                windowName(c.window).toStdString() + "/" + c.label + "/" + size;
+            const std::string name = windowName(c.window).toStdString() + "/" + c.label +
+                                     (c.extendedCharacters ? "/扩展字符/" : "/") + size;
             benchmark::RegisterBenchmark(name.c_str(),
                                          [c, mib](benchmark::State& s) { runButton(s, c, mib); })
                 ->Unit(benchmark::kMillisecond)

@@ -26,37 +26,27 @@ public:
 
 namespace detail {
 
-// The plain encoder's walk; nullptr when the result would be longer than `maxUnits`.
+class CodeBook;
+
+// The encoder with the pieces of a code book, in one call.
+[[nodiscard]] Outcome encodeWith(TextView plain, const SymbolSet& symbols, const CodeBook& book,
+                                 std::size_t maxUnits);
+
+// The encoder's walk; nullptr when the result would be longer than `maxUnits`.
 // The symbols must be usable and the text not empty.
 [[nodiscard]] std::unique_ptr<ConversionSteps::Walk>
-encoderWalk(TextView plain, const SymbolSet& symbols, std::size_t maxUnits);
+encoderWalk(TextView plain, const SymbolSet& symbols, const CodeBook& book, std::size_t maxUnits);
 
-// The one-pass decoder's walk, reading the extended characters too when
-// `extended` is set; nullptr when these symbols need the general decoder or
-// the result might be longer than `maxUnits`. The symbols must be usable and
-// the text not empty.
+// The decoder reading the codes of a code book, in one call.
+[[nodiscard]] Outcome decodeWith(TextView morse, const SymbolSet& symbols, const CodeBook& book,
+                                 std::size_t maxUnits);
+
+// The decoder's walk; nullptr when these symbols need the general reader
+// (a separator of more than one unit, codes too long for the one-pass
+// table) or the result might be longer than `maxUnits`. The symbols must be
+// usable and the text not empty.
 [[nodiscard]] std::unique_ptr<ConversionSteps::Walk>
-decoderWalk(TextView morse, const SymbolSet& symbols, std::size_t maxUnits, bool extended = false);
-
-// The one-pass decoder in one call, reading the extended characters too when
-// `extended` is set; nullopt when these symbols need the general decoder.
-// The symbols must be usable and the text not empty.
-[[nodiscard]] std::optional<Outcome> decodeOnePass(TextView morse, const SymbolSet& symbols,
-                                                   bool extended, std::size_t maxUnits);
-
-// The encoder's walk with the options on; nullptr when the result would be
-// longer than `maxUnits` or the dot or dash string is too long to be rendered
-// before the text is counted. The symbols must be usable and the text not empty.
-[[nodiscard]] std::unique_ptr<ConversionSteps::Walk>
-extendedEncoderWalk(TextView plain, const SymbolSet& symbols, const CodecOptions& options,
-                    std::size_t maxUnits);
-
-// The decoder's walk with the telegraph code on, and the extended characters
-// when `extended` is set; nullptr where decoderWalk() gives none.
-[[nodiscard]] std::unique_ptr<ConversionSteps::Walk> telegraphDecoderWalk(TextView morse,
-                                                                          const SymbolSet& symbols,
-                                                                          std::size_t maxUnits,
-                                                                          bool extended = false);
+decoderWalk(TextView morse, const SymbolSet& symbols, const CodeBook& book, std::size_t maxUnits);
 
 } // namespace detail
 

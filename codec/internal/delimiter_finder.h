@@ -26,16 +26,43 @@ namespace tinkvell::codec::detail {
     return failure;
 }
 
+// A Knuth-Morris-Pratt matcher for one pattern, fed a unit at a time. Its
+// state is the number of pattern units matched at the end of what was fed.
+class PatternMatcher final {
+public:
+    explicit PatternMatcher(TextView pattern) : m_pattern(pattern), m_failure(failureOf(pattern)) {}
+
+    [[nodiscard]] std::size_t size() const noexcept { return m_pattern.size(); }
+
+    // The state after one more unit; `matched` is below size(), and a whole
+    // match gives size(), which the caller turns into border() before going on.
+    [[nodiscard]] std::size_t next(std::size_t matched, char16_t unit) const noexcept
+    {
+        while (matched > 0 && unit != m_pattern[matched])
+            matched = m_failure[matched - 1];
+        if (unit == m_pattern[matched])
+            ++matched;
+        return matched;
+    }
+
+    // Longest proper border of the pattern's first `matched` units (matched > 0).
+    [[nodiscard]] std::size_t border(std::size_t matched) const noexcept
+    {
+        return m_failure[matched - 1];
+    }
+
+private:
+    TextView m_pattern;
+    std::vector<std::uint32_t> m_failure; // four bytes per pattern unit
+};
+
 // Finds, left to right, the first delimiter at or after a position: the
 // separator string, or a single space. Where both start at the same place the
 // separator wins. Positions only ever move forward, so each search resumes
 // where the previous one stopped and the whole text is read once.
 class DelimiterFinder final {
 public:
-    DelimiterFinder(TextView text, TextView separator)
-        : m_text(text), m_separator(separator), m_failure(failureOf(separator))
-    {
-    }
+    DelimiterFinder(TextView text, TextView separator) : m_text(text), m_separator(separator) {}
 
     struct Delimiter final {
         std::size_t position; // TextView::npos when none is left
@@ -70,30 +97,31 @@ private:
             return m_separatorAt;
         m_separatorFound = false;
         const std::size_t m = m_separator.size();
-        while (m_fed < m_text.size()) {
-            const char16_t unit = m_text[m_fed++];
-            while (m_matched > 0 && unit != m_separator[m_matched])
-                m_matched = m_failure[m_matched - 1];
-            if (unit == m_separator[m_matched])
-                ++m_matched;
-            if (m_matched == m) {
-                m_matched = m_failure[m - 1];
-                const std::size_t start = m_fed - m;
-                if (start >= from) {
+        // The matcher's state in locals, which the loop keeps in registers.
+        std::size_t fed = m_fed;
+        std::size_t matched = m_matched;
+        std::size_t found = TextView::npos;
+        while (fed < m_text.size()) {
+            matched = m_separator.next(matched, m_text[fed++]);
+            if (matched == m) {
+                matched = m_separator.border(m);
+                if (fed - m >= from) {
+                    found = fed - m;
                     m_separatorFound = true;
-                    m_separatorAt = start;
-                    return start;
+                    m_separatorAt = found;
+                    break;
                 }
             }
         }
-        return TextView::npos;
+        m_fed = fed;
+        m_matched = matched;
+        return found;
     }
 
     TextView m_text;
-    TextView m_separator;
-    std::vector<std::uint32_t> m_failure; // four bytes per separator unit
-    std::size_t m_fed = 0;                // units of the text fed to the matcher
-    std::size_t m_matched = 0;            // separator units matched at m_fed
+    PatternMatcher m_separator;
+    std::size_t m_fed = 0;     // units of the text fed to the matcher
+    std::size_t m_matched = 0; // separator units matched at m_fed
     std::size_t m_separatorAt = 0;
     bool m_separatorFound = false;
     std::size_t m_space = TextView::npos;

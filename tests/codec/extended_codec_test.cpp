@@ -450,26 +450,33 @@ std::vector<std::u16string> hanPieces()
     return pieces;
 }
 
-// Random texts of the pool's pieces, each a space, a Chinese character or
-// any other piece, put together so that they read back.
+// A random text of `pieces` of the pool's pieces, each a space, a Chinese
+// character or any other piece, put together so that it reads back.
+test::ReadBackText randomReadBackText(const std::vector<std::u16string>& pool, std::size_t pieces,
+                                      std::mt19937& random)
+{
+    const std::vector<std::u16string> han = hanPieces();
+    test::ReadBackText text;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::u16string& piece = pool[random() % pool.size()];
+        if (piece == u" ")
+            text.addSpace();
+        else if (std::find(han.begin(), han.end(), piece) != han.end())
+            text.addCharacter(piece);
+        else
+            text.addPiece(piece, readBack(piece));
+    }
+    return text;
+}
+
+// Random texts of the pool's pieces read back.
 void expectRoundTrips(const CodecOptions& options, const std::vector<std::u16string>& pool,
                       std::mt19937& random)
 {
-    const std::vector<std::u16string> han = hanPieces();
     for (const SymbolSet& set : {SymbolSet{}, symbols(u".", u"-", u"/"),
                                  symbols(u"dit", u"dah", u"|"), symbols(u"😀", u"😎", u"🛑")}) {
         for (int round = 0; round < 400; ++round) {
-            test::ReadBackText text;
-            const std::size_t pieces = 1 + random() % 16;
-            for (std::size_t i = 0; i < pieces; ++i) {
-                const std::u16string& piece = pool[random() % pool.size()];
-                if (piece == u" ")
-                    text.addSpace();
-                else if (std::find(han.begin(), han.end(), piece) != han.end())
-                    text.addCharacter(piece);
-                else
-                    text.addPiece(piece, readBack(piece));
-            }
+            test::ReadBackText text = randomReadBackText(pool, 1 + random() % 16, random);
             const std::u16string plain = text.plain();
             const std::u16string expected = text.expected();
             const ConversionResult morse = done(encode(plain, set, options));
@@ -530,6 +537,38 @@ TEST(ExtendedCodec, BothOptionsRoundTrip)
     pool.insert(pool.end(), {u"A", u"Q", u"Ｑ", u"７"});
     std::mt19937 random(44);
     expectRoundTrips(kBoth, pool, random);
+}
+
+// Long texts, whose words of four digits the decoder reads a part of the
+// text at a time: characters, and words cut in two, fall on the parts' edges,
+// with the one-pass table and with the general reader (long symbol strings,
+// a separator of two units).
+TEST(ExtendedCodec, LongTextsWithTheTelegraphCodeRoundTrip)
+{
+    std::vector<std::u16string> pool = plainPool();
+    const std::vector<std::u16string> han = hanPieces();
+    for (int i = 0; i < 3; ++i)
+        pool.insert(pool.end(), han.begin(), han.end());
+    std::mt19937 random(45);
+    for (const CodecOptions& options : {kTelegraph, kBoth}) {
+        for (const SymbolSet& set :
+             {SymbolSet{}, symbols(u"dit", u"dah", u"|"), symbols(u"·", u"—", u"//")}) {
+            test::ReadBackText text = randomReadBackText(pool, 30000, random);
+            const std::u16string plain = text.plain();
+            const std::u16string expected = text.expected();
+            const ConversionResult morse = done(encode(plain, set, options));
+            ASSERT_FALSE(morse.hadError);
+            ASSERT_GT(morse.text.size(), std::size_t{100000});
+            const ConversionResult back = done(decode(morse.text, set, options));
+            EXPECT_FALSE(back.hadError);
+            // Compared in one piece: a mismatch names where the texts part.
+            const auto [got, wanted] =
+                std::mismatch(back.text.begin(), back.text.end(), expected.begin(), expected.end());
+            EXPECT_TRUE(got == back.text.end() && wanted == expected.end())
+                << "from unit " << (got - back.text.begin()) << " with dot \"" << utf8(set.dot)
+                << "\" " << describe(options);
+        }
+    }
 }
 
 } // namespace
