@@ -31,7 +31,9 @@
 // RepeatedConversions/<size> gives the memory held after 20 and 66 clicks on
 // 明文转电码 with the same text (held_after_20_MB, held_after_66_MB): the undo history
 // keeps within its byte budget, so the figure stays bounded however often the
-// user repeats; below 8 MiB also the figure with the budget off.
+// user repeats; below 8 MiB also the figure with the budget off. Dropping the
+// history must not freeze a click: longest_click_ms is the slowest of the 66
+// clicks, from the click to its return (the first screen is painted by then).
 //
 // Memory/<size> gives the peak memory above the texts while a box takes the
 // Morse text, is painted, and copies it all: in MB and per byte of the text's
@@ -579,6 +581,7 @@ struct Held final {
     double before = 0;
     double afterTwenty = 0;
     double afterAll = 0;
+    double longestClickMs = 0; // from the click to its return: the first screen
 };
 bool afterConversions(int mib, int count, qsizetype undoBudget, Held& figures)
 {
@@ -597,7 +600,11 @@ bool afterConversions(int mib, int count, qsizetype undoBudget, Held& figures)
     target->setUndoBudget(undoBudget);
     figures.before = allocatedBytes();
     for (int n = 1; n <= count; ++n) {
+        const auto start = std::chrono::steady_clock::now();
         button->click();
+        const std::chrono::duration<double, std::milli> click =
+            std::chrono::steady_clock::now() - start;
+        figures.longestClickMs = std::max(figures.longestClickMs, click.count());
         drain(target);
         if (n == 20)
             figures.afterTwenty = allocatedBytes();
@@ -633,6 +640,7 @@ void runRepeatedConversions(benchmark::State& state, int mib)
     state.counters["held_before_MB"] = bounded.before / 1e6;
     state.counters["held_after_20_MB"] = bounded.afterTwenty / 1e6;
     state.counters["held_after_66_MB"] = bounded.afterAll / 1e6;
+    state.counters["longest_click_ms"] = bounded.longestClickMs;
     if (mib < 8)
         state.counters["unbounded_after_20_MB"] = unbounded.afterTwenty / 1e6;
 }

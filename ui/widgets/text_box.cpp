@@ -182,8 +182,11 @@ void TextBox::keepUndoWithinBudget()
         document()->setUndoRedoEnabled(false);
         document()->clear();
         document()->setDefaultTextOption(option);
+        // One edit block: the layout takes the text in once, not piece by piece.
         QTextCursor cursor(document());
+        cursor.beginEditBlock();
         insertPieces(cursor, current);
+        cursor.endEditBlock();
         document()->setUndoRedoEnabled(true);
         m_changing = false;
         QTextCursor restored(document());
