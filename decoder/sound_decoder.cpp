@@ -44,7 +44,10 @@ constexpr double kCoherentOff = 0.7;
 constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
 constexpr double kSoftBelow = 14; // mark level over the noise's spread where the sound is weighed
 constexpr double kNoiseSpreadFollow = 0.0005;
-constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
+constexpr double kLevelDots = 6;    // the time the in-phase moments follow
+constexpr double kLevelClear = 14;  // their mean over its spread from noise alone
+constexpr double kLevelScale = 1.2; // a mark's level over their ratio (dots and dashes mixed)
+constexpr double kClearMark = 4;    // a mark's level over the noise's spread that times the speed
 constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
 constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
@@ -619,6 +622,8 @@ private:
             }
         }
         m_envelope[m_envelopePos++ & (m_envelope.size() - 1)] = e;
+        if (m_coherent)
+            followCoherent(e, quadrature(filtered));
 
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const double middle = m_noiseLevel + span / 2;
@@ -647,14 +652,14 @@ private:
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
             // level half a filter late.
-            if (m_run >= static_cast<double>(m_length)) {
+            if (m_run >= static_cast<double>(m_length) && !(m_coherent && weak())) {
                 const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
                 m_noiseLevel += kNoiseFollow * noise;
                 // The spread only well inside the space, clear of a mark's
                 // falling edge that the hysteresis lets the space begin in,
                 // and from below the level alone: marks too weak for the
                 // threshold only ever lift the envelope.
-                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0)
+                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0 && !m_coherent)
                     m_noiseVariance += kNoiseSpreadFollow * (noise * noise - m_noiseVariance);
             }
             m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
@@ -765,6 +770,50 @@ private:
                span * span <= kSoftBelow * kSoftBelow * m_noiseVariance;
     }
 
+    // Where the tone keeps its phase, the noise needs no decision on what is
+    // mark and what is space: the part at right angles to the carrier is
+    // noise alone, so its power in spaces is the noise's spread (marks too
+    // weak for the threshold cannot swell it, as they swell the in-phase
+    // part), and where the sound is weak the in-phase noise is taken to have
+    // no level of its own (marks the threshold missed would lift it).
+    // Where the sound is weak and the marks still stand well clear, their
+    // level needs no decision either: of the in-phase envelope, the mean is
+    // the marks' share of the time times their level, and the mean square
+    // less the noise's is the share times the level squared, so their ratio
+    // is the level of the last few dots. It holds the mark level down while
+    // the tone fades, where the level read from the marks lags and a
+    // threshold set too high cuts them short.
+    void followCoherent(double inPhase, double quadrature)
+    {
+        // In spaces only: a carrier's phase a little off leaves some of a
+        // strong mark at right angles too.
+        if (!m_state && m_run >= 1.5 * static_cast<double>(m_length))
+            m_noiseVariance += kNoiseSpreadFollow * (quadrature * quadrature - m_noiseVariance);
+        const double follow = 1 / (kLevelDots * static_cast<double>(m_length));
+        m_meanIn += follow * (inPhase - m_meanIn);
+        m_squareIn += follow * (inPhase * inPhase - quadrature * quadrature - m_squareIn);
+        ++m_momentSamples;
+        if (!weak())
+            return;
+        m_noiseLevel -= kNoiseFollow * m_noiseLevel;
+        // Not before they have seen a few dots, and only where the mean
+        // stands far above what noise alone gives it over that time: the
+        // ratio of two noisy means is worse than the level from the marks.
+        const bool settled = m_momentSamples > 2 * kLevelDots * static_cast<double>(m_length);
+        if (settled && m_meanIn > kLevelClear * std::sqrt(m_noiseVariance / kLevelDots) &&
+            m_squareIn > 0)
+            m_markLevel = std::min(m_markLevel, kLevelScale * m_squareIn / m_meanIn);
+    }
+
+    // The part of the filtered signal at right angles to the tracked carrier.
+    [[nodiscard]] double quadrature(const Complex& filtered) const
+    {
+        const double carrier = std::abs(m_carrier);
+        if (carrier <= 0)
+            return 0;
+        return (filtered.imag() * m_carrier.real() - filtered.real() * m_carrier.imag()) / carrier;
+    }
+
     // The part of the filtered signal in phase with the tracked carrier.
     [[nodiscard]] double inPhase(const Complex& filtered) const
     {
@@ -855,6 +904,9 @@ private:
     std::vector<double> m_envelope; // the detector's input, a ring
     std::size_t m_envelopePos = 0;
     double m_noiseVariance = 0; // of the envelope in spaces
+    double m_meanIn = 0;        // of the in-phase envelope, lately
+    double m_squareIn = 0;      // and of its square less the noise's
+    double m_momentSamples = 0; // followed so far
     static constexpr std::size_t kStartsKept = 16;
     std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
     std::size_t m_characters = 0;
