@@ -50,6 +50,7 @@ constexpr double kLevelScale = 1.2; // a mark's level over their ratio (dots and
 constexpr double kClearMark = 4;    // a mark's level over the noise's spread that times the speed
 constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
 constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
+constexpr double kLostLead = 1;         // the cost of a first mark lost in the noise
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
@@ -641,8 +642,10 @@ private:
                 endMark();
             } else {
                 m_reader->spaceEnded(m_run / m_basebandRate);
-                if (!m_reader->inCharacter())
+                if (!m_reader->inCharacter()) {
+                    m_spacesBefore[m_characters % kStartsKept] = m_run;
                     m_characterStarts[m_characters++ % kStartsKept] = edge;
+                }
             }
             m_state = raw;
             m_run = m_tentative;
@@ -698,6 +701,7 @@ private:
             return std::numeric_limits<double>::quiet_NaN();
         const std::size_t characterStart =
             m_characterStarts[(m_characters - 1 - back) % kStartsKept];
+        const double spaceBefore = m_spacesBefore[(m_characters - 1 - back) % kStartsKept];
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
         const double span = m_markLevel - m_noiseLevel;
         if (!weak())
@@ -705,8 +709,9 @@ private:
         const double dot = m_reader->dotSeconds() * m_basebandRate;
         const std::size_t size = m_envelope.size();
         const auto kept = static_cast<double>(m_envelopePos - characterStart);
-        if (characterStart >= m_envelopePos || kept + 2 * dot >= static_cast<double>(size) ||
-            characterStart + size <= m_envelopePos + static_cast<std::size_t>(2 * dot))
+        // Reaching back as far as a dash and a gap lost before the start.
+        if (characterStart >= m_envelopePos || kept + 6 * dot >= static_cast<double>(size) ||
+            characterStart + size <= m_envelopePos + static_cast<std::size_t>(6 * dot))
             return kNaN;
         // The keying in dot-long slots: the first and the length of each mark.
         std::vector<std::pair<int, int>> slots;
@@ -732,27 +737,35 @@ private:
         int marked = 0;
         for (const auto& slot : slots)
             marked += slot.second;
-        for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
-            const double unit = dot * stretch;
-            const double length = units * unit;
-            for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
-                const double first = start + shift * unit;
-                if (first + length > end + 1.5 * unit || first + length > now)
-                    continue;
-                double sum = 0;
-                for (const auto& [slot, count] : slots) {
-                    for (int k = 0; k < count; ++k) {
-                        const auto at =
-                            static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
-                        sum += m_envelope[at & (size - 1)] - middle;
+        // The first rise may be the second mark, the first (a dot or a
+        // dash) lost in the noise, where the space before leaves room for
+        // it and a letter gap; and a last dot may be lost as well.
+        for (double lead : {0.0, 2.0, 4.0}) {
+            if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
+                continue;
+            for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
+                const double unit = dot * stretch;
+                const double length = units * unit;
+                for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
+                    const double first = start + (shift - lead) * unit;
+                    if (first + length > end + 2.5 * unit || first + length > now)
+                        continue;
+                    double sum = 0;
+                    for (const auto& [slot, count] : slots) {
+                        for (int k = 0; k < count; ++k) {
+                            const auto at = static_cast<std::size_t>(
+                                std::lround(first + (slot + k + 0.5) * unit));
+                            sum += m_envelope[at & (size - 1)] - middle;
+                        }
                     }
-                }
-                const double bend = (stretch - 1) / kStretchSpread;
-                const double slip = shift / kShiftSpread;
-                const double score = sum * scale - (bend * bend + slip * slip) / 2;
-                if (score > best) {
-                    best = score;
-                    bestSum = sum;
+                    const double bend = (stretch - 1) / kStretchSpread;
+                    const double slip = shift / kShiftSpread;
+                    const double score =
+                        sum * scale - (bend * bend + slip * slip) / 2 - (lead > 0 ? kLostLead : 0);
+                    if (score > best) {
+                        best = score;
+                        bestSum = sum;
+                    }
                 }
             }
         }
@@ -909,6 +922,7 @@ private:
     double m_momentSamples = 0; // followed so far
     static constexpr std::size_t kStartsKept = 16;
     std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
+    std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
 
