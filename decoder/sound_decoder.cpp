@@ -41,6 +41,9 @@ constexpr double kFilterChange = 0.15;   // the filter is remade when the dot mo
 constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
 constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
 constexpr double kCoherentOff = 0.7;
+constexpr double kPhaseFollow = 0.1; // per mark
+constexpr double kPhaseKeptOn = 0.7; // marks that rise in phase, on the mean
+constexpr double kPhaseKeptOff = 0.5;
 constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
 constexpr double kSoftBelow = 14; // mark level over the noise's spread where the sound is weighed
 constexpr double kNoiseSpreadFollow = 0.0005;
@@ -553,6 +556,7 @@ private:
         m_carrier = carrier / count;
         m_markMagnitude = markMagnitude / count;
         m_coherent = std::abs(m_carrier) / m_markMagnitude > kCoherentOn;
+        m_phaseKept = m_coherent ? 1 : 0;
         m_driftAngle = angle;
         m_drift = std::polar(1.0, angle);
         std::vector<double> below;
@@ -604,9 +608,9 @@ private:
             m_carrier += kCarrierFollow * (filtered - m_carrier);
             m_markMagnitude += kCarrierFollow * (magnitude - m_markMagnitude);
             const double coherence = std::abs(m_carrier) / std::max(m_markMagnitude, 1e-12);
-            if (coherence > kCoherentOn)
+            if (coherence > kCoherentOn && m_phaseKept > kPhaseKeptOn)
                 m_coherent = true;
-            else if (coherence < kCoherentOff)
+            else if (coherence < kCoherentOff || m_phaseKept < kPhaseKeptOff)
                 m_coherent = false;
         }
         double e = m_coherent ? inPhase(filtered) : magnitude;
@@ -617,6 +621,7 @@ private:
                                     e < 0.5 * magnitude;
             m_outOfPhase = outOfPhase ? m_outOfPhase + 1 : 0;
             if (m_outOfPhase > m_length / 2) {
+                m_phaseKept += kPhaseFollow * (e / magnitude - m_phaseKept);
                 m_carrier = std::abs(m_carrier) * filtered / magnitude;
                 m_outOfPhase = 0;
                 e = magnitude;
@@ -641,6 +646,7 @@ private:
                 m_lastMarkEnd = edge;
                 endMark();
             } else {
+                keepsPhase(filtered);
                 m_reader->spaceEnded(m_run / m_basebandRate);
                 if (!m_reader->inCharacter()) {
                     m_spacesBefore[m_characters % kStartsKept] = m_run;
@@ -818,6 +824,18 @@ private:
             m_markLevel = std::min(m_markLevel, kLevelScale * m_squareIn / m_meanIn);
     }
 
+    // A mark rose: whether it rose in phase with the carrier of the marks
+    // before. The carrier follows each mark within a few dots, so that a
+    // tone keyed afresh at every element (its phase anew each time) would
+    // seem steady inside marks; only from mark to mark does it show.
+    void keepsPhase(const Complex& filtered)
+    {
+        const double size = std::abs(filtered) * std::abs(m_carrier);
+        if (size > 0)
+            m_phaseKept +=
+                kPhaseFollow * ((filtered * std::conj(m_carrier)).real() / size - m_phaseKept);
+    }
+
     // The part of the filtered signal at right angles to the tracked carrier.
     [[nodiscard]] double quadrature(const Complex& filtered) const
     {
@@ -911,7 +929,8 @@ private:
     Complex m_carrier{0, 0};    // the filtered signal's mean over marks
     double m_markMagnitude = 0; // and the mean of its magnitude there
     bool m_coherent = false;
-    Complex m_drift{1, 0}; // the carrier's turn per baseband sample
+    double m_phaseKept = 0; // the mean cosine of a rising mark's phase against the carrier
+    Complex m_drift{1, 0};  // the carrier's turn per baseband sample
     double m_driftAngle = 0;
     std::size_t m_outOfPhase = 0;
     std::vector<double> m_envelope; // the detector's input, a ring

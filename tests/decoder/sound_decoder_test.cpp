@@ -135,6 +135,23 @@ TEST(SoundDecoder, ListensToAGivenTone)
     EXPECT_LE(test::characterErrorRate(reference, decoded.text), 0.03) << narrow(decoded.text);
 }
 
+// A tone keyed afresh at every element starts each mark at a phase of its
+// own: read in phase with the marks before, half of them would vanish.
+TEST(SoundDecoder, ReadsAToneWhosePhaseStartsAnewAtEveryElement)
+{
+    const std::string reference = test::randomGroups(150, 13);
+    for (const double snrDb : {200.0, 10.0, 0.0}) {
+        test::SignalRecipe recipe;
+        recipe.parts.push_back({reference, {20, 20}});
+        recipe.toneHz = 750;
+        recipe.snrDb = snrDb;
+        recipe.phasePerElement = true;
+        const Decoded decoded = decodeSignal(test::makeSignal(recipe), recipe.sampleRate);
+        EXPECT_LE(test::characterErrorRate(reference, decoded.text), snrDb > 100 ? 0 : 0.01)
+            << snrDb << " dB: " << narrow(decoded.text);
+    }
+}
+
 TEST(SoundDecoder, FindsAToneThatStartsLate)
 {
     test::SignalRecipe recipe;
