@@ -47,8 +47,10 @@ constexpr double kPhaseKeptOff = 0.5;
 constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
 constexpr double kSoftBelow = 14; // mark level over the noise's spread where the sound is weighed
 constexpr double kNoiseSpreadFollow = 0.0005;
-constexpr double kLevelDots = 6;    // the time the in-phase moments follow
-constexpr double kLevelClear = 14;  // their mean over its spread from noise alone
+constexpr double kNoLevelAbove =
+    5;                             // mark level over the noise's spread, see inPhaseNoiseHasNoLevel
+constexpr double kLevelDots = 6;   // the time the in-phase moments follow
+constexpr double kLevelClear = 14; // their mean over its spread from noise alone
 constexpr double kLevelScale = 1.2; // a mark's level over their ratio (dots and dashes mixed)
 constexpr double kClearMark = 4;    // a mark's level over the noise's spread that times the speed
 constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
@@ -661,7 +663,7 @@ private:
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
             // level half a filter late.
-            if (m_run >= static_cast<double>(m_length) && !(m_coherent && weak())) {
+            if (m_run >= static_cast<double>(m_length) && !inPhaseNoiseHasNoLevel()) {
                 const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
                 m_noiseLevel += kNoiseFollow * noise;
                 // The spread only well inside the space, clear of a mark's
@@ -794,7 +796,8 @@ private:
     // noise alone, so its power in spaces is the noise's spread (marks too
     // weak for the threshold cannot swell it, as they swell the in-phase
     // part), and where the sound is weak the in-phase noise is taken to have
-    // no level of its own (marks the threshold missed would lift it).
+    // no level of its own (marks the threshold missed would lift it; see
+    // inPhaseNoiseHasNoLevel).
     // Where the sound is weak and the marks still stand well clear, their
     // level needs no decision either: of the in-phase envelope, the mean is
     // the marks' share of the time times their level, and the mean square
@@ -814,7 +817,8 @@ private:
         ++m_momentSamples;
         if (!weak())
             return;
-        m_noiseLevel -= kNoiseFollow * m_noiseLevel;
+        if (inPhaseNoiseHasNoLevel())
+            m_noiseLevel -= kNoiseFollow * m_noiseLevel;
         // Not before they have seen a few dots, and only where the mean
         // stands far above what noise alone gives it over that time: the
         // ratio of two noisy means is worse than the level from the marks.
@@ -834,6 +838,18 @@ private:
         if (size > 0)
             m_phaseKept +=
                 kPhaseFollow * ((filtered * std::conj(m_carrier)).real() / size - m_phaseKept);
+    }
+
+    // Whether the noise level is taken as none (see followCoherent): where
+    // the tone keeps its phase and the sound is weak, but not so weak that
+    // the marks stand less than kNoLevelAbove noise spreads above it: there
+    // the lower threshold lets noise join marks, and the speed would sink
+    // into ever longer marks.
+    [[nodiscard]] bool inPhaseNoiseHasNoLevel() const noexcept
+    {
+        const double span = m_markLevel - m_noiseLevel;
+        return m_coherent && weak() &&
+               span * span >= kNoLevelAbove * kNoLevelAbove * m_noiseVariance;
     }
 
     // The part of the filtered signal at right angles to the tracked carrier.
