@@ -122,6 +122,22 @@ void BM_Fading(benchmark::State& state)
 }
 BENCHMARK(BM_Fading)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A tone keyed afresh at every element, its phase anew each time: the
+// decoder cannot follow the carrier's phase from mark to mark.
+void BM_PhasePerElement(benchmark::State& state)
+{
+    test::SignalRecipe s = recipe(20, 700, static_cast<double>(state.range(0)));
+    s.phasePerElement = true;
+    runCase(state, s);
+}
+BENCHMARK(BM_PhasePerElement)
+    ->ArgName("snr_db")
+    ->Arg(10)
+    ->Arg(0)
+    ->Arg(-6)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Farnsworth(benchmark::State& state)
 {
     test::SignalRecipe s = recipe(20, 700, 10);

@@ -41,12 +41,21 @@ constexpr double kFilterChange = 0.15;   // the filter is remade when the dot mo
 constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
 constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
 constexpr double kCoherentOff = 0.7;
+constexpr double kPhaseFollow = 0.1; // per mark
+constexpr double kPhaseKeptOn = 0.7; // marks that rise in phase, on the mean
+constexpr double kPhaseKeptOff = 0.5;
 constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
 constexpr double kSoftBelow = 14; // mark level over the noise's spread where the sound is weighed
 constexpr double kNoiseSpreadFollow = 0.0005;
-constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
+constexpr double kNoLevelAbove =
+    5;                             // mark level over the noise's spread, see inPhaseNoiseHasNoLevel
+constexpr double kLevelDots = 6;   // the time the in-phase moments follow
+constexpr double kLevelClear = 14; // their mean over its spread from noise alone
+constexpr double kLevelScale = 1.2; // a mark's level over their ratio (dots and dashes mixed)
+constexpr double kClearMark = 4;    // a mark's level over the noise's spread that times the speed
 constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
 constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
+constexpr double kLostLead = 1;         // the cost of a first mark lost in the noise
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
@@ -549,6 +558,7 @@ private:
         m_carrier = carrier / count;
         m_markMagnitude = markMagnitude / count;
         m_coherent = std::abs(m_carrier) / m_markMagnitude > kCoherentOn;
+        m_phaseKept = m_coherent ? 1 : 0;
         m_driftAngle = angle;
         m_drift = std::polar(1.0, angle);
         std::vector<double> below;
@@ -600,9 +610,9 @@ private:
             m_carrier += kCarrierFollow * (filtered - m_carrier);
             m_markMagnitude += kCarrierFollow * (magnitude - m_markMagnitude);
             const double coherence = std::abs(m_carrier) / std::max(m_markMagnitude, 1e-12);
-            if (coherence > kCoherentOn)
+            if (coherence > kCoherentOn && m_phaseKept > kPhaseKeptOn)
                 m_coherent = true;
-            else if (coherence < kCoherentOff)
+            else if (coherence < kCoherentOff || m_phaseKept < kPhaseKeptOff)
                 m_coherent = false;
         }
         double e = m_coherent ? inPhase(filtered) : magnitude;
@@ -613,12 +623,15 @@ private:
                                     e < 0.5 * magnitude;
             m_outOfPhase = outOfPhase ? m_outOfPhase + 1 : 0;
             if (m_outOfPhase > m_length / 2) {
+                m_phaseKept += kPhaseFollow * (e / magnitude - m_phaseKept);
                 m_carrier = std::abs(m_carrier) * filtered / magnitude;
                 m_outOfPhase = 0;
                 e = magnitude;
             }
         }
         m_envelope[m_envelopePos++ & (m_envelope.size() - 1)] = e;
+        if (m_coherent)
+            followCoherent(e, quadrature(filtered));
 
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const double middle = m_noiseLevel + span / 2;
@@ -635,9 +648,12 @@ private:
                 m_lastMarkEnd = edge;
                 endMark();
             } else {
+                keepsPhase(filtered);
                 m_reader->spaceEnded(m_run / m_basebandRate);
-                if (!m_reader->inCharacter())
+                if (!m_reader->inCharacter()) {
+                    m_spacesBefore[m_characters % kStartsKept] = m_run;
                     m_characterStarts[m_characters++ % kStartsKept] = edge;
+                }
             }
             m_state = raw;
             m_run = m_tentative;
@@ -647,14 +663,14 @@ private:
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
             // level half a filter late.
-            if (m_run >= static_cast<double>(m_length)) {
+            if (m_run >= static_cast<double>(m_length) && !inPhaseNoiseHasNoLevel()) {
                 const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
                 m_noiseLevel += kNoiseFollow * noise;
                 // The spread only well inside the space, clear of a mark's
                 // falling edge that the hysteresis lets the space begin in,
                 // and from below the level alone: marks too weak for the
                 // threshold only ever lift the envelope.
-                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0)
+                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0 && !m_coherent)
                     m_noiseVariance += kNoiseSpreadFollow * (noise * noise - m_noiseVariance);
             }
             m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
@@ -693,6 +709,7 @@ private:
             return std::numeric_limits<double>::quiet_NaN();
         const std::size_t characterStart =
             m_characterStarts[(m_characters - 1 - back) % kStartsKept];
+        const double spaceBefore = m_spacesBefore[(m_characters - 1 - back) % kStartsKept];
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
         const double span = m_markLevel - m_noiseLevel;
         if (!weak())
@@ -700,8 +717,9 @@ private:
         const double dot = m_reader->dotSeconds() * m_basebandRate;
         const std::size_t size = m_envelope.size();
         const auto kept = static_cast<double>(m_envelopePos - characterStart);
-        if (characterStart >= m_envelopePos || kept + 2 * dot >= static_cast<double>(size) ||
-            characterStart + size <= m_envelopePos + static_cast<std::size_t>(2 * dot))
+        // Reaching back as far as a dash and a gap lost before the start.
+        if (characterStart >= m_envelopePos || kept + 6 * dot >= static_cast<double>(size) ||
+            characterStart + size <= m_envelopePos + static_cast<std::size_t>(6 * dot))
             return kNaN;
         // The keying in dot-long slots: the first and the length of each mark.
         std::vector<std::pair<int, int>> slots;
@@ -727,27 +745,35 @@ private:
         int marked = 0;
         for (const auto& slot : slots)
             marked += slot.second;
-        for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
-            const double unit = dot * stretch;
-            const double length = units * unit;
-            for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
-                const double first = start + shift * unit;
-                if (first + length > end + 1.5 * unit || first + length > now)
-                    continue;
-                double sum = 0;
-                for (const auto& [slot, count] : slots) {
-                    for (int k = 0; k < count; ++k) {
-                        const auto at =
-                            static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
-                        sum += m_envelope[at & (size - 1)] - middle;
+        // The first rise may be the second mark, the first (a dot or a
+        // dash) lost in the noise, where the space before leaves room for
+        // it and a letter gap; and a last dot may be lost as well.
+        for (double lead : {0.0, 2.0, 4.0}) {
+            if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
+                continue;
+            for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
+                const double unit = dot * stretch;
+                const double length = units * unit;
+                for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
+                    const double first = start + (shift - lead) * unit;
+                    if (first + length > end + 2.5 * unit || first + length > now)
+                        continue;
+                    double sum = 0;
+                    for (const auto& [slot, count] : slots) {
+                        for (int k = 0; k < count; ++k) {
+                            const auto at = static_cast<std::size_t>(
+                                std::lround(first + (slot + k + 0.5) * unit));
+                            sum += m_envelope[at & (size - 1)] - middle;
+                        }
                     }
-                }
-                const double bend = (stretch - 1) / kStretchSpread;
-                const double slip = shift / kShiftSpread;
-                const double score = sum * scale - (bend * bend + slip * slip) / 2;
-                if (score > best) {
-                    best = score;
-                    bestSum = sum;
+                    const double bend = (stretch - 1) / kStretchSpread;
+                    const double slip = shift / kShiftSpread;
+                    const double score =
+                        sum * scale - (bend * bend + slip * slip) / 2 - (lead > 0 ? kLostLead : 0);
+                    if (score > best) {
+                        best = score;
+                        bestSum = sum;
+                    }
                 }
             }
         }
@@ -763,6 +789,76 @@ private:
         const double span = m_markLevel - m_noiseLevel;
         return m_noiseVariance > 0 && span > 0 &&
                span * span <= kSoftBelow * kSoftBelow * m_noiseVariance;
+    }
+
+    // Where the tone keeps its phase, the noise needs no decision on what is
+    // mark and what is space: the part at right angles to the carrier is
+    // noise alone, so its power in spaces is the noise's spread (marks too
+    // weak for the threshold cannot swell it, as they swell the in-phase
+    // part), and where the sound is weak the in-phase noise is taken to have
+    // no level of its own (marks the threshold missed would lift it; see
+    // inPhaseNoiseHasNoLevel).
+    // Where the sound is weak and the marks still stand well clear, their
+    // level needs no decision either: of the in-phase envelope, the mean is
+    // the marks' share of the time times their level, and the mean square
+    // less the noise's is the share times the level squared, so their ratio
+    // is the level of the last few dots. It holds the mark level down while
+    // the tone fades, where the level read from the marks lags and a
+    // threshold set too high cuts them short.
+    void followCoherent(double inPhase, double quadrature)
+    {
+        // In spaces only: a carrier's phase a little off leaves some of a
+        // strong mark at right angles too.
+        if (!m_state && m_run >= 1.5 * static_cast<double>(m_length))
+            m_noiseVariance += kNoiseSpreadFollow * (quadrature * quadrature - m_noiseVariance);
+        const double follow = 1 / (kLevelDots * static_cast<double>(m_length));
+        m_meanIn += follow * (inPhase - m_meanIn);
+        m_squareIn += follow * (inPhase * inPhase - quadrature * quadrature - m_squareIn);
+        ++m_momentSamples;
+        if (!weak())
+            return;
+        if (inPhaseNoiseHasNoLevel())
+            m_noiseLevel -= kNoiseFollow * m_noiseLevel;
+        // Not before they have seen a few dots, and only where the mean
+        // stands far above what noise alone gives it over that time: the
+        // ratio of two noisy means is worse than the level from the marks.
+        const bool settled = m_momentSamples > 2 * kLevelDots * static_cast<double>(m_length);
+        if (settled && m_meanIn > kLevelClear * std::sqrt(m_noiseVariance / kLevelDots) &&
+            m_squareIn > 0)
+            m_markLevel = std::min(m_markLevel, kLevelScale * m_squareIn / m_meanIn);
+    }
+
+    // A mark rose: whether it rose in phase with the carrier of the marks
+    // before. The carrier follows each mark within a few dots, so that a
+    // tone keyed afresh at every element (its phase anew each time) would
+    // seem steady inside marks; only from mark to mark does it show.
+    void keepsPhase(const Complex& filtered)
+    {
+        const double size = std::abs(filtered) * std::abs(m_carrier);
+        if (size > 0)
+            m_phaseKept +=
+                kPhaseFollow * ((filtered * std::conj(m_carrier)).real() / size - m_phaseKept);
+    }
+
+    // Whether the noise level is taken as none (see followCoherent): where
+    // the tone keeps its phase and the sound is weak, but not so weak that
+    // the marks stand less than kNoLevelAbove noise spreads above it: there
+    // the lower threshold lets noise join marks, and the speed would sink
+    // into ever longer marks.
+    [[nodiscard]] bool inPhaseNoiseHasNoLevel() const noexcept
+    {
+        const double span = m_markLevel - m_noiseLevel;
+        return m_coherent && weak() &&
+               span * span >= kNoLevelAbove * kNoLevelAbove * m_noiseVariance;
+    }
+
+    // The part of the filtered signal at right angles to the tracked carrier.
+    [[nodiscard]] double quadrature(const Complex& filtered) const
+    {
+        const double carrier = std::abs(m_carrier);
+        if (carrier <= 0)
+            return 0;
+        return (filtered.imag() * m_carrier.real() - filtered.real() * m_carrier.imag()) / carrier;
     }
 
     // The part of the filtered signal in phase with the tracked carrier.
@@ -849,14 +945,19 @@ private:
     Complex m_carrier{0, 0};    // the filtered signal's mean over marks
     double m_markMagnitude = 0; // and the mean of its magnitude there
     bool m_coherent = false;
-    Complex m_drift{1, 0}; // the carrier's turn per baseband sample
+    double m_phaseKept = 0; // the mean cosine of a rising mark's phase against the carrier
+    Complex m_drift{1, 0};  // the carrier's turn per baseband sample
     double m_driftAngle = 0;
     std::size_t m_outOfPhase = 0;
     std::vector<double> m_envelope; // the detector's input, a ring
     std::size_t m_envelopePos = 0;
     double m_noiseVariance = 0; // of the envelope in spaces
+    double m_meanIn = 0;        // of the in-phase envelope, lately
+    double m_squareIn = 0;      // and of its square less the noise's
+    double m_momentSamples = 0; // followed so far
     static constexpr std::size_t kStartsKept = 16;
     std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
+    std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
 

@@ -77,8 +77,8 @@ TEST(SoundDecoder, ReadsGeneratedSound)
         {"20 WPM at +10 dB, carrier not sideband", 20, 20, 700, 8000, 10, 0, 0, 150, 0.01},
         // Far under the noise: the first seconds may be misread while the
         // speed and the levels settle.
-        {"20 WPM at -10 dB", 20, 20, 650, 8000, -10, 0, 0, 300, 0.2},
-        {"fading 80 % every 10 s at 0 dB", 20, 20, 700, 8000, 0, 0, 0.8, 200, 0.4},
+        {"20 WPM at -10 dB", 20, 20, 650, 8000, -10, 0, 0, 300, 0.1},
+        {"fading 80 % every 10 s at 0 dB", 20, 20, 700, 8000, 0, 0, 0.8, 200, 0.25},
     };
     for (const Case& c : cases) {
         test::SignalRecipe recipe;
@@ -133,6 +133,23 @@ TEST(SoundDecoder, ListensToAGivenTone)
     const Decoded decoded = decodeSignal(samples, recipe.sampleRate, 4096, options);
     EXPECT_DOUBLE_EQ(decoded.toneHz, 500);
     EXPECT_LE(test::characterErrorRate(reference, decoded.text), 0.03) << narrow(decoded.text);
+}
+
+// A tone keyed afresh at every element starts each mark at a phase of its
+// own: read in phase with the marks before, half of them would vanish.
+TEST(SoundDecoder, ReadsAToneWhosePhaseStartsAnewAtEveryElement)
+{
+    const std::string reference = test::randomGroups(150, 13);
+    for (const double snrDb : {200.0, 10.0, 0.0}) {
+        test::SignalRecipe recipe;
+        recipe.parts.push_back({reference, {20, 20}});
+        recipe.toneHz = 750;
+        recipe.snrDb = snrDb;
+        recipe.phasePerElement = true;
+        const Decoded decoded = decodeSignal(test::makeSignal(recipe), recipe.sampleRate);
+        EXPECT_LE(test::characterErrorRate(reference, decoded.text), snrDb > 100 ? 0 : 0.01)
+            << snrDb << " dB: " << narrow(decoded.text);
+    }
 }
 
 TEST(SoundDecoder, FindsAToneThatStartsLate)

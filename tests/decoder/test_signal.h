@@ -38,6 +38,8 @@ struct SignalRecipe final {
     double tailSeconds = 1.0;     // and after the last
     double interferenceHz = 0;    // a steady carrier besides the Morse
     double interferenceLevel = 0; // its amplitude against the Morse tone's
+    bool phasePerElement =
+        false; // each element starts at a random phase (an oscillator keyed afresh)
     std::uint64_t seed = 1;
 };
 
@@ -94,9 +96,12 @@ inline std::vector<float> makeSignal(const SignalRecipe& recipe)
         (keyed.empty() ? recipe.leadSeconds : keyed.back().second) + recipe.tailSeconds;
     const double rate = recipe.sampleRate;
     std::vector<float> samples(static_cast<std::size_t>(end * rate));
-    const double phase = std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(random);
+    std::uniform_real_distribution<double> anyPhase(0, 2 * std::numbers::pi);
+    double phase = anyPhase(random);
     const double edge = recipe.edgeSeconds;
     for (const auto& [start, stop] : keyed) {
+        if (recipe.phasePerElement)
+            phase = anyPhase(random);
         const auto first = static_cast<std::size_t>(std::max(0.0, (start - edge / 2) * rate));
         const auto last =
             std::min(samples.size(), static_cast<std::size_t>((stop + edge / 2) * rate) + 1);
