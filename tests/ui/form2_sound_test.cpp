@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,6 +37,7 @@
 #include <QtTest/QTest>
 
 #include "sound/morse_sound.h"
+#include "tests/ui/support/private_server.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/sink_capture.h"
 #include "tests/ui/support/stub_window.h"
@@ -346,13 +346,7 @@ Controls Form2SoundTest::open()
 
 bool Form2SoundTest::serverRuns() const
 {
-    if (m_noServerRun) {
-        return false;
-    }
-    if (m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
-        return false;
-    }
-    return QFile::exists(m_serverDir + u"/native"_s);
+    return !m_noServerRun && tinkvell::test::privateServerRuns(m_serverDir);
 }
 
 // The strip holds the span from 2280 to 6060 twips right of Label1, at most
@@ -1193,11 +1187,10 @@ void Form2SoundTest::serverAwayWarnsAndBackPlays()
     QVERIFY(c.strip->playing());
     QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
 
-    const QString script = qEnvironmentVariable("TINKVELL_PULSE_SERVER_SCRIPT");
     {
         expectLogged(QRegularExpression(u"playing broke off: .+"_s));
         PromptResponder responder({QMessageBox::Ok});
-        QCOMPARE(QProcess::execute(script, {u"stop"_s, m_serverDir}), 0);
+        QVERIFY(tinkvell::test::runServerScript(u"stop"_s, m_serverDir));
         QTRY_VERIFY_WITH_TIMEOUT(!responder.shown().isEmpty(), 10000);
         QCOMPARE(responder.texts(), QStringList{u"播放中断了：声音输出设备或声音服务出了问题。"_s});
         QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
@@ -1215,7 +1208,7 @@ void Form2SoundTest::serverAwayWarnsAndBackPlays()
         QVERIFY(!c.strip->playing());
     }
 
-    QCOMPARE(QProcess::execute(script, {u"start"_s, m_serverDir}), 0);
+    QVERIFY(tinkvell::test::runServerScript(u"start"_s, m_serverDir));
     PromptResponder back({});
     QTest::mouseClick(c.play, Qt::LeftButton);
     QVERIFY(back.shown().isEmpty());

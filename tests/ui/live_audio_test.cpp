@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include "sound/morse_sound.h"
+#include "tests/ui/support/private_server.h"
 #include "tests/ui/support/sink_capture.h"
 #include "ui/audio/live_audio.h"
 
@@ -37,19 +38,21 @@ class LiveAudioTest final : public QObject {
 private slots:
     void initTestCase();
     void sidetoneFollowsTheKey();
+    void sidetoneKeysAgainAfterTheServerWasAway();
     void microphoneRecordsTheDefaultInput();
     void microphoneDeliversNothingAfterStop();
 
 private:
     QString m_serverDir;
     bool m_serverRuns = false;
+    bool m_breakRun = false; // the server is this run's own, to be taken away and back
 };
 
 void LiveAudioTest::initTestCase()
 {
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
-    m_serverRuns = !m_serverDir.isEmpty() && !QFile::exists(m_serverDir + u"/absent"_s) &&
-                   QFile::exists(m_serverDir + u"/native"_s);
+    m_serverRuns = tinkvell::test::privateServerRuns(m_serverDir);
+    m_breakRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_BREAK");
     if (m_serverRuns) {
         qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
     }
@@ -131,6 +134,67 @@ void LiveAudioTest::sidetoneFollowsTheKey()
             QVERIFY(std::abs(sink[burst.end - 1 - n]) < 0.25 * 32767);
         }
     }
+}
+
+// The sound server goes away while the sidetone is open and keyed, stays
+// away for longer than any retry of a sound library's own, and comes back:
+// keying goes on sounding, through the same open sidetone, without a restart.
+// While the server is away, keying is silent and costs the key nothing.
+void LiveAudioTest::sidetoneKeysAgainAfterTheServerWasAway()
+{
+    if (!m_breakRun) {
+        QSKIP("runs only as live_audio_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+    }
+    if (!m_serverRuns) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const auto key = [](Sidetone& sidetone, int heldMilliseconds) {
+        sidetone.setKeyDown(true);
+        QTest::qWait(heldMilliseconds);
+        sidetone.setKeyDown(false);
+    };
+    // The bursts at the sink since `before`, once the last has ended.
+    std::vector<Burst> bursts;
+    const auto heard = [&](std::size_t before) {
+        const std::vector<std::int16_t> sink = sinkSamples(sinkFile);
+        bursts = burstsOf(sink, before, kRate / 20);
+        return !bursts.empty() && sink.size() > bursts.back().end + kRate / 10;
+    };
+    const auto lengthMs = [](const Burst& burst) {
+        return static_cast<double>(burst.end - burst.start) * 1000 / kRate;
+    };
+
+    std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
+    QCOMPARE(sidetone->open(600, 0.5), QString());
+    QTest::qWait(200);
+    std::size_t before = sinkSamples(sinkFile).size();
+    key(*sidetone, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(before), 5000);
+    QCOMPARE(bursts.size(), std::size_t{1});
+
+    QVERIFY(tinkvell::test::runServerScript(u"stop"_s, m_serverDir));
+    QTest::qWait(1000);
+    key(*sidetone, 200);
+    QTest::qWait(5000);
+
+    QVERIFY(tinkvell::test::runServerScript(u"start"_s, m_serverDir));
+    // The first key-down finds the stream broken and has it opened anew: its
+    // burst may lose the time the connection takes, not the sound.
+    key(*sidetone, 300);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(0), 5000);
+    QCOMPARE(bursts.size(), std::size_t{1});
+    QVERIFY2(lengthMs(bursts[0]) > 150 && lengthMs(bursts[0]) < 360,
+             qPrintable(u"%1 ms for 300 ms held"_s.arg(lengthMs(bursts[0]))));
+    // And from then on the key is followed as before.
+    before = bursts[0].end;
+    QTest::qWait(200);
+    key(*sidetone, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(before), 5000);
+    QCOMPARE(bursts.size(), std::size_t{1});
+    QVERIFY2(std::abs(lengthMs(bursts[0]) - 200) < 60,
+             qPrintable(u"%1 ms for 200 ms held"_s.arg(lengthMs(bursts[0]))));
+    sidetone->close();
 }
 
 // A clip written into the server's source arrives, sample for sample, as

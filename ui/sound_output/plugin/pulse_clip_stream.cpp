@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <type_traits>
-
-#include <QCoreApplication>
+#include <utility>
 
 #include <pulse/pulseaudio.h>
 
@@ -44,143 +42,7 @@ constexpr int kEndMarginMilliseconds = 250;
 // broken off (a sound server suspended or stalled).
 constexpr qint64 kStallMilliseconds = 3000;
 
-// libpulse's description of a sample format (format, rate, channels), named
-// here after the parameter of pa_stream_new that takes it.
-template <typename Function>
-struct FormatParameter;
-template <typename Result, typename Context, typename Name, typename Format, typename... Rest>
-struct FormatParameter<Result (*)(Context, Name, Format, Rest...)> {
-    using Type = std::remove_cv_t<std::remove_pointer_t<Format>>;
-};
-using SampleFormat = FormatParameter<decltype(&pa_stream_new)>::Type;
-
 } // namespace
-
-// The module's connection to the sound server: a PulseAudio context on a
-// thread of its own (libpulse's threaded main loop), whose lock guards every
-// use of the context and of its streams.
-class PulseConnection final {
-public:
-    PulseConnection() = default;
-
-    ~PulseConnection()
-    {
-        if (m_loop == nullptr) {
-            return;
-        }
-        if (m_context != nullptr) {
-            pa_threaded_mainloop_lock(m_loop);
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-            pa_threaded_mainloop_unlock(m_loop);
-        }
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
-    }
-
-    PulseConnection(const PulseConnection&) = delete;
-    PulseConnection& operator=(const PulseConnection&) = delete;
-
-    // The connection of the moment: the last one while it holds, else a new
-    // one (the server may be back); null with `failure` set when none can be made.
-    // Called in the audio thread only.
-    static std::shared_ptr<PulseConnection> get(QString& failure)
-    {
-        static std::shared_ptr<PulseConnection> shared;
-        if (shared != nullptr && shared->ready()) {
-            return shared;
-        }
-        shared.reset(); // the streams still on the broken one keep it until they go
-        auto connection = std::make_shared<PulseConnection>();
-        failure = connection->open();
-        if (failure.isEmpty()) {
-            shared = connection;
-        }
-        return shared;
-    }
-
-    [[nodiscard]] pa_context* context() const noexcept { return m_context; }
-
-    // Wakes a thread waiting in wait().
-    void signal() { pa_threaded_mainloop_signal(m_loop, 0); }
-
-    // Waits for a callback's signal; only with the lock held.
-    void wait() { pa_threaded_mainloop_wait(m_loop); }
-
-    // True while the context is connected; only with the lock held.
-    [[nodiscard]] bool connected() const
-    {
-        return pa_context_get_state(m_context) == PA_CONTEXT_READY;
-    }
-
-    // The connection's lock, for a scope.
-    class Lock final {
-    public:
-        explicit Lock(PulseConnection& connection) : m_loop(connection.m_loop)
-        {
-            pa_threaded_mainloop_lock(m_loop);
-        }
-        ~Lock() { pa_threaded_mainloop_unlock(m_loop); }
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
-
-    private:
-        pa_threaded_mainloop* m_loop;
-    };
-
-private:
-    [[nodiscard]] bool ready()
-    {
-        const Lock lock(*this);
-        return connected();
-    }
-
-    QString open()
-    {
-        m_loop = pa_threaded_mainloop_new();
-        if (m_loop == nullptr) {
-            return QStringLiteral("cannot make a PulseAudio main loop");
-        }
-        QByteArray name = QCoreApplication::applicationName().toUtf8();
-        if (name.isEmpty()) {
-            name = "Tinkvell";
-        }
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), name.constData());
-        if (m_context == nullptr) {
-            return QStringLiteral("cannot make a PulseAudio context");
-        }
-        pa_context_set_state_callback(
-            m_context,
-            [](pa_context*, void* self) { static_cast<PulseConnection*>(self)->signal(); }, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
-            return failure(QStringLiteral("cannot connect to the sound server"));
-        }
-        if (pa_threaded_mainloop_start(m_loop) < 0) {
-            return QStringLiteral("cannot start the PulseAudio main loop");
-        }
-        const Lock lock(*this);
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(m_context);
-            if (state == PA_CONTEXT_READY) {
-                return {};
-            }
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                return failure(QStringLiteral("cannot connect to the sound server"));
-            }
-            wait();
-        }
-    }
-
-    [[nodiscard]] QString failure(const QString& what) const
-    {
-        return QStringLiteral("%1: %2").arg(
-            what, QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
-    }
-
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
-};
 
 ClipSource::ClipSource(ui::SoundPlayer::Render render, std::size_t totalSamples)
     : m_render(std::move(render)), m_total(totalSamples)
@@ -230,81 +92,31 @@ void ClipSource::renderAt(std::size_t first, std::span<std::int16_t> out) const
 }
 
 PulseClipStream::PulseClipStream(ui::SoundPlayer::Render render, std::size_t totalSamples, int rate)
-    : m_source(std::move(render), totalSamples), m_rate(rate)
+    : m_source(std::move(render), totalSamples), m_rate(rate),
+      m_playback(rate, {kClipBufferMilliseconds, kClipRequestMilliseconds})
 {
 }
 
 PulseClipStream::~PulseClipStream()
 {
-    if (m_connection == nullptr) {
+    if (!m_playback.opened()) {
         return;
     }
-    const PulseConnection::Lock lock(*m_connection);
+    const PulseConnection::Lock lock(m_playback.connection());
     if (m_timing != nullptr) {
         pa_operation_cancel(m_timing);
         pa_operation_unref(m_timing);
-    }
-    if (m_stream != nullptr) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
     }
 }
 
 QString PulseClipStream::open()
 {
-    QString failure;
-    m_connection = PulseConnection::get(failure);
-    if (m_connection == nullptr) {
-        return failure;
+    QString failure = m_playback.open(
+        "Morse", [this](std::size_t samples) { write(m_source.handed(), samples); });
+    if (failure.isEmpty()) {
+        m_clock.start();
     }
-    const PulseConnection::Lock lock(*m_connection);
-    const SampleFormat format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_rate), 1};
-    m_stream = pa_stream_new(m_connection->context(), "Morse", &format, nullptr);
-    if (m_stream == nullptr) {
-        return QStringLiteral("cannot make a stream: %1")
-            .arg(QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
-    }
-    pa_stream_set_state_callback(m_stream, &PulseClipStream::onState, this);
-    pa_stream_set_write_callback(m_stream, &PulseClipStream::onWrite, this);
-    constexpr auto kDefault = static_cast<std::uint32_t>(-1);
-    pa_buffer_attr buffer{};
-    buffer.maxlength = kDefault;
-    buffer.tlength = static_cast<std::uint32_t>(m_rate * 2 * kClipBufferMilliseconds / 1000);
-    buffer.prebuf = kDefault;
-    buffer.minreq = static_cast<std::uint32_t>(m_rate * 2 * kClipRequestMilliseconds / 1000);
-    buffer.fragsize = kDefault;
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_EARLY_REQUESTS);
-    if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
-        return QStringLiteral("cannot start a stream: %1")
-            .arg(QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
-    }
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        if (state == PA_STREAM_READY) {
-            break;
-        }
-        if (!PA_STREAM_IS_GOOD(state)) {
-            return QStringLiteral("the stream failed: %1")
-                .arg(QString::fromUtf8(pa_strerror(pa_context_errno(m_connection->context()))));
-        }
-        m_connection->wait();
-    }
-    m_clock.start();
-    return {};
-}
-
-void PulseClipStream::onState(pa_stream* /*stream*/, void* self)
-{
-    static_cast<PulseClipStream*>(self)->m_connection->signal();
-}
-
-void PulseClipStream::onWrite(pa_stream* /*stream*/, std::size_t bytes, void* self)
-{
-    auto* clip = static_cast<PulseClipStream*>(self);
-    clip->write(clip->m_source.handed(), bytes / 2);
+    return failure;
 }
 
 // Hands over `count` samples from `first` on: the next ones, or, after a
@@ -317,26 +129,25 @@ void PulseClipStream::write(std::size_t first, std::size_t count)
     m_buffer.resize(count);
     if (first == m_source.handed()) {
         m_source.fill(m_buffer);
-        pa_stream_write(m_stream, m_buffer.data(), count * 2, nullptr, 0, PA_SEEK_RELATIVE);
+        m_playback.write(m_buffer);
     } else {
         m_source.renderAt(first, m_buffer);
-        pa_stream_write(m_stream, m_buffer.data(), count * 2, nullptr,
-                        static_cast<std::int64_t>(first) * 2, PA_SEEK_ABSOLUTE);
+        m_playback.write(m_buffer, first);
     }
 }
 
 void PulseClipStream::fadeOut()
 {
-    if (m_stream == nullptr) {
+    if (!m_playback.opened()) {
         return;
     }
-    const PulseConnection::Lock lock(*m_connection);
+    const PulseConnection::Lock lock(m_playback.connection());
     if (m_fadeAsked) {
         return;
     }
     m_fadeAsked = true;
     // The server's read position as of now, not as of its last report.
-    m_timing = pa_stream_update_timing_info(m_stream, &PulseClipStream::onTiming, this);
+    m_timing = pa_stream_update_timing_info(m_playback.stream(), &PulseClipStream::onTiming, this);
     if (m_timing == nullptr) {
         writeFade();
     }
@@ -356,7 +167,7 @@ void PulseClipStream::writeFade()
 {
     const std::size_t handed = m_source.handed();
     std::size_t from = handed; // without the read position: after all that is queued
-    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_playback.stream());
     if (timing != nullptr && timing->read_index_corrupt == 0 && timing->read_index >= 0) {
         const auto read = static_cast<std::size_t>(timing->read_index / 2);
         from = std::min(handed,
@@ -368,25 +179,22 @@ void PulseClipStream::writeFade()
 
 std::size_t PulseClipStream::heard()
 {
-    if (m_stream == nullptr) {
+    if (!m_playback.opened()) {
         return m_heard;
     }
-    const PulseConnection::Lock lock(*m_connection);
-    pa_usec_t time = 0;
-    if (pa_stream_get_time(m_stream, &time) == 0) {
-        const auto processed =
-            static_cast<std::size_t>(time * static_cast<pa_usec_t>(m_rate) / PA_USEC_PER_SEC);
-        m_heard = std::max(m_heard, std::min(processed, m_source.handed()));
+    const PulseConnection::Lock lock(m_playback.connection());
+    if (const std::optional<std::size_t> processed = m_playback.processed()) {
+        m_heard = std::max(m_heard, std::min(*processed, m_source.handed()));
     }
     return m_heard;
 }
 
 std::size_t PulseClipStream::handed() const
 {
-    if (m_stream == nullptr) {
+    if (!m_playback.opened()) {
         return 0;
     }
-    const PulseConnection::Lock lock(*m_connection);
+    const PulseConnection::Lock lock(m_playback.connection());
     return m_source.handed();
 }
 
@@ -397,13 +205,12 @@ std::optional<End> PulseClipStream::over()
         m_lastHeard = now;
         m_lastProgress = m_clock.elapsed();
     }
-    const PulseConnection::Lock lock(*m_connection);
+    const PulseConnection::Lock lock(m_playback.connection());
     const auto margin = static_cast<std::size_t>(m_rate) * kEndMarginMilliseconds / 1000;
     if (now >= m_source.end() + margin) {
         return m_source.fading() ? End::Stopped : End::Heard;
     }
-    if (pa_stream_get_state(m_stream) != PA_STREAM_READY || !m_connection->connected() ||
-        m_clock.elapsed() - m_lastProgress > kStallMilliseconds) {
+    if (m_playback.broken() || m_clock.elapsed() - m_lastProgress > kStallMilliseconds) {
         return End::BrokeOff;
     }
     return std::nullopt;

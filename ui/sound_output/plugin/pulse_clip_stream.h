@@ -1,19 +1,15 @@
 #pragma once
 
 // Clips played through the sound server by the module's own PulseAudio
-// client, not through Qt Multimedia, for two reasons:
-//  - Qt 6.4's PulseAudio backend keeps one connection for the whole process
-//    and gives up on it for good once the server has been away for more
-//    than a few seconds; here every clip started while the connection is
+// client (pulse_connection.h), not through Qt Multimedia, for two reasons:
+//  - Qt 6.4's PulseAudio backend never reconnects once the server has been
+//    away for a few seconds; here every clip started while the connection is
 //    broken connects anew, so a later play works once the server is back.
 //  - A stop must be heard at once. A Qt sink can only append to what it has
 //    queued, so a stopped clip went on for the whole stream buffer before
 //    its fade. Here the fade is written over the queued samples, from a
 //    sample that the server has not yet taken, in place: the sound fades out
 //    from the sample being heard, without a jump and without the stale tail.
-//
-// The server pulls the samples: the stream asks for them (its write
-// callback) whenever it has room, and they are rendered then.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,14 +21,13 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include "ui/sound_output/plugin/pulse_connection.h"
 #include "ui/sound_output/sound_output_module.h"
 
 struct pa_stream;
 struct pa_operation;
 
 namespace tinkvell::sound_output {
-
-class PulseConnection;
 
 // The clip as an endless stream: the rendered samples, then silence; faded
 // out from a given sample on after a stop.
@@ -95,8 +90,6 @@ public:
     [[nodiscard]] std::optional<ui::SoundPlayer::End> over();
 
 private:
-    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
-    static void onState(pa_stream* stream, void* self);
     static void onTiming(pa_stream* stream, int success, void* self);
 
     // Writes the fade over what the server has not yet taken (in its thread).
@@ -105,8 +98,6 @@ private:
 
     ClipSource m_source; // guarded by the connection's lock
     int m_rate;
-    std::shared_ptr<PulseConnection> m_connection;
-    pa_stream* m_stream = nullptr;
     pa_operation* m_timing = nullptr; // the fade's look at the read position
     bool m_fadeAsked = false;
     std::vector<std::int16_t> m_buffer;
@@ -114,6 +105,8 @@ private:
     std::size_t m_heard = 0;
     std::size_t m_lastHeard = 0;
     qint64 m_lastProgress = 0;
+    // Last, so that it goes first: no callback comes once it has gone.
+    PulsePlayback m_playback;
 };
 
 } // namespace tinkvell::sound_output

@@ -2,29 +2,24 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QAudioSink>
 #include <QAudioSource>
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include "ui/sound_output/plugin/audio_thread.h"
 #include "ui/sound_output/plugin/pulse_clip_stream.h"
+#include "ui/sound_output/plugin/pulse_sidetone_stream.h"
 
 namespace tinkvell::sound_output {
 
@@ -35,13 +30,6 @@ using End = SoundPlayer::End;
 
 // How often the audio thread looks how far each clip has been heard.
 constexpr int kWatchMilliseconds = 2;
-
-// The sidetone: its own stream with a small buffer, written every couple of
-// milliseconds by the audio thread, the tone gated by a raised-cosine ramp.
-constexpr int kSidetoneRate = 48000;
-constexpr int kSidetoneBufferMilliseconds = 15;
-constexpr int kSidetoneFeedMilliseconds = 2;
-constexpr double kSidetoneRampSeconds = 0.005;
 
 // The microphone: 16-bit mono at this rate, whatever the device records
 // (the sound server converts).
@@ -55,13 +43,6 @@ QAudioFormat monoFormat(int rate)
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     return format;
-}
-
-QString sinkFailure(const QAudioSink& sink)
-{
-    return QStringLiteral("the audio output cannot start (error %1, state %2)")
-        .arg(static_cast<int>(sink.error()))
-        .arg(static_cast<int>(sink.state()));
 }
 
 // What the audio thread tells the player's own thread without waiting.
@@ -215,112 +196,76 @@ private:
     std::function<void(End)> m_finished;
 };
 
-// The sidetone's stream in the audio thread: a continuous tone through a
-// gate that the key opens and closes with a raised-cosine ramp.
+// What the sidetone's two sides share: the key, where the stream stands,
+// and whether it broke (the server went away) and is to be opened anew.
+struct SidetoneState final {
+    std::atomic<bool> key{false};
+    std::atomic<bool> broken{false};
+    std::atomic<bool> reopening{false};
+    ui::SidetoneTiming timing;
+};
+
+// The sidetone's stream in the audio thread, opened anew when it broke.
 class SidetoneWorker final : public QObject {
 public:
-    explicit SidetoneWorker(std::shared_ptr<std::atomic<bool>> key,
-                            std::shared_ptr<ui::SidetoneTiming> timing)
-        : m_key(std::move(key)), m_timing(std::move(timing))
+    explicit SidetoneWorker(std::shared_ptr<SidetoneState> state) : m_state(std::move(state)) {}
+
+    QString open(double toneHz, double volume)
     {
-        m_feed.setTimerType(Qt::PreciseTimer);
-        m_feed.setInterval(kSidetoneFeedMilliseconds);
-        connect(&m_feed, &QTimer::timeout, this, [this] { feed(); });
+        m_toneHz = toneHz;
+        m_volume = volume;
+        m_open = true;
+        return start();
     }
 
-    ~SidetoneWorker() override { close(); }
-
-    QString open(const QAudioDevice& device, double toneHz, double volume)
+    // After a key-down on a broken stream: the server may be back. While it
+    // is away, the tone stays silent and the next key-down tries again.
+    void reopen()
     {
-        close();
-        m_step = 2 * std::numbers::pi * toneHz / kSidetoneRate;
-        m_amplitude = std::clamp(volume, 0.0, 1.0) * 32767;
-        m_phase = 0;
-        m_ramp = 0;
-        m_written = 0;
-        m_sink = std::make_unique<QAudioSink>(device, monoFormat(kSidetoneRate));
-        m_sink->setBufferSize(kSidetoneRate * 2 * kSidetoneBufferMilliseconds / 1000);
-        m_output = m_sink->start();
-        if (m_output == nullptr || m_sink->error() != QAudio::NoError) {
-            QString failure = sinkFailure(*m_sink);
-            m_sink.reset();
-            m_output = nullptr;
-            return failure;
+        if (m_open && m_state->broken) {
+            (void)start();
         }
-        feed();
-        m_feed.start();
-        return {};
+        m_state->reopening = false;
     }
 
     void close()
     {
-        m_feed.stop();
-        if (m_sink != nullptr) {
-            m_sink->stop();
-        }
-        m_sink.reset();
-        m_output = nullptr;
+        m_open = false;
+        m_stream.reset();
     }
 
 private:
-    void feed()
+    QString start()
     {
-        if (m_sink == nullptr) {
-            return;
+        m_stream.reset();
+        m_state->broken = false;
+        // The key and the timing live as long as the state that holds them.
+        const std::shared_ptr<const std::atomic<bool>> key(m_state, &m_state->key);
+        const std::shared_ptr<ui::SidetoneTiming> timing(m_state, &m_state->timing);
+        auto stream = std::make_unique<PulseSidetoneStream>(
+            key, timing, [state = m_state] { state->broken = true; });
+        QString failure = stream->open(m_toneHz, m_volume);
+        if (failure.isEmpty()) {
+            m_stream = std::move(stream);
+        } else {
+            m_state->broken = true;
         }
-        m_timing->heard =
-            static_cast<std::size_t>(m_sink->processedUSecs() * kSidetoneRate / 1000000);
-        const qsizetype room = m_sink->bytesFree() / 2;
-        if (room <= 0) {
-            return;
-        }
-        const bool down = m_key->load(std::memory_order_relaxed);
-        const auto rampSamples = static_cast<int>(kSidetoneRampSeconds * kSidetoneRate);
-        m_buffer.resize(static_cast<std::size_t>(room));
-        for (std::size_t i = 0; i < m_buffer.size(); ++i) {
-            if (down && m_ramp < rampSamples) {
-                if (m_ramp == 0) {
-                    m_timing->keyDownAt = m_written + i;
-                }
-                ++m_ramp;
-            } else if (!down && m_ramp > 0) {
-                --m_ramp;
-            }
-            const double gain =
-                0.5 - 0.5 * std::cos(std::numbers::pi * m_ramp / static_cast<double>(rampSamples));
-            m_buffer[i] =
-                static_cast<std::int16_t>(std::lround(m_amplitude * gain * std::sin(m_phase)));
-            m_phase += m_step;
-            if (m_phase > 2 * std::numbers::pi) {
-                m_phase -= 2 * std::numbers::pi;
-            }
-        }
-        m_written += m_buffer.size();
-        m_timing->handed = m_written;
-        m_output->write(reinterpret_cast<const char*>(m_buffer.data()), room * 2);
+        return failure;
     }
 
-    std::shared_ptr<std::atomic<bool>> m_key;
-    std::shared_ptr<ui::SidetoneTiming> m_timing;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_output = nullptr; // the sink's
-    QTimer m_feed;
-    std::vector<std::int16_t> m_buffer;
-    double m_step = 0;
-    double m_amplitude = 0;
-    double m_phase = 0;
-    int m_ramp = 0; // samples into the ramp: 0 closed, the ramp's length open
-    std::size_t m_written = 0;
+    std::shared_ptr<SidetoneState> m_state;
+    std::unique_ptr<PulseSidetoneStream> m_stream;
+    double m_toneHz = 0;
+    double m_volume = 0;
+    bool m_open = false;
 };
 
 class QtSidetone final : public ui::SidetoneOutput {
 public:
-    QtSidetone()
-        : m_key(std::make_shared<std::atomic<bool>>(false)),
-          m_timing(std::make_shared<ui::SidetoneTiming>())
+    QtSidetone() : m_state(std::make_shared<SidetoneState>())
     {
         AudioThread::instance().runAndWait([this] {
-            m_worker = new SidetoneWorker(m_key, m_timing);
+            m_worker = new SidetoneWorker(m_state);
             m_worker->setParent(AudioThread::instance().home());
         });
     }
@@ -332,24 +277,27 @@ public:
 
     QString open(double toneHz, double volume) override
     {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            return QStringLiteral("no audio output device");
-        }
         QString failure = QStringLiteral("the audio thread has stopped");
         AudioThread::instance().runAndWait([&] {
             if (m_worker != nullptr) {
-                failure = m_worker->open(device, toneHz, volume);
+                failure = m_worker->open(toneHz, volume);
             }
         });
         return failure;
     }
 
-    void setKeyDown(bool down) override { m_key->store(down, std::memory_order_relaxed); }
+    // A key-down on a broken stream also has it opened anew, in the audio thread.
+    void setKeyDown(bool down) override
+    {
+        m_state->key.store(down, std::memory_order_relaxed);
+        if (down && m_state->broken && !m_state->reopening.exchange(true)) {
+            AudioThread::instance().post(m_worker, [worker = m_worker] { worker->reopen(); });
+        }
+    }
 
     void close() override
     {
-        m_key->store(false);
+        m_state->key.store(false);
         AudioThread::instance().runAndWait([this] {
             if (m_worker != nullptr) {
                 m_worker->close();
@@ -357,11 +305,10 @@ public:
         });
     }
 
-    [[nodiscard]] const ui::SidetoneTiming& timing() const override { return *m_timing; }
+    [[nodiscard]] const ui::SidetoneTiming& timing() const override { return m_state->timing; }
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_key;
-    std::shared_ptr<ui::SidetoneTiming> m_timing;
+    std::shared_ptr<SidetoneState> m_state;
     SidetoneWorker* m_worker = nullptr;
 };
 
