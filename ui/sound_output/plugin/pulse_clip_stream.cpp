@@ -20,17 +20,18 @@ constexpr int kClipBufferMilliseconds = 100;
 
 // The server asks for samples as soon as this much of the queue has been
 // played, and sets the sink's own latency (the part a stop cannot take back,
-// where the sink cannot rewind) to it.
-constexpr int kClipRequestMilliseconds = 10;
+// where the sink cannot rewind) to it; the sink also reads the queue in
+// blocks of this length.
+constexpr int kClipRequestMilliseconds = 5;
 
 // The fade of a stopped clip: short enough to feel at once, long enough not to click.
 constexpr double kFadeSeconds = 0.010;
 
-// How far past the server's read position the fade starts: the time for the
-// fade to reach the server before it reads on. Samples of the fade that it
-// has read already are dropped; the raised cosine's gain hardly falls in its
-// first tenth, so even then nothing clicks.
-constexpr double kFadeLeadSeconds = 0.002;
+// How far past the server's read position the fade starts: one block the
+// sink may read while the fade is on its way, and the time for the fade to
+// reach the server. Samples of the fade that it has read already are
+// dropped, and the sound would then jump into the middle of the fade.
+constexpr double kFadeLeadSeconds = (kClipRequestMilliseconds + 2) / 1000.0;
 
 // The stream's processed time is the server's read position less the sink's
 // latency; the clip is followed by silence and the stream ends only this
