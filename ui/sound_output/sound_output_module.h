@@ -9,9 +9,11 @@
 // Plain C++ interfaces, without signals, so that nothing of the module's
 // meta-objects is needed on the program's side.
 //
-// All of the module's sound runs on one audio thread of its own, with its own
-// event loop: the sinks are fed there, so a busy GUI thread never starves
-// them. The program's side talks to it through queued calls and atomics.
+// None of the module's sound runs on the GUI thread, so a busy GUI thread
+// never starves it: clips and the sidetone are rendered when the sound
+// server asks for them, in the thread of the module's PulseAudio connection,
+// and the microphone is read on the module's audio thread. The program's
+// side talks to them through queued calls and atomics.
 
 #include <atomic>
 #include <cstddef>

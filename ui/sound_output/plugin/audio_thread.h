@@ -2,9 +2,11 @@
 
 // The sound output module's one audio thread: a QThread with its own event
 // loop, started when the first player, sidetone or microphone is made, and
-// stopped before the application goes. Every sink and source of the module
-// is made, fed and destroyed there, so a busy GUI thread never starves them.
-// The other threads talk to it through queued calls and atomics.
+// stopped before the application goes. Every stream and source of the
+// module is made and destroyed there, and the microphone is read there; the
+// samples of clips and of the sidetone are rendered in the thread of the
+// PulseAudio connection, when the server asks for them. The other threads
+// talk to it through queued calls and atomics.
 
 #include <utility>
 
