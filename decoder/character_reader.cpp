@@ -384,6 +384,14 @@ void CharacterReader::spaceSoFar(double seconds)
     if (!m_marks.empty() && seconds >= 2 * m_dot)
         endCharacter();
     if (m_marks.empty() && seconds + m_carried >= wordGapThreshold()) {
+        // Where the sound is weak, the last marks of a character can be lost
+        // in the noise, leaving a space as long as a word gap; now that the
+        // space after it is heard, the character is weighed once more.
+        if (m_held && m_weak && m_evidence && m_held->pieces > 0) {
+            Reading again = m_held->reading;
+            if (!std::isnan(weigh(again, m_held->pieces - 1)))
+                m_held->reading = std::move(again);
+        }
         release();
         if (!m_wordWritten) {
             m_text.push_back(u' ');

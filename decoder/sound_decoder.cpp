@@ -756,7 +756,7 @@ private:
                 const double length = units * unit;
                 for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
                     const double first = start + (shift - lead) * unit;
-                    if (first + length > end + 2.5 * unit || first + length > now)
+                    if (first + length > end + 6.5 * unit || first + length > now)
                         continue;
                     double sum = 0;
                     for (const auto& [slot, count] : slots) {
