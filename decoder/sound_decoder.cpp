@@ -756,7 +756,8 @@ private:
             marked += slot.second;
         // The first rise may be the second mark, the first (a dot or a
         // dash) lost in the noise, where the space before leaves room for
-        // it and a letter gap; and a last dot may be lost as well.
+        // it and a letter gap; and the last marks (up to a dot and a dash) may
+        // be lost as well, where the sound after the last fall is heard.
         for (double lead : {0.0, 2.0, 4.0}) {
             if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
                 continue;
