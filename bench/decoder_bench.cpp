@@ -5,6 +5,7 @@
 // 10 % spread at +10 dB and fading of 80 % every 10 s at 0 dB at most 3 %;
 // x_realtime (seconds of sound read per second) at least 200.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,16 @@ std::u16string decodeAll(const std::vector<float>& samples, int rate)
     return text + decoder.takeText();
 }
 
+// DECODER_BENCH_SEED, when set, draws the text and the noise from another seed.
+std::uint64_t benchSeed()
+{
+    const char* seed = std::getenv("DECODER_BENCH_SEED"); // NOLINT(concurrency-mt-unsafe)
+    return seed != nullptr ? std::strtoull(seed, nullptr, 10) : 1;
+}
+
 void runCase(benchmark::State& state, test::SignalRecipe recipe)
 {
+    recipe.seed = benchSeed();
     const std::string reference = test::randomGroups(kCharacters, recipe.seed);
     recipe.parts[0].text = reference;
     const std::vector<float> samples = test::makeSignal(recipe);

@@ -384,6 +384,14 @@ void CharacterReader::spaceSoFar(double seconds)
     if (!m_marks.empty() && seconds >= 2 * m_dot)
         endCharacter();
     if (m_marks.empty() && seconds + m_carried >= wordGapThreshold()) {
+        // Where the sound is weak, the last marks of a character can be lost
+        // in the noise, leaving a space as long as a word gap; now that the
+        // space after it is heard, the character is weighed once more.
+        if (m_held && m_weak && m_evidence && m_held->pieces > 0) {
+            Reading again = m_held->reading;
+            if (!std::isnan(weigh(again, m_held->pieces - 1)))
+                m_held->reading = std::move(again);
+        }
         release();
         if (!m_wordWritten) {
             m_text.push_back(u' ');
@@ -432,20 +440,25 @@ void CharacterReader::learnLongGap(double seconds)
 
 double CharacterReader::weigh(Reading& reading, std::size_t back) const
 {
+    return weigh(reading, back, m_evidence);
+}
+
+double CharacterReader::weigh(Reading& reading, std::size_t back, const Evidence& evidence) const
+{
     double best = kNone;
     if (reading) {
-        best = m_evidence(*reading, back);
+        best = evidence(*reading, back);
         if (std::isnan(best))
             return best;
         for (const std::string& pattern : *reading)
             best += prior(pattern);
     }
     for (const std::string& pattern : characterPatterns()) {
-        const double evidence = m_evidence(std::span<const std::string>(&pattern, 1), back);
-        if (std::isnan(evidence))
-            return evidence;
-        if (evidence + prior(pattern) < best) {
-            best = evidence + prior(pattern);
+        const double cost = evidence(std::span<const std::string>(&pattern, 1), back);
+        if (std::isnan(cost))
+            return cost;
+        if (cost + prior(pattern) < best) {
+            best = cost + prior(pattern);
             reading = std::vector<std::string>{pattern};
         }
     }
@@ -530,6 +543,16 @@ void CharacterReader::endCharacter()
                               m_held->pieces + 1};
                 merged = true;
             } else {
+                // The sound after the held character up to this one is
+                // heard now: a last dot or dash lost in it is read.
+                if (m_beforeNext && m_held->reading && m_held->reading->size() == 1) {
+                    Reading again = m_held->reading;
+                    const std::string& was = m_held->reading->front();
+                    if (!std::isnan(weigh(again, m_held->pieces, m_beforeNext)) &&
+                        again->size() == 1 &&
+                        (again->front().starts_with(was) || again->front().ends_with(was)))
+                        m_held->reading = std::move(again);
+                }
                 release();
             }
         }

@@ -88,10 +88,15 @@ public:
     // evidence and the rarity of the character favour most: the one from the
     // marks and gaps as measured, or any single character.
     // `heard` learns each reading so taken.
-    void setEvidence(Evidence evidence, Heard heard = {})
+    // `beforeNext`, when given, is the evidence for the character `back`
+    // alone (back > 0) laid so that it ends at least a letter gap before the
+    // newest character begins: a character is weighed once more on it when
+    // the next one shows that the sound after it was space.
+    void setEvidence(Evidence evidence, Heard heard = {}, Evidence beforeNext = {})
     {
         m_evidence = std::move(evidence);
         m_heard = std::move(heard);
+        m_beforeNext = std::move(beforeNext);
     }
 
 private:
@@ -119,6 +124,7 @@ private:
     // Replaces `reading` with what the evidence over the characters heard
     // from `back` before the last favours; its cost, or NaN.
     double weigh(Reading& reading, std::size_t back) const;
+    double weigh(Reading& reading, std::size_t back, const Evidence& evidence) const;
     void write(const Reading& reading);
     void release(); // writes the held character
     void learnLongGap(double seconds);
@@ -134,6 +140,7 @@ private:
     std::u16string m_text;
     Evidence m_evidence;
     Heard m_heard;
+    Evidence m_beforeNext;
     std::optional<Held> m_held;
     bool m_clear = true;    // the last mark
     double m_gapBefore = 0; // the space before the character being heard

@@ -483,6 +483,9 @@ private:
                                      std::size_t back) { return evidence(patterns, back); },
                               [this](std::span<const std::string> patterns, std::size_t back) {
                                   heard(patterns, back);
+                              },
+                              [this](std::span<const std::string> patterns, std::size_t back) {
+                                  return fit(patterns, back, nullptr, true);
                               });
         for (double space : best.spaces) {
             if (space >= 2 * dot)
@@ -703,7 +706,10 @@ private:
 
     // The evidence, and through `level` the mean of the mark slots where the
     // reading lies best.
-    double fit(std::span<const std::string> patterns, std::size_t back, double* level) const
+    // With `beforeNext`, the reading ends at least a letter gap before the
+    // newest character's first rise.
+    double fit(std::span<const std::string> patterns, std::size_t back, double* level,
+               bool beforeNext = false) const
     {
         if (back >= std::min(m_characters, kStartsKept))
             return std::numeric_limits<double>::quiet_NaN();
@@ -737,7 +743,10 @@ private:
         }
         const double start = static_cast<double>(characterStart);
         const double end = static_cast<double>(m_lastMarkEnd);
-        const double now = static_cast<double>(m_envelopePos);
+        double now = static_cast<double>(m_envelopePos);
+        if (beforeNext && back > 0)
+            now =
+                static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) - 2 * dot;
         const double middle = m_noiseLevel + span / 2;
         const double scale = span / m_noiseVariance;
         double best = -std::numeric_limits<double>::infinity();
@@ -747,7 +756,8 @@ private:
             marked += slot.second;
         // The first rise may be the second mark, the first (a dot or a
         // dash) lost in the noise, where the space before leaves room for
-        // it and a letter gap; and a last dot may be lost as well.
+        // it and a letter gap; and the last marks (up to a dot and a dash) may
+        // be lost as well, where the sound after the last fall is heard.
         for (double lead : {0.0, 2.0, 4.0}) {
             if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
                 continue;
@@ -756,7 +766,7 @@ private:
                 const double length = units * unit;
                 for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
                     const double first = start + (shift - lead) * unit;
-                    if (first + length > end + 2.5 * unit || first + length > now)
+                    if (first + length > end + 6.5 * unit || first + length > now)
                         continue;
                     double sum = 0;
                     for (const auto& [slot, count] : slots) {

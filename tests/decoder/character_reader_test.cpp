@@ -184,6 +184,85 @@ TEST(CharacterReader, WeighsWeakCharactersOnTheEvidence)
               asked.end());
 }
 
+// Where the sound is weak, a character's last mark can be lost in the noise:
+// once the next character begins, the held one is weighed again on the sound
+// up to it, and read longer where that sound favours a grown reading most;
+// a reading that favours another character altogether is left alone.
+TEST(CharacterReader, GrowsAHeldCharacterByAMarkLostAfterIt)
+{
+    struct Row {
+        const char* name;
+        std::string favoured; // by the sound heard up to the next character
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {"a lost last dot", ".....", u"5t"},
+        {"a lost first dash", "-....", u"6t"},
+        {"another character", "-.-", u"ht"},
+        {"the held reading", "....", u"ht"},
+    };
+    for (const Row& row : rows) {
+        CharacterReader reader(0.06);
+        auto key = [](std::span<const std::string> patterns) {
+            return patterns.size() == 1 ? patterns[0] : std::string("?");
+        };
+        reader.setEvidence(
+            [&](std::span<const std::string> patterns, std::size_t back) {
+                const std::string k = key(patterns);
+                if (back == 0 && (k == "...." || k == "-"))
+                    return -20.0;
+                return 10.0;
+            },
+            {},
+            [&](std::span<const std::string> patterns, std::size_t back) {
+                const std::string k = key(patterns);
+                if (back == 1 && k == row.favoured)
+                    return -40.0;
+                if (back == 1 && k == "....")
+                    return -20.0;
+                return 10.0;
+            });
+        auto space = [&](double seconds) {
+            for (double t = 0; t < seconds; t += 0.002)
+                reader.spaceSoFar(t);
+            reader.spaceEnded(seconds);
+        };
+        for (int i = 0; i < 4; ++i) {
+            reader.mark(0.06, 1);
+            space(i < 3 ? 0.06 : 0.18);
+        }
+        reader.mark(0.18, 1);
+        reader.finish();
+        EXPECT_EQ(reader.takeText(), row.text) << row.name;
+    }
+}
+
+// The same before a word gap: the space after the character, heard whole
+// when the word ends, can hold its last marks.
+TEST(CharacterReader, WeighsAHeldCharacterAgainAtAWordGap)
+{
+    CharacterReader reader(0.06);
+    bool spaceHeard = false;
+    reader.setEvidence([&](std::span<const std::string> patterns, std::size_t back) {
+        const std::string k = patterns.size() == 1 ? patterns[0] : std::string("?");
+        if (back == 0 && k == "....")
+            return -20.0;
+        if (back == 0 && k == "....." && spaceHeard)
+            return -40.0;
+        return 10.0;
+    });
+    for (int i = 0; i < 4; ++i) {
+        reader.mark(0.06, 1);
+        if (i < 3)
+            reader.spaceEnded(0.06);
+    }
+    for (double t = 0; t < 0.6; t += 0.002) {
+        spaceHeard = t > 0.25;
+        reader.spaceSoFar(t);
+    }
+    EXPECT_EQ(reader.takeText(), u"5 ");
+}
+
 TEST(CharacterReader, FollowsASpeedChange)
 {
     CharacterReader reader(1.2 / 15);
