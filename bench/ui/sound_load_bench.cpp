@@ -81,6 +81,7 @@
 
 #include "app/window_registry.h"
 #include "bench/bench_text.h"
+#include "bench/ui/private_sound_server.h"
 #include "codec/morse_codec.h"
 #include "sound/morse_sound.h"
 #include "tests/ui/support/sink_capture.h"
@@ -666,17 +667,11 @@ int main(int argc, char** argv)
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    QTemporaryDir serverDir;
-    serverFolder() = serverDir.path() + QStringLiteral("/server");
-    const QString script = QStringLiteral(TINKVELL_PULSE_SERVER_SCRIPT);
-    const std::string start =
-        "'" + script.toStdString() + "' start '" + serverDir.path().toStdString() + "/server'";
-    if (std::system(start.c_str()) != 0) {
+    tinkvell::bench::PrivateSoundServer server;
+    if (!server.started()) {
         return 1;
     }
-    qputenv("PULSE_SERVER",
-            (QStringLiteral("unix:") + serverDir.path() + QStringLiteral("/server/native"))
-                .toLocal8Bit());
+    serverFolder() = server.folder();
 
     QApplication app(argc, argv);
     installFontSubstitutions();
@@ -700,7 +695,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     windows().reset();
 
-    const std::string stop =
-        "'" + script.toStdString() + "' stop '" + serverDir.path().toStdString() + "/server'";
-    return std::system(stop.c_str()) == 0 ? 0 : 1;
+    return server.stop() ? 0 : 1;
 }

@@ -38,7 +38,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,7 +51,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QThread>
 #include <QtTest/QTest>
@@ -61,6 +59,7 @@
 
 #include "app/window_registry.h"
 #include "bench/bench_text.h"
+#include "bench/ui/private_sound_server.h"
 #include "codec/morse_codec.h"
 #include "sound/morse_sound.h"
 #include "ui/framework/app_setup.h"
@@ -141,9 +140,21 @@ struct Window final {
     QPushButton* play = nullptr;
 };
 
+// The window, made on first use and gone (window().reset()) before the
+// application object goes.
+std::unique_ptr<Window>& windows()
+{
+    static std::unique_ptr<Window> made;
+    return made;
+}
+
 Window& window()
 {
-    static Window w;
+    std::unique_ptr<Window>& made = windows();
+    if (made == nullptr) {
+        made = std::make_unique<Window>();
+    }
+    Window& w = *made;
     if (w.form == nullptr) {
         registerWindows(w.manager);
         w.form = w.manager.show(WindowId::Form2);
@@ -375,17 +386,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QTemporaryDir serverDir;
-    serverFolder() = serverDir.path() + QStringLiteral("/server");
-    const QString script = QStringLiteral(TINKVELL_PULSE_SERVER_SCRIPT);
-    const std::string start =
-        "'" + script.toStdString() + "' start '" + serverDir.path().toStdString() + "/server'";
-    if (std::system(start.c_str()) != 0) {
+    tinkvell::bench::PrivateSoundServer server;
+    if (!server.started()) {
         return 1;
     }
-    qputenv("PULSE_SERVER",
-            (QStringLiteral("unix:") + serverDir.path() + QStringLiteral("/server/native"))
-                .toLocal8Bit());
+    serverFolder() = server.folder();
 
     QApplication app(argc, argv);
     installFontSubstitutions();
@@ -428,8 +433,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    windows().reset();
 
-    const std::string stop =
-        "'" + script.toStdString() + "' stop '" + serverDir.path().toStdString() + "/server'";
-    return std::system(stop.c_str()) == 0 ? 0 : 1;
+    return server.stop() ? 0 : 1;
 }
