@@ -51,8 +51,9 @@ constexpr double kNoLevelAbove =
     5;                             // mark level over the noise's spread, see inPhaseNoiseHasNoLevel
 constexpr double kLevelDots = 6;   // the time the in-phase moments follow
 constexpr double kLevelClear = 14; // their mean over its spread from noise alone
-constexpr double kLevelScale = 1.2; // a mark's level over their ratio (dots and dashes mixed)
-constexpr double kClearMark = 4;    // a mark's level over the noise's spread that times the speed
+constexpr double kLevelScale = 1.2;    // a mark's level over their ratio (dots and dashes mixed)
+constexpr double kLevelHeldBelow = 40; // mark level over the noise's spread, see followCoherent
+constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
 constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
 constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
 constexpr double kLostLead = 1;         // the cost of a first mark lost in the noise
@@ -808,13 +809,13 @@ private:
     // part), and where the sound is weak the in-phase noise is taken to have
     // no level of its own (marks the threshold missed would lift it; see
     // inPhaseNoiseHasNoLevel).
-    // Where the sound is weak and the marks still stand well clear, their
-    // level needs no decision either: of the in-phase envelope, the mean is
-    // the marks' share of the time times their level, and the mean square
-    // less the noise's is the share times the level squared, so their ratio
-    // is the level of the last few dots. It holds the mark level down while
-    // the tone fades, where the level read from the marks lags and a
-    // threshold set too high cuts them short.
+    // Where the marks still stand well clear, their level needs no decision
+    // either: of the in-phase envelope, the mean is the marks' share of the
+    // time times their level, and the mean square less the noise's is the
+    // share times the level squared, so their ratio is the level of the last
+    // few dots. It holds the mark level down while the tone fades, where the
+    // level read from the marks lags and a threshold set too high cuts them
+    // short or misses them altogether; sound that is not yet weak fades too.
     void followCoherent(double inPhase, double quadrature)
     {
         // In spaces only: a carrier's phase a little off leaves some of a
@@ -825,15 +826,21 @@ private:
         m_meanIn += follow * (inPhase - m_meanIn);
         m_squareIn += follow * (inPhase * inPhase - quadrature * quadrature - m_squareIn);
         ++m_momentSamples;
-        if (!weak())
-            return;
         if (inPhaseNoiseHasNoLevel())
             m_noiseLevel -= kNoiseFollow * m_noiseLevel;
         // Not before they have seen a few dots, and only where the mean
         // stands far above what noise alone gives it over that time: the
         // ratio of two noisy means is worse than the level from the marks.
+        // Where the sound is strong, only while the marks stand less than
+        // kLevelHeldBelow noise spreads above the noise: far above it a
+        // filter still longer than the dot, just after the speed rose, lowers
+        // the ratio too, and the threshold it set would merge the shorter
+        // elements into ever longer marks.
+        const double span = m_markLevel - m_noiseLevel;
+        const bool held =
+            weak() || span * span <= kLevelHeldBelow * kLevelHeldBelow * m_noiseVariance;
         const bool settled = m_momentSamples > 2 * kLevelDots * static_cast<double>(m_length);
-        if (settled && m_meanIn > kLevelClear * std::sqrt(m_noiseVariance / kLevelDots) &&
+        if (held && settled && m_meanIn > kLevelClear * std::sqrt(m_noiseVariance / kLevelDots) &&
             m_squareIn > 0)
             m_markLevel = std::min(m_markLevel, kLevelScale * m_squareIn / m_meanIn);
     }
