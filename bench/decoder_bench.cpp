@@ -124,12 +124,14 @@ BENCHMARK(BM_HandSent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Fading(benchmark::State& state)
 {
-    test::SignalRecipe s = recipe(20, 700, 0);
+    test::SignalRecipe s = recipe(20, 700, static_cast<double>(state.range(0)));
     s.fadingDepth = 0.8;
     s.fadingPeriodSeconds = 10;
     runCase(state, s);
 }
-BENCHMARK(BM_Fading)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Strong sound fades as well: the threshold must follow the tone down.
+BENCHMARK(BM_Fading)->ArgName("snr_db")->Arg(0)->Arg(10)->Arg(20)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 // A tone keyed afresh at every element, its phase anew each time: the
 // decoder cannot follow the carrier's phase from mark to mark.

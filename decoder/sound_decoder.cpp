@@ -28,14 +28,20 @@ constexpr double kLongestLookSeconds = 9; // and at most, where it is weak
 constexpr double kHeardLook = 3.8; // marks over the noise's spread that noise alone does not reach
 constexpr double kClearLook = 6;   // marks over the noise's spread that need no longer look
 constexpr double kToneSearchSeconds = 1;
-constexpr std::size_t kFewestMarks = 6;  // a first look with fewer tells no speed
-constexpr double kToneGiveUpSeconds = 6; // without a tone, older sound is dropped
-constexpr double kToneClearness = 6;     // a tone's peak over the median of the band
-constexpr double kToneOverQuiet = 10;    // a block's power at the tone where the tone has begun
-constexpr double kToneReachBins = 3;     // how far from the first peak the fine search looks
-constexpr double kDebounce = 0.3;        // marks and spaces shorter than this (in dots) are noise
-constexpr double kHysteresis = 0.05;     // of the distance between mark and noise level
-constexpr double kNoiseFollow = 0.002;   // per baseband sample
+constexpr std::size_t kFewestMarks = 6;   // a first look with fewer tells no speed
+constexpr double kToneGiveUpSeconds = 6;  // without a tone, older sound is dropped
+constexpr double kToneClearness = 6;      // a tone's peak over the median of the band
+constexpr double kToneOverQuiet = 10;     // a block's power at the tone where the tone has begun
+constexpr double kToneReachBins = 3;      // how far from the first peak the fine search looks
+constexpr double kDebounce = 0.3;         // marks and spaces shorter than this (in dots) are noise
+constexpr double kHysteresis = 0.05;      // of the distance between mark and noise level
+constexpr double kNoiseFollow = 0.002;    // per baseband sample
+constexpr std::size_t kPeakBlocks = 5;    // the envelope's highest kept, see holdToPeaks
+constexpr double kPeakBlockSeconds = 0.5; // in blocks at least this long
+constexpr double kPeakBlockDots = 3;      // and this many dots
+constexpr double kPeakAbove = 8;          // the highest over the noise's spread that holds
+constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
+constexpr double kNoiseStepSpreads = 2;  // the most of a step of the noise level, see listen
 constexpr double kMarkFollow = 0.3;      // per mark
 constexpr double kFilterChange = 0.15;   // the filter is remade when the dot moved this much
 constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
@@ -663,13 +669,20 @@ private:
             m_run = m_tentative;
             m_tentative = 0;
         }
+        holdToPeaks(e);
         if (!m_state) {
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
             // level half a filter late.
             if (m_run >= static_cast<double>(m_length) && !inPhaseNoiseHasNoLevel()) {
                 const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
-                m_noiseLevel += kNoiseFollow * noise;
+                // While the mark level is held to the peaks (a tone
+                // fading), marks the threshold missed would lift the noise
+                // level toward them: each step is held to a few of the
+                // noise's spreads.
+                const double reach = kNoiseStepSpreads * std::sqrt(m_noiseVariance);
+                m_noiseLevel +=
+                    kNoiseFollow * (m_fading ? std::clamp(noise, -reach, reach) : noise);
                 // The spread only well inside the space, clear of a mark's
                 // falling edge that the hysteresis lets the space begin in,
                 // and from below the level alone: marks too weak for the
@@ -845,6 +858,31 @@ private:
             m_markLevel = std::min(m_markLevel, kLevelScale * m_squareIn / m_meanIn);
     }
 
+    // Where the sound is strong, the mark level is at most the envelope's
+    // highest of the last few blocks, where that stands clearly above the
+    // noise: a tone fading from far above the noise leaves marks under a
+    // threshold set by those before the fade, and marks the threshold misses
+    // cannot lower it. Just after the speed rose, the filter still longer than
+    // the dot lowers the dots but not the dashes, so the highest stays.
+    void holdToPeaks(double e)
+    {
+        m_blockPeaks[m_peakBlock] = std::max(m_blockPeaks[m_peakBlock], e);
+        if (++m_peakSamples >=
+            std::max(kPeakBlockSeconds, kPeakBlockDots * m_reader->dotSeconds()) * m_basebandRate) {
+            m_peakSamples = 0;
+            m_peakBlock = (m_peakBlock + 1) % m_blockPeaks.size();
+            m_blockPeaks[m_peakBlock] = -std::numeric_limits<double>::infinity();
+        }
+        double peak = -std::numeric_limits<double>::infinity();
+        for (double p : m_blockPeaks)
+            peak = std::max(peak, p);
+        m_fading = m_noiseVariance > 0 && !weak() &&
+                   peak > m_noiseLevel + kPeakAbove * std::sqrt(m_noiseVariance) &&
+                   peak <= m_markLevel;
+        if (m_fading)
+            m_markLevel = peak;
+    }
+
     // A mark rose: whether it rose in phase with the carrier of the marks
     // before. The carrier follows each mark within a few dots, so that a
     // tone keyed afresh at every element (its phase anew each time) would
@@ -977,6 +1015,11 @@ private:
     std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
+    bool m_fading = false;         // the mark level is held to the peaks, see holdToPeaks
+    std::array<double, kPeakBlocks> m_blockPeaks{kNoPeak, kNoPeak, kNoPeak, kNoPeak,
+                                                 kNoPeak}; // the envelope's highest in blocks
+    std::size_t m_peakBlock = 0;                           // the newest block
+    double m_peakSamples = 0;                              // in the newest block so far
 
     std::unique_ptr<CharacterReader> m_reader;
     std::u16string m_text;
