@@ -150,19 +150,16 @@ std::unique_ptr<Window>& windows()
 
 Window& window()
 {
-    std::unique_ptr<Window>& made = windows();
-    if (made == nullptr) {
-        made = std::make_unique<Window>();
+    std::unique_ptr<Window>& w = windows();
+    if (w == nullptr) {
+        w = std::make_unique<Window>();
+        registerWindows(w->manager);
+        w->form = w->manager.show(WindowId::Form2);
+        (void)QTest::qWaitForWindowExposed(w->form);
+        w->form->findChild<QPlainTextEdit*>(QStringLiteral("T1"))->setPlainText(longMorse());
+        w->play = w->form->findChild<QPushButton*>(QStringLiteral("soundPlay"));
     }
-    Window& w = *made;
-    if (w.form == nullptr) {
-        registerWindows(w.manager);
-        w.form = w.manager.show(WindowId::Form2);
-        (void)QTest::qWaitForWindowExposed(w.form);
-        w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"))->setPlainText(longMorse());
-        w.play = w.form->findChild<QPushButton*>(QStringLiteral("soundPlay"));
-    }
-    return w;
+    return *w;
 }
 
 // Presses play and returns the seconds until the first samples were handed
