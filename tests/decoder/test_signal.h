@@ -3,7 +3,10 @@
 // Morse sound for the decoder's tests and benchmark: machine-sent or hand-sent
 // (every element and gap stretched at random), with white Gaussian noise at a
 // stated signal-to-noise ratio and slow fading, all from one seed. The SNR is
-// the tone's power while it is on against the noise power in 3 kHz.
+// the tone's power while it is on against the noise power in 3 kHz; for a
+// fading tone, its mean power over the fading, as fading channels are measured
+// (with 80 % fading at 0 dB the peaks stand 3.6 dB above the noise and the
+// troughs 10.4 dB below it).
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +139,11 @@ inline std::vector<float> makeSignal(const SignalRecipe& recipe)
     }
     if (recipe.snrDb < 150) {
         // Tone power A^2 / 2; white noise of variance v spreads over rate / 2 Hz.
-        const double tonePower = kAmplitude * kAmplitude / 2;
+        // The fading gain is 1 - d/2 + (d/2) cos, whose mean square is
+        // (1 - d/2)^2 + d^2 / 8.
+        const double half = recipe.fadingDepth / 2;
+        const double tonePower =
+            kAmplitude * kAmplitude / 2 * ((1 - half) * (1 - half) + half * half / 2);
         const double noiseIn3k = tonePower / std::pow(10, recipe.snrDb / 10);
         const double sigma = std::sqrt(noiseIn3k * (rate / 2) / kNoiseBandHz);
         std::normal_distribution<double> noise(0, sigma);
