@@ -55,19 +55,28 @@ QStringList configSnapshot()
 // Hands the window's callback to the test, which feeds it; or says there is no device.
 class FakeMicrophone final : public Microphone {
 public:
-    explicit FakeMicrophone(Samples* slot, bool hasDevice) : m_slot(slot), m_hasDevice(hasDevice) {}
-    QString start(Samples onSamples) override
+    FakeMicrophone(Samples* slot, Lost* lostSlot, bool hasDevice)
+        : m_slot(slot), m_lostSlot(lostSlot), m_hasDevice(hasDevice)
+    {
+    }
+    QString start(Samples onSamples, Lost onLost) override
     {
         if (!m_hasDevice) {
             return u"找不到声音输入设备，无法识别！"_s;
         }
         *m_slot = std::move(onSamples);
+        *m_lostSlot = std::move(onLost);
         return {};
     }
-    void stop() override { *m_slot = nullptr; }
+    void stop() override
+    {
+        *m_slot = nullptr;
+        *m_lostSlot = nullptr;
+    }
 
 private:
     Samples* m_slot;
+    Lost* m_lostSlot;
     bool m_hasDevice;
 };
 
@@ -92,13 +101,15 @@ protected:
     {
         manager.registerWindow(WindowId::Form2, makeWindow<Form2>);
         manager.registerWindow(WindowId::Form12, [this](WindowManager& m) {
-            return new Form12(
-                m, [this] { return std::make_unique<FakeMicrophone>(&m_samples, m_hasDevice); });
+            return new Form12(m, [this] {
+                return std::make_unique<FakeMicrophone>(&m_samples, &m_lost, m_hasDevice);
+            });
         });
     }
     void tearDownTest() override
     {
         m_samples = nullptr;
+        m_lost = nullptr;
         m_hasDevice = true;
     }
 
@@ -108,6 +119,7 @@ private slots:
     void fileThatCannotBeReadWarnsAndChangesNothing();
     void decodesTheMicrophoneAndSendsTheText();
     void noMicrophoneWarns();
+    void lostMicrophoneStopsKeepsTheTextAndWarns();
     void hideKeepsTheTextAndCloseDiscardsIt();
 
 private:
@@ -119,6 +131,7 @@ private:
     TextBox* resultBox(Form12* window) { return window->findChild<TextBox*>(u"T1"_s); }
 
     Microphone::Samples m_samples;
+    Microphone::Lost m_lost;
     bool m_hasDevice = true;
 };
 
@@ -253,6 +266,38 @@ void Form12Test::noMicrophoneWarns()
     QCOMPARE(responder.texts(), QStringList{u"找不到声音输入设备，无法识别！"_s});
     QVERIFY(!window->busy());
     QVERIFY(window->findChild<QPushButton*>(u"Command2"_s)->isEnabled());
+}
+
+// The input goes away in the middle (the device unplugged, the sound server
+// gone): decoding ends as 停止 ends it, the text read so far stays, the
+// warning names what happened, and 麦克风 starts afresh.
+void Form12Test::lostMicrophoneStopsKeepsTheTextAndWarns()
+{
+    Form12* window = showWindow();
+    auto* start = window->findChild<QPushButton*>(u"Command2"_s);
+    start->click();
+    QVERIFY(m_samples != nullptr && m_lost != nullptr);
+    const test::SignalRecipe recipe = signalOf(kText);
+    const std::vector<float> samples = test::makeSignal(recipe);
+    for (std::size_t i = 0; i < samples.size() * 2 / 3; i += 480) {
+        m_samples(std::span<const float>(samples).subspan(i, 480), recipe.sampleRate);
+    }
+    {
+        PromptResponder responder({QMessageBox::Ok});
+        const QString message = u"录音中断了：声音输入设备或声音服务出了问题。"_s;
+        m_lost(message);
+        QTRY_COMPARE(responder.texts(), QStringList{message});
+        QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    }
+    QVERIFY(m_samples == nullptr);
+    QVERIFY(!window->busy());
+    QVERIFY(start->isEnabled());
+    const QString read = resultBox(window)->text().trimmed();
+    QVERIFY2(read.size() >= 5 && QString::fromLatin1(kText).startsWith(read), qPrintable(read));
+
+    start->click();
+    QVERIFY(window->busy());
+    QVERIFY(m_samples != nullptr);
 }
 
 void Form12Test::hideKeepsTheTextAndCloseDiscardsIt()

@@ -41,6 +41,7 @@ private slots:
     void sidetoneKeysAgainAfterTheServerWasAway();
     void microphoneRecordsTheDefaultInput();
     void microphoneDeliversNothingAfterStop();
+    void microphoneTellsWhenTheServerGoesAway();
 
 private:
     QString m_serverDir;
@@ -220,11 +221,13 @@ void LiveAudioTest::microphoneRecordsTheDefaultInput()
     bool onOwnThread = true;
     int rate = 0;
     std::unique_ptr<Microphone> microphone = makeProgramMicrophone();
-    QCOMPARE(microphone->start([&](std::span<const float> mono, int sampleRate) {
-        onOwnThread = onOwnThread && QThread::currentThread() == qApp->thread();
-        rate = sampleRate;
-        recorded.insert(recorded.end(), mono.begin(), mono.end());
-    }),
+    QCOMPARE(microphone->start(
+                 [&](std::span<const float> mono, int sampleRate) {
+                     onOwnThread = onOwnThread && QThread::currentThread() == qApp->thread();
+                     rate = sampleRate;
+                     recorded.insert(recorded.end(), mono.begin(), mono.end());
+                 },
+                 {}),
              QString());
     QTest::qWait(300);
     QFile fifo(m_serverDir + u"/source.fifo"_s);
@@ -268,7 +271,7 @@ void LiveAudioTest::microphoneDeliversNothingAfterStop()
     }
     int blocks = 0;
     std::unique_ptr<Microphone> microphone = makeProgramMicrophone();
-    QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; }), QString());
+    QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; }, {}), QString());
     QFile fifo(m_serverDir + u"/source.fifo"_s);
     QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const std::vector<std::int16_t> noise(kRate / 4, 1000);
@@ -281,6 +284,49 @@ void LiveAudioTest::microphoneDeliversNothingAfterStop()
     const int atStop = blocks;
     QTest::qWait(200);
     QCOMPARE(blocks, atStop);
+}
+
+// The sound server goes away while recording: the microphone says so once,
+// with a message for the user, and delivers nothing more. (Qt Multimedia's
+// PulseAudio backend does not connect anew once its server was away, so the
+// server is only brought back for the tests after this one.)
+void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
+{
+    if (!m_breakRun) {
+        QSKIP("runs only as live_audio_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+    }
+    if (!m_serverRuns) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    // A quarter of a second into the server's source: it records only what it is given.
+    const auto feedSource = [this] {
+        QFile fifo(m_serverDir + u"/source.fifo"_s);
+        const std::vector<std::int16_t> noise(kRate / 4, 1000);
+        return fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+               fifo.write(reinterpret_cast<const char*>(noise.data()),
+                          static_cast<qint64>(noise.size() * 2)) ==
+                   static_cast<qint64>(noise.size() * 2);
+    };
+    int blocks = 0;
+    QStringList lost;
+    std::unique_ptr<Microphone> microphone = makeProgramMicrophone();
+    QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; },
+                               [&](const QString& message) { lost.append(message); }),
+             QString());
+    QTest::qWait(100);
+    QVERIFY(feedSource());
+    QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
+
+    QVERIFY(tinkvell::test::runServerScript(u"stop"_s, m_serverDir));
+    QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 10000);
+    QCOMPARE(lost, QStringList{u"录音中断了：声音输入设备或声音服务出了问题。"_s});
+    const int blocksWhenLost = blocks;
+    QTest::qWait(500);
+    QCOMPARE(blocks, blocksWhenLost);
+    QCOMPARE(lost.size(), 1);
+
+    QVERIFY(tinkvell::test::runServerScript(u"start"_s, m_serverDir));
+    microphone->stop();
 }
 
 QTEST_MAIN(LiveAudioTest)

@@ -13,6 +13,11 @@ QString noInputMessage()
     return QString::fromUtf16(u"找不到声音输入设备（或声音服务没有运行），无法录音！");
 }
 
+QString inputLostMessage()
+{
+    return QString::fromUtf16(u"录音中断了：声音输入设备或声音服务出了问题。");
+}
+
 // The engine's sidetone, made when it is first opened.
 class ProgramSidetone final : public Sidetone {
 public:
@@ -55,7 +60,7 @@ private:
 // The engine's microphone, made when it is first started.
 class ProgramMicrophone final : public Microphone {
 public:
-    QString start(Samples onSamples) override
+    QString start(Samples onSamples, Lost onLost) override
     {
         if (m_microphone == nullptr) {
             if (SoundOutputModule* module = loadSoundOutputModule(); module != nullptr) {
@@ -65,7 +70,13 @@ public:
                 return noInputMessage();
             }
         }
-        const QString failure = m_microphone->start(std::move(onSamples));
+        const QString failure = m_microphone->start(
+            std::move(onSamples), [onLost = std::move(onLost)](const QString& why) {
+                logSoundFailure(QStringLiteral("recording broke off"), why);
+                if (onLost) {
+                    onLost(inputLostMessage());
+                }
+            });
         if (!failure.isEmpty()) {
             logSoundFailure(QStringLiteral("the microphone cannot start"), failure);
             return noInputMessage();

@@ -40,11 +40,15 @@ class Microphone {
 public:
     // Called on the thread that started the microphone, with samples in -1 to 1.
     using Samples = std::function<void(std::span<const float> mono, int sampleRate)>;
+    // Called on that thread, with a message for the user, when recording broke
+    // off by itself (the device or the sound server went away); nothing is
+    // delivered after it, and start() may be tried again.
+    using Lost = std::function<void(const QString& message)>;
 
     virtual ~Microphone() = default;
 
     // Starts recording; the empty text when it records, else why it cannot (for the user).
-    [[nodiscard]] virtual QString start(Samples onSamples) = 0;
+    [[nodiscard]] virtual QString start(Samples onSamples, Lost onLost) = 0;
 
     // Stops recording; no samples are delivered after it returns.
     virtual void stop() = 0;

@@ -108,11 +108,14 @@ class SoundInput {
 public:
     // Called on the thread that started the input, with mono samples in -1 to 1.
     using Samples = std::function<void(std::span<const float> mono, int sampleRate)>;
+    // Called on that thread, with why, when recording broke off by itself (the
+    // device or the sound server went away); nothing is delivered after it.
+    using Lost = std::function<void(const QString& why)>;
 
     virtual ~SoundInput() = default;
 
     // Starts recording; the empty text when it records, else why not.
-    [[nodiscard]] virtual QString start(Samples onSamples) = 0;
+    [[nodiscard]] virtual QString start(Samples onSamples, Lost onLost) = 0;
 
     // Stops recording; no samples are delivered after it returns.
     virtual void stop() = 0;

@@ -293,7 +293,7 @@ void Form12::startMicrophone()
     m_microphone = m_microphones();
     m_liveDecoder.reset();
     m_liveRate = 0;
-    const QString error = m_microphone->start([this](std::span<const float> mono, int rate) {
+    const auto onSamples = [this](std::span<const float> mono, int rate) {
         if (rate < decoder::kMinSampleRate || rate > decoder::kMaxSampleRate)
             return;
         if (!m_liveDecoder || rate != m_liveRate) {
@@ -302,7 +302,21 @@ void Form12::startMicrophone()
         }
         m_liveDecoder->feed(mono);
         showDecoder(*m_liveDecoder);
-    });
+    };
+    // Recording that broke off ends as "停止" ends it, the text read kept, and
+    // says so; the microphone is let go once its call has returned.
+    const auto onLost = [this](const QString& message) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, message] {
+                if (!m_microphone)
+                    return;
+                stop();
+                PromptBox::warning(this, message);
+            },
+            Qt::QueuedConnection);
+    };
+    const QString error = m_microphone->start(onSamples, onLost);
     if (!error.isEmpty()) {
         m_microphone.reset();
         PromptBox::warning(this, error);

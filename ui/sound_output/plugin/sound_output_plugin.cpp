@@ -312,11 +312,13 @@ private:
     SidetoneWorker* m_worker = nullptr;
 };
 
-// The microphone's source in the audio thread; each block read goes to `deliver`.
+// The microphone's source in the audio thread; each block read goes to
+// `deliver`, and why, when the source stops by itself, to `lost`.
 class MicrophoneWorker final : public QObject {
 public:
-    explicit MicrophoneWorker(std::function<void(std::vector<float>)> deliver)
-        : m_deliver(std::move(deliver))
+    MicrophoneWorker(std::function<void(std::vector<float>)> deliver,
+                     std::function<void(QString)> lost)
+        : m_deliver(std::move(deliver)), m_lost(std::move(lost))
     {
     }
 
@@ -336,12 +338,24 @@ public:
             return failure;
         }
         connect(m_input, &QIODevice::readyRead, this, [this] { read(); });
+        // The source stops by itself, with an error, where the device or the
+        // sound server goes away.
+        connect(m_source.get(), &QAudioSource::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && m_source != nullptr &&
+                m_source->error() != QAudio::NoError) {
+                const QString why = QStringLiteral("the audio input stopped (error %1)")
+                                        .arg(static_cast<int>(m_source->error()));
+                stop();
+                m_lost(why);
+            }
+        });
         return {};
     }
 
     void stop()
     {
         if (m_source != nullptr) {
+            m_source->disconnect(this);
             m_source->stop();
         }
         m_source.reset();
@@ -372,6 +386,7 @@ private:
     }
 
     std::function<void(std::vector<float>)> m_deliver; // called in the audio thread
+    std::function<void(QString)> m_lost;               // likewise
     std::unique_ptr<QAudioSource> m_source;
     QIODevice* m_input = nullptr; // the source's
 };
@@ -382,7 +397,8 @@ public:
     {
         AudioThread::instance().runAndWait([this] {
             m_worker =
-                new MicrophoneWorker([this](std::vector<float> block) { post(std::move(block)); });
+                new MicrophoneWorker([this](std::vector<float> block) { post(std::move(block)); },
+                                     [this](QString why) { lose(std::move(why)); });
             m_worker->setParent(AudioThread::instance().home());
         });
     }
@@ -392,7 +408,7 @@ public:
     QtMicrophone(const QtMicrophone&) = delete;
     QtMicrophone& operator=(const QtMicrophone&) = delete;
 
-    QString start(Samples onSamples) override
+    QString start(Samples onSamples, Lost onLost) override
     {
         stop();
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
@@ -407,6 +423,7 @@ public:
         });
         if (failure.isEmpty()) {
             m_onSamples = std::move(onSamples);
+            m_onLost = std::move(onLost);
         }
         return failure;
     }
@@ -415,6 +432,7 @@ public:
     {
         ++m_serial; // blocks already on their way are dropped
         m_onSamples = nullptr;
+        m_onLost = nullptr;
         AudioThread::instance().runAndWait([this] {
             if (m_worker != nullptr) {
                 m_worker->stop();
@@ -437,9 +455,31 @@ private:
             Qt::QueuedConnection);
     }
 
+    // Called in the audio thread, after the last block.
+    void lose(QString why)
+    {
+        const std::uint64_t serial = m_serial.load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, why = std::move(why)] {
+                if (serial != m_serial) {
+                    return;
+                }
+                // The window may stop (and destroy) this input from the call.
+                Lost lost = std::move(m_onLost);
+                m_onSamples = nullptr;
+                m_onLost = nullptr;
+                if (lost) {
+                    lost(why);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
     MicrophoneWorker* m_worker = nullptr;
     std::atomic<std::uint64_t> m_serial{0};
     Samples m_onSamples;
+    Lost m_onLost;
 };
 
 } // namespace
