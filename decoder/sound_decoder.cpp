@@ -63,6 +63,8 @@ constexpr double kClearMark = 4; // a mark's level over the noise's spread that 
 constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
 constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
 constexpr double kLostLead = 1;         // the cost of a first mark lost in the noise
+constexpr double kSteadyFollow = 0.1;   // per mark, of the level the evidence is weighed with
+constexpr double kSteadyReach = 1.2; // the noise's spreads it may lag the mark level, see endMark
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
@@ -499,6 +501,7 @@ private:
                 m_reader->spaceEnded(space);
         }
         m_markLevel = high;
+        m_steadyLevel = high;
         m_noiseLevel = low;
         setFilter(m_reader->dotSeconds());
         std::vector<Complex> look;
@@ -731,7 +734,6 @@ private:
             m_characterStarts[(m_characters - 1 - back) % kStartsKept];
         const double spaceBefore = m_spacesBefore[(m_characters - 1 - back) % kStartsKept];
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-        const double span = m_markLevel - m_noiseLevel;
         if (!weak())
             return kNaN;
         const double dot = m_reader->dotSeconds() * m_basebandRate;
@@ -761,10 +763,13 @@ private:
         if (beforeNext && back > 0)
             now =
                 static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) - 2 * dot;
-        const double middle = m_noiseLevel + span / 2;
-        const double scale = span / m_noiseVariance;
+        const double steady = m_steadyLevel - m_noiseLevel;
+        const double middle = m_noiseLevel + steady / 2;
+        const double scale = steady / m_noiseVariance;
         double best = -std::numeric_limits<double>::infinity();
         double bestSum = 0;
+        std::vector<double> scores;
+        double priorMass = 0;
         int marked = 0;
         for (const auto& slot : slots)
             marked += slot.second;
@@ -780,6 +785,11 @@ private:
                 const double length = units * unit;
                 for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
                     const double first = start + (shift - lead) * unit;
+                    const double bend = (stretch - 1) / kStretchSpread;
+                    const double slip = shift / kShiftSpread;
+                    const double logPrior =
+                        -(bend * bend + slip * slip) / 2 - (lead > 0 ? kLostLead : 0);
+                    priorMass += std::exp(logPrior);
                     if (first + length > end + 6.5 * unit || first + length > now)
                         continue;
                     double sum = 0;
@@ -790,10 +800,8 @@ private:
                             sum += m_envelope[at & (size - 1)] - middle;
                         }
                     }
-                    const double bend = (stretch - 1) / kStretchSpread;
-                    const double slip = shift / kShiftSpread;
-                    const double score =
-                        sum * scale - (bend * bend + slip * slip) / 2 - (lead > 0 ? kLostLead : 0);
+                    const double score = sum * scale + logPrior;
+                    scores.push_back(score);
                     if (score > best) {
                         best = score;
                         bestSum = sum;
@@ -803,7 +811,16 @@ private:
         }
         if (level != nullptr && marked > 0)
             *level = middle + bestSum / marked;
-        return std::isfinite(best) ? -best : std::numeric_limits<double>::infinity();
+        if (!std::isfinite(best))
+            return std::numeric_limits<double>::infinity();
+        // The likelihood over all the placements, each by its prior, not
+        // that of the best alone: the best of many lets the noise fit a
+        // wrong reading as well as the right one, where the right one fits
+        // well at many placements near each other.
+        double total = 0;
+        for (double score : scores)
+            total += std::exp(score - best);
+        return -(best + std::log(total / priorMass));
     }
 
     // Whether the mark level stands so little above the noise's spread that
@@ -962,6 +979,17 @@ private:
         // moves it at once.
         if (seconds >= 0.5 * dot)
             m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
+        // The evidence is weighed against a steadier level: the mark level
+        // moves with the noise on each mark, and where the sound is weak a
+        // level off by a tenth moves the line between mark and space by a
+        // third of the noise's spread. Where the two part by more than the
+        // noise's spread the tone is fading, and the steady level is the
+        // mark level again; where the sound is strong it is not needed.
+        if (!weak() ||
+            std::abs(m_markLevel - m_steadyLevel) > kSteadyReach * std::sqrt(m_noiseVariance))
+            m_steadyLevel = m_markLevel;
+        else
+            m_steadyLevel += kSteadyFollow * (m_markLevel - m_steadyLevel);
     }
 
     int m_rate;
@@ -1015,6 +1043,7 @@ private:
     std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
+    double m_steadyLevel = 1;      // the mark level, steadier, see endMark
     bool m_fading = false;         // the mark level is held to the peaks, see holdToPeaks
     std::array<double, kPeakBlocks> m_blockPeaks{kNoPeak, kNoPeak, kNoPeak, kNoPeak,
                                                  kNoPeak}; // the envelope's highest in blocks
