@@ -63,10 +63,42 @@ constexpr double kClearMark = 4; // a mark's level over the noise's spread that 
 constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
 constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
 constexpr double kLostLead = 1;         // the cost of a first mark lost in the noise
+constexpr double kNegligible = 30;      // a log-likelihood this far under the best adds nothing
 constexpr double kSteadyFollow = 0.1;   // per mark, of the level the evidence is weighed with
 constexpr double kSteadyReach = 1.2; // the noise's spreads it may lag the mark level, see endMark
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
+
+// The placements of a reading on the envelope near where it was heard: its
+// dot a little longer or shorter than the speed's, its start a little off the
+// first rise, each with its log-prior.
+struct Placing final {
+    double stretch;
+    double shift; // in dots
+    double logPrior;
+};
+struct Placings final {
+    std::vector<Placing> all;
+    double mass = 0; // the sum of their priors
+};
+const Placings& placings()
+{
+    static const Placings table = [] {
+        Placings placings;
+        for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
+            for (int step = -4; step <= 4; ++step) {
+                const double shift = 0.1 * step;
+                const double bend = (stretch - 1) / kStretchSpread;
+                const double slip = shift / kShiftSpread;
+                const double logPrior = -(bend * bend + slip * slip) / 2;
+                placings.all.push_back({stretch, shift, logPrior});
+                placings.mass += std::exp(logPrior);
+            }
+        }
+        return placings;
+    }();
+    return table;
+}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -768,7 +800,7 @@ private:
         const double scale = steady / m_noiseVariance;
         double best = -std::numeric_limits<double>::infinity();
         double bestSum = 0;
-        std::vector<double> scores;
+        double total = 0;
         double priorMass = 0;
         int marked = 0;
         for (const auto& slot : slots)
@@ -780,32 +812,30 @@ private:
         for (double lead : {0.0, 2.0, 4.0}) {
             if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
                 continue;
-            for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
-                const double unit = dot * stretch;
+            const double leadCost = lead > 0 ? kLostLead : 0;
+            priorMass += placings().mass * std::exp(-leadCost);
+            for (const Placing& placing : placings().all) {
+                const double unit = dot * placing.stretch;
                 const double length = units * unit;
-                for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
-                    const double first = start + (shift - lead) * unit;
-                    const double bend = (stretch - 1) / kStretchSpread;
-                    const double slip = shift / kShiftSpread;
-                    const double logPrior =
-                        -(bend * bend + slip * slip) / 2 - (lead > 0 ? kLostLead : 0);
-                    priorMass += std::exp(logPrior);
-                    if (first + length > end + 6.5 * unit || first + length > now)
-                        continue;
-                    double sum = 0;
-                    for (const auto& [slot, count] : slots) {
-                        for (int k = 0; k < count; ++k) {
-                            const auto at = static_cast<std::size_t>(
-                                std::lround(first + (slot + k + 0.5) * unit));
-                            sum += m_envelope[at & (size - 1)] - middle;
-                        }
+                const double first = start + (placing.shift - lead) * unit;
+                if (first + length > end + 6.5 * unit || first + length > now)
+                    continue;
+                double sum = 0;
+                for (const auto& [slot, count] : slots) {
+                    for (int k = 0; k < count; ++k) {
+                        const auto at =
+                            static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
+                        sum += m_envelope[at & (size - 1)] - middle;
                     }
-                    const double score = sum * scale + logPrior;
-                    scores.push_back(score);
-                    if (score > best) {
-                        best = score;
-                        bestSum = sum;
-                    }
+                }
+                // The sum of the likelihoods so far, over that of the best.
+                const double score = sum * scale + placing.logPrior - leadCost;
+                if (score > best) {
+                    total = (total > 0 ? total * std::exp(best - score) : 0) + 1;
+                    best = score;
+                    bestSum = sum;
+                } else if (score > best - kNegligible) {
+                    total += std::exp(score - best);
                 }
             }
         }
@@ -817,9 +847,6 @@ private:
         // that of the best alone: the best of many lets the noise fit a
         // wrong reading as well as the right one, where the right one fits
         // well at many placements near each other.
-        double total = 0;
-        for (double score : scores)
-            total += std::exp(score - best);
         return -(best + std::log(total / priorMass));
     }
 
