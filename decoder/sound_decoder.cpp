@@ -735,9 +735,10 @@ private:
     // the envelope itself: each dot-long slot of the reading's keying is the
     // filter's output at the slot's middle, a mark slot's evidence is how far
     // it lies above the threshold (in the log-likelihood of a mark against a
-    // space in Gaussian noise), and the reading is laid on the sound at the
-    // best of a few starts and dot lengths near those measured. NaN when the
-    // sound is clear, or the character is too long to lie in the envelope kept.
+    // space in Gaussian noise), and the reading is laid on the sound at a
+    // few starts and dot lengths near those measured, each weighed by its
+    // prior. NaN when the sound is clear, or the character is too long to lie
+    // in the envelope kept.
     [[nodiscard]] double evidence(std::span<const std::string> patterns, std::size_t back) const
     {
         return fit(patterns, back, nullptr);
@@ -800,8 +801,8 @@ private:
         const double scale = steady / m_noiseVariance;
         double best = -std::numeric_limits<double>::infinity();
         double bestSum = 0;
-        double total = 0;
-        double priorMass = 0;
+        double total = 0;     // the placements' likelihoods so far, over the best one's
+        double priorMass = 0; // the sum of the priors of all the placements looked at
         int marked = 0;
         for (const auto& slot : slots)
             marked += slot.second;
@@ -828,7 +829,6 @@ private:
                         sum += m_envelope[at & (size - 1)] - middle;
                     }
                 }
-                // The sum of the likelihoods so far, over that of the best.
                 const double score = sum * scale + placing.logPrior - leadCost;
                 if (score > best) {
                     total = (total > 0 ? total * std::exp(best - score) : 0) + 1;
