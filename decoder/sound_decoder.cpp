@@ -60,12 +60,17 @@ constexpr double kLevelClear = 14; // their mean over its spread from noise alon
 constexpr double kLevelScale = 1.2;    // a mark's level over their ratio (dots and dashes mixed)
 constexpr double kLevelHeldBelow = 40; // mark level over the noise's spread, see followCoherent
 constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
-constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
-constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
-constexpr double kLostLead = 1;         // the cost of a first mark lost in the noise
-constexpr double kNegligible = 30;      // a log-likelihood this far under the best adds nothing
-constexpr double kSteadyFollow = 0.1;   // per mark, of the level the evidence is weighed with
-constexpr double kSteadyReach = 1.2; // the noise's spreads it may lag the mark level, see endMark
+constexpr double kStretchSpread = 0.04;  // how far a character's dot strays from the speed
+constexpr double kShiftSpread = 0.2;     // and its start from the first rise, in dots
+constexpr double kLostLead = 1;          // the cost of a first mark lost in the noise
+constexpr std::size_t kClockStarts = 32; // character starts the keying's clock is read from
+constexpr std::size_t kClockFewest = 8;  // and at least
+constexpr double kClockReach = 0.15;     // how far from the speed's its dot is looked for
+constexpr double kClockStep = 0.001;     // in steps of this much of it
+constexpr double kClockHolds = 0.7; // the starts' mean phasor on its ticks where it holds the speed
+constexpr double kNegligible = 30;  // a log-likelihood this far under the best adds nothing
+constexpr double kSteadyFollow = 0.1; // per mark, of the level the evidence is weighed with
+constexpr double kSteadyReach = 1.2;  // the noise's spreads it may lag the mark level, see endMark
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
@@ -750,8 +755,55 @@ private:
     void heard(std::span<const std::string> patterns, std::size_t back)
     {
         double level = 0;
-        if (!std::isnan(fit(patterns, back, &level)) && level > m_noiseLevel)
+        double first = 0;
+        if (std::isnan(fit(patterns, back, &level, false, &first)))
+            return;
+        if (level > m_noiseLevel)
             m_markLevel += kMarkFollow * (level - m_markLevel);
+        if (back == 0)
+            followClock(first);
+    }
+
+    // Machine-sent code keys every element on one clock: the characters
+    // start a whole number of dots apart. Of the dots near the speed's, the
+    // one whose ticks the recent starts (as the readings lie best) fall on
+    // most closely tells the dot far better than the lengths of marks cut by
+    // a threshold in the noise, and the reader's speed is held to it. Where
+    // no dot lays the starts on its ticks (hand-sent code, or a new speed),
+    // the marks tell the speed again, and the starts before tell nothing.
+    void followClock(double first)
+    {
+        if (m_clockDot > 0 && !m_reader->dotHeld()) {
+            // The marks told a new speed.
+            m_startCount = 0;
+            m_clockDot = 0;
+        }
+        m_starts[m_startCount++ % m_starts.size()] = first;
+        const std::size_t count = std::min(m_startCount, m_starts.size());
+        if (count < kClockFewest)
+            return;
+        // Looked for near the speed the marks told before it held, so that
+        // it cannot wander off with the noise.
+        if (m_clockDot <= 0)
+            m_clockNear = m_reader->dotSeconds() * m_basebandRate;
+        const double near = m_clockNear;
+        double bestPower = 0;
+        double bestDot = 0;
+        for (double ratio = 1 - kClockReach; ratio <= 1 + kClockReach; ratio += kClockStep) {
+            const double dot = near * ratio;
+            Complex sum(0, 0);
+            for (std::size_t i = 0; i < count; ++i)
+                sum += std::polar(1.0, 2 * std::numbers::pi * (m_starts[i] - first) / dot);
+            if (std::norm(sum) > bestPower) {
+                bestPower = std::norm(sum);
+                bestDot = dot;
+            }
+        }
+        const bool holds = std::sqrt(bestPower) >= kClockHolds * static_cast<double>(count);
+        if (m_clockDot > 0 && !holds)
+            m_startCount = 0;
+        m_clockDot = holds ? bestDot : 0;
+        m_reader->holdDot(m_clockDot / m_basebandRate);
     }
 
     // The evidence, and through `level` the mean of the mark slots where the
@@ -759,7 +811,7 @@ private:
     // With `beforeNext`, the reading ends at least a letter gap before the
     // newest character's first rise.
     double fit(std::span<const std::string> patterns, std::size_t back, double* level,
-               bool beforeNext = false) const
+               bool beforeNext = false, double* placed = nullptr) const
     {
         if (back >= std::min(m_characters, kStartsKept))
             return std::numeric_limits<double>::quiet_NaN();
@@ -834,6 +886,8 @@ private:
                     total = (total > 0 ? total * std::exp(best - score) : 0) + 1;
                     best = score;
                     bestSum = sum;
+                    if (placed != nullptr)
+                        *placed = first;
                 } else if (score > best - kNegligible) {
                     total += std::exp(score - best);
                 }
@@ -1069,9 +1123,13 @@ private:
     std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
     std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
-    std::size_t m_lastMarkEnd = 0; // where the last mark fell
-    double m_steadyLevel = 1;      // the mark level, steadier, see endMark
-    bool m_fading = false;         // the mark level is held to the peaks, see holdToPeaks
+    std::size_t m_lastMarkEnd = 0;               // where the last mark fell
+    double m_steadyLevel = 1;                    // the mark level, steadier, see endMark
+    std::array<double, kClockStarts> m_starts{}; // of characters read where the sound is weak
+    std::size_t m_startCount = 0;
+    double m_clockDot = 0;  // the dot they show, see followClock; 0 when none
+    double m_clockNear = 0; // the marks' dot it is looked for near
+    bool m_fading = false;  // the mark level is held to the peaks, see holdToPeaks
     std::array<double, kPeakBlocks> m_blockPeaks{kNoPeak, kNoPeak, kNoPeak, kNoPeak,
                                                  kNoPeak}; // the envelope's highest in blocks
     std::size_t m_peakBlock = 0;                           // the newest block
