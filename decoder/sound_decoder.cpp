@@ -787,16 +787,29 @@ private:
         if (m_clockDot <= 0)
             m_clockNear = m_reader->dotSeconds() * m_basebandRate;
         const double near = m_clockNear;
+        // Stepped evenly in ticks per sample, each start's phasor turns by
+        // a fixed step from one candidate to the next.
+        const double lowest = 1 / (near * (1 + kClockReach));
+        const double highest = 1 / (near * (1 - kClockReach));
+        const double step = kClockStep / near;
+        std::array<Complex, kClockStarts> phasors{};
+        std::array<Complex, kClockStarts> turns{};
+        for (std::size_t i = 0; i < count; ++i) {
+            const double ago = 2 * std::numbers::pi * (m_starts[i] - first);
+            phasors[i] = std::polar(1.0, ago * lowest);
+            turns[i] = std::polar(1.0, ago * step);
+        }
         double bestPower = 0;
         double bestDot = 0;
-        for (double ratio = 1 - kClockReach; ratio <= 1 + kClockReach; ratio += kClockStep) {
-            const double dot = near * ratio;
+        for (double ticks = lowest; ticks <= highest; ticks += step) {
             Complex sum(0, 0);
-            for (std::size_t i = 0; i < count; ++i)
-                sum += std::polar(1.0, 2 * std::numbers::pi * (m_starts[i] - first) / dot);
+            for (std::size_t i = 0; i < count; ++i) {
+                sum += phasors[i];
+                phasors[i] *= turns[i];
+            }
             if (std::norm(sum) > bestPower) {
                 bestPower = std::norm(sum);
-                bestDot = dot;
+                bestDot = 1 / ticks;
             }
         }
         const bool holds = std::sqrt(bestPower) >= kClockHolds * static_cast<double>(count);
