@@ -266,6 +266,8 @@ constexpr std::size_t kSpeedMemory = 40;  // marks and gaps the speed is read fr
 constexpr double kAgeing = 0.92;          // the weight of a value one step older
 constexpr double kWeakWordGap = 6;        // in dots, where the sound is weak
 constexpr double kSpeedHysteresis = 0.01; // how much better a new speed must fit
+constexpr double kFarSpeed = 1.2;         // a dot this many times a held one, or less, is far
+constexpr std::size_t kDepartures = 3;    // clear marks in a row that let a held dot go
 
 void remember(std::vector<Element>& elements, Element element)
 {
@@ -335,6 +337,15 @@ CharacterReader::CharacterReader(double dotSeconds)
 {
 }
 
+void CharacterReader::holdDot(double seconds)
+{
+    m_dotHeld = seconds > 0;
+    if (m_dotHeld)
+        m_dot = std::clamp(seconds, kMinDot, kMaxDot);
+    else
+        m_departures = 0;
+}
+
 double CharacterReader::wordGapThreshold() const noexcept
 {
     double letterGap = 3;
@@ -367,7 +378,16 @@ void CharacterReader::mark(double seconds, double strength, bool clear)
     if (!clear)
         return;
     remember(m_recent, {seconds, false});
-    if (m_recent.size() >= 6) {
+    if (m_dotHeld && m_recent.size() >= 6) {
+        // A held dot goes where the marks tell a speed far from it a few
+        // times in a row: the sender changed speed.
+        const double told = bestDot(m_recent, kAgeing);
+        const bool far = std::abs(std::log(told / m_dot)) > std::log(kFarSpeed);
+        m_departures = far ? m_departures + 1 : 0;
+        if (m_departures >= kDepartures)
+            m_dotHeld = false;
+    }
+    if (m_recent.size() >= 6 && !m_dotHeld) {
         // A new speed must explain the recent elements clearly better than
         // the one in use: where both do alike (a run of dots alone fits a
         // third of the dot as well, as dashes) the speed stays.

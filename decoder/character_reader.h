@@ -78,6 +78,14 @@ public:
     // The current estimate of one dot, in seconds.
     [[nodiscard]] double dotSeconds() const noexcept { return m_dot; }
 
+    // Holds the dot at this many seconds, as the sound shows it more surely
+    // than the marks' lengths; 0 lets the marks tell it again.
+    void holdDot(double seconds);
+
+    // Whether the dot is held (see holdDot): the marks let it go when many
+    // in a row tell a speed far from it, as where the sender changed speed.
+    [[nodiscard]] bool dotHeld() const noexcept { return m_dotHeld; }
+
     // The space that ends a word, in seconds, as currently learnt.
     [[nodiscard]] double wordGapThreshold() const noexcept;
 
@@ -130,6 +138,8 @@ private:
     void learnLongGap(double seconds);
 
     double m_dot;
+    bool m_dotHeld = false;
+    std::size_t m_departures = 0; // marks in a row that tell a speed far from the held dot
     std::vector<Mark> m_marks;
     std::vector<double> m_gaps;     // between m_marks, one fewer
     double m_pendingGap = -1;       // a space ended that has not yet been placed

@@ -60,11 +60,50 @@ constexpr double kLevelClear = 14; // their mean over its spread from noise alon
 constexpr double kLevelScale = 1.2;    // a mark's level over their ratio (dots and dashes mixed)
 constexpr double kLevelHeldBelow = 40; // mark level over the noise's spread, see followCoherent
 constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
-constexpr double kStretchSpread = 0.04; // how far a character's dot strays from the speed
-constexpr double kShiftSpread = 0.2;    // and its start from the first rise, in dots
-constexpr double kLostLead = 1;         // the cost of a first mark lost in the noise
+constexpr double kStretchSpread = 0.04;  // how far a character's dot strays from the speed
+constexpr double kShiftSpread = 0.2;     // and its start from the first rise, in dots
+constexpr double kLostLead = 1;          // the cost of a first mark lost in the noise
+constexpr std::size_t kClockStarts = 32; // character starts the keying's clock is read from
+constexpr std::size_t kClockFewest = 8;  // and at least
+constexpr double kClockReach = 0.15;     // how far from the speed's its dot is looked for
+constexpr double kClockStep = 0.001;     // in steps of this much of it
+constexpr double kClockHolds = 0.7; // the starts' mean phasor on its ticks where it holds the speed
+constexpr double kNegligible = 30;  // a log-likelihood this far under the best adds nothing
+constexpr double kSteadyFollow = 0.1; // per mark, of the level the evidence is weighed with
+constexpr double kSteadyReach = 1.2;  // the noise's spreads it may lag the mark level, see endMark
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
+
+// The placements of a reading on the envelope near where it was heard: its
+// dot a little longer or shorter than the speed's, its start a little off the
+// first rise, each with its log-prior.
+struct Placing final {
+    double stretch;
+    double shift; // in dots
+    double logPrior;
+};
+struct Placings final {
+    std::vector<Placing> all;
+    double mass = 0; // the sum of their priors
+};
+const Placings& placings()
+{
+    static const Placings table = [] {
+        Placings placings;
+        for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
+            for (int step = -4; step <= 4; ++step) {
+                const double shift = 0.1 * step;
+                const double bend = (stretch - 1) / kStretchSpread;
+                const double slip = shift / kShiftSpread;
+                const double logPrior = -(bend * bend + slip * slip) / 2;
+                placings.all.push_back({stretch, shift, logPrior});
+                placings.mass += std::exp(logPrior);
+            }
+        }
+        return placings;
+    }();
+    return table;
+}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -499,6 +538,7 @@ private:
                 m_reader->spaceEnded(space);
         }
         m_markLevel = high;
+        m_steadyLevel = high;
         m_noiseLevel = low;
         setFilter(m_reader->dotSeconds());
         std::vector<Complex> look;
@@ -700,9 +740,10 @@ private:
     // the envelope itself: each dot-long slot of the reading's keying is the
     // filter's output at the slot's middle, a mark slot's evidence is how far
     // it lies above the threshold (in the log-likelihood of a mark against a
-    // space in Gaussian noise), and the reading is laid on the sound at the
-    // best of a few starts and dot lengths near those measured. NaN when the
-    // sound is clear, or the character is too long to lie in the envelope kept.
+    // space in Gaussian noise), and the reading is laid on the sound at a
+    // few starts and dot lengths near those measured, each weighed by its
+    // prior. NaN when the sound is clear, or the character is too long to lie
+    // in the envelope kept.
     [[nodiscard]] double evidence(std::span<const std::string> patterns, std::size_t back) const
     {
         return fit(patterns, back, nullptr);
@@ -714,8 +755,68 @@ private:
     void heard(std::span<const std::string> patterns, std::size_t back)
     {
         double level = 0;
-        if (!std::isnan(fit(patterns, back, &level)) && level > m_noiseLevel)
+        double first = 0;
+        if (std::isnan(fit(patterns, back, &level, false, &first)))
+            return;
+        if (level > m_noiseLevel)
             m_markLevel += kMarkFollow * (level - m_markLevel);
+        if (back == 0)
+            followClock(first);
+    }
+
+    // Machine-sent code keys every element on one clock: the characters
+    // start a whole number of dots apart. Of the dots near the speed's, the
+    // one whose ticks the recent starts (as the readings lie best) fall on
+    // most closely tells the dot far better than the lengths of marks cut by
+    // a threshold in the noise, and the reader's speed is held to it. Where
+    // no dot lays the starts on its ticks (hand-sent code, or a new speed),
+    // the marks tell the speed again, and the starts before tell nothing.
+    void followClock(double first)
+    {
+        if (m_clockDot > 0 && !m_reader->dotHeld()) {
+            // The marks told a new speed.
+            m_startCount = 0;
+            m_clockDot = 0;
+        }
+        m_starts[m_startCount++ % m_starts.size()] = first;
+        const std::size_t count = std::min(m_startCount, m_starts.size());
+        if (count < kClockFewest)
+            return;
+        // Looked for near the speed the marks told before it held, so that
+        // it cannot wander off with the noise.
+        if (m_clockDot <= 0)
+            m_clockNear = m_reader->dotSeconds() * m_basebandRate;
+        const double near = m_clockNear;
+        // Stepped evenly in ticks per sample, each start's phasor turns by
+        // a fixed step from one candidate to the next.
+        const double lowest = 1 / (near * (1 + kClockReach));
+        const double highest = 1 / (near * (1 - kClockReach));
+        const double step = kClockStep / near;
+        std::array<Complex, kClockStarts> phasors{};
+        std::array<Complex, kClockStarts> turns{};
+        for (std::size_t i = 0; i < count; ++i) {
+            const double ago = 2 * std::numbers::pi * (m_starts[i] - first);
+            phasors[i] = std::polar(1.0, ago * lowest);
+            turns[i] = std::polar(1.0, ago * step);
+        }
+        double bestPower = 0;
+        double bestDot = 0;
+        for (double ticks = lowest; ticks <= highest; ticks += step) {
+            Complex sum(0, 0);
+            for (std::size_t i = 0; i < count; ++i) {
+                sum += phasors[i];
+                phasors[i] *= turns[i];
+            }
+            if (std::norm(sum) > bestPower) {
+                bestPower = std::norm(sum);
+                bestDot = 1 / ticks;
+            }
+        }
+        const bool holds = std::sqrt(bestPower) >= kClockHolds * static_cast<double>(count);
+        if (m_clockDot > 0 && !holds)
+            m_startCount = 0;
+        m_clockDot = holds ? bestDot : 0;
+        m_reader->holdDot(m_clockDot / m_basebandRate);
     }
 
     // The evidence, and through `level` the mean of the mark slots where the
@@ -723,7 +824,7 @@ private:
     // With `beforeNext`, the reading ends at least a letter gap before the
     // newest character's first rise.
     double fit(std::span<const std::string> patterns, std::size_t back, double* level,
-               bool beforeNext = false) const
+               bool beforeNext = false, double* placed = nullptr) const
     {
         if (back >= std::min(m_characters, kStartsKept))
             return std::numeric_limits<double>::quiet_NaN();
@@ -731,7 +832,6 @@ private:
             m_characterStarts[(m_characters - 1 - back) % kStartsKept];
         const double spaceBefore = m_spacesBefore[(m_characters - 1 - back) % kStartsKept];
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-        const double span = m_markLevel - m_noiseLevel;
         if (!weak())
             return kNaN;
         const double dot = m_reader->dotSeconds() * m_basebandRate;
@@ -761,10 +861,13 @@ private:
         if (beforeNext && back > 0)
             now =
                 static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) - 2 * dot;
-        const double middle = m_noiseLevel + span / 2;
-        const double scale = span / m_noiseVariance;
+        const double steady = m_steadyLevel - m_noiseLevel;
+        const double middle = m_noiseLevel + steady / 2;
+        const double scale = steady / m_noiseVariance;
         double best = -std::numeric_limits<double>::infinity();
         double bestSum = 0;
+        double total = 0;     // the placements' likelihoods so far, over the best one's
+        double priorMass = 0; // the sum of the priors of all the placements looked at
         int marked = 0;
         for (const auto& slot : slots)
             marked += slot.second;
@@ -775,35 +878,43 @@ private:
         for (double lead : {0.0, 2.0, 4.0}) {
             if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
                 continue;
-            for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
-                const double unit = dot * stretch;
+            const double leadCost = lead > 0 ? kLostLead : 0;
+            priorMass += placings().mass * std::exp(-leadCost);
+            for (const Placing& placing : placings().all) {
+                const double unit = dot * placing.stretch;
                 const double length = units * unit;
-                for (double shift = -0.4; shift <= 0.41; shift += 0.1) {
-                    const double first = start + (shift - lead) * unit;
-                    if (first + length > end + 6.5 * unit || first + length > now)
-                        continue;
-                    double sum = 0;
-                    for (const auto& [slot, count] : slots) {
-                        for (int k = 0; k < count; ++k) {
-                            const auto at = static_cast<std::size_t>(
-                                std::lround(first + (slot + k + 0.5) * unit));
-                            sum += m_envelope[at & (size - 1)] - middle;
-                        }
+                const double first = start + (placing.shift - lead) * unit;
+                if (first + length > end + 6.5 * unit || first + length > now)
+                    continue;
+                double sum = 0;
+                for (const auto& [slot, count] : slots) {
+                    for (int k = 0; k < count; ++k) {
+                        const auto at =
+                            static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
+                        sum += m_envelope[at & (size - 1)] - middle;
                     }
-                    const double bend = (stretch - 1) / kStretchSpread;
-                    const double slip = shift / kShiftSpread;
-                    const double score =
-                        sum * scale - (bend * bend + slip * slip) / 2 - (lead > 0 ? kLostLead : 0);
-                    if (score > best) {
-                        best = score;
-                        bestSum = sum;
-                    }
+                }
+                const double score = sum * scale + placing.logPrior - leadCost;
+                if (score > best) {
+                    total = (total > 0 ? total * std::exp(best - score) : 0) + 1;
+                    best = score;
+                    bestSum = sum;
+                    if (placed != nullptr)
+                        *placed = first;
+                } else if (score > best - kNegligible) {
+                    total += std::exp(score - best);
                 }
             }
         }
         if (level != nullptr && marked > 0)
             *level = middle + bestSum / marked;
-        return std::isfinite(best) ? -best : std::numeric_limits<double>::infinity();
+        if (!std::isfinite(best))
+            return std::numeric_limits<double>::infinity();
+        // The likelihood over all the placements, each by its prior, not
+        // that of the best alone: the best of many lets the noise fit a
+        // wrong reading as well as the right one, where the right one fits
+        // well at many placements near each other.
+        return -(best + std::log(total / priorMass));
     }
 
     // Whether the mark level stands so little above the noise's spread that
@@ -962,6 +1073,17 @@ private:
         // moves it at once.
         if (seconds >= 0.5 * dot)
             m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
+        // The evidence is weighed against a steadier level: the mark level
+        // moves with the noise on each mark, and where the sound is weak a
+        // level off by a tenth moves the line between mark and space by a
+        // third of the noise's spread. Where the two part by more than the
+        // noise's spread the tone is fading, and the steady level is the
+        // mark level again; where the sound is strong it is not needed.
+        if (!weak() ||
+            std::abs(m_markLevel - m_steadyLevel) > kSteadyReach * std::sqrt(m_noiseVariance))
+            m_steadyLevel = m_markLevel;
+        else
+            m_steadyLevel += kSteadyFollow * (m_markLevel - m_steadyLevel);
     }
 
     int m_rate;
@@ -1014,8 +1136,13 @@ private:
     std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
     std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
-    std::size_t m_lastMarkEnd = 0; // where the last mark fell
-    bool m_fading = false;         // the mark level is held to the peaks, see holdToPeaks
+    std::size_t m_lastMarkEnd = 0;               // where the last mark fell
+    double m_steadyLevel = 1;                    // the mark level, steadier, see endMark
+    std::array<double, kClockStarts> m_starts{}; // of characters read where the sound is weak
+    std::size_t m_startCount = 0;
+    double m_clockDot = 0;  // the dot they show, see followClock; 0 when none
+    double m_clockNear = 0; // the marks' dot it is looked for near
+    bool m_fading = false;  // the mark level is held to the peaks, see holdToPeaks
     std::array<double, kPeakBlocks> m_blockPeaks{kNoPeak, kNoPeak, kNoPeak, kNoPeak,
                                                  kNoPeak}; // the envelope's highest in blocks
     std::size_t m_peakBlock = 0;                           // the newest block

@@ -285,6 +285,36 @@ TEST(CharacterReader, FollowsASpeedChange)
     EXPECT_EQ(text.substr(text.size() - 6), u"nnnnnn") << "all but two characters after the change";
 }
 
+TEST(CharacterReader, HoldsTheDotUntilTheMarksTellANewSpeed)
+{
+    CharacterReader reader(1.2 / 20);
+    auto send = [&](double dot, int characters) {
+        for (int c = 0; c < characters; ++c) {
+            reader.mark(3 * dot, 1); // n: -.
+            reader.spaceEnded(dot);
+            reader.mark(dot, 1);
+            reader.spaceEnded(3 * dot);
+        }
+    };
+    send(1.2 / 20, 4);
+    reader.holdDot(0.05);
+    // Marks a little longer than the held dot (as a threshold in the noise
+    // makes them) leave it.
+    send(0.055, 6);
+    EXPECT_TRUE(reader.dotHeld());
+    EXPECT_DOUBLE_EQ(reader.dotSeconds(), 0.05);
+    // Marks at a speed far from it take it back.
+    send(1.2 / 40, 4);
+    EXPECT_FALSE(reader.dotHeld());
+    send(1.2 / 40, 6);
+    EXPECT_NEAR(1.2 / reader.dotSeconds(), 40, 3);
+    reader.holdDot(0.05);
+    reader.holdDot(0);
+    EXPECT_FALSE(reader.dotHeld());
+    send(1.2 / 40, 2);
+    EXPECT_NEAR(1.2 / reader.dotSeconds(), 40, 3) << "let go, the marks tell the speed again";
+}
+
 TEST(CharacterReader, CharacterOfFollowsTheCodec)
 {
     EXPECT_EQ(characterOf(".-"), u"a");

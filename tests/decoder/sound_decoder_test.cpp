@@ -117,6 +117,22 @@ TEST(SoundDecoder, FollowsASpeedChangeInMidText)
     EXPECT_NEAR(decoded.wpm, 30, 3);
 }
 
+// Far under the noise the speed is held to the clock the characters start
+// on; when the sender speeds up, the marks must take it back at once.
+TEST(SoundDecoder, FollowsASpeedChangeUnderTheNoise)
+{
+    test::SignalRecipe recipe;
+    const std::string reference = test::randomGroups(300, 3);
+    const std::string before = reference.substr(0, reference.size() / 2);
+    recipe.parts.push_back({before, {20, 20}});
+    recipe.parts.push_back({" " + reference.substr(reference.size() / 2), {28, 28}});
+    recipe.snrDb = -6;
+    recipe.seed = 5;
+    const Decoded decoded = decodeSignal(test::makeSignal(recipe), recipe.sampleRate);
+    EXPECT_LE(test::characterErrorRate(reference, decoded.text), 0.05) << narrow(decoded.text);
+    EXPECT_NEAR(decoded.wpm, 28, 2);
+}
+
 // A steady carrier twice as strong as the Morse is what the tone finder
 // takes; given the Morse tone, the decoder reads past the carrier.
 TEST(SoundDecoder, ListensToAGivenTone)
