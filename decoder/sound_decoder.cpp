@@ -41,9 +41,13 @@ constexpr double kPeakBlockSeconds = 0.5; // in blocks at least this long
 constexpr double kPeakBlockDots = 3;      // and this many dots
 constexpr double kPeakAbove = 8;          // the highest over the noise's spread that holds
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
-constexpr double kNoiseStepSpreads = 2;  // the most of a step of the noise level, see listen
-constexpr double kMarkFollow = 0.3;      // per mark
-constexpr double kFilterChange = 0.15;   // the filter is remade when the dot moved this much
+constexpr double kNoiseStepSpreads = 2; // the most of a step of the noise level, see listen
+constexpr double kMarkFollow = 0.3;     // per mark
+constexpr double kStrongFollow = 0.8;   // per mark the filter saw alone, where the sound is strong
+constexpr double kAloneEdge = 0.45;     // of the filter: a mark's shortest rise and fall seen alone
+constexpr double kAloneFlat = 0.6;      // its lowest over its highest inside, seen alone
+constexpr std::size_t kShortHeld = 8;   // marks seen alone after one that was not, see endMark
+constexpr double kFilterChange = 0.15;  // the filter is remade when the dot moved this much
 constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
 constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
 constexpr double kCoherentOff = 0.7;
@@ -659,6 +663,7 @@ private:
                 endMark();
             } else {
                 keepsPhase(filtered);
+                m_markStart = edge;
                 m_reader->spaceEnded(m_run / m_basebandRate);
                 if (!m_reader->inCharacter()) {
                     m_spacesBefore[m_characters % kStartsKept] = m_run;
@@ -949,6 +954,49 @@ private:
         return sum / static_cast<double>(count);
     }
 
+    // Whether the dot-long filter saw the mark that just ended alone (its
+    // level `level`): such a mark rises and falls over the filter's whole
+    // length, whatever its level, and is flat in between. Elements shorter
+    // than the filter (just after the speed rose) rise and fall over their
+    // own length only and merge into marks as low as their share of the
+    // filter, with any dash among them standing out: such a mark does not
+    // tell the tone's level.
+    [[nodiscard]] bool seenAlone(double level) const
+    {
+        const std::size_t size = m_envelope.size();
+        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
+        const double low = m_noiseLevel + 0.2 * (level - m_noiseLevel);
+        const double high = m_noiseLevel + 0.8 * (level - m_noiseLevel);
+        const double least = kAloneEdge * static_cast<double>(m_length);
+        auto edge = [&](std::size_t middle) {
+            std::size_t from = middle;
+            for (std::size_t i = 0; i < m_length && at(from - 1) > low; ++i)
+                --from;
+            std::size_t to = middle;
+            for (std::size_t i = 0; i < 2 * m_length && at(to) < high; ++i)
+                ++to;
+            return static_cast<double>(to - from);
+        };
+        auto fall = [&](std::size_t middle) {
+            std::size_t from = middle;
+            for (std::size_t i = 0; i < m_length && at(from - 1) < high; ++i)
+                --from;
+            std::size_t to = middle;
+            for (std::size_t i = 0; i < 2 * m_length && at(to) > low; ++i)
+                ++to;
+            return static_cast<double>(to - from);
+        };
+        if (edge(m_markStart) < least || fall(m_lastMarkEnd) < least)
+            return false;
+        double lowest = std::numeric_limits<double>::infinity();
+        double highest = -lowest;
+        for (std::size_t i = m_markStart + m_length; i + m_length / 2 < m_lastMarkEnd; ++i) {
+            lowest = std::min(lowest, at(i));
+            highest = std::max(highest, at(i));
+        }
+        return highest < lowest || lowest - m_noiseLevel >= kAloneFlat * (highest - m_noiseLevel);
+    }
+
     void endMark()
     {
         const double dot = m_reader->dotSeconds();
@@ -958,10 +1006,25 @@ private:
         const bool clear =
             m_noiseVariance <= 0 || level - m_noiseLevel > kClearMark * std::sqrt(m_noiseVariance);
         m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
+        if (seconds < 0.5 * dot)
+            return;
+        // Where the sound is strong, a mark the filter saw alone tells the
+        // level of the tone now, clear of the noise: the level follows it
+        // closely, so that a tone fading fast still leaves its marks above
+        // the threshold. Marks made of elements shorter than the filter
+        // (just after the speed rose) are lower than the tone, and a
+        // threshold lowered to them would merge the elements for good: after
+        // one, the level is held until a few marks in a row were seen alone.
+        if (!weak()) {
+            const bool alone = seenAlone(level);
+            m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
+            if ((alone && m_shortSeen == 0) || level > m_markLevel)
+                m_markLevel += (alone ? kStrongFollow : kMarkFollow) * (level - m_markLevel);
+            return;
+        }
         // A mark far stronger than the level (the tone back from a fade)
         // moves it at once.
-        if (seconds >= 0.5 * dot)
-            m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
+        m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
     }
 
     int m_rate;
@@ -1020,6 +1083,8 @@ private:
                                                  kNoPeak}; // the envelope's highest in blocks
     std::size_t m_peakBlock = 0;                           // the newest block
     double m_peakSamples = 0;                              // in the newest block so far
+    std::size_t m_markStart = 0;                           // where the last mark rose
+    std::size_t m_shortSeen = 0; // marks still to be seen alone, see endMark
 
     std::unique_ptr<CharacterReader> m_reader;
     std::u16string m_text;
