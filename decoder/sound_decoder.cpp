@@ -673,8 +673,11 @@ private:
             m_state = raw;
             m_run = m_tentative;
             m_tentative = 0;
+            m_missedPeak = 0;
+            m_noiseBefore = m_noiseLevel;
         }
         holdToPeaks(e);
+        findMissed(e);
         if (!m_state) {
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
@@ -888,6 +891,42 @@ private:
             m_markLevel = peak;
     }
 
+    // Where the sound is strong, a mark the threshold missed altogether (a
+    // tone fading faster than the marks read show it) is seen in the space
+    // as a rise clearly above the noise that falls again: where it rose as
+    // a mark the filter saw alone, the mark level is set to its top at once,
+    // and the noise level, which followed it up, goes back to where it was
+    // before the space.
+    void findMissed(double e)
+    {
+        if (m_state || m_run < static_cast<double>(m_length) || weak() || m_shortSeen > 0 ||
+            m_noiseVariance <= 0)
+            return;
+        if (e > m_missedPeak) {
+            m_missedPeak = e;
+            m_missedAt = m_envelopePos - 1;
+            return;
+        }
+        const double height = m_missedPeak - m_noiseLevel;
+        if (height <= kPeakAbove * std::sqrt(m_noiseVariance) || e > m_noiseLevel + height / 2)
+            return;
+        const std::size_t size = m_envelope.size();
+        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
+        const double low = m_noiseLevel + 0.2 * height;
+        const double high = m_noiseLevel + 0.8 * height;
+        std::size_t to = m_missedAt;
+        while (to + 2 * m_length > m_missedAt && at(to - 1) >= high)
+            --to;
+        std::size_t from = to;
+        while (from + 2 * m_length > m_missedAt && at(from - 1) > low)
+            --from;
+        if (static_cast<double>(to - from) >= kAloneEdge * static_cast<double>(m_length)) {
+            m_markLevel = std::min(m_markLevel, m_missedPeak);
+            m_noiseLevel = std::min(m_noiseLevel, m_noiseBefore);
+        }
+        m_missedPeak = 0;
+    }
+
     // A mark rose: whether it rose in phase with the carrier of the marks
     // before. The carrier follows each mark within a few dots, so that a
     // tone keyed afresh at every element (its phase anew each time) would
@@ -955,38 +994,28 @@ private:
     }
 
     // Whether the dot-long filter saw the mark that just ended alone (its
-    // level `level`): such a mark rises and falls over the filter's whole
-    // length, whatever its level, and is flat in between. Elements shorter
-    // than the filter (just after the speed rose) rise and fall over their
-    // own length only and merge into marks as low as their share of the
-    // filter, with any dash among them standing out: such a mark does not
-    // tell the tone's level.
+    // level `level`): such a mark rises over the filter's whole length,
+    // whatever its level, and is flat once risen. Elements shorter than the
+    // filter (just after the speed rose) rise over their own length only and
+    // merge into marks as low as their share of the filter, with any dash
+    // among them standing out: such a mark does not tell the tone's level.
     [[nodiscard]] bool seenAlone(double level) const
     {
         const std::size_t size = m_envelope.size();
         auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
-        const double low = m_noiseLevel + 0.2 * (level - m_noiseLevel);
-        const double high = m_noiseLevel + 0.8 * (level - m_noiseLevel);
-        const double least = kAloneEdge * static_cast<double>(m_length);
-        auto edge = [&](std::size_t middle) {
-            std::size_t from = middle;
-            for (std::size_t i = 0; i < m_length && at(from - 1) > low; ++i)
-                --from;
-            std::size_t to = middle;
-            for (std::size_t i = 0; i < 2 * m_length && at(to) < high; ++i)
-                ++to;
-            return static_cast<double>(to - from);
-        };
-        auto fall = [&](std::size_t middle) {
-            std::size_t from = middle;
-            for (std::size_t i = 0; i < m_length && at(from - 1) < high; ++i)
-                --from;
-            std::size_t to = middle;
-            for (std::size_t i = 0; i < 2 * m_length && at(to) > low; ++i)
-                ++to;
-            return static_cast<double>(to - from);
-        };
-        if (edge(m_markStart) < least || fall(m_lastMarkEnd) < least)
+        // The rise starts from the lowest of the filter's length before it.
+        double floor = m_noiseLevel;
+        for (std::size_t i = 1; i <= m_length; ++i)
+            floor = std::min(floor, at(m_markStart - i));
+        const double low = floor + 0.2 * (level - floor);
+        const double high = floor + 0.8 * (level - floor);
+        std::size_t from = m_markStart;
+        for (std::size_t i = 0; i < m_length && at(from - 1) > low; ++i)
+            --from;
+        std::size_t to = m_markStart;
+        for (std::size_t i = 0; i < 2 * m_length && to < m_lastMarkEnd && at(to) < high; ++i)
+            ++to;
+        if (static_cast<double>(to - from) < kAloneEdge * static_cast<double>(m_length))
             return false;
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
@@ -994,7 +1023,7 @@ private:
             lowest = std::min(lowest, at(i));
             highest = std::max(highest, at(i));
         }
-        return highest < lowest || lowest - m_noiseLevel >= kAloneFlat * (highest - m_noiseLevel);
+        return highest < lowest || lowest - floor >= kAloneFlat * (highest - floor);
     }
 
     void endMark()
@@ -1085,6 +1114,9 @@ private:
     double m_peakSamples = 0;                              // in the newest block so far
     std::size_t m_markStart = 0;                           // where the last mark rose
     std::size_t m_shortSeen = 0; // marks still to be seen alone, see endMark
+    double m_noiseBefore = 0;    // the noise level as the space began, see findMissed
+    double m_missedPeak = 0;     // the highest of the space so far, see findMissed
+    std::size_t m_missedAt = 0;  // and where
 
     std::unique_ptr<CharacterReader> m_reader;
     std::u16string m_text;
