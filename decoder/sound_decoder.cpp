@@ -41,13 +41,17 @@ constexpr double kPeakBlockSeconds = 0.5; // in blocks at least this long
 constexpr double kPeakBlockDots = 3;      // and this many dots
 constexpr double kPeakAbove = 8;          // the highest over the noise's spread that holds
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
-constexpr double kNoiseStepSpreads = 2; // the most of a step of the noise level, see listen
-constexpr double kMarkFollow = 0.3;     // per mark
-constexpr double kStrongFollow = 0.8;   // per mark the filter saw alone, where the sound is strong
-constexpr double kAloneEdge = 0.45;     // of the filter: a mark's shortest rise and fall seen alone
-constexpr double kAloneFlat = 0.6;      // its lowest over its highest inside, seen alone
-constexpr std::size_t kShortHeld = 8;   // marks seen alone after one that was not, see endMark
-constexpr double kFilterChange = 0.15;  // the filter is remade when the dot moved this much
+constexpr double kNoiseStepSpreads = 2;  // the most of a step of the noise level, see listen
+constexpr double kMarkFollow = 0.3;      // per mark
+constexpr double kStrongFollow = 0.8;    // per mark the filter saw alone, where the sound is strong
+constexpr double kAloneEdge = 0.45;      // of the filter: the shortest rise of a mark seen alone
+constexpr double kAloneFlat = 0.6;       // its lowest over its highest inside, seen alone
+constexpr std::size_t kShortHeld = 8;    // marks seen alone after one that was not, see endMark
+constexpr double kTrendTurn = 0.3;       // of a strong mark's surprise, see followAlone
+constexpr double kTrendShortest = 0.05;  // seconds between marks counted at least
+constexpr double kFastestFade = 2;       // the steepest trend, natural log per second
+constexpr double kTrendHeld = 1.5;       // seconds a trend goes on without a mark seen alone
+constexpr double kFilterChange = 0.15;   // the filter is remade when the dot moved this much
 constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
 constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
 constexpr double kCoherentOff = 0.7;
@@ -647,6 +651,11 @@ private:
         if (m_coherent)
             followCoherent(e, quadrature(filtered));
 
+        // The mark level goes on as the marks seen alone lately show it
+        // going (see followAlone), for a while after the last.
+        if (static_cast<double>(m_envelopePos - m_trendAt) > kTrendHeld * m_basebandRate)
+            m_trend = 1;
+        m_markLevel *= m_trend;
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const double middle = m_noiseLevel + span / 2;
         const bool raw =
@@ -722,8 +731,10 @@ private:
     void heard(std::span<const std::string> patterns, std::size_t back)
     {
         double level = 0;
-        if (!std::isnan(fit(patterns, back, &level)) && level > m_noiseLevel)
+        if (!std::isnan(fit(patterns, back, &level)) && level > m_noiseLevel) {
             m_markLevel += kMarkFollow * (level - m_markLevel);
+            m_trend = 1;
+        }
     }
 
     // The evidence, and through `level` the mean of the mark slots where the
@@ -1047,13 +1058,36 @@ private:
         if (!weak()) {
             const bool alone = seenAlone(level);
             m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
+            if (m_shortSeen > 0)
+                m_trend = 1;
             if ((alone && m_shortSeen == 0) || level > m_markLevel)
-                m_markLevel += (alone ? kStrongFollow : kMarkFollow) * (level - m_markLevel);
+                followAlone(level, alone ? kStrongFollow : kMarkFollow);
             return;
         }
         // A mark far stronger than the level (the tone back from a fade)
         // moves it at once.
         m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
+        m_trend = 1;
+    }
+
+    // The mark level moves `weight` of the way to a strong mark's `level`,
+    // and how far the level was off turns the trend it goes on with between
+    // marks: a fading tone changes by a steady share each second over many
+    // marks, and a level that only follows the marks read lags behind it
+    // by a few (in a space of a second, a tone fading fast sinks by half).
+    // Where the sound is weak, the marks' levels are too noisy for a trend.
+    void followAlone(double level, double weight)
+    {
+        const double before = m_markLevel;
+        m_markLevel += weight * (level - m_markLevel);
+        if (!(level > 0) || !(before > 0))
+            return;
+        const double since = std::max(static_cast<double>(m_envelopePos - m_trendAt),
+                                      kTrendShortest * m_basebandRate);
+        m_trendAt = m_envelopePos;
+        const double off = std::clamp(std::log(level / before), -1.0, 1.0);
+        const double most = kFastestFade / m_basebandRate;
+        m_trend = std::exp(std::clamp(std::log(m_trend) + kTrendTurn * off / since, -most, most));
     }
 
     int m_rate;
@@ -1085,6 +1119,8 @@ private:
     Complex m_ringSum{0, 0};
     double m_filterDot = kDefaultDot;
     double m_markLevel = 1;
+    double m_trend = 1;        // the mark level's step per baseband sample, see followAlone
+    std::size_t m_trendAt = 0; // where it last turned
     double m_noiseLevel = 0;
     bool m_state = false;
     double m_run = 0;
