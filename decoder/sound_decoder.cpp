@@ -43,6 +43,7 @@ constexpr double kPeakAbove = 8;          // the highest over the noise's spread
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
 constexpr double kNoiseStepSpreads = 2;  // the most of a step of the noise level, see listen
 constexpr double kMarkFollow = 0.3;      // per mark
+constexpr double kAloneAbove = 10;       // mark level over the noise's spread where marks set it
 constexpr double kStrongFollow = 0.8;    // per mark the filter saw alone, where the sound is strong
 constexpr double kAloneEdge = 0.45;      // of the filter: the shortest rise of a mark seen alone
 constexpr double kAloneFlat = 0.6;       // its lowest over its highest inside, seen alone
@@ -1048,14 +1049,17 @@ private:
         m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
         if (seconds < 0.5 * dot)
             return;
-        // Where the sound is strong, a mark the filter saw alone tells the
-        // level of the tone now, clear of the noise: the level follows it
+        // Where the marks stand well clear of the noise (a little lower than
+        // where characters are weighed on the envelope: a mark's own level
+        // is measured well before its timing is), a mark the filter saw
+        // alone tells the level of the tone now: the level follows it
         // closely, so that a tone fading fast still leaves its marks above
         // the threshold. Marks made of elements shorter than the filter
         // (just after the speed rose) are lower than the tone, and a
         // threshold lowered to them would merge the elements for good: after
         // one, the level is held until a few marks in a row were seen alone.
-        if (!weak()) {
+        const double above = m_markLevel - m_noiseLevel;
+        if (above * above > kAloneAbove * kAloneAbove * m_noiseVariance) {
             const bool alone = seenAlone(level);
             m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
             if (m_shortSeen > 0)
