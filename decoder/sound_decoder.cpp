@@ -1049,17 +1049,20 @@ private:
         m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
         if (seconds < 0.5 * dot)
             return;
-        // Where the marks stand well clear of the noise (a little lower than
-        // where characters are weighed on the envelope: a mark's own level
-        // is measured well before its timing is), a mark the filter saw
-        // alone tells the level of the tone now: the level follows it
-        // closely, so that a tone fading fast still leaves its marks above
-        // the threshold. Marks made of elements shorter than the filter
-        // (just after the speed rose) are lower than the tone, and a
-        // threshold lowered to them would merge the elements for good: after
-        // one, the level is held until a few marks in a row were seen alone.
+        // Where the marks stand well clear of the noise (in phase, a little
+        // lower than where characters are weighed on the envelope: a mark's
+        // own level is measured well before its timing is; the magnitude of
+        // a tone read out of phase carries the noise's power in its level),
+        // a mark the filter saw alone tells the level of the tone now: the
+        // level follows it closely, so that a tone fading fast still leaves
+        // its marks above the threshold. Marks made of elements shorter than
+        // the filter (just after the speed rose) are lower than the tone, and
+        // a threshold lowered to them would merge the elements for good:
+        // after one, the level is held until a few marks in a row were seen
+        // alone.
         const double above = m_markLevel - m_noiseLevel;
-        if (above * above > kAloneAbove * kAloneAbove * m_noiseVariance) {
+        const double clearAbove = m_coherent ? kAloneAbove : kSoftBelow;
+        if (above * above > clearAbove * clearAbove * m_noiseVariance) {
             const bool alone = seenAlone(level);
             m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
             if (m_shortSeen > 0)
