@@ -1038,21 +1038,57 @@ private:
         return highest < lowest || lowest - floor >= kAloneFlat * (highest - floor);
     }
 
+    // Whether the marks stand so clear of the noise that each one's own
+    // level is measured well (in phase, a little lower than where characters
+    // are weighed on the envelope: a mark's level is measured well before
+    // its timing is; the magnitude of a tone read out of phase carries the
+    // noise's power in its level).
+    [[nodiscard]] bool marksSetLevel() const noexcept
+    {
+        const double above = m_markLevel - m_noiseLevel;
+        const double clearAbove = m_coherent ? kAloneAbove : kSoftBelow;
+        return above * above > clearAbove * clearAbove * m_noiseVariance;
+    }
+
+    // The length of the mark that just ended, of level `level`, between
+    // where it crossed half its own level, or `seconds` (as the threshold
+    // measured it) when no such crossing lies near. The dot-long filter
+    // makes a mark rise and fall over a dot: only at half its own level is
+    // it as long as it was sent. Where the threshold stands higher against
+    // the mark (a tone fading faster than the level follows), the threshold
+    // cuts it short and lengthens the spaces either side; lower, the reverse.
+    [[nodiscard]] double halfLevelSeconds(double level, double seconds) const
+    {
+        const std::size_t size = m_envelope.size();
+        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
+        const double half = (level + m_noiseLevel) / 2;
+        std::size_t start = m_markStart;
+        for (std::size_t i = 0; i < m_length && at(start - 1) > half; ++i)
+            --start;
+        for (std::size_t i = 0; i < m_length && at(start) < half && start < m_lastMarkEnd; ++i)
+            ++start;
+        std::size_t end = m_lastMarkEnd;
+        for (std::size_t i = 0; i < m_length && at(end) > half && end < m_envelopePos; ++i)
+            ++end;
+        for (std::size_t i = 0; i < m_length && at(end - 1) < half && end > start; ++i)
+            --end;
+        return end > start ? static_cast<double>(end - start) / m_basebandRate : seconds;
+    }
+
     void endMark()
     {
         const double dot = m_reader->dotSeconds();
-        const double seconds = m_run / m_basebandRate;
+        double seconds = m_run / m_basebandRate;
         const double level = markLevel();
+        if (marksSetLevel() && level > m_noiseLevel)
+            seconds = halfLevelSeconds(level, seconds);
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const bool clear =
             m_noiseVariance <= 0 || level - m_noiseLevel > kClearMark * std::sqrt(m_noiseVariance);
         m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
         if (seconds < 0.5 * dot)
             return;
-        // Where the marks stand well clear of the noise (in phase, a little
-        // lower than where characters are weighed on the envelope: a mark's
-        // own level is measured well before its timing is; the magnitude of
-        // a tone read out of phase carries the noise's power in its level),
+        // Where the marks stand well clear of the noise (see marksSetLevel),
         // a mark the filter saw alone tells the level of the tone now: the
         // level follows it closely, so that a tone fading fast still leaves
         // its marks above the threshold. Marks made of elements shorter than
@@ -1060,9 +1096,7 @@ private:
         // a threshold lowered to them would merge the elements for good:
         // after one, the level is held until a few marks in a row were seen
         // alone.
-        const double above = m_markLevel - m_noiseLevel;
-        const double clearAbove = m_coherent ? kAloneAbove : kSoftBelow;
-        if (above * above > clearAbove * clearAbove * m_noiseVariance) {
+        if (marksSetLevel()) {
             const bool alone = seenAlone(level);
             m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
             if (m_shortSeen > 0)
