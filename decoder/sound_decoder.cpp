@@ -43,6 +43,15 @@ constexpr double kPeakAbove = 8;          // the highest over the noise's spread
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
 constexpr double kNoiseStepSpreads = 2;  // the most of a step of the noise level, see listen
 constexpr double kMarkFollow = 0.3;      // per mark
+constexpr double kAloneAbove = 10;       // mark level over the noise's spread where marks set it
+constexpr double kStrongFollow = 0.8;    // per mark the filter saw alone, where the sound is strong
+constexpr double kAloneEdge = 0.45;      // of the filter: the shortest rise of a mark seen alone
+constexpr double kAloneFlat = 0.6;       // its lowest over its highest inside, seen alone
+constexpr std::size_t kShortHeld = 8;    // marks seen alone after one that was not, see endMark
+constexpr double kTrendTurn = 0.3;       // of a strong mark's surprise, see followAlone
+constexpr double kTrendShortest = 0.05;  // seconds between marks counted at least
+constexpr double kFastestFade = 2;       // the steepest trend, natural log per second
+constexpr double kTrendHeld = 1.5;       // seconds a trend goes on without a mark seen alone
 constexpr double kFilterChange = 0.15;   // the filter is remade when the dot moved this much
 constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
 constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
@@ -683,6 +692,11 @@ private:
         if (m_coherent)
             followCoherent(e, quadrature(filtered));
 
+        // The mark level goes on as the marks seen alone lately show it
+        // going (see followAlone), for a while after the last.
+        if (static_cast<double>(m_envelopePos - m_trendAt) > kTrendHeld * m_basebandRate)
+            m_trend = 1;
+        m_markLevel *= m_trend;
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const double middle = m_noiseLevel + span / 2;
         const bool raw =
@@ -699,6 +713,7 @@ private:
                 endMark();
             } else {
                 keepsPhase(filtered);
+                m_markStart = edge;
                 m_reader->spaceEnded(m_run / m_basebandRate);
                 if (!m_reader->inCharacter()) {
                     m_spacesBefore[m_characters % kStartsKept] = m_run;
@@ -708,8 +723,11 @@ private:
             m_state = raw;
             m_run = m_tentative;
             m_tentative = 0;
+            m_missedPeak = 0;
+            m_noiseBefore = m_noiseLevel;
         }
         holdToPeaks(e);
+        findMissed(e);
         if (!m_state) {
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
@@ -758,8 +776,10 @@ private:
         double first = 0;
         if (std::isnan(fit(patterns, back, &level, false, &first)))
             return;
-        if (level > m_noiseLevel)
+        if (level > m_noiseLevel) {
             m_markLevel += kMarkFollow * (level - m_markLevel);
+            m_trend = 1;
+        }
         if (back == 0)
             followClock(first);
     }
@@ -994,6 +1014,42 @@ private:
             m_markLevel = peak;
     }
 
+    // Where the sound is strong, a mark the threshold missed altogether (a
+    // tone fading faster than the marks read show it) is seen in the space
+    // as a rise clearly above the noise that falls again: where it rose as
+    // a mark the filter saw alone, the mark level is set to its top at once,
+    // and the noise level, which followed it up, goes back to where it was
+    // before the space.
+    void findMissed(double e)
+    {
+        if (m_state || m_run < static_cast<double>(m_length) || weak() || m_shortSeen > 0 ||
+            m_noiseVariance <= 0)
+            return;
+        if (e > m_missedPeak) {
+            m_missedPeak = e;
+            m_missedAt = m_envelopePos - 1;
+            return;
+        }
+        const double height = m_missedPeak - m_noiseLevel;
+        if (height <= kPeakAbove * std::sqrt(m_noiseVariance) || e > m_noiseLevel + height / 2)
+            return;
+        const std::size_t size = m_envelope.size();
+        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
+        const double low = m_noiseLevel + 0.2 * height;
+        const double high = m_noiseLevel + 0.8 * height;
+        std::size_t to = m_missedAt;
+        while (to + 2 * m_length > m_missedAt && at(to - 1) >= high)
+            --to;
+        std::size_t from = to;
+        while (from + 2 * m_length > m_missedAt && at(from - 1) > low)
+            --from;
+        if (static_cast<double>(to - from) >= kAloneEdge * static_cast<double>(m_length)) {
+            m_markLevel = std::min(m_markLevel, m_missedPeak);
+            m_noiseLevel = std::min(m_noiseLevel, m_noiseBefore);
+        }
+        m_missedPeak = 0;
+    }
+
     // A mark rose: whether it rose in phase with the carrier of the marks
     // before. The carrier follows each mark within a few dots, so that a
     // tone keyed afresh at every element (its phase anew each time) would
@@ -1060,30 +1116,147 @@ private:
         return sum / static_cast<double>(count);
     }
 
+    // Whether the dot-long filter saw the mark that just ended alone (its
+    // level `level`): such a mark rises over the filter's whole length,
+    // whatever its level, and is flat once risen. Elements shorter than the
+    // filter (just after the speed rose) rise over their own length only and
+    // merge into marks as low as their share of the filter, with any dash
+    // among them standing out: such a mark does not tell the tone's level.
+    [[nodiscard]] bool seenAlone(double level) const
+    {
+        const std::size_t size = m_envelope.size();
+        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
+        // The rise starts from the lowest of the filter's length before it.
+        double floor = m_noiseLevel;
+        for (std::size_t i = 1; i <= m_length; ++i)
+            floor = std::min(floor, at(m_markStart - i));
+        const double low = floor + 0.2 * (level - floor);
+        const double high = floor + 0.8 * (level - floor);
+        std::size_t from = m_markStart;
+        for (std::size_t i = 0; i < m_length && at(from - 1) > low; ++i)
+            --from;
+        std::size_t to = m_markStart;
+        for (std::size_t i = 0; i < 2 * m_length && to < m_lastMarkEnd && at(to) < high; ++i)
+            ++to;
+        if (static_cast<double>(to - from) < kAloneEdge * static_cast<double>(m_length))
+            return false;
+        double lowest = std::numeric_limits<double>::infinity();
+        double highest = -lowest;
+        for (std::size_t i = m_markStart + m_length; i + m_length / 2 < m_lastMarkEnd; ++i) {
+            lowest = std::min(lowest, at(i));
+            highest = std::max(highest, at(i));
+        }
+        return highest < lowest || lowest - floor >= kAloneFlat * (highest - floor);
+    }
+
+    // Whether the marks stand so clear of the noise that each one's own
+    // level is measured well (in phase, a little lower than where characters
+    // are weighed on the envelope: a mark's level is measured well before
+    // its timing is; the magnitude of a tone read out of phase carries the
+    // noise's power in its level).
+    [[nodiscard]] bool marksSetLevel() const noexcept
+    {
+        const double above = m_markLevel - m_noiseLevel;
+        const double clearAbove = m_coherent ? kAloneAbove : kSoftBelow;
+        return above * above > clearAbove * clearAbove * m_noiseVariance;
+    }
+
+    // The length of the mark that just ended, of level `level`, between
+    // where it crossed half its own level, or `seconds` (as the threshold
+    // measured it) when no such crossing lies near. The dot-long filter
+    // makes a mark rise and fall over a dot: only at half its own level is
+    // it as long as it was sent. Where the threshold stands higher against
+    // the mark (a tone fading faster than the level follows), the threshold
+    // cuts it short and lengthens the spaces either side; lower, the reverse.
+    [[nodiscard]] double halfLevelSeconds(double level, double seconds) const
+    {
+        const std::size_t size = m_envelope.size();
+        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
+        const double half = (level + m_noiseLevel) / 2;
+        std::size_t start = m_markStart;
+        for (std::size_t i = 0; i < m_length && at(start - 1) > half; ++i)
+            --start;
+        for (std::size_t i = 0; i < m_length && at(start) < half && start < m_lastMarkEnd; ++i)
+            ++start;
+        std::size_t end = m_lastMarkEnd;
+        for (std::size_t i = 0; i < m_length && at(end) > half && end < m_envelopePos; ++i)
+            ++end;
+        for (std::size_t i = 0; i < m_length && at(end - 1) < half && end > start; ++i)
+            --end;
+        return end > start ? static_cast<double>(end - start) / m_basebandRate : seconds;
+    }
+
     void endMark()
     {
         const double dot = m_reader->dotSeconds();
-        const double seconds = m_run / m_basebandRate;
+        double seconds = m_run / m_basebandRate;
         const double level = markLevel();
+        if (marksSetLevel() && level > m_noiseLevel)
+            seconds = halfLevelSeconds(level, seconds);
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const bool clear =
             m_noiseVariance <= 0 || level - m_noiseLevel > kClearMark * std::sqrt(m_noiseVariance);
         m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
+        if (seconds < 0.5 * dot)
+            return;
+        // Where the marks stand well clear of the noise (see marksSetLevel),
+        // a mark the filter saw alone tells the level of the tone now: the
+        // level follows it closely, so that a tone fading fast still leaves
+        // its marks above the threshold. Marks made of elements shorter than
+        // the filter (just after the speed rose) are lower than the tone, and
+        // a threshold lowered to them would merge the elements for good:
+        // after one, the level is held until a few marks in a row were seen
+        // alone.
+        if (marksSetLevel()) {
+            const bool alone = seenAlone(level);
+            m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
+            if (m_shortSeen > 0)
+                m_trend = 1;
+            if ((alone && m_shortSeen == 0) || level > m_markLevel)
+                followAlone(level, alone ? kStrongFollow : kMarkFollow);
+            followSteady();
+            return;
+        }
         // A mark far stronger than the level (the tone back from a fade)
         // moves it at once.
-        if (seconds >= 0.5 * dot)
-            m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
-        // The evidence is weighed against a steadier level: the mark level
-        // moves with the noise on each mark, and where the sound is weak a
-        // level off by a tenth moves the line between mark and space by a
-        // third of the noise's spread. Where the two part by more than the
-        // noise's spread the tone is fading, and the steady level is the
-        // mark level again; where the sound is strong it is not needed.
+        m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
+        m_trend = 1;
+        followSteady();
+    }
+
+    // The evidence is weighed against a steadier level: the mark level moves
+    // with the noise on each mark, and where the sound is weak a level off by
+    // a tenth moves the line between mark and space by a third of the noise's
+    // spread. Where the two part by more than the noise's spread the tone is
+    // fading, and the steady level is the mark level again; where the sound
+    // is strong it is not needed.
+    void followSteady()
+    {
         if (!weak() ||
             std::abs(m_markLevel - m_steadyLevel) > kSteadyReach * std::sqrt(m_noiseVariance))
             m_steadyLevel = m_markLevel;
         else
             m_steadyLevel += kSteadyFollow * (m_markLevel - m_steadyLevel);
+    }
+
+    // The mark level moves `weight` of the way to a strong mark's `level`,
+    // and how far the level was off turns the trend it goes on with between
+    // marks: a fading tone changes by a steady share each second over many
+    // marks, and a level that only follows the marks read lags behind it
+    // by a few (in a space of a second, a tone fading fast sinks by half).
+    // Where the sound is weak, the marks' levels are too noisy for a trend.
+    void followAlone(double level, double weight)
+    {
+        const double before = m_markLevel;
+        m_markLevel += weight * (level - m_markLevel);
+        if (!(level > 0) || !(before > 0))
+            return;
+        const double since = std::max(static_cast<double>(m_envelopePos - m_trendAt),
+                                      kTrendShortest * m_basebandRate);
+        m_trendAt = m_envelopePos;
+        const double off = std::clamp(std::log(level / before), -1.0, 1.0);
+        const double most = kFastestFade / m_basebandRate;
+        m_trend = std::exp(std::clamp(std::log(m_trend) + kTrendTurn * off / since, -most, most));
     }
 
     int m_rate;
@@ -1115,6 +1288,8 @@ private:
     Complex m_ringSum{0, 0};
     double m_filterDot = kDefaultDot;
     double m_markLevel = 1;
+    double m_trend = 1;        // the mark level's step per baseband sample, see followAlone
+    std::size_t m_trendAt = 0; // where it last turned
     double m_noiseLevel = 0;
     bool m_state = false;
     double m_run = 0;
@@ -1147,6 +1322,11 @@ private:
                                                  kNoPeak}; // the envelope's highest in blocks
     std::size_t m_peakBlock = 0;                           // the newest block
     double m_peakSamples = 0;                              // in the newest block so far
+    std::size_t m_markStart = 0;                           // where the last mark rose
+    std::size_t m_shortSeen = 0; // marks still to be seen alone, see endMark
+    double m_noiseBefore = 0;    // the noise level as the space began, see findMissed
+    double m_missedPeak = 0;     // the highest of the space so far, see findMissed
+    std::size_t m_missedAt = 0;  // and where
 
     std::unique_ptr<CharacterReader> m_reader;
     std::u16string m_text;
