@@ -34,6 +34,8 @@ constexpr double kToneClearness = 6;      // a tone's peak over the median of th
 constexpr double kToneOverQuiet = 10;     // a block's power at the tone where the tone has begun
 constexpr double kToneReachBins = 3;      // how far from the first peak the fine search looks
 constexpr double kDebounce = 0.3;         // marks and spaces shorter than this (in dots) are noise
+constexpr double kFaintDebounce = 0.2;    // and marks where the sound is faint, see faint
+constexpr double kFaintBelow = 8;         // mark level over the noise's spread where it is faint
 constexpr double kHysteresis = 0.05;      // of the distance between mark and noise level
 constexpr double kNoiseFollow = 0.002;    // per baseband sample
 constexpr std::size_t kPeakBlocks = 5;    // the envelope's highest kept, see holdToPeaks
@@ -702,7 +704,8 @@ private:
         const bool raw =
             m_state ? e > middle - kHysteresis * span : e > middle + kHysteresis * span;
         const double dot = m_reader->dotSeconds();
-        const double minimum = std::max(1.0, kDebounce * dot * m_basebandRate);
+        const double debounce = !m_state && faint(span) ? kFaintDebounce : kDebounce;
+        const double minimum = std::max(1.0, debounce * dot * m_basebandRate);
         if (raw == m_state) {
             m_run += m_tentative + 1;
             m_tentative = 0;
@@ -944,6 +947,17 @@ private:
         const double span = m_markLevel - m_noiseLevel;
         return m_noiseVariance > 0 && span > 0 &&
                span * span <= kSoftBelow * kSoftBelow * m_noiseVariance;
+    }
+
+    // Whether the mark level stands so little above the noise's spread that
+    // an isolated dot pulled down by the noise stays over the threshold for
+    // less than the debounce: lost, it would leave a gap read as a word
+    // space. Its marks are taken from a shorter run; the blips of noise this
+    // lets in are weighed by the reader's evidence, which drops stretches
+    // that read as nothing.
+    [[nodiscard]] bool faint(double span) const noexcept
+    {
+        return m_noiseVariance > 0 && span * span < kFaintBelow * kFaintBelow * m_noiseVariance;
     }
 
     // Where the tone keeps its phase, the noise needs no decision on what is

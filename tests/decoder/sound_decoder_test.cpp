@@ -77,7 +77,7 @@ TEST(SoundDecoder, ReadsGeneratedSound)
         {"20 WPM at +10 dB, carrier not sideband", 20, 20, 700, 8000, 10, 0, 0, 150, 0.01},
         // Far under the noise: the first seconds may be misread while the
         // speed and the levels settle.
-        {"20 WPM at -10 dB", 20, 20, 650, 8000, -10, 0, 0, 300, 0.08},
+        {"20 WPM at -10 dB", 20, 20, 650, 8000, -10, 0, 0, 300, 0.06},
         {"fading 80 % every 10 s at 0 dB", 20, 20, 700, 8000, 0, 0, 0.8, 200, 0.13},
         // Far above the noise, the threshold must sink with the tone: a
         // strong fading tone reads no worse than a weaker one.
