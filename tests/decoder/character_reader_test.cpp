@@ -263,17 +263,21 @@ TEST(CharacterReader, WeighsAHeldCharacterAgainAtAWordGap)
     EXPECT_EQ(reader.takeText(), u"5 ");
 }
 
+// `characters` times n (-.) at a dot of `dot` seconds, each after a letter gap.
+void sendNs(CharacterReader& reader, double dot, int characters)
+{
+    for (int c = 0; c < characters; ++c) {
+        reader.mark(3 * dot, 1);
+        reader.spaceEnded(dot);
+        reader.mark(dot, 1);
+        reader.spaceEnded(3 * dot);
+    }
+}
+
 TEST(CharacterReader, FollowsASpeedChange)
 {
     CharacterReader reader(1.2 / 15);
-    auto send = [&](double dot, int characters) {
-        for (int c = 0; c < characters; ++c) {
-            reader.mark(3 * dot, 1); // n: -.
-            reader.spaceEnded(dot);
-            reader.mark(dot, 1);
-            reader.spaceEnded(3 * dot);
-        }
-    };
+    auto send = [&](double dot, int characters) { sendNs(reader, dot, characters); };
     send(1.2 / 15, 6);
     EXPECT_NEAR(1.2 / reader.dotSeconds(), 15, 1);
     send(1.2 / 30, 8);
@@ -288,14 +292,7 @@ TEST(CharacterReader, FollowsASpeedChange)
 TEST(CharacterReader, HoldsTheDotUntilTheMarksTellANewSpeed)
 {
     CharacterReader reader(1.2 / 20);
-    auto send = [&](double dot, int characters) {
-        for (int c = 0; c < characters; ++c) {
-            reader.mark(3 * dot, 1); // n: -.
-            reader.spaceEnded(dot);
-            reader.mark(dot, 1);
-            reader.spaceEnded(3 * dot);
-        }
-    };
+    auto send = [&](double dot, int characters) { sendNs(reader, dot, characters); };
     send(1.2 / 20, 4);
     reader.holdDot(0.05);
     // Marks a little longer than the held dot (as a threshold in the noise
