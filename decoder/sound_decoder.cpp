@@ -82,11 +82,11 @@ constexpr double kClockHolds = 0.7; // the starts' mean phasor on its ticks wher
 constexpr double kNegligible = 30;  // a log-likelihood this far under the best adds nothing
 constexpr double kSteadyFollow = 0.1; // per mark, of the level the evidence is weighed with
 constexpr double kSteadyReach = 1.2;  // the noise's spreads it may lag the mark level, see endMark
-constexpr std::size_t kReadingsKept = 16; // levels of the readings taken where the sound is weak
-constexpr double kTrendSeconds = 2;     // the readings a fade's trend is drawn through, see levelAt
-constexpr std::size_t kTrendFewest = 3; // and at least this many
-constexpr double kTrendDamping = 0.1;   // seconds squared added to their spread in time
-constexpr double kTrendApart = 1;       // the noise's spreads it must part from the steady level
+constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followFade
+constexpr double kFadeSeconds = 3;        // the readings a fade is drawn through
+constexpr std::size_t kFadeFewest = 3;    // and at least this many
+constexpr double kFadeDamping = 0.1;      // seconds squared added to their spread in time
+constexpr double kFadeApart = 0.5;        // the noise's spreads it must part from the mark level
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
@@ -788,12 +788,54 @@ private:
             m_markLevel += kMarkFollow * (level - m_markLevel);
             m_trend = 1;
         }
-        // Kept, with where the reading lies, for the trend of a fade (see levelAt).
-        const std::size_t start = m_characterStarts[(m_characters - 1 - back) % kStartsKept];
-        const double centre = (static_cast<double>(start) + static_cast<double>(m_lastMarkEnd)) / 2;
-        m_readings[m_readingCount++ % kReadingsKept] = {centre, level};
+        followFade(back, level);
         if (back == 0)
             followClock(first);
+    }
+
+    // A fading tone changes by a steady share over several characters, and
+    // a mark level that only follows the readings lags a few characters
+    // behind: in a trough it stands far above the marks as the tone sinks,
+    // and the threshold misses them; far below as it comes back. A straight
+    // line through the levels of the readings of the last kFadeSeconds (this
+    // one's, of the character `back` before the last, among them), taken
+    // now, follows the fade without the lag. Its slope is damped, as a few
+    // noisy readings tell it poorly, and within kFadeApart of the noise's
+    // spread it leaves the mark level alone: a steady tone read in noise
+    // only jitters by that much.
+    void followFade(std::size_t back, double level)
+    {
+        const auto newest = static_cast<double>(m_envelopePos);
+        const auto start =
+            static_cast<double>(m_characterStarts[(m_characters - 1 - back) % kStartsKept]);
+        m_readings[m_readingCount++ % kReadingsKept] = {
+            (start + static_cast<double>(m_lastMarkEnd)) / 2, level};
+        double n = 0;
+        double sumT = 0;
+        double sumL = 0;
+        double sumTT = 0;
+        double sumTL = 0;
+        for (std::size_t i = 0; i < std::min(m_readingCount, kReadingsKept); ++i) {
+            const auto& [at, l] = m_readings[i];
+            if (at < newest - kFadeSeconds * m_basebandRate)
+                continue;
+            const double t = (at - newest) / m_basebandRate; // seconds, now at 0
+            n += 1;
+            sumT += t;
+            sumL += l;
+            sumTT += t * t;
+            sumTL += t * l;
+        }
+        if (n < static_cast<double>(kFadeFewest))
+            return;
+        const double meanT = sumT / n;
+        const double meanL = sumL / n;
+        const double slope =
+            (sumTL / n - meanT * meanL) / (sumTT / n - meanT * meanT + kFadeDamping);
+        const double spread = std::sqrt(m_noiseVariance);
+        const double now = std::max(meanL - slope * meanT, m_noiseLevel + spread);
+        if (std::abs(now - m_markLevel) >= kFadeApart * spread)
+            m_markLevel = now;
     }
 
     // Machine-sent code keys every element on one clock: the characters
@@ -893,8 +935,7 @@ private:
         if (beforeNext && back > 0)
             now =
                 static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) - 2 * dot;
-        const double at = (start + std::min(end, now)) / 2;
-        const double steady = levelAt(at) - m_noiseLevel;
+        const double steady = m_steadyLevel - m_noiseLevel;
         const double middle = m_noiseLevel + steady / 2;
         const double scale = steady / m_noiseVariance;
         double best = -std::numeric_limits<double>::infinity();
@@ -948,48 +989,6 @@ private:
         // wrong reading as well as the right one, where the right one fits
         // well at many placements near each other.
         return -(best + std::log(total / priorMass));
-    }
-
-    // The mark level a character centred at `at` is weighed with. The
-    // steady level follows the readings a few characters late, and where
-    // the tone fades that lag leaves it far off in the troughs: too high as
-    // the tone sinks, too low as it comes back. A straight line through the
-    // levels of the readings of the last kTrendSeconds, taken at the
-    // character, follows a fade without the lag. Its slope is damped, as a
-    // few readings cannot tell it well, and where it lies within the noise's
-    // spread of the steady level (a steady tone, read in noise) the steady
-    // level holds.
-    [[nodiscard]] double levelAt(double at) const
-    {
-        const auto newest = static_cast<double>(m_envelopePos);
-        const std::size_t count = std::min(m_readingCount, kReadingsKept);
-        double n = 0;
-        double sumT = 0;
-        double sumL = 0;
-        double sumTT = 0;
-        double sumTL = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto& [t, l] = m_readings[i];
-            if (t < newest - kTrendSeconds * m_basebandRate)
-                continue;
-            const double u = (t - newest) / m_basebandRate;
-            n += 1;
-            sumT += u;
-            sumL += l;
-            sumTT += u * u;
-            sumTL += u * l;
-        }
-        if (n < static_cast<double>(kTrendFewest))
-            return m_steadyLevel;
-        const double meanT = sumT / n;
-        const double meanL = sumL / n;
-        const double slope =
-            (sumTL / n - meanT * meanL) / (sumTT / n - meanT * meanT + kTrendDamping);
-        const double level = meanL + slope * ((at - newest) / m_basebandRate - meanT);
-        const double spread = std::sqrt(m_noiseVariance);
-        if (std::abs(level - m_steadyLevel) < kTrendApart * spread)
-            return m_steadyLevel;
-        return std::max(level, m_noiseLevel + spread);
     }
 
     // Whether the mark level stands so little above the noise's spread that
@@ -1379,7 +1378,7 @@ private:
     std::size_t m_characters = 0;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
     double m_steadyLevel = 1;      // the mark level, steadier, see endMark
-    std::array<std::pair<double, double>, kReadingsKept> m_readings{}; // where and what level
+    std::array<std::pair<double, double>, kReadingsKept> m_readings{}; // where, and their level
     std::size_t m_readingCount = 0;
     std::array<double, kClockStarts> m_starts{}; // of characters read where the sound is weak
     std::size_t m_startCount = 0;
