@@ -82,6 +82,11 @@ constexpr double kClockHolds = 0.7; // the starts' mean phasor on its ticks wher
 constexpr double kNegligible = 30;  // a log-likelihood this far under the best adds nothing
 constexpr double kSteadyFollow = 0.1; // per mark, of the level the evidence is weighed with
 constexpr double kSteadyReach = 1.2;  // the noise's spreads it may lag the mark level, see endMark
+constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followFade
+constexpr double kFadeSeconds = 3;        // the readings a fade is drawn through
+constexpr std::size_t kFadeFewest = 3;    // and at least this many
+constexpr double kFadeDamping = 0.1;      // seconds squared added to their spread in time
+constexpr double kFadeApart = 0.5;        // the noise's spreads it must part from the mark level
 constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
 constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
@@ -783,8 +788,54 @@ private:
             m_markLevel += kMarkFollow * (level - m_markLevel);
             m_trend = 1;
         }
+        followFade(back, level);
         if (back == 0)
             followClock(first);
+    }
+
+    // A fading tone changes by a steady share over several characters, and
+    // a mark level that only follows the readings lags a few characters
+    // behind: in a trough it stands far above the marks as the tone sinks,
+    // and the threshold misses them; far below as it comes back. A straight
+    // line through the levels of the readings of the last kFadeSeconds (this
+    // one's, of the character `back` before the last, among them), taken
+    // now, follows the fade without the lag. Its slope is damped, as a few
+    // noisy readings tell it poorly, and within kFadeApart of the noise's
+    // spread it leaves the mark level alone: a steady tone read in noise
+    // only jitters by that much.
+    void followFade(std::size_t back, double level)
+    {
+        const auto newest = static_cast<double>(m_envelopePos);
+        const auto start =
+            static_cast<double>(m_characterStarts[(m_characters - 1 - back) % kStartsKept]);
+        m_readings[m_readingCount++ % kReadingsKept] = {
+            (start + static_cast<double>(m_lastMarkEnd)) / 2, level};
+        double n = 0;
+        double sumT = 0;
+        double sumL = 0;
+        double sumTT = 0;
+        double sumTL = 0;
+        for (std::size_t i = 0; i < std::min(m_readingCount, kReadingsKept); ++i) {
+            const auto& [at, l] = m_readings[i];
+            if (at < newest - kFadeSeconds * m_basebandRate)
+                continue;
+            const double t = (at - newest) / m_basebandRate; // seconds, now at 0
+            n += 1;
+            sumT += t;
+            sumL += l;
+            sumTT += t * t;
+            sumTL += t * l;
+        }
+        if (n < static_cast<double>(kFadeFewest))
+            return;
+        const double meanT = sumT / n;
+        const double meanL = sumL / n;
+        const double slope =
+            (sumTL / n - meanT * meanL) / (sumTT / n - meanT * meanT + kFadeDamping);
+        const double spread = std::sqrt(m_noiseVariance);
+        const double now = std::max(meanL - slope * meanT, m_noiseLevel + spread);
+        if (std::abs(now - m_markLevel) >= kFadeApart * spread)
+            m_markLevel = now;
     }
 
     // Machine-sent code keys every element on one clock: the characters
@@ -1325,8 +1376,10 @@ private:
     std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
     std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
-    std::size_t m_lastMarkEnd = 0;               // where the last mark fell
-    double m_steadyLevel = 1;                    // the mark level, steadier, see endMark
+    std::size_t m_lastMarkEnd = 0; // where the last mark fell
+    double m_steadyLevel = 1;      // the mark level, steadier, see endMark
+    std::array<std::pair<double, double>, kReadingsKept> m_readings{}; // where, and their level
+    std::size_t m_readingCount = 0;
     std::array<double, kClockStarts> m_starts{}; // of characters read where the sound is weak
     std::size_t m_startCount = 0;
     double m_clockDot = 0;  // the dot they show, see followClock; 0 when none

@@ -78,7 +78,10 @@ TEST(SoundDecoder, ReadsGeneratedSound)
         // Far under the noise: the first seconds may be misread while the
         // speed and the levels settle.
         {"20 WPM at -10 dB", 20, 20, 650, 8000, -10, 0, 0, 300, 0.06},
-        {"fading 80 % every 10 s at 0 dB", 20, 20, 700, 8000, 0, 0, 0.8, 200, 0.13},
+        {"fading 80 % every 10 s at 0 dB", 20, 20, 700, 8000, 0, 0, 0.8, 200, 0.10},
+        // Its troughs 14 dB under the noise: the threshold must follow the
+        // fade down into them and up again.
+        {"fading 80 % every 10 s at -3.6 dB", 20, 20, 700, 8000, -3.6, 0, 0.8, 200, 0.25},
         // Far above the noise, the threshold must sink with the tone: a
         // strong fading tone reads no worse than a weaker one.
         {"fading 80 % every 10 s at +10 dB", 20, 20, 700, 8000, 10, 0, 0.8, 200, 0.03},
