@@ -82,7 +82,7 @@ public:
     // than the marks' lengths; 0 lets the marks tell it again.
     void holdDot(double seconds);
 
-    // Whether the dot is held (see holdDot): the marks let it go when many
+    // Whether the dot is held (see holdDot): the marks let it go when a few
     // in a row tell a speed far from it, as where the sender changed speed.
     [[nodiscard]] bool dotHeld() const noexcept { return m_dotHeld; }
 

@@ -81,7 +81,8 @@ constexpr double kClockStep = 0.001;     // in steps of this much of it
 constexpr double kClockHolds = 0.7; // the starts' mean phasor on its ticks where it holds the speed
 constexpr double kNegligible = 30;  // a log-likelihood this far under the best adds nothing
 constexpr double kSteadyFollow = 0.1; // per mark, of the level the evidence is weighed with
-constexpr double kSteadyReach = 1.2;  // the noise's spreads it may lag the mark level, see endMark
+constexpr double kSteadyReach =
+    1.2; // the noise's spreads it may lag the mark level, see followSteady
 constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followFade
 constexpr double kFadeSeconds = 3;        // the readings a fade is drawn through
 constexpr std::size_t kFadeFewest = 3;    // and at least this many
@@ -965,7 +966,7 @@ private:
                     for (int k = 0; k < count; ++k) {
                         const auto at =
                             static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
-                        sum += m_envelope[at & (size - 1)] - middle;
+                        sum += envelopeAt(at) - middle;
                     }
                 }
                 const double score = sum * scale + placing.logPrior - leadCost;
@@ -1098,15 +1099,13 @@ private:
         const double height = m_missedPeak - m_noiseLevel;
         if (height <= kPeakAbove * std::sqrt(m_noiseVariance) || e > m_noiseLevel + height / 2)
             return;
-        const std::size_t size = m_envelope.size();
-        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
         const double low = m_noiseLevel + 0.2 * height;
         const double high = m_noiseLevel + 0.8 * height;
         std::size_t to = m_missedAt;
-        while (to + 2 * m_length > m_missedAt && at(to - 1) >= high)
+        while (to + 2 * m_length > m_missedAt && envelopeAt(to - 1) >= high)
             --to;
         std::size_t from = to;
-        while (from + 2 * m_length > m_missedAt && at(from - 1) > low)
+        while (from + 2 * m_length > m_missedAt && envelopeAt(from - 1) > low)
             --from;
         if (static_cast<double>(to - from) >= kAloneEdge * static_cast<double>(m_length)) {
             m_markLevel = std::min(m_markLevel, m_missedPeak);
@@ -1157,10 +1156,16 @@ private:
         return (filtered.real() * m_carrier.real() + filtered.imag() * m_carrier.imag()) / carrier;
     }
 
+    // The envelope at baseband sample `i` (kept for the last m_envelope.size()).
+    [[nodiscard]] double envelopeAt(std::size_t i) const
+    {
+        return m_envelope[i & (m_envelope.size() - 1)];
+    }
+
     // The envelope `samples` baseband samples before the newest.
     [[nodiscard]] double envelopeAgo(std::size_t samples) const
     {
-        return m_envelope[(m_envelopePos - 1 - samples) & (m_envelope.size() - 1)];
+        return envelopeAt(m_envelopePos - 1 - samples);
     }
 
     // The level of the mark that just ended: the mean of the envelope where
@@ -1189,27 +1194,26 @@ private:
     // among them standing out: such a mark does not tell the tone's level.
     [[nodiscard]] bool seenAlone(double level) const
     {
-        const std::size_t size = m_envelope.size();
-        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
         // The rise starts from the lowest of the filter's length before it.
         double floor = m_noiseLevel;
         for (std::size_t i = 1; i <= m_length; ++i)
-            floor = std::min(floor, at(m_markStart - i));
+            floor = std::min(floor, envelopeAt(m_markStart - i));
         const double low = floor + 0.2 * (level - floor);
         const double high = floor + 0.8 * (level - floor);
         std::size_t from = m_markStart;
-        for (std::size_t i = 0; i < m_length && at(from - 1) > low; ++i)
+        for (std::size_t i = 0; i < m_length && envelopeAt(from - 1) > low; ++i)
             --from;
         std::size_t to = m_markStart;
-        for (std::size_t i = 0; i < 2 * m_length && to < m_lastMarkEnd && at(to) < high; ++i)
+        for (std::size_t i = 0; i < 2 * m_length && to < m_lastMarkEnd && envelopeAt(to) < high;
+             ++i)
             ++to;
         if (static_cast<double>(to - from) < kAloneEdge * static_cast<double>(m_length))
             return false;
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
         for (std::size_t i = m_markStart + m_length; i + m_length / 2 < m_lastMarkEnd; ++i) {
-            lowest = std::min(lowest, at(i));
-            highest = std::max(highest, at(i));
+            lowest = std::min(lowest, envelopeAt(i));
+            highest = std::max(highest, envelopeAt(i));
         }
         return highest < lowest || lowest - floor >= kAloneFlat * (highest - floor);
     }
@@ -1235,18 +1239,17 @@ private:
     // cuts it short and lengthens the spaces either side; lower, the reverse.
     [[nodiscard]] double halfLevelSeconds(double level, double seconds) const
     {
-        const std::size_t size = m_envelope.size();
-        auto at = [&](std::size_t i) { return m_envelope[i & (size - 1)]; };
         const double half = (level + m_noiseLevel) / 2;
         std::size_t start = m_markStart;
-        for (std::size_t i = 0; i < m_length && at(start - 1) > half; ++i)
+        for (std::size_t i = 0; i < m_length && envelopeAt(start - 1) > half; ++i)
             --start;
-        for (std::size_t i = 0; i < m_length && at(start) < half && start < m_lastMarkEnd; ++i)
+        for (std::size_t i = 0; i < m_length && envelopeAt(start) < half && start < m_lastMarkEnd;
+             ++i)
             ++start;
         std::size_t end = m_lastMarkEnd;
-        for (std::size_t i = 0; i < m_length && at(end) > half && end < m_envelopePos; ++i)
+        for (std::size_t i = 0; i < m_length && envelopeAt(end) > half && end < m_envelopePos; ++i)
             ++end;
-        for (std::size_t i = 0; i < m_length && at(end - 1) < half && end > start; ++i)
+        for (std::size_t i = 0; i < m_length && envelopeAt(end - 1) < half && end > start; ++i)
             --end;
         return end > start ? static_cast<double>(end - start) / m_basebandRate : seconds;
     }
@@ -1377,7 +1380,7 @@ private:
     std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
     std::size_t m_characters = 0;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
-    double m_steadyLevel = 1;      // the mark level, steadier, see endMark
+    double m_steadyLevel = 1;      // the mark level, steadier, see followSteady
     std::array<std::pair<double, double>, kReadingsKept> m_readings{}; // where, and their level
     std::size_t m_readingCount = 0;
     std::array<double, kClockStarts> m_starts{}; // of characters read where the sound is weak
