@@ -339,16 +339,20 @@ public:
         }
         connect(m_input, &QIODevice::readyRead, this, [this] { read(); });
         // The source stops by itself, with an error, where the device or the
-        // sound server goes away.
-        connect(m_source.get(), &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::StoppedState && m_source != nullptr &&
-                m_source->error() != QAudio::NoError) {
-                const QString why = QStringLiteral("the audio input stopped (error %1)")
-                                        .arg(static_cast<int>(m_source->error()));
-                stop();
-                m_lost(why);
-            }
-        });
+        // sound server goes away. Queued: the source is let go only once it
+        // has finished telling it, and the source of the moment is asked.
+        connect(
+            m_source.get(), &QAudioSource::stateChanged, this,
+            [this] {
+                if (m_source != nullptr && m_source->state() == QAudio::StoppedState &&
+                    m_source->error() != QAudio::NoError) {
+                    const QString why = QStringLiteral("the audio input stopped (error %1)")
+                                            .arg(static_cast<int>(m_source->error()));
+                    stop();
+                    m_lost(why);
+                }
+            },
+            Qt::QueuedConnection);
         return {};
     }
 
