@@ -107,7 +107,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::Form3, u"摩尔斯电码表"_s, QSize(638, 421), std::nullopt});
     row({WindowId::Form4, u"加密方法表"_s, QSize(668, 390), std::nullopt});
     row({WindowId::Form5, u"作者"_s, QSize(403, 257), std::nullopt});
-    row({WindowId::Form6, u"Tinkvell"_s, QSize(583, 222), std::nullopt});
+    row({WindowId::Form6, u"Tinkvell"_s, QSize(583, 225), std::nullopt});
     row({WindowId::Form7, u"明文加密"_s, QSize(556, 315), std::nullopt});
     row({WindowId::Form8, u"解密区"_s, QSize(548, 317), std::nullopt});
     row({WindowId::Form10, u"听音练习"_s, QSize(640, 480), std::nullopt});

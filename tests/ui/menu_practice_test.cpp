@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -28,6 +29,7 @@ private slots:
     void sendingButtonSitsBesideIt();
     void sendingButtonOpensTheSendingPractice();
     void decoderButtonOpensItsWindow();
+    void everyButtonShowsWhole();
 };
 
 void MenuPracticeTest::buttonSitsInTheFreeCorner()
@@ -135,6 +137,21 @@ void MenuPracticeTest::decoderButtonOpensItsWindow()
     QTest::mouseClick(decoder, Qt::LeftButton);
     QVERIFY(m_manager->isVisible(WindowId::Form12));
     QCOMPARE(m_manager->window(WindowId::Form12)->windowTitle(), u"听码识别"_s);
+}
+
+// The bottom row sits on the window's lower edge: no button may be cut by it.
+// ("作者" reaches two pixels past the right edge, as the picture does.)
+void MenuPracticeTest::everyButtonShowsWhole()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    const QList<QAbstractButton*> buttons = menu->findChildren<QAbstractButton*>();
+    QVERIFY(buttons.size() >= 9);
+    for (const QAbstractButton* button : buttons) {
+        const QRect box = button->geometry();
+        QVERIFY2(box.top() >= 0 && box.bottom() <= menu->rect().bottom(),
+                 qPrintable(button->objectName()));
+    }
 }
 
 QTEST_MAIN(MenuPracticeTest)

@@ -16,7 +16,8 @@ namespace tinkvell::ui {
 
 Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
 {
-    setUpFrame(u"Tinkvell"_s, 8745, 3330);
+    // As tall as the picture, so that the bottom row of buttons shows whole.
+    setUpFrame(u"Tinkvell"_s, 8745, 3375);
     setWindowIcon(programIcon());
 
     m_Image1 = addPicture(this, "Image1", {0, 0, 8775, 3375},
