@@ -109,6 +109,9 @@ constexpr quint32 kRightControlCode = 105;
 constexpr quint32 kLeftControlSym = 0xffe3;
 constexpr quint32 kRightControlSym = 0xffe4;
 
+// How long the window waits to see whether a key let go comes down again at once.
+constexpr double kRepeatGap = Form11::kKeyRepeatGapMs;
+
 using tinkvell::test::Burst;
 using tinkvell::test::burstsOf;
 using tinkvell::test::kSinkRate;
@@ -137,6 +140,10 @@ private slots:
     void paddlesInBothKeyerModes_data();
     void paddlesInBothKeyerModes();
     void keyRepeatsOfTheSystemMakeNoElements();
+    void unmarkedKeyRepeatsMakeNoElements_data();
+    void unmarkedKeyRepeatsMakeNoElements();
+    void quickPressesAgainAreElements_data();
+    void quickPressesAgainAreElements();
     void echoDrillMarksAndScores();
     void sendToTranslationFillsThePlainTextBox();
     void sidetoneThatCannotSoundIsNotedOnce();
@@ -277,14 +284,15 @@ void Form11Test::parisWithSpaceReadsAndAnalyses()
     QCOMPARE(marks, 14);
     QCOMPARE(picture->accessibleDescription(), describeHistogram(picture->histogram()));
 
-    // Each element sounded exactly while it was held.
+    // Each element sounded while it was held, to the moment a key let go is known not to be
+    // the system's key repeat.
     QCOMPARE(m_sidetone.opens, 1);
     QCOMPARE(m_sidetone.toneHz, 600.0);
     QCOMPARE(m_sidetone.volume, 0.8);
     const auto& edges = window->edges();
     QCOMPARE(m_sidetone.keyed.size(), edges.size());
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        QCOMPARE(m_sidetone.keyed[i].first, edges[i].at);
+        QCOMPARE(m_sidetone.keyed[i].first, edges[i].at + (edges[i].down ? 0 : kRepeatGap));
         QCOMPARE(m_sidetone.keyed[i].second, edges[i].down);
     }
 
@@ -384,6 +392,7 @@ void Form11Test::keyRepeatsOfTheSystemMakeNoElements()
     }
     m_clock->advanceTo(t + 180);
     sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+    m_clock->advanceTo(t + 180 + kRepeatGap);
     QCOMPARE(window->edges().size(), 2U);
 
     // The dit paddle held through repeats sends dits at the keyer's pace, as without them.
@@ -402,6 +411,114 @@ void Form11Test::keyRepeatsOfTheSystemMakeNoElements()
     m_clock->advanceTo(t + 3000);
     QCOMPARE(window->edges().size(), 2U + 6U);
     QCOMPARE(read(window), u"t s "_s);
+}
+
+void Form11Test::unmarkedKeyRepeatsMakeNoElements_data()
+{
+    QTest::addColumn<int>("keyType");
+    QTest::addColumn<int>("which");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<quint32>("sym");
+    QTest::addColumn<double>("lag"); // ms from each repeated release to its press
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("edges");
+    QTest::newRow("Space, press at the same time")
+        << 0 << int{Qt::Key_Space} << 0U << 0U << 0.0 << u"t"_s << 2;
+    QTest::newRow("Space, press 3 ms later")
+        << 0 << int{Qt::Key_Space} << 0U << 0U << 3.0 << u"t"_s << 2;
+    QTest::newRow("[ as the straight key")
+        << 0 << int{Qt::Key_BracketLeft} << 0U << 0U << 0.0 << u"t"_s << 2;
+    QTest::newRow("Right Ctrl as the straight key")
+        << 0 << int{Qt::Key_Control} << kRightControlCode << kRightControlSym << 2.0 << u"t"_s << 2;
+    // Held into the third dit's mark (60 ms a unit): three dits, as without repeats.
+    QTest::newRow("dit paddle, keyer A")
+        << 1 << int{Qt::Key_BracketLeft} << 0U << 0U << 0.0 << u"s"_s << 6;
+    QTest::newRow("dah paddle, keyer B, press 3 ms later")
+        << 2 << int{Qt::Key_Control} << kRightControlCode << kRightControlSym << 3.0 << u"m"_s << 4;
+    QTest::newRow("Left Ctrl dit paddle, keyer A, press 9 ms later")
+        << 1 << int{Qt::Key_Control} << kLeftControlCode << kLeftControlSym << 9.0 << u"s"_s << 6;
+}
+
+// The system's key repeat as a release and a press that are not marked as
+// a repeat (the press reaching the window with the release's time or a few
+// milliseconds after it): the key stays down, the sidetone on, and the mark
+// ends when the key is let go.
+void Form11Test::unmarkedKeyRepeatsMakeNoElements()
+{
+    QFETCH(int, keyType);
+    QFETCH(int, which);
+    QFETCH(quint32, code);
+    QFETCH(quint32, sym);
+    QFETCH(double, lag);
+    QFETCH(QString, text);
+    QFETCH(int, edges);
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    window->findChild<QComboBox*>(u"Combo1"_s)->setCurrentIndex(keyType);
+    window->findChild<QSpinBox*>(u"Spin1"_s)->setValue(20);
+    const auto send = [&](QEvent::Type type) {
+        sendKey(window, type, static_cast<Qt::Key>(which), false, code, sym);
+    };
+
+    const double t = m_clock->nowMs();
+    send(QEvent::KeyPress);
+    for (int i = 1; i <= 9; ++i) {
+        m_clock->advanceTo(t + i * 30);
+        send(QEvent::KeyRelease);
+        m_clock->advanceTo(t + i * 30 + lag);
+        send(QEvent::KeyPress);
+    }
+    m_clock->advanceTo(t + 290);
+    send(QEvent::KeyRelease);
+    m_clock->advanceTo(t + 3000);
+
+    QCOMPARE(read(window), text + u' ');
+    QCOMPARE(window->edges().size(), std::size_t(edges));
+    QCOMPARE(window->edges().front().at, t);
+    QCOMPARE(m_sidetone.keyed.size(), window->edges().size());
+    if (keyType == 0) {
+        QCOMPARE(window->edges().back().at, t + 290); // when the key was let go
+        QCOMPARE(m_sidetone.keyed.back().first, t + 290 + kRepeatGap);
+    }
+}
+
+void Form11Test::quickPressesAgainAreElements_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<double>("apart"); // ms between the release and the next press
+    QTest::newRow("Space, 20 ms apart") << int{Qt::Key_Space} << 20.0;
+    QTest::newRow("Space, 60 ms apart") << int{Qt::Key_Space} << 60.0;
+    QTest::newRow("], 20 ms apart") << int{Qt::Key_BracketRight} << 20.0;
+}
+
+// A key let go and pressed again soon, but not at once, keys two marks.
+void Form11Test::quickPressesAgainAreElements()
+{
+    QFETCH(int, which);
+    QFETCH(double, apart);
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    const auto send = [&](QEvent::Type type) {
+        sendKey(window, type, static_cast<Qt::Key>(which));
+    };
+    const double t = m_clock->nowMs();
+    send(QEvent::KeyPress);
+    m_clock->advanceTo(t + 80);
+    send(QEvent::KeyRelease);
+    m_clock->advanceTo(t + 80 + apart);
+    send(QEvent::KeyPress);
+    m_clock->advanceTo(t + 160 + apart);
+    send(QEvent::KeyRelease);
+    m_clock->advanceTo(t + 3000);
+
+    const std::vector<tinkvell::keyer::KeyEdge> expected = {
+        {t, true}, {t + 80, false}, {t + 80 + apart, true}, {t + 160 + apart, false}};
+    QCOMPARE(window->edges().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(window->edges()[i].at, expected[i].at);
+        QCOMPARE(window->edges()[i].down, expected[i].down);
+        QCOMPARE(m_sidetone.keyed[i].first, expected[i].at + (expected[i].down ? 0 : kRepeatGap));
+    }
 }
 
 void Form11Test::echoDrillMarksAndScores()
@@ -572,6 +689,7 @@ void Form11Test::keyedThroughTheServer()
             QTest::qWait(milliseconds);
             m_clock->advanceTo(m_clock->nowMs() + milliseconds);
             sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+            m_clock->advanceTo(m_clock->nowMs() + kRepeatGap); // no repeat: let go
             return held.elapsed();
         };
         expected[0] = hold(300);
