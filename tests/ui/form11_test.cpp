@@ -5,6 +5,7 @@
 // and, run as form11_sound_test, the program's sidetone through the private
 // sound server.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QtTest/QTest>
 
 #include "keyer/keying.h"
@@ -144,6 +146,7 @@ private slots:
     void unmarkedKeyRepeatsMakeNoElements();
     void quickPressesAgainAreElements_data();
     void quickPressesAgainAreElements();
+    void readingChangesOnlyWhatIsNew();
     void echoDrillMarksAndScores();
     void sendToTranslationFillsThePlainTextBox();
     void sidetoneThatCannotSoundIsNotedOnce();
@@ -519,6 +522,71 @@ void Form11Test::quickPressesAgainAreElements()
         QCOMPARE(window->edges()[i].down, expected[i].down);
         QCOMPARE(m_sidetone.keyed[i].first, expected[i].at + (expected[i].down ? 0 : kRepeatGap));
     }
+}
+
+// "译出" takes in only what changed (assistive technology announces every
+// change of the box): a letter or a space added while keying, and only the
+// tail where the reading of the run's first letters changes as the sender's
+// speed becomes known.
+void Form11Test::readingChangesOnlyWhatIsNew()
+{
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    auto* box = window->findChild<TextBox*>(u"T1"_s);
+    struct Change {
+        int position;
+        int removed;
+        int added;
+        QString before;
+        QString after;
+    };
+    QList<Change> changes;
+    QString shown;
+    connect(box->document(), &QTextDocument::contentsChange, box,
+            [&](int position, int removed, int added) {
+                const QString after = box->document()->toPlainText();
+                changes.append({position, removed, added, shown, after});
+                shown = after;
+            });
+    const auto checkChanges = [&] {
+        for (const Change& c : changes) {
+            const auto same =
+                std::mismatch(c.before.cbegin(), c.before.cend(), c.after.cbegin(), c.after.cend());
+            const auto kept = static_cast<int>(same.first - c.before.cbegin());
+            QVERIFY2(c.position == kept && c.removed == c.before.size() - kept &&
+                         c.added == c.after.size() - kept,
+                     qPrintable(u"\"%1\" to \"%2\": at %3, %4 out, %5 in"_s.arg(c.before, c.after)
+                                    .arg(c.position)
+                                    .arg(c.removed)
+                                    .arg(c.added)));
+        }
+    };
+
+    keyWithSpace(window, U"paris", 20);
+    QCOMPARE(read(window), u"paris "_s);
+    QCOMPARE(changes.size(), 6);
+    for (const Change& c : changes) {
+        QCOMPARE(c.removed, 0);
+    }
+    checkChanges();
+
+    // Two dahs, then a dit and a mark whose lengths change the unit: the word space shown
+    // after the dit goes again, and the last mark is a letter of its own.
+    QTest::mouseClick(window->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    QVERIFY(read(window).isEmpty());
+    changes.clear();
+    shown.clear();
+    const double start = m_clock->nowMs() + 100;
+    const double times[] = {0, 180, 330, 600, 870, 930, 1230, 1320};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        m_clock->advanceTo(start + times[i]);
+        sendKey(window, i % 2 == 0 ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space);
+    }
+    m_clock->advanceTo(start + 3000);
+    QCOMPARE(read(window), u"ttee "_s);
+    checkChanges();
+    QVERIFY(std::any_of(changes.cbegin(), changes.cend(),
+                        [](const Change& c) { return c.removed > 0 && c.position > 0; }));
 }
 
 void Form11Test::echoDrillMarksAndScores()

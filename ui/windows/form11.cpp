@@ -443,10 +443,7 @@ void Form11::refresh()
     const double now = m_clock->nowMs();
     const double readAt = m_edges.empty() ? now : std::max(now, m_edges.back().at);
     m_reading = keyer::readKeying(m_edges, readAt);
-    const QString text = fromUtf16(m_reading.text);
-    if (m_T1->text() != text) {
-        m_T1->setText(text);
-    }
+    showReading(fromUtf16(m_reading.text));
 
     if (m_drill) {
         const std::u16string& read = m_reading.text;
@@ -466,6 +463,21 @@ void Form11::refresh()
         analyse();
     }
     scheduleWake();
+}
+
+void Form11::showReading(const QString& text)
+{
+    // Only what changed goes in: the box announces every change to assistive
+    // technology, which would otherwise read the whole run again with every
+    // letter. Mostly a letter or a space is added; when a finished letter is
+    // read anew, the text changes from there on.
+    const QString shown = m_T1->text();
+    if (shown == text) {
+        return;
+    }
+    const auto same = std::mismatch(shown.cbegin(), shown.cend(), text.cbegin(), text.cend());
+    const qsizetype from = same.first - shown.cbegin();
+    m_T1->replaceTextRange(from, shown.size(), text.sliced(from));
 }
 
 void Form11::scheduleWake()

@@ -109,6 +109,8 @@ private:
     void stopKeyer();
     void setSounding(bool down);
     void refresh();
+    // Brings "译出" to the text read, changing only the part that differs.
+    void showReading(const QString& text);
     void scheduleWake();
     void analyse();
     void clearRun();
