@@ -148,6 +148,7 @@ private slots:
     void quickPressesAgainAreElements();
     void readingChangesOnlyWhatIsNew();
     void echoDrillMarksAndScores();
+    void aLongHoldIsNoWordOfTheEchoDrill();
     void sendToTranslationFillsThePlainTextBox();
     void sidetoneThatCannotSoundIsNotedOnce();
     void sidetoneTakesTheTranslationWindowsToneAndVolume();
@@ -620,6 +621,36 @@ void Form11Test::echoDrillMarksAndScores()
     }
     QCOMPARE(prompt->text(), u"跟发已结束。得分：49 / 50 个字符正确（98 %）"_s);
     QCOMPARE(button->text(), u"开始跟发"_s);
+}
+
+// Space held a minute in the middle of the drill (say, to try the sidetone)
+// answers nothing, and the words keyed after it are read at the sender's speed.
+void Form11Test::aLongHoldIsNoWordOfTheEchoDrill()
+{
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    auto* prompt = window->findChild<QLabel*>(u"Label7"_s);
+    auto* marks = window->findChild<QLabel*>(u"Label8"_s);
+    window->findChild<QComboBox*>(u"Combo3"_s)->setCurrentIndex(1); // lesson 2: k m u
+    QTest::mouseClick(window->findChild<QPushButton*>(u"Command4"_s), Qt::LeftButton);
+    const QRegularExpression asked(u"第 (\\d+)/10 题，请发：([kmu]{5})$"_s);
+
+    QRegularExpressionMatch match = asked.match(prompt->text());
+    QVERIFY2(match.hasMatch(), qPrintable(prompt->text()));
+    keyWithSpace(window, match.captured(2).toStdU32String(), 15);
+    const double down = m_clock->nowMs();
+    sendKey(window, QEvent::KeyPress, Qt::Key_Space);
+    m_clock->advanceTo(down + 60000);
+    sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+    m_clock->advanceTo(down + 61000);
+    QVERIFY(prompt->text().startsWith(u"第 2/10 题"_s));
+    for (int item = 2; item <= 3; ++item) {
+        match = asked.match(prompt->text());
+        QVERIFY2(match.hasMatch(), qPrintable(prompt->text()));
+        keyWithSpace(window, match.captured(2).toStdU32String(), 15);
+        QVERIFY2(!marks->text().contains(u"错"_s), qPrintable(marks->text()));
+    }
+    QVERIFY(prompt->text().startsWith(u"第 4/10 题"_s));
 }
 
 void Form11Test::sendToTranslationFillsThePlainTextBox()
