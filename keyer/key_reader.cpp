@@ -30,14 +30,23 @@ struct Mark final {
     Millis up;
 };
 
+// A key held down this long sends no element: the sender has stopped keying
+// (leaning on the key, or trying the sidetone). Like a long silence it is a
+// pause: it ends the word before it, the spaces on either side of it belong
+// to it, and the speed and the analysis take nothing from it.
+bool isHold(const Mark& mark) { return mark.up - mark.down >= kPauseMillis; }
+
 // The unit taken from the first marks and spaces: the mean of those no longer
 // than kOneUnitSpread times the shortest.
 Millis startingUnit(const std::vector<Mark>& marks)
 {
     std::vector<Millis> durations;
     for (std::size_t i = 0; i < marks.size() && durations.size() < kBootstrapDurations; ++i) {
+        if (isHold(marks[i])) {
+            continue;
+        }
         durations.push_back(marks[i].up - marks[i].down);
-        if (i + 1 < marks.size()) {
+        if (i + 1 < marks.size() && !isHold(marks[i + 1])) {
             const Millis gap = marks[i + 1].down - marks[i].up;
             if (gap < kPauseMillis) {
                 durations.push_back(gap);
@@ -219,18 +228,31 @@ Reading readKeying(std::span<const KeyEdge> edges, Millis now)
         reading.text.push_back(characterOf(pattern));
         letter.clear();
     };
+    // The mark still held, when it has been held long enough to be a pause already.
+    const bool holding = held && now - edges.back().at >= kPauseMillis;
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const Millis length = marks[i].up - marks[i].down;
+        const bool last = i + 1 == marks.size();
+        const Millis space =
+            (last ? (held ? edges.back().at : now) : marks[i + 1].down) - marks[i].up;
+        if (isHold(marks[i])) {
+            // The word before it has ended already: the space before a hold is a pause.
+            reading.elements.push_back({ElementKind::Pause, length});
+            if (!last || held) {
+                reading.elements.push_back({ElementKind::Pause, space});
+            }
+            continue;
+        }
         if (letter.empty()) {
             letterStart = tracker;
         }
         letter.push_back(reading.elements.size());
         reading.elements.push_back({tracker.mark(length), length});
 
-        const bool last = i + 1 == marks.size();
-        const Millis space =
-            (last ? (held ? edges.back().at : now) : marks[i + 1].down) - marks[i].up;
-        const ElementKind gap = last && !held ? tracker.trailing(space) : tracker.space(space);
+        const bool beforeHold = last ? holding : isHold(marks[i + 1]);
+        const ElementKind gap = beforeHold      ? ElementKind::Pause
+                                : last && !held ? tracker.trailing(space)
+                                                : tracker.space(space);
         if (!last || held) {
             reading.elements.push_back({gap, space});
         }

@@ -13,7 +13,9 @@
 // units or more ends a word (half-way between the letter gap of 3 and the word
 // gap of 7, a little short of it, as learners' word gaps tend to be), anything
 // between ends a letter. A silence of two seconds
-// or more is a pause: it ends a word and is left out of the analysis.
+// or more is a pause: it ends a word and is left out of the analysis. So is a
+// key held down that long, with the spaces on either side of it: it reads as
+// nothing, and the speed does not follow it.
 //
 // readKeying() is a pure function of the whole timeline and the current
 // time, so the live text is the same as the text of the finished timeline.

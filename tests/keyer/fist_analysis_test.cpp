@@ -66,6 +66,21 @@ TEST(FistAnalysis, FiguresEqualTheHandComputedOnes)
                              u"词间隔：平均 500 ms（8.33 点），波动 ±0 ms（±0.00 点），共 1 个");
 }
 
+// A minute's hold before the words is a pause: the dahs and the word gaps
+// are those of the words alone.
+TEST(FistAnalysis, AKeyHeldLongIsLeftOut)
+{
+    tinkvell::keyer::test::TimelineMaker maker;
+    maker.hold(60000).wait(12).key(U"paris paris paris paris", 15).wait(30);
+    const FistAnalysis a = analyseFist(readKeying(maker.edges(), maker.now()).elements);
+    EXPECT_DOUBLE_EQ(a.unit, 80);
+    EXPECT_DOUBLE_EQ(a.wpm, 15);
+    expectLengths(a.dits, {40, 80, 0, 1, 0}, "dits");
+    expectLengths(a.dahs, {16, 240, 0, 3, 0}, "dahs");
+    expectLengths(a.wordGaps, {3, 560, 0, 7, 0}, "word gaps");
+    EXPECT_EQ(fistReport(a).find(u"太长"), std::u16string::npos);
+}
+
 TEST(FistAnalysis, VerdictsNameWhatIsOff)
 {
     // Dits of 40 and 80 ms (unsteady), a long dah, long gaps inside letters,

@@ -153,6 +153,51 @@ TEST(KeyReader, ElementsAreSortedAndAPauseSeparatesRuns)
     }
 }
 
+// A key held down for two seconds or more (leaning on the key, trying the
+// sidetone) sends no element: it reads as nothing, ends the word before it,
+// and the words after it are read at the sender's speed.
+TEST(KeyReader, AKeyHeldTwoSecondsOrMoreIsAPauseNotAMark)
+{
+    struct Case {
+        const char* what;
+        std::u32string_view before;
+        double holdMs;
+        double unitsBefore; // the space between the words before and the hold
+        std::string_view text;
+    };
+    constexpr std::array kCases = {
+        Case{"a minute's hold first", U"", 60000, 0, "paris paris paris paris "},
+        Case{"two seconds' hold first", U"", 2000, 0, "paris paris paris paris "},
+        Case{"a hold between words", U"cq de", 60000, 7, "cq de paris paris paris paris "},
+        Case{"a hold a unit after a letter", U"cq de", 60000, 1, "cq de paris paris paris paris "},
+        Case{"a hold a letter gap after a letter", U"cq d", 10000, 3,
+             "cq d paris paris paris paris "},
+    };
+    for (const Case& c : kCases) {
+        for (const double spread : {0.0, 0.10}) {
+            TimelineMaker maker(spread, 3);
+            maker.key(c.before, 15).hold(c.holdMs, c.unitsBefore);
+            maker.key(U"paris paris paris paris", 15).wait(8);
+            const Reading reading = readAll(maker);
+            EXPECT_EQ(ascii(reading.text), c.text) << c.what << ", spread " << spread;
+            EXPECT_NEAR(reading.unit, 80, 8) << c.what << ", spread " << spread;
+        }
+    }
+
+    // While it is held, the word before it is over as soon as the hold is a pause.
+    TimelineMaker maker;
+    maker.key(U"cq de", 15).hold(60000, 1);
+    auto edges = maker.edges();
+    const double down = edges.back().at - 60000;
+    edges.pop_back();
+    for (const double heldMs : {1000.0, 2000.0, 30000.0}) {
+        const Reading reading = readKeying(edges, down + heldMs);
+        EXPECT_EQ(ascii(reading.text), heldMs < 2000 ? "cq d" : "cq de ") << heldMs;
+        EXPECT_TRUE(reading.letterOpen) << heldMs;
+        EXPECT_NEAR(reading.unit, 80, 1e-9) << heldMs;
+    }
+}
+
 TEST(KeyReader, PatternsReadAsTheirCharacters)
 {
     for (const char32_t c : tinkvell::practice::kKochOrder) {

@@ -48,6 +48,19 @@ public:
         return *this;
     }
 
+    // The key held down for `length` ms, after a space of `unitsBefore`
+    // units of the last speed when something was keyed before.
+    TimelineMaker& hold(Millis length, double unitsBefore = 7)
+    {
+        if (!m_edges.empty()) {
+            m_time += scaled(unitsBefore);
+        }
+        m_edges.push_back({m_time, true});
+        m_time += length;
+        m_edges.push_back({m_time, false});
+        return *this;
+    }
+
     // Silence of this many units of the last speed.
     TimelineMaker& wait(double units)
     {

@@ -135,6 +135,8 @@ private slots:
     void programPlayerWithoutServerWarns();
     void kochRunShowsTheChart();
     void recognitionRunsToItsEnd();
+    void recognitionCountsFromTheEndOfTheCharacter_data();
+    void recognitionCountsFromTheEndOfTheCharacter();
     void callsignsRunToTheirEnd_data();
     void callsignsRunToTheirEnd();
     void codeGroupsRunToTheirEnd_data();
@@ -866,18 +868,6 @@ void Form10Test::recognitionRunsToItsEnd()
     }
     QVERIFY2(score->toPlainText().contains(u"字符  播放  及时认对  平均反应  难度"_s),
              qPrintable(score->toPlainText()));
-    // When the player tells that the sound has ended (later than timed: the output's latency),
-    // the reaction counts from there: the word gap after the character is part of the sound.
-    {
-        const QString character = current();
-        m_now += soundOf(character) + 0.4;
-        m_player->finish();
-        m_now += 0.3 + 0.25 - wordGapSeconds({20, 20});
-        QTest::keyClick(answer, character.front().toLatin1());
-        QVERIFY2(status->text().startsWith(u"%1 认对，反应 0.25 秒。"_s.arg(character.toUpper())),
-                 qPrintable(status->text()));
-        ++answers;
-    }
     // A late answer, then the minute is over: the next answer ends the run.
     m_now += 61;
     const QString last = current();
@@ -907,6 +897,47 @@ void Form10Test::recognitionRunsToItsEnd()
     QVERIFY2(report.contains(u"%1"_s.arg(difficulty, 5, 'f', 1) + u"\n"_s), qPrintable(report));
     QVERIFY2(chart->accessibleDescription().contains(u"平均反应 0.2"_s),
              qPrintable(chart->accessibleDescription()));
+}
+
+void Form10Test::recognitionCountsFromTheEndOfTheCharacter_data()
+{
+    QTest::addColumn<double>("answerAfter"); // seconds after the character's last element
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("before the end is reported") << 0.50 << u"认对，反应 0.20 秒。"_s;
+    QTest::newRow("after the end is reported") << 1.21 << u"认对，反应 0.91 秒。"_s;
+    QTest::newRow("too slow") << 2.00 << u"认对但太慢，反应 1.70 秒。"_s;
+}
+
+// The player reports the end of a character's sound after the silence that
+// follows it and a margin for the output to drain; the reaction counts from
+// the end of the character's last element all the same.
+void Form10Test::recognitionCountsFromTheEndOfTheCharacter()
+{
+    using namespace tinkvell::practice;
+    QFETCH(double, answerAfter);
+    QFETCH(QString, outcome);
+    Form10* window = showMode(1);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    for (int i = 0; i < kTypingSamples; ++i) {
+        m_now += 0.3;
+        QTest::keyClick(answer, status->text().back().toLower().toLatin1());
+    }
+    QCOMPARE(m_player->played.size(), 1);
+
+    const QString character = m_player->played.back().text;
+    const double endsAt = m_now + characterSeconds(character.front().unicode(), {20, 20});
+    const double reportedAt = endsAt + wordGapSeconds({20, 20}) + 0.25;
+    if (reportedAt <= endsAt + answerAfter) {
+        m_now = reportedAt;
+        m_player->finish();
+    }
+    m_now = endsAt + answerAfter;
+    QTest::keyClick(answer, character.front().toLatin1());
+    QVERIFY2(status->text().startsWith(character.toUpper() + u' ' + outcome),
+             qPrintable(status->text()));
 }
 
 void Form10Test::callsignsRunToTheirEnd_data()

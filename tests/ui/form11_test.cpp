@@ -5,6 +5,7 @@
 // and, run as form11_sound_test, the program's sidetone through the private
 // sound server.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QtTest/QTest>
 
 #include "keyer/keying.h"
@@ -109,6 +111,9 @@ constexpr quint32 kRightControlCode = 105;
 constexpr quint32 kLeftControlSym = 0xffe3;
 constexpr quint32 kRightControlSym = 0xffe4;
 
+// How long the window waits to see whether a key let go comes down again at once.
+constexpr double kRepeatGap = Form11::kKeyRepeatGapMs;
+
 using tinkvell::test::Burst;
 using tinkvell::test::burstsOf;
 using tinkvell::test::kSinkRate;
@@ -137,7 +142,13 @@ private slots:
     void paddlesInBothKeyerModes_data();
     void paddlesInBothKeyerModes();
     void keyRepeatsOfTheSystemMakeNoElements();
+    void unmarkedKeyRepeatsMakeNoElements_data();
+    void unmarkedKeyRepeatsMakeNoElements();
+    void quickPressesAgainAreElements_data();
+    void quickPressesAgainAreElements();
+    void readingChangesOnlyWhatIsNew();
     void echoDrillMarksAndScores();
+    void aLongHoldIsNoWordOfTheEchoDrill();
     void sendToTranslationFillsThePlainTextBox();
     void sidetoneThatCannotSoundIsNotedOnce();
     void sidetoneTakesTheTranslationWindowsToneAndVolume();
@@ -277,14 +288,15 @@ void Form11Test::parisWithSpaceReadsAndAnalyses()
     QCOMPARE(marks, 14);
     QCOMPARE(picture->accessibleDescription(), describeHistogram(picture->histogram()));
 
-    // Each element sounded exactly while it was held.
+    // Each element sounded while it was held, to the moment a key let go is known not to be
+    // the system's key repeat.
     QCOMPARE(m_sidetone.opens, 1);
     QCOMPARE(m_sidetone.toneHz, 600.0);
     QCOMPARE(m_sidetone.volume, 0.8);
     const auto& edges = window->edges();
     QCOMPARE(m_sidetone.keyed.size(), edges.size());
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        QCOMPARE(m_sidetone.keyed[i].first, edges[i].at);
+        QCOMPARE(m_sidetone.keyed[i].first, edges[i].at + (edges[i].down ? 0 : kRepeatGap));
         QCOMPARE(m_sidetone.keyed[i].second, edges[i].down);
     }
 
@@ -384,6 +396,7 @@ void Form11Test::keyRepeatsOfTheSystemMakeNoElements()
     }
     m_clock->advanceTo(t + 180);
     sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+    m_clock->advanceTo(t + 180 + kRepeatGap);
     QCOMPARE(window->edges().size(), 2U);
 
     // The dit paddle held through repeats sends dits at the keyer's pace, as without them.
@@ -402,6 +415,179 @@ void Form11Test::keyRepeatsOfTheSystemMakeNoElements()
     m_clock->advanceTo(t + 3000);
     QCOMPARE(window->edges().size(), 2U + 6U);
     QCOMPARE(read(window), u"t s "_s);
+}
+
+void Form11Test::unmarkedKeyRepeatsMakeNoElements_data()
+{
+    QTest::addColumn<int>("keyType");
+    QTest::addColumn<int>("which");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<quint32>("sym");
+    QTest::addColumn<double>("lag"); // ms from each repeated release to its press
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("edges");
+    QTest::newRow("Space, press at the same time")
+        << 0 << int{Qt::Key_Space} << 0U << 0U << 0.0 << u"t"_s << 2;
+    QTest::newRow("Space, press 3 ms later")
+        << 0 << int{Qt::Key_Space} << 0U << 0U << 3.0 << u"t"_s << 2;
+    QTest::newRow("[ as the straight key")
+        << 0 << int{Qt::Key_BracketLeft} << 0U << 0U << 0.0 << u"t"_s << 2;
+    QTest::newRow("Right Ctrl as the straight key")
+        << 0 << int{Qt::Key_Control} << kRightControlCode << kRightControlSym << 2.0 << u"t"_s << 2;
+    // Held into the third dit's mark (60 ms a unit): three dits, as without repeats.
+    QTest::newRow("dit paddle, keyer A")
+        << 1 << int{Qt::Key_BracketLeft} << 0U << 0U << 0.0 << u"s"_s << 6;
+    QTest::newRow("dah paddle, keyer B, press 3 ms later")
+        << 2 << int{Qt::Key_Control} << kRightControlCode << kRightControlSym << 3.0 << u"m"_s << 4;
+    QTest::newRow("Left Ctrl dit paddle, keyer A, press 9 ms later")
+        << 1 << int{Qt::Key_Control} << kLeftControlCode << kLeftControlSym << 9.0 << u"s"_s << 6;
+}
+
+// The system's key repeat as a release and a press that are not marked as
+// a repeat (the press reaching the window with the release's time or a few
+// milliseconds after it): the key stays down, the sidetone on, and the mark
+// ends when the key is let go.
+void Form11Test::unmarkedKeyRepeatsMakeNoElements()
+{
+    QFETCH(int, keyType);
+    QFETCH(int, which);
+    QFETCH(quint32, code);
+    QFETCH(quint32, sym);
+    QFETCH(double, lag);
+    QFETCH(QString, text);
+    QFETCH(int, edges);
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    window->findChild<QComboBox*>(u"Combo1"_s)->setCurrentIndex(keyType);
+    window->findChild<QSpinBox*>(u"Spin1"_s)->setValue(20);
+    const auto send = [&](QEvent::Type type) {
+        sendKey(window, type, static_cast<Qt::Key>(which), false, code, sym);
+    };
+
+    const double t = m_clock->nowMs();
+    send(QEvent::KeyPress);
+    for (int i = 1; i <= 9; ++i) {
+        m_clock->advanceTo(t + i * 30);
+        send(QEvent::KeyRelease);
+        m_clock->advanceTo(t + i * 30 + lag);
+        send(QEvent::KeyPress);
+    }
+    m_clock->advanceTo(t + 290);
+    send(QEvent::KeyRelease);
+    m_clock->advanceTo(t + 3000);
+
+    QCOMPARE(read(window), text + u' ');
+    QCOMPARE(window->edges().size(), std::size_t(edges));
+    QCOMPARE(window->edges().front().at, t);
+    QCOMPARE(m_sidetone.keyed.size(), window->edges().size());
+    if (keyType == 0) {
+        QCOMPARE(window->edges().back().at, t + 290); // when the key was let go
+        QCOMPARE(m_sidetone.keyed.back().first, t + 290 + kRepeatGap);
+    }
+}
+
+void Form11Test::quickPressesAgainAreElements_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<double>("apart"); // ms between the release and the next press
+    QTest::newRow("Space, 20 ms apart") << int{Qt::Key_Space} << 20.0;
+    QTest::newRow("Space, 60 ms apart") << int{Qt::Key_Space} << 60.0;
+    QTest::newRow("], 20 ms apart") << int{Qt::Key_BracketRight} << 20.0;
+}
+
+// A key let go and pressed again soon, but not at once, keys two marks.
+void Form11Test::quickPressesAgainAreElements()
+{
+    QFETCH(int, which);
+    QFETCH(double, apart);
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    const auto send = [&](QEvent::Type type) {
+        sendKey(window, type, static_cast<Qt::Key>(which));
+    };
+    const double t = m_clock->nowMs();
+    send(QEvent::KeyPress);
+    m_clock->advanceTo(t + 80);
+    send(QEvent::KeyRelease);
+    m_clock->advanceTo(t + 80 + apart);
+    send(QEvent::KeyPress);
+    m_clock->advanceTo(t + 160 + apart);
+    send(QEvent::KeyRelease);
+    m_clock->advanceTo(t + 3000);
+
+    const std::vector<tinkvell::keyer::KeyEdge> expected = {
+        {t, true}, {t + 80, false}, {t + 80 + apart, true}, {t + 160 + apart, false}};
+    QCOMPARE(window->edges().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(window->edges()[i].at, expected[i].at);
+        QCOMPARE(window->edges()[i].down, expected[i].down);
+        QCOMPARE(m_sidetone.keyed[i].first, expected[i].at + (expected[i].down ? 0 : kRepeatGap));
+    }
+}
+
+// "译出" takes in only what changed (assistive technology announces every
+// change of the box): a letter or a space added while keying, and only the
+// tail where the reading of the run's first letters changes as the sender's
+// speed becomes known.
+void Form11Test::readingChangesOnlyWhatIsNew()
+{
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    auto* box = window->findChild<TextBox*>(u"T1"_s);
+    struct Change {
+        int position;
+        int removed;
+        int added;
+        QString before;
+        QString after;
+    };
+    QList<Change> changes;
+    QString shown;
+    connect(box->document(), &QTextDocument::contentsChange, box,
+            [&](int position, int removed, int added) {
+                const QString after = box->document()->toPlainText();
+                changes.append({position, removed, added, shown, after});
+                shown = after;
+            });
+    const auto checkChanges = [&] {
+        for (const Change& c : changes) {
+            const auto same =
+                std::mismatch(c.before.cbegin(), c.before.cend(), c.after.cbegin(), c.after.cend());
+            const auto kept = static_cast<int>(same.first - c.before.cbegin());
+            QVERIFY2(c.position == kept && c.removed == c.before.size() - kept &&
+                         c.added == c.after.size() - kept,
+                     qPrintable(u"\"%1\" to \"%2\": at %3, %4 out, %5 in"_s.arg(c.before, c.after)
+                                    .arg(c.position)
+                                    .arg(c.removed)
+                                    .arg(c.added)));
+        }
+    };
+
+    keyWithSpace(window, U"paris", 20);
+    QCOMPARE(read(window), u"paris "_s);
+    QCOMPARE(changes.size(), 6);
+    for (const Change& c : changes) {
+        QCOMPARE(c.removed, 0);
+    }
+    checkChanges();
+
+    // Two dahs, then a dit and a mark whose lengths change the unit: the word space shown
+    // after the dit goes again, and the last mark is a letter of its own.
+    QTest::mouseClick(window->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    QVERIFY(read(window).isEmpty());
+    changes.clear();
+    shown.clear();
+    const double start = m_clock->nowMs() + 100;
+    const double times[] = {0, 180, 330, 600, 870, 930, 1230, 1320};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        m_clock->advanceTo(start + times[i]);
+        sendKey(window, i % 2 == 0 ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space);
+    }
+    m_clock->advanceTo(start + 3000);
+    QCOMPARE(read(window), u"ttee "_s);
+    checkChanges();
+    QVERIFY(std::any_of(changes.cbegin(), changes.cend(),
+                        [](const Change& c) { return c.removed > 0 && c.position > 0; }));
 }
 
 void Form11Test::echoDrillMarksAndScores()
@@ -435,6 +621,36 @@ void Form11Test::echoDrillMarksAndScores()
     }
     QCOMPARE(prompt->text(), u"跟发已结束。得分：49 / 50 个字符正确（98 %）"_s);
     QCOMPARE(button->text(), u"开始跟发"_s);
+}
+
+// Space held a minute in the middle of the drill (say, to try the sidetone)
+// answers nothing, and the words keyed after it are read at the sender's speed.
+void Form11Test::aLongHoldIsNoWordOfTheEchoDrill()
+{
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    auto* prompt = window->findChild<QLabel*>(u"Label7"_s);
+    auto* marks = window->findChild<QLabel*>(u"Label8"_s);
+    window->findChild<QComboBox*>(u"Combo3"_s)->setCurrentIndex(1); // lesson 2: k m u
+    QTest::mouseClick(window->findChild<QPushButton*>(u"Command4"_s), Qt::LeftButton);
+    const QRegularExpression asked(u"第 (\\d+)/10 题，请发：([kmu]{5})$"_s);
+
+    QRegularExpressionMatch match = asked.match(prompt->text());
+    QVERIFY2(match.hasMatch(), qPrintable(prompt->text()));
+    keyWithSpace(window, match.captured(2).toStdU32String(), 15);
+    const double down = m_clock->nowMs();
+    sendKey(window, QEvent::KeyPress, Qt::Key_Space);
+    m_clock->advanceTo(down + 60000);
+    sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+    m_clock->advanceTo(down + 61000);
+    QVERIFY(prompt->text().startsWith(u"第 2/10 题"_s));
+    for (int item = 2; item <= 3; ++item) {
+        match = asked.match(prompt->text());
+        QVERIFY2(match.hasMatch(), qPrintable(prompt->text()));
+        keyWithSpace(window, match.captured(2).toStdU32String(), 15);
+        QVERIFY2(!marks->text().contains(u"错"_s), qPrintable(marks->text()));
+    }
+    QVERIFY(prompt->text().startsWith(u"第 4/10 题"_s));
 }
 
 void Form11Test::sendToTranslationFillsThePlainTextBox()
@@ -572,6 +788,7 @@ void Form11Test::keyedThroughTheServer()
             QTest::qWait(milliseconds);
             m_clock->advanceTo(m_clock->nowMs() + milliseconds);
             sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+            m_clock->advanceTo(m_clock->nowMs() + kRepeatGap); // no repeat: let go
             return held.elapsed();
         };
         expected[0] = hold(300);

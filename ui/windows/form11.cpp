@@ -222,10 +222,7 @@ bool Form11::keyEvent(QEvent* event)
     std::optional<keyer::Paddle> paddleKey;
     switch (key->key()) {
     case Qt::Key_Space:
-        if (!key->isAutoRepeat() && keyKind() == KeyKind::Straight) {
-            straightKey(kSpaceBar, pressed);
-        }
-        return true;
+        break;
     case Qt::Key_Control:
         paddleKey = isRightControl(key) ? keyer::Paddle::Dah : keyer::Paddle::Dit;
         break;
@@ -238,19 +235,71 @@ bool Form11::keyEvent(QEvent* event)
     default:
         return false;
     }
+    const KeyId id{key->key(), key->key() == Qt::Key_Control && isRightControl(key)};
+    if (m_heldBack && m_heldBack->key == id) {
+        // Down again at once: the system's key repeat, and the key was held all along. (A
+        // second release of it changes nothing.)
+        if (pressed) {
+            m_heldBack.reset();
+            scheduleWake();
+        }
+        return true;
+    }
+    // The system repeats only the key pressed last, so another key's event
+    // tells that the key held back was let go.
+    settleRelease();
     if (key->isAutoRepeat()) {
         return true;
     }
-    keyer::Paddle side = *paddleKey;
-    if (m_Check1->isChecked()) {
-        side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
-    }
-    if (keyKind() == KeyKind::Straight) {
-        straightKey(side == keyer::Paddle::Dit ? kDitKeys : kDahKeys, pressed);
+    HeldBackRelease release{.key = id, .atMs = m_clock->nowMs(), .paddle = {}, .source = 0};
+    if (!paddleKey) {
+        if (keyKind() != KeyKind::Straight) {
+            return true;
+        }
+        release.source = kSpaceBar;
     } else {
-        paddle(side, pressed);
+        keyer::Paddle side = *paddleKey;
+        if (m_Check1->isChecked()) {
+            side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
+        }
+        if (keyKind() == KeyKind::Straight) {
+            release.source = side == keyer::Paddle::Dit ? kDitKeys : kDahKeys;
+        } else {
+            release.paddle = side;
+        }
+    }
+    if (!pressed) {
+        m_heldBack = release;
+        scheduleWake();
+    } else if (release.paddle) {
+        paddle(*release.paddle, true, release.atMs);
+    } else {
+        straightKey(release.source, true, release.atMs);
     }
     return true;
+}
+
+void Form11::settleRelease()
+{
+    if (!m_heldBack) {
+        return;
+    }
+    const HeldBackRelease release = *m_heldBack;
+    m_heldBack.reset();
+    if (release.paddle) {
+        paddle(*release.paddle, false, release.atMs);
+    } else {
+        straightKey(release.source, false, release.atMs);
+    }
+}
+
+void Form11::woke()
+{
+    if (m_heldBack && m_clock->nowMs() >= m_heldBack->atMs + kKeyRepeatGapMs) {
+        settleRelease();
+        return; // the release brought the keyer and the text up to now
+    }
+    keyerChanged();
 }
 
 bool Form11::mouseEvent(QEvent* event)
@@ -260,9 +309,11 @@ bool Form11::mouseEvent(QEvent* event)
     if (pressed) {
         m_Key1->setFocus();
     }
+    settleRelease();
+    const double now = m_clock->nowMs();
     if (keyKind() == KeyKind::Straight) {
         if (mouse->button() == Qt::LeftButton) {
-            straightKey(kMouseButton, pressed);
+            straightKey(kMouseButton, pressed, now);
         }
         return true;
     }
@@ -272,33 +323,32 @@ bool Form11::mouseEvent(QEvent* event)
         if (m_Check1->isChecked()) {
             side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
         }
-        paddle(side, pressed);
+        paddle(side, pressed, now);
     }
     return true;
 }
 
-void Form11::straightKey(unsigned source, bool down)
+void Form11::straightKey(unsigned source, bool down, double atMs)
 {
     const bool wasDown = m_straightSources != 0;
     m_straightSources = down ? (m_straightSources | source) : (m_straightSources & ~source);
     const bool isDown = m_straightSources != 0;
     if (isDown != wasDown) {
-        m_edges.push_back({m_clock->nowMs(), isDown});
+        m_edges.push_back({atMs, isDown});
         setSounding(isDown);
     }
     refresh();
 }
 
-void Form11::paddle(keyer::Paddle paddle, bool pressed)
+void Form11::paddle(keyer::Paddle paddle, bool pressed, double atMs)
 {
-    const double now = m_clock->nowMs();
     const auto mode = keyKind() == KeyKind::IambicB ? keyer::IambicMode::B : keyer::IambicMode::A;
     if (!m_keyer && pressed) {
         m_keyer = std::make_unique<keyer::IambicKeyer>(mode, m_Spin1->value());
         m_keyerEdgesTaken = 0;
     }
     if (m_keyer) {
-        m_keyer->setPaddle(paddle, pressed, now);
+        m_keyer->setPaddle(paddle, pressed, atMs);
     }
     keyerChanged();
 }
@@ -306,7 +356,9 @@ void Form11::paddle(keyer::Paddle paddle, bool pressed)
 void Form11::keyerChanged()
 {
     if (m_keyer) {
-        m_keyer->advance(m_clock->nowMs());
+        // Not past a paddle held back: its release, if it is one, takes effect when it was let go.
+        const double now = m_clock->nowMs();
+        m_keyer->advance(m_heldBack ? std::min(now, m_heldBack->atMs) : now);
         takeKeyerEdges();
         setSounding(m_keyer->keyDown());
         // An idle keyer is made again at the next press, with the speed and mode then chosen.
@@ -327,6 +379,7 @@ void Form11::takeKeyerEdges()
 
 void Form11::releaseKeys()
 {
+    settleRelease();
     const double now = m_clock->nowMs();
     if (m_straightSources != 0) {
         m_straightSources = 0;
@@ -390,10 +443,7 @@ void Form11::refresh()
     const double now = m_clock->nowMs();
     const double readAt = m_edges.empty() ? now : std::max(now, m_edges.back().at);
     m_reading = keyer::readKeying(m_edges, readAt);
-    const QString text = fromUtf16(m_reading.text);
-    if (m_T1->text() != text) {
-        m_T1->setText(text);
-    }
+    showReading(fromUtf16(m_reading.text));
 
     if (m_drill) {
         const std::u16string& read = m_reading.text;
@@ -415,11 +465,28 @@ void Form11::refresh()
     scheduleWake();
 }
 
+void Form11::showReading(const QString& text)
+{
+    // Only what changed goes in: the box announces every change to assistive
+    // technology, which would otherwise read the whole run again with every
+    // letter. Mostly a letter or a space is added; when a finished letter is
+    // read anew, the text changes from there on.
+    const QString shown = m_T1->text();
+    if (shown == text) {
+        return;
+    }
+    const auto same = std::mismatch(shown.cbegin(), shown.cend(), text.cbegin(), text.cend());
+    const qsizetype from = same.first - shown.cbegin();
+    m_T1->replaceTextRange(from, shown.size(), text.sliced(from));
+}
+
 void Form11::scheduleWake()
 {
     const double now = m_clock->nowMs();
     std::optional<double> wake;
-    if (m_keyer) {
+    if (m_heldBack) {
+        wake = m_heldBack->atMs + kKeyRepeatGapMs; // the keyer waits for it
+    } else if (m_keyer) {
         wake = m_keyer->nextChangeAt();
     }
     if (!m_edges.empty() && !m_edges.back().down) {
@@ -430,7 +497,7 @@ void Form11::scheduleWake()
         }
     }
     if (wake) {
-        m_clock->wakeAt(*wake, [this] { keyerChanged(); });
+        m_clock->wakeAt(*wake, [this] { woke(); });
     } else {
         m_clock->cancelWake();
     }
@@ -455,6 +522,7 @@ void Form11::analyse()
 
 void Form11::clearRun()
 {
+    m_heldBack.reset();
     if (m_keyer || m_straightSources != 0) {
         m_straightSources = 0;
         m_keyer.reset();

@@ -9,7 +9,10 @@
 // (so are the paddle keys); with "自动键 A" or "自动键 B" Left Ctrl or "[" is
 // the dit paddle and Right Ctrl or "]" the dah paddle (the left and right
 // mouse buttons too), swapped by "左右对调", and the iambic keyer sends at the
-// chosen speed. Keys repeated by the operating system are ignored.
+// chosen speed. Keys repeated by the operating system are ignored, also where
+// the repeat comes as a release and a press that are not marked as a repeat:
+// a key let go counts as let go (at the time it was let go) only when it has
+// not come down again within kKeyRepeatGapMs.
 //
 // Everything keyed since the window was made (or since "清除") is one run: the
 // reading of the whole run is shown live in "译出", and after every pause of
@@ -58,6 +61,13 @@ public:
     // The run's key edges so far (tests compare them).
     [[nodiscard]] const keyer::Timeline& edges() const noexcept { return m_edges; }
 
+    // How long a key let go is held back to see whether it comes down again
+    // at once. The system's key repeat sends a release and a press together;
+    // under load the press can reach the window a few milliseconds after the
+    // release, with neither marked as a repeat. The sidetone stops this much
+    // after the key is let go; the timing read stays the key's own.
+    static constexpr double kKeyRepeatGapMs = 10;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -66,11 +76,30 @@ protected:
 private:
     enum class KeyKind { Straight, IambicA, IambicB };
 
+    // A key of the keyboard as the window tells keys apart.
+    struct KeyId final {
+        int key = 0;
+        bool rightControl = false;
+        bool operator==(const KeyId&) const = default;
+    };
+
+    // A key let go that may yet turn out to be the system's key repeat.
+    struct HeldBackRelease final {
+        KeyId key;
+        double atMs = 0;
+        std::optional<keyer::Paddle> paddle; // the paddle it lets go, else a straight-key input
+        unsigned source = 0;                 // the straight-key input it lets go
+    };
+
     [[nodiscard]] KeyKind keyKind() const;
     bool keyEvent(QEvent* event);
     bool mouseEvent(QEvent* event);
-    void straightKey(unsigned source, bool down);
-    void paddle(keyer::Paddle paddle, bool pressed);
+    // Lets go of the key held back, at the time it was let go; nothing when none is.
+    void settleRelease();
+    // The clock's wake-up: a key held back long enough is let go, the keyer and the text move on.
+    void woke();
+    void straightKey(unsigned source, bool down, double atMs);
+    void paddle(keyer::Paddle paddle, bool pressed, double atMs);
     // Brings the keyer and the run up to now.
     void keyerChanged();
     void takeKeyerEdges();
@@ -80,6 +109,8 @@ private:
     void stopKeyer();
     void setSounding(bool down);
     void refresh();
+    // Brings "译出" to the text read, changing only the part that differs.
+    void showReading(const QString& text);
     void scheduleWake();
     void analyse();
     void clearRun();
@@ -97,6 +128,7 @@ private:
 
     keyer::Timeline m_edges;                     // the run
     unsigned m_straightSources = 0;              // straight-key inputs held (one bit each)
+    std::optional<HeldBackRelease> m_heldBack;   // let go less than kKeyRepeatGapMs ago
     std::unique_ptr<keyer::IambicKeyer> m_keyer; // with "自动键 A/B"
     std::size_t m_keyerEdgesTaken = 0;
     keyer::Reading m_reading;

@@ -127,6 +127,9 @@ bool RecognitionMode::playCurrent()
                speeds.effectiveWpm, m_settings.toneHz, false, m_settings.band})) {
         return false;
     }
+    // The reaction counts from the end of the character's last element as the timeline has it.
+    // The player's end report is no measure of that: it comes after the silence that follows
+    // the character, and after a margin that lets the output drain.
     m_soundEndsAt = now() + practice::characterSeconds(character, speeds);
     m_controls.status->setText(
         m_lastOutcome +
@@ -134,17 +137,6 @@ bool RecognitionMode::playCurrent()
             .arg(m_played)
             .arg(m_typingSeconds, 0, 'f', 2));
     return true;
-}
-
-void RecognitionMode::soundFinished()
-{
-    // The player says when the gap after the character has been heard; that is a truer end of
-    // the character than the time it was started plus its length (the output's latency aside).
-    if (m_running && m_stage == Stage::Listening) {
-        const practice::Speeds speeds{m_settings.speeds.characterWpm,
-                                      m_settings.speeds.characterWpm};
-        m_soundEndsAt = now() - practice::wordGapSeconds(speeds);
-    }
 }
 
 void RecognitionMode::soundInterrupted()

@@ -26,7 +26,6 @@ public:
 
     bool start(const PracticeSettings& settings) override;
     bool keyPressed(const QKeyEvent& event) override;
-    void soundFinished() override;
     void soundInterrupted() override;
     void end() override;
 
@@ -54,7 +53,7 @@ private:
     double m_promptShownAt = 0;
     std::size_t m_current = 0;
     bool m_firstTry = true;
-    double m_soundEndsAt = 0;
+    double m_soundEndsAt = 0; // when the last element of the character played ends
     double m_runStartedAt = 0;
     int m_played = 0;
     QString m_lastOutcome;
