@@ -204,14 +204,27 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing_data()
     QByteArray good(reinterpret_cast<const char*>(wav.data()), static_cast<qsizetype>(wav.size()));
     QTest::addRow("cut in the header")
         << good.left(30) << u"这个 WAV 文件不完整（没有声音数据），无法识别！"_s;
-    QByteArray adpcm = good;
-    adpcm[20] = 2;
+    auto changed = [&](qsizetype at, const QByteArray& bytes) {
+        QByteArray file = good;
+        file.replace(at, bytes.size(), bytes);
+        return file;
+    };
     QTest::addRow("compressed")
-        << adpcm
-        << u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32 位浮点的 PCM 声音。"_s;
-    QByteArray slow = good;
-    slow[25] = char(0x03); // the rate 0x1F40 (8000 Hz) becomes 0x0340 (832 Hz)
-    QTest::addRow("rate too low") << slow << u"这个 WAV 文件的采样率（832 Hz）无法识别！"_s;
+        << changed(20, "\x02")
+        << u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32、64 位浮点的 PCM 声音。"_s;
+    QTest::addRow("rate too low") << changed(25, "\x03") // 0x1F40 (8000 Hz) becomes 0x0340
+                                  << u"这个 WAV 文件的采样率（832 Hz）无法识别！"_s;
+    QTest::addRow("rate near 4 GHz") << changed(24, QByteArray("\x00\x28\x6B\xEE", 4))
+                                     << u"这个 WAV 文件的采样率（4000000000 Hz）无法识别！"_s;
+    QTest::addRow("65 channels")
+        << changed(22, "\x41").replace(32, 1, "\x82") // the block alignment of 65 16-bit samples
+        << u"这个 WAV 文件的声道太多（65 个），无法识别！最多只能识别 64 个声道。"_s;
+    QTest::addRow("RF64")
+        << changed(0, "RF64")
+        << u"不支持 RIFX 和 RF64 格式的 WAV 文件！只能识别普通的 RIFF 格式 WAV 文件。"_s;
+    QTest::addRow("LIST claiming 4 GB")
+        << good.left(12).append("LIST\xF0\xFF\xFF\xFF", 8).append(good.mid(12))
+        << u"这个 WAV 文件不完整（没有声音数据），无法识别！"_s;
 }
 
 void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing()

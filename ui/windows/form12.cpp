@@ -33,7 +33,8 @@ constexpr double kSpectrumHalfSpan = 300; // Hz either side of the tone
 constexpr int kProgressSteps = 1000;
 constexpr double kFloorDb = -90;
 
-QString problemText(sound::WavProblem problem)
+// Why a file cannot be decoded, for the user; empty when it can.
+QString refusalOf(sound::WavProblem problem, const sound::WavFormat& format)
 {
     switch (problem) {
     case sound::WavProblem::NotWav:
@@ -43,9 +44,19 @@ QString problemText(sound::WavProblem problem)
     case sound::WavProblem::Malformed:
         return u"这个 WAV 文件的文件头有错误，无法识别！"_s;
     case sound::WavProblem::Unsupported:
-        return u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32 位浮点的 PCM 声音。"_s;
+        return u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32、64 位浮点的 PCM 声音。"_s;
+    case sound::WavProblem::TooManyChannels:
+        return u"这个 WAV 文件的声道太多（%1 个），无法识别！最多只能识别 %2 个声道。"_s
+            .arg(format.channels)
+            .arg(sound::kMaxWavChannels);
+    case sound::WavProblem::OtherLayout:
+        return u"不支持 RIFX 和 RF64 格式的 WAV 文件！只能识别普通的 RIFF 格式 WAV 文件。"_s;
     case sound::WavProblem::None:
         break;
+    }
+    if (format.sampleRate < decoder::kMinSampleRate ||
+        format.sampleRate > decoder::kMaxSampleRate) {
+        return u"这个 WAV 文件的采样率（%1 Hz）无法识别！"_s.arg(format.sampleRate);
     }
     return {};
 }
@@ -224,15 +235,9 @@ bool Form12::decodeFile(const QString& path)
         return false;
     }
     job->reader = std::make_unique<sound::WavReader>(job->file);
-    if (job->reader->problem() != sound::WavProblem::None) {
-        PromptBox::warning(this, problemText(job->reader->problem()));
-        return false;
-    }
     const sound::WavFormat format = job->reader->format();
-    if (format.sampleRate < decoder::kMinSampleRate ||
-        format.sampleRate > decoder::kMaxSampleRate) {
-        PromptBox::warning(this,
-                           u"这个 WAV 文件的采样率（%1 Hz）无法识别！"_s.arg(format.sampleRate));
+    if (const QString refusal = refusalOf(job->reader->problem(), format); !refusal.isEmpty()) {
+        PromptBox::warning(this, refusal);
         return false;
     }
 
@@ -242,7 +247,7 @@ bool Form12::decodeFile(const QString& path)
     setBusy(true);
     m_cancel = false;
     m_worker = std::thread([this, job, format] {
-        decoder::SoundDecoder decoder(format.sampleRate);
+        decoder::SoundDecoder decoder(static_cast<int>(format.sampleRate));
         std::vector<float> samples;
         qint64 lastPost = 0;
         const double total = static_cast<double>(std::max<std::uint64_t>(format.frames, 1));
