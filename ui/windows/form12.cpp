@@ -93,8 +93,9 @@ std::int64_t steadyMilliseconds()
 }
 
 // Reads the header of the file and decodes its sound, posting the news to
-// `mailbox` at most every kViewMilliseconds of `now`, until the end or until
-// the mailbox is cancelled.
+// `mailbox` every kViewMilliseconds of `now` (sooner only when the text read
+// meanwhile reaches the mailbox's limit), until the end or until the mailbox
+// is cancelled.
 void decodeInto(std::istream& file, DecodingMailbox& mailbox, const Form12::DecodingClock& now,
                 const std::function<void()>& request)
 {
@@ -124,7 +125,7 @@ void decodeInto(std::istream& file, DecodingMailbox& mailbox, const Form12::Deco
         decoder.feed(samples);
         text += QString::fromStdU16String(decoder.takeText());
         const std::int64_t time = now();
-        if (time - lastPost < kViewMilliseconds) {
+        if (time - lastPost < kViewMilliseconds && text.size() < kWaitingTextLimit) {
             continue;
         }
         lastPost = time;
