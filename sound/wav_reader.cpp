@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
-constexpr int kMaxChannels = 64;
 constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF; // what streaming recorders leave
 
 // The GUID of an extensible format's sub-format after its first two bytes,
@@ -35,9 +34,18 @@ bool readBytes(std::istream& in, std::uint8_t* out, std::size_t n)
     return static_cast<std::size_t>(in.gcount()) == n;
 }
 
-// Skips `n` bytes; false when the stream ends first.
-bool skipBytes(std::istream& in, std::uint64_t n)
+// Skips `n` bytes; false when the stream ends first. A stream that can seek
+// is moved on without reading (`end` is its length, -1 when it cannot seek),
+// so that a chunk claiming gigabytes costs nothing.
+bool skipBytes(std::istream& in, std::uint64_t n, std::streamoff end)
 {
+    if (end >= 0) {
+        const std::streamoff here = in.tellg();
+        if (here < 0 || here > end || static_cast<std::uint64_t>(end - here) < n)
+            return false;
+        in.seekg(static_cast<std::streamoff>(n), std::ios::cur);
+        return static_cast<bool>(in);
+    }
     std::array<char, 4096> sink{};
     while (n > 0) {
         const auto step = static_cast<std::streamsize>(std::min<std::uint64_t>(n, sink.size()));
@@ -49,12 +57,26 @@ bool skipBytes(std::istream& in, std::uint64_t n)
     return true;
 }
 
+// The stream's length, leaving its position where it was; -1 when it cannot seek.
+std::streamoff streamLength(std::istream& in)
+{
+    const std::streamoff here = in.tellg();
+    if (here < 0)
+        return -1;
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    in.clear();
+    in.seekg(here);
+    return end >= here ? end : -1;
+}
+
 } // namespace
 
 WavReader::WavReader(std::istream& in) : m_in(in) { readHeader(); }
 
 void WavReader::readHeader()
 {
+    const std::streamoff end = streamLength(m_in);
     std::array<std::uint8_t, 12> riff{};
     if (!readBytes(m_in, riff.data(), riff.size())) {
         m_problem = m_in.gcount() >= 4 && std::memcmp(riff.data(), "RIFF", 4) == 0
@@ -67,7 +89,7 @@ void WavReader::readHeader()
         const bool otherWav = (std::memcmp(riff.data(), "RIFX", 4) == 0 ||
                                std::memcmp(riff.data(), "RF64", 4) == 0) &&
                               std::memcmp(riff.data() + 8, "WAVE", 4) == 0;
-        m_problem = otherWav ? WavProblem::Unsupported : WavProblem::NotWav;
+        m_problem = otherWav ? WavProblem::OtherLayout : WavProblem::NotWav;
         return;
     }
     bool haveFormat = false;
@@ -87,7 +109,7 @@ void WavReader::readHeader()
             }
             std::vector<std::uint8_t> fmt(std::min<std::uint32_t>(size, 64));
             if (!readBytes(m_in, fmt.data(), fmt.size()) ||
-                !skipBytes(m_in, size - fmt.size() + (size & 1))) {
+                !skipBytes(m_in, size - fmt.size() + (size & 1), end)) {
                 m_problem = WavProblem::Truncated;
                 return;
             }
@@ -111,11 +133,7 @@ void WavReader::readHeader()
                 m_problem = WavProblem::Malformed;
                 return;
             }
-            if (rate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
-                m_problem = WavProblem::Unsupported;
-                return;
-            }
-            m_format.sampleRate = static_cast<int>(rate);
+            m_format.sampleRate = rate;
             haveFormat = true;
             continue;
         }
@@ -132,8 +150,8 @@ void WavReader::readHeader()
                 m_problem = WavProblem::Unsupported;
                 return;
             }
-            if (m_format.channels > kMaxChannels) {
-                m_problem = WavProblem::Unsupported;
+            if (m_format.channels > kMaxWavChannels) {
+                m_problem = WavProblem::TooManyChannels;
                 return;
             }
             m_format.isFloat = floating;
@@ -147,15 +165,9 @@ void WavReader::readHeader()
             // whose recorder never wrote the size) is read as far as it goes.
             m_format.frames = size == kUnknownSize ? std::numeric_limits<std::uint64_t>::max()
                                                    : size / m_frameBytes;
-            const std::istream::pos_type here = m_in.tellg();
-            if (here != std::istream::pos_type(-1)) {
-                m_in.seekg(0, std::ios::end);
-                const std::istream::pos_type end = m_in.tellg();
-                m_in.seekg(here);
-                if (end != std::istream::pos_type(-1) && end >= here)
-                    m_format.frames = std::min<std::uint64_t>(
-                        m_format.frames, static_cast<std::uint64_t>(end - here) / m_frameBytes);
-            }
+            if (const std::streamoff here = m_in.tellg(); end >= 0 && here >= 0 && end >= here)
+                m_format.frames = std::min<std::uint64_t>(
+                    m_format.frames, static_cast<std::uint64_t>(end - here) / m_frameBytes);
             if (m_format.frames == 0) {
                 m_problem = WavProblem::Truncated;
                 return;
@@ -163,7 +175,7 @@ void WavReader::readHeader()
             return;
         }
         // LIST, fact, bext, cue and the rest: not needed (chunks are padded to even sizes).
-        if (!skipBytes(m_in, static_cast<std::uint64_t>(size) + (size & 1))) {
+        if (!skipBytes(m_in, static_cast<std::uint64_t>(size) + (size & 1), end)) {
             m_problem = WavProblem::Truncated;
             return;
         }

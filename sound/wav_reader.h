@@ -1,10 +1,10 @@
 #pragma once
 
-// Reading WAV files for the decoder: the header (skipping chunks it does not
-// need by their sizes), then the sound as mono samples in blocks, so that a
-// long recording never has to fit in memory at once. Plain PCM of 8, 16, 24
-// and 32 bits, 32- and 64-bit float, and WAVE_FORMAT_EXTENSIBLE with a PCM or
-// float sub-format; any number of channels is mixed to mono. Pure C++.
+// Reading WAV files for the decoder: the header (seeking past the chunks it
+// does not need, so that a size that lies costs no reading), then the sound as mono samples in
+// blocks, so that a long recording never has to fit in memory at once. Plain PCM of 8, 16, 24 and
+// 32 bits, 32- and 64-bit float, and WAVE_FORMAT_EXTENSIBLE with a PCM or float sub-format; any
+// number of channels is mixed to mono. Pure C++.
 
 #include <cstdint>
 #include <istream>
@@ -16,14 +16,19 @@ namespace tinkvell::sound {
 // Why a file cannot be read.
 enum class WavProblem {
     None,
-    NotWav,      // no RIFF/WAVE header
-    Truncated,   // ends inside the header, or before any sound
-    Malformed,   // a header that contradicts itself (sizes, block alignment)
-    Unsupported, // a WAV encoding this reader does not decode (compressed, 12-bit, ...)
+    NotWav,          // no RIFF/WAVE header
+    Truncated,       // ends inside the header, or before any sound
+    Malformed,       // a header that contradicts itself (sizes, block alignment)
+    Unsupported,     // a WAV encoding this reader does not decode (compressed, 12-bit, ...)
+    TooManyChannels, // more than kMaxWavChannels
+    OtherLayout,     // a WAV file of another layout: RIFX (big-endian) or RF64
 };
 
+// The most channels a file may have.
+inline constexpr int kMaxWavChannels = 64;
+
 struct WavFormat final {
-    int sampleRate = 0;
+    std::int64_t sampleRate = 0; // as the header says (any 32-bit value but 0)
     int channels = 0;
     int bitsPerSample = 0; // of each sample as stored (8, 16, 24, 32 or 64)
     bool isFloat = false;

@@ -1,6 +1,7 @@
 // WAV reading: every sample format, channel mixing, chunks to skip, blocks,
 // and files that are cut short, lie about their sizes or are no WAV at all.
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -244,7 +245,8 @@ TEST(WavReader, TellsWhyAFileCannotBeRead)
         {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'},
          WavProblem::NotWav},
         {"RIFF but not WAVE", changed(8, "AVI "), WavProblem::NotWav},
-        {"big-endian RIFX", changed(0, "RIFX"), WavProblem::Unsupported},
+        {"big-endian RIFX", changed(0, "RIFX"), WavProblem::OtherLayout},
+        {"RF64", changed(0, "RF64"), WavProblem::OtherLayout},
         {"only the RIFF tag", cut(6), WavProblem::Truncated},
         {"cut inside fmt", cut(24), WavProblem::Truncated},
         {"cut before data", cut(36), WavProblem::Truncated},
@@ -260,12 +262,118 @@ TEST(WavReader, TellsWhyAFileCannotBeRead)
         {"extensible of another kind", wavFile({.extensible = true, .subCode = 0x55}, kMono),
          WavProblem::Unsupported},
         {"empty data", wavFile({.dataSize = 0}, {}), WavProblem::Truncated},
+        {"65 channels", wavFile({.channels = 65}, {}), WavProblem::TooManyChannels},
+        {"fmt larger than the file", changed(16, "\xF0\xFF\xFF\xFF"), WavProblem::Truncated},
     };
     for (const Case& c : cases) {
         const Read r = readAll(c.file);
         EXPECT_EQ(r.problem, c.expected) << c.name;
         EXPECT_TRUE(r.samples.empty()) << c.name;
     }
+}
+
+// The rate is told as the header gives it, however absurd; whether it can be
+// decoded is the caller's question.
+TEST(WavReader, ReadsAnyRate)
+{
+    Bytes file = wavFile({}, kMono);
+    const std::uint32_t rate = 3999999999U;
+    for (std::size_t i = 0; i < 4; ++i)
+        file.at(24 + i) = static_cast<std::uint8_t>(rate >> (8 * i));
+    const Read r = readAll(file);
+    EXPECT_EQ(r.problem, WavProblem::None);
+    EXPECT_EQ(r.format.sampleRate, std::int64_t{rate});
+}
+
+// A file of `size` bytes, its start and its end given and zeros between
+// them, that counts the bytes read from it.
+class CountingFile final : public std::streambuf {
+public:
+    CountingFile(Bytes start, Bytes end, std::int64_t size)
+        : m_start(std::move(start)), m_end(std::move(end)), m_size(size)
+    {
+    }
+    [[nodiscard]] std::int64_t bytesRead() const { return m_read; }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_pos >= m_size)
+            return traits_type::eof();
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(m_buffer.size()), m_size - m_pos));
+        const std::int64_t endStart = m_size - static_cast<std::int64_t>(m_end.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t at = m_pos + static_cast<std::int64_t>(i);
+            m_buffer[i] = at < static_cast<std::int64_t>(m_start.size())
+                              ? static_cast<char>(m_start[static_cast<std::size_t>(at)])
+                          : at >= endStart
+                              ? static_cast<char>(m_end[static_cast<std::size_t>(at - endStart)])
+                              : '\0';
+        }
+        m_read += static_cast<std::int64_t>(n);
+        m_pos += static_cast<std::int64_t>(n);
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + n);
+        return traits_type::to_int_type(m_buffer[0]);
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
+    {
+        const std::int64_t here = m_pos - (egptr() - gptr());
+        const std::int64_t base = dir == std::ios_base::beg   ? 0
+                                  : dir == std::ios_base::cur ? here
+                                                              : m_size;
+        return seekpos(base + off, std::ios_base::in);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        if (pos < 0)
+            return pos_type(off_type(-1));
+        m_pos = pos;
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+        return pos;
+    }
+
+private:
+    Bytes m_start;
+    Bytes m_end;
+    std::int64_t m_size;
+    std::int64_t m_pos = 0;
+    std::int64_t m_read = 0;
+    std::array<char, 4096> m_buffer{};
+};
+
+// Chunks are passed by seeking, not reading: a 3 GB file whose LIST chunk
+// claims 4 GB is found cut short, and a LIST chunk of nearly 3 GB before the
+// sound is passed, each after a few bytes read.
+TEST(WavReader, SeeksPastChunksInsteadOfReadingThem)
+{
+    constexpr std::int64_t kBig = std::int64_t{3} << 30;
+    auto listFirst = [](std::uint32_t listSize) {
+        Bytes b;
+        putTag(b, "RIFF");
+        put32(b, 0xFFFFFFF0);
+        putTag(b, "WAVE");
+        putTag(b, "LIST");
+        put32(b, listSize);
+        return b;
+    };
+    CountingFile lying(listFirst(0xFFFFFFF0), {}, kBig);
+    std::istream lyingIn(&lying);
+    EXPECT_EQ(WavReader(lyingIn).problem(), WavProblem::Truncated);
+    EXPECT_LT(lying.bytesRead(), 65536);
+
+    const Bytes sound = wavFile({}, kMono);
+    const Bytes chunks(sound.begin() + 12, sound.end()); // fmt and data
+    const auto listSize =
+        static_cast<std::uint32_t>(kBig - 20 - static_cast<std::int64_t>(chunks.size()));
+    CountingFile big(listFirst(listSize), chunks, kBig);
+    std::istream bigIn(&big);
+    WavReader reader(bigIn);
+    ASSERT_EQ(reader.problem(), WavProblem::None);
+    std::vector<float> samples;
+    EXPECT_EQ(reader.read(100, samples), kMono.size());
+    EXPECT_NEAR(samples.at(3), kMono[3][0], 1e-4);
+    EXPECT_LT(big.bytesRead(), 65536);
 }
 
 // Recorders that stop early or never write the data size leave files whose

@@ -3,6 +3,13 @@
 // with generated sound, no microphone, the text sent to the translation
 // window, and hide and title-bar close.
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -91,6 +99,32 @@ test::SignalRecipe signalOf(const char* text)
     return recipe;
 }
 
+// The recipe's sound as a 16-bit WAV file in `dir`.
+QString writeSignal(const QTemporaryDir& dir, const test::SignalRecipe& recipe)
+{
+    std::vector<std::int16_t> pcm;
+    for (float x : test::makeSignal(recipe)) {
+        pcm.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));
+    }
+    const QString path = dir.filePath(u"morse.wav"_s);
+    return sound::writeWav(path.toStdString(), pcm, recipe.sampleRate) ? path : QString();
+}
+
+// Counts the queued calls the window gets: what the decoding thread asks of it.
+class CallCounter final : public QObject {
+public:
+    int calls = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall) {
+            ++calls;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class Form12Test final : public tinkvell::test::WindowTest {
@@ -101,9 +135,19 @@ protected:
     {
         manager.registerWindow(WindowId::Form2, makeWindow<Form2>);
         manager.registerWindow(WindowId::Form12, [this](WindowManager& m) {
-            return new Form12(m, [this] {
-                return std::make_unique<FakeMicrophone>(&m_samples, &m_lost, m_hasDevice);
-            });
+            return new Form12(
+                m,
+                [this] {
+                    return std::make_unique<FakeMicrophone>(&m_samples, &m_lost, m_hasDevice);
+                },
+                [this]() -> std::int64_t {
+                    if (m_clockStands) {
+                        return 0;
+                    }
+                    return std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+                });
         });
     }
     void tearDownTest() override
@@ -111,12 +155,15 @@ protected:
         m_samples = nullptr;
         m_lost = nullptr;
         m_hasDevice = true;
+        m_clockStands = false;
     }
 
 private slots:
     void decodesAWavFileChosenInTheDialog();
     void fileThatCannotBeReadWarnsAndChangesNothing_data();
     void fileThatCannotBeReadWarnsAndChangesNothing();
+    void longTextComesInFewUpdatesAsLinesAndIsCopiedWhole();
+    void stopDoesNotWaitForTheDecodingThread();
     void decodesTheMicrophoneAndSendsTheText();
     void noMicrophoneWarns();
     void lostMicrophoneStopsKeepsTheTextAndWarns();
@@ -133,6 +180,7 @@ private:
     Microphone::Samples m_samples;
     Microphone::Lost m_lost;
     bool m_hasDevice = true;
+    std::atomic<bool> m_clockStands{false};
 };
 
 void Form12Test::decodesAWavFileChosenInTheDialog()
@@ -204,14 +252,27 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing_data()
     QByteArray good(reinterpret_cast<const char*>(wav.data()), static_cast<qsizetype>(wav.size()));
     QTest::addRow("cut in the header")
         << good.left(30) << u"这个 WAV 文件不完整（没有声音数据），无法识别！"_s;
-    QByteArray adpcm = good;
-    adpcm[20] = 2;
+    auto changed = [&](qsizetype at, const QByteArray& bytes) {
+        QByteArray file = good;
+        file.replace(at, bytes.size(), bytes);
+        return file;
+    };
     QTest::addRow("compressed")
-        << adpcm
-        << u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32 位浮点的 PCM 声音。"_s;
-    QByteArray slow = good;
-    slow[25] = char(0x03); // the rate 0x1F40 (8000 Hz) becomes 0x0340 (832 Hz)
-    QTest::addRow("rate too low") << slow << u"这个 WAV 文件的采样率（832 Hz）无法识别！"_s;
+        << changed(20, "\x02")
+        << u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32、64 位浮点的 PCM 声音。"_s;
+    QTest::addRow("rate too low") << changed(25, "\x03") // 0x1F40 (8000 Hz) becomes 0x0340
+                                  << u"这个 WAV 文件的采样率（832 Hz）无法识别！"_s;
+    QTest::addRow("rate near 4 GHz") << changed(24, QByteArray("\x00\x28\x6B\xEE", 4))
+                                     << u"这个 WAV 文件的采样率（4000000000 Hz）无法识别！"_s;
+    QTest::addRow("65 channels")
+        << changed(22, "\x41").replace(32, 1, "\x82") // the block alignment of 65 16-bit samples
+        << u"这个 WAV 文件的声道太多（65 个），无法识别！最多只能识别 64 个声道。"_s;
+    QTest::addRow("RF64")
+        << changed(0, "RF64")
+        << u"不支持 RIFX 和 RF64 格式的 WAV 文件！只能识别普通的 RIFF 格式 WAV 文件。"_s;
+    QTest::addRow("LIST claiming 4 GB")
+        << good.left(12).append("LIST\xF0\xFF\xFF\xFF", 8).append(good.mid(12))
+        << u"这个 WAV 文件不完整（没有声音数据），无法识别！"_s;
 }
 
 void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing()
@@ -227,10 +288,110 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing()
     Form12* window = showWindow();
     resultBox(window)->setText(u"earlier text"_s);
     PromptResponder responder({QMessageBox::Ok});
-    QVERIFY(!window->decodeFile(path));
+    QSignalSpy done(window, &Form12::fileDone);
+    QVERIFY(window->decodeFile(path)); // opened; the header is read on the decoding thread
+    QVERIFY(done.count() > 0 || done.wait(20000));
     QCOMPARE(responder.texts(), QStringList{message});
     QCOMPARE(resultBox(window)->text(), u"earlier text"_s);
     QVERIFY(!window->busy());
+}
+
+// The decoding thread asks the window to take its news at most once per
+// view period, and a standing clock means only the start and the end: a long
+// text comes in at most two updates, whatever the number of blocks and
+// letters. It goes in as short lines ending at word gaps, every change only
+// adds (so assistive technology hears only new text), and the copy and the
+// translation window get the text as decoded, without the line ends.
+void Form12Test::longTextComesInFewUpdatesAsLinesAndIsCopiedWhole()
+{
+    const std::string sent = [] {
+        std::string text;
+        for (int i = 0; i < 30; ++i) {
+            text += i == 0 ? "paris" : " paris";
+        }
+        return text;
+    }();
+    test::SignalRecipe recipe = signalOf(sent.c_str());
+    recipe.parts.front().speed = {30, 30};
+    QTemporaryDir dir;
+    const QString path = writeSignal(dir, recipe);
+    QVERIFY(!path.isEmpty());
+
+    m_clockStands = true;
+    Form12* window = showWindow();
+    TextBox* box = resultBox(window);
+    QVERIFY(box->text().isEmpty());
+    CallCounter counter;
+    window->installEventFilter(&counter);
+    qsizetype removed = 0;
+    int changes = 0;
+    connect(box->document(), &QTextDocument::contentsChange, this,
+            [&](int /*position*/, int charsRemoved, int /*charsAdded*/) {
+                removed += charsRemoved;
+                ++changes;
+            });
+    QSignalSpy done(window, &Form12::fileDone);
+    QVERIFY(window->decodeFile(path));
+    QVERIFY(done.wait(20000));
+    window->removeEventFilter(&counter);
+
+    const QString text = box->text();
+    QCOMPARE(text.trimmed(), QString::fromStdString(sent));
+    QVERIFY2(counter.calls <= 2, qPrintable(QString::number(counter.calls)));
+    QVERIFY(changes > 0);
+    QCOMPARE(removed, 0);
+    const QTextDocument* document = box->document();
+    QVERIFY2(document->blockCount() >= 3, qPrintable(QString::number(document->blockCount())));
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QVERIFY2(block.length() <= 80, qPrintable(block.text()));
+        QVERIFY(block.text().startsWith(u"paris"_s) || block.text().isEmpty());
+    }
+
+    window->findChild<QPushButton*>(u"Command4"_s)->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    window->findChild<QPushButton*>(u"Command5"_s)->click();
+    auto* plain = manager().window(WindowId::Form2)->findChild<TextBox*>(u"T2"_s);
+    QCOMPARE(plain->text(), QString::fromStdString(sent));
+}
+
+// 停止 lets go of a file at once, whatever the decoding thread is doing: here
+// it waits for sound that a pipe has not delivered yet (as a decoder step on
+// a long block of a fast rate keeps it), and the window is idle again before
+// that thread could end.
+void Form12Test::stopDoesNotWaitForTheDecodingThread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"pipe.wav"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // Read and write, so that neither this open nor the window's waits for the other side.
+    const int pipe = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    QVERIFY(pipe >= 0);
+    // A header promising ten seconds, then one second of sound.
+    const std::vector<std::uint8_t> second =
+        sound::wavBytes(std::vector<std::int16_t>(8000, 0), 8000);
+    std::vector<std::uint8_t> bytes = second;
+    const std::uint32_t promised = 10 * 8000 * 2;
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes.at(40 + i) = static_cast<std::uint8_t>(promised >> (8 * i));
+    }
+    QCOMPARE(::write(pipe, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+
+    Form12* window = showWindow();
+    resultBox(window)->setText(u"earlier text"_s);
+    QSignalSpy done(window, &Form12::fileDone);
+    QVERIFY(window->decodeFile(path));
+    // Decoding has started once the header was read: the box is emptied.
+    QTRY_VERIFY_WITH_TIMEOUT(resultBox(window)->text().isEmpty(), 20000);
+    auto* open = window->findChild<QPushButton*>(u"Command1"_s);
+    QVERIFY(!open->isEnabled());
+    window->findChild<QPushButton*>(u"Command3"_s)->click();
+    QVERIFY(!window->busy());
+    QVERIFY(open->isEnabled());
+    QCOMPARE(done.count(), 1);
+    // The thread ends once the pipe does; the window waits for it only when it goes.
+    QCOMPARE(::close(pipe), 0);
+    manager().close(WindowId::Form12);
+    test::flushDeletes();
 }
 
 void Form12Test::decodesTheMicrophoneAndSendsTheText()

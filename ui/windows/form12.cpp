@@ -1,6 +1,7 @@
 #include "ui/windows/form12.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,10 @@
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/pieced_text.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
+#include "ui/windows/decoding_mailbox.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,14 +29,23 @@ namespace tinkvell::ui {
 
 namespace {
 
-constexpr std::size_t kBlockFrames = 8192;
-constexpr qint64 kViewMilliseconds = 60; // how often the pictures follow the sound
+// A file is read and decoded 20 ms of sound at a time, whatever its rate.
+constexpr std::int64_t kBlockMilliseconds = 20;
+constexpr std::size_t kFewestBlockFrames = 64;
+constexpr qint64 kViewMilliseconds = 60; // how often the window follows the sound
+// How much text may wait for the window before the decoding waits for it.
+constexpr qsizetype kWaitingTextLimit = 16384;
+// A line of the box ends at the first word gap after this many characters,
+// and after kLongestLine characters wherever it is.
+constexpr qsizetype kLineCharacters = 40;
+constexpr qsizetype kLongestLine = 240;
 constexpr std::size_t kSpectrumBins = 96;
 constexpr double kSpectrumHalfSpan = 300; // Hz either side of the tone
 constexpr int kProgressSteps = 1000;
 constexpr double kFloorDb = -90;
 
-QString problemText(sound::WavProblem problem)
+// Why a file cannot be decoded, for the user; empty when it can.
+QString refusalOf(sound::WavProblem problem, const sound::WavFormat& format)
 {
     switch (problem) {
     case sound::WavProblem::NotWav:
@@ -43,24 +55,26 @@ QString problemText(sound::WavProblem problem)
     case sound::WavProblem::Malformed:
         return u"这个 WAV 文件的文件头有错误，无法识别！"_s;
     case sound::WavProblem::Unsupported:
-        return u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32 位浮点的 PCM 声音。"_s;
+        return u"不支持这种 WAV 格式！只能识别 8、16、24、32 位整数或 32、64 位浮点的 PCM 声音。"_s;
+    case sound::WavProblem::TooManyChannels:
+        return u"这个 WAV 文件的声道太多（%1 个），无法识别！最多只能识别 %2 个声道。"_s
+            .arg(format.channels)
+            .arg(sound::kMaxWavChannels);
+    case sound::WavProblem::OtherLayout:
+        return u"不支持 RIFX 和 RF64 格式的 WAV 文件！只能识别普通的 RIFF 格式 WAV 文件。"_s;
     case sound::WavProblem::None:
         break;
+    }
+    if (format.sampleRate < decoder::kMinSampleRate ||
+        format.sampleRate > decoder::kMaxSampleRate) {
+        return u"这个 WAV 文件的采样率（%1 Hz）无法识别！"_s.arg(format.sampleRate);
     }
     return {};
 }
 
-// What one look at the decoder shows.
-struct Snapshot final {
-    double toneHz = 0;
-    double wpm = 0;
-    double levelDb = -120;
-    decoder::SpectrumView spectrum;
-};
-
-Snapshot snapshotOf(const decoder::SoundDecoder& decoder)
+DecodingView viewOf(const decoder::SoundDecoder& decoder)
 {
-    Snapshot s;
+    DecodingView s;
     s.toneHz = decoder.toneHz();
     s.wpm = decoder.wpm();
     s.levelDb = decoder.levelDb();
@@ -69,6 +83,72 @@ Snapshot snapshotOf(const decoder::SoundDecoder& decoder)
         s.toneHz > 0 ? kSpectrumHalfSpan : (decoder::kMaxToneHz - decoder::kMinToneHz) / 2;
     s.spectrum = decoder.spectrum(centre - half, centre + half, kSpectrumBins);
     return s;
+}
+
+std::int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reads the header of the file and decodes its sound, posting the news to
+// `mailbox` every kViewMilliseconds of `now` (sooner only when the text read
+// meanwhile reaches the mailbox's limit), until the end or until the mailbox
+// is cancelled.
+void decodeInto(std::istream& file, DecodingMailbox& mailbox, const Form12::DecodingClock& now,
+                const std::function<void()>& request)
+{
+    sound::WavReader reader(file);
+    const sound::WavFormat format = reader.format();
+    if (QString refusal = refusalOf(reader.problem(), format); !refusal.isEmpty()) {
+        DecodingNews news;
+        news.end = DecodingEnd::Refused;
+        news.refusal = std::move(refusal);
+        mailbox.post(std::move(news), request);
+        return;
+    }
+    DecodingNews start;
+    start.started = true;
+    if (!mailbox.post(std::move(start), request)) {
+        return;
+    }
+    decoder::SoundDecoder decoder(static_cast<int>(format.sampleRate));
+    const std::size_t blockFrames =
+        std::max(kFewestBlockFrames,
+                 static_cast<std::size_t>(format.sampleRate * kBlockMilliseconds / 1000));
+    const double total = static_cast<double>(std::max<std::uint64_t>(format.frames, 1));
+    std::vector<float> samples;
+    QString text;
+    std::int64_t lastPost = now();
+    while (!mailbox.cancelled() && reader.read(blockFrames, samples) > 0) {
+        decoder.feed(samples);
+        text += QString::fromStdU16String(decoder.takeText());
+        const std::int64_t time = now();
+        if (time - lastPost < kViewMilliseconds && text.size() < kWaitingTextLimit) {
+            continue;
+        }
+        lastPost = time;
+        DecodingNews news;
+        news.text = std::exchange(text, {});
+        news.view = viewOf(decoder);
+        news.view->progress =
+            static_cast<int>(kProgressSteps * static_cast<double>(reader.framesRead()) / total);
+        if (!mailbox.post(std::move(news), request)) {
+            return;
+        }
+    }
+    if (mailbox.cancelled()) {
+        return;
+    }
+    decoder.finish();
+    text += QString::fromStdU16String(decoder.takeText());
+    DecodingNews last;
+    last.text = std::move(text);
+    last.view = viewOf(decoder);
+    last.view->progress = kProgressSteps;
+    last.end = DecodingEnd::Finished;
+    mailbox.post(std::move(last), request);
 }
 
 } // namespace
@@ -139,8 +219,16 @@ private:
     double m_share = 0;
 };
 
-Form12::Form12(WindowManager& manager, MicrophoneFactory microphones)
-    : ManagedWindow(manager, WindowId::Form12), m_microphones(std::move(microphones))
+// A file being decoded: the file, what its thread posts, and whether the thread has ended.
+struct Form12::FileJob final {
+    std::ifstream file;
+    DecodingMailbox mailbox{kWaitingTextLimit};
+    std::atomic<bool> ended{false};
+};
+
+Form12::Form12(WindowManager& manager, MicrophoneFactory microphones, DecodingClock clock)
+    : ManagedWindow(manager, WindowId::Form12), m_microphones(std::move(microphones)),
+      m_clock(clock ? std::move(clock) : DecodingClock(steadyMilliseconds))
 {
     setUpFrame(u"听码识别"_s, 7140, 4935);
 
@@ -166,6 +254,9 @@ Form12::Form12(WindowManager& manager, MicrophoneFactory microphones)
     m_Label3 = addLabel(this, "Label3", {120, 2175, 1575, 255}, u"识别结果："_s);
     m_T1 = addTextBox(this, "T1", {120, 2490, 6780, 1815}, QString(), {.points = 10.5},
                       u"识别结果"_s, Editing::ReadOnly);
+    // The box only grows at its end and cannot be edited: an undo history
+    // would keep a step for every piece of text that went in.
+    m_T1->document()->setUndoRedoEnabled(false);
     m_Command4 = addPushButton(this, "Command4", {120, 4425, 975, 375}, u"复制"_s);
     m_Command5 = addPushButton(this, "Command5", {1215, 4425, 1575, 375}, u"送到翻译界面"_s);
 
@@ -180,10 +271,14 @@ Form12::Form12(WindowManager& manager, MicrophoneFactory microphones)
 
 Form12::~Form12()
 {
-    m_cancel = true;
-    joinWorker();
-    if (m_microphone)
+    if (m_job) {
+        m_job->mailbox.cancel();
+        m_ending.emplace_back(std::move(m_worker), std::move(m_job));
+    }
+    joinEndedThreads(true);
+    if (m_microphone) {
         m_microphone->stop();
+    }
 }
 
 void Form12::setBusy(bool busy)
@@ -193,10 +288,15 @@ void Form12::setBusy(bool busy)
     m_Command3->setEnabled(busy);
 }
 
-void Form12::joinWorker()
+void Form12::joinEndedThreads(bool all)
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    std::erase_if(m_ending, [all](auto& ending) {
+        if (!all && !ending.second->ended) {
+            return false;
+        }
+        ending.first.join();
+        return true;
+    });
 }
 
 void Form12::openFile()
@@ -213,78 +313,60 @@ void Form12::openFile()
 bool Form12::decodeFile(const QString& path)
 {
     stop();
-    struct Job {
-        std::ifstream file;
-        std::unique_ptr<sound::WavReader> reader;
-    };
-    auto job = std::make_shared<Job>();
+    auto job = std::make_shared<FileJob>();
     job->file.open(std::filesystem::path(path.toStdU16String()), std::ios::binary);
     if (!job->file) {
         PromptBox::warning(this, u"无法打开这个文件！"_s);
         return false;
     }
-    job->reader = std::make_unique<sound::WavReader>(job->file);
-    if (job->reader->problem() != sound::WavProblem::None) {
-        PromptBox::warning(this, problemText(job->reader->problem()));
-        return false;
-    }
-    const sound::WavFormat format = job->reader->format();
-    if (format.sampleRate < decoder::kMinSampleRate ||
-        format.sampleRate > decoder::kMaxSampleRate) {
-        PromptBox::warning(this,
-                           u"这个 WAV 文件的采样率（%1 Hz）无法识别！"_s.arg(format.sampleRate));
-        return false;
-    }
-
-    m_T1->setText(QString());
-    showReading(0, 0);
     m_ProgressBar1->setValue(0);
     setBusy(true);
-    m_cancel = false;
-    m_worker = std::thread([this, job, format] {
-        decoder::SoundDecoder decoder(format.sampleRate);
-        std::vector<float> samples;
-        qint64 lastPost = 0;
-        const double total = static_cast<double>(std::max<std::uint64_t>(format.frames, 1));
-        auto post = [&](bool last) {
-            const QString text = QString::fromStdU16String(decoder.takeText());
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            if (!last && text.isEmpty() && now - lastPost < kViewMilliseconds)
-                return;
-            lastPost = now;
-            const Snapshot snapshot = snapshotOf(decoder);
-            const int progress = static_cast<int>(
-                kProgressSteps * static_cast<double>(job->reader->framesRead()) / total);
+    m_job = job;
+    // The thread reaches the window only through the mailbox's request, which
+    // is never made once the mailbox is cancelled (as stop() and the
+    // destructor do first).
+    m_worker = std::thread([this, job, clock = m_clock] {
+        decodeInto(job->file, job->mailbox, clock, [this, job] {
             QMetaObject::invokeMethod(
-                this,
-                [this, text, snapshot, progress, last] {
-                    if (!text.isEmpty()) {
-                        QTextCursor cursor(m_T1->document());
-                        cursor.movePosition(QTextCursor::End);
-                        cursor.insertText(text);
-                    }
-                    showReading(snapshot.toneHz, snapshot.wpm);
-                    m_Picture1->setSpectrum(snapshot.spectrum, snapshot.toneHz);
-                    m_Picture2->setLevel(snapshot.levelDb);
-                    m_ProgressBar1->setValue(last ? kProgressSteps : progress);
-                    if (last && m_worker.joinable()) {
-                        joinWorker();
-                        setBusy(m_microphone != nullptr);
-                        emit fileDone();
-                    }
-                },
-                Qt::QueuedConnection);
-        };
-        while (!m_cancel && job->reader->read(kBlockFrames, samples) > 0) {
-            decoder.feed(samples);
-            post(false);
-        }
-        if (m_cancel)
-            return;
-        decoder.finish();
-        post(true);
+                this, [this, job] { takeNews(job); }, Qt::QueuedConnection);
+        });
+        job->ended = true;
     });
     return true;
+}
+
+void Form12::takeNews(const std::shared_ptr<FileJob>& job)
+{
+    if (job == m_job) {
+        showNews(job->mailbox.take());
+    }
+}
+
+void Form12::showNews(DecodingNews news)
+{
+    if (news.started) {
+        clearText();
+        showReading(0, 0);
+    }
+    if (!news.text.isEmpty()) {
+        appendText(news.text);
+    }
+    if (news.view) {
+        showReading(news.view->toneHz, news.view->wpm);
+        m_Picture1->setSpectrum(std::move(news.view->spectrum), news.view->toneHz);
+        m_Picture2->setLevel(news.view->levelDb);
+        m_ProgressBar1->setValue(news.view->progress);
+    }
+    if (news.end == DecodingEnd::Running || !m_job) {
+        return;
+    }
+    m_worker.join(); // its last post was the last thing it did
+    m_job.reset();
+    setBusy(m_microphone != nullptr);
+    if (news.end == DecodingEnd::Refused) {
+        PromptBox::warning(this, news.refusal);
+    }
+    emit fileDone();
 }
 
 void Form12::startMicrophone()
@@ -322,7 +404,7 @@ void Form12::startMicrophone()
         PromptBox::warning(this, error);
         return;
     }
-    m_T1->setText(QString());
+    clearText();
     showReading(0, 0);
     setBusy(true);
 }
@@ -339,11 +421,17 @@ void Form12::stop()
         }
         m_liveDecoder.reset();
     }
-    if (m_worker.joinable()) {
-        m_cancel = true;
-        joinWorker();
+    if (m_job) {
+        // What was read before the stop is shown; a refusal not yet told
+        // needs no telling now.
+        m_job->mailbox.cancel();
+        DecodingNews rest = m_job->mailbox.take();
+        rest.end = DecodingEnd::Running;
+        showNews(std::move(rest));
+        m_ending.emplace_back(std::move(m_worker), std::move(m_job));
         emit fileDone();
     }
+    joinEndedThreads(false);
     setBusy(false);
 }
 
@@ -351,18 +439,53 @@ void Form12::showDecoder(decoder::SoundDecoder& decoder)
 {
     const QString text = QString::fromStdU16String(decoder.takeText());
     if (!text.isEmpty()) {
-        QTextCursor cursor(m_T1->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text);
+        appendText(text);
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastView < kViewMilliseconds)
         return;
     m_lastView = now;
-    const Snapshot snapshot = snapshotOf(decoder);
-    showReading(snapshot.toneHz, snapshot.wpm);
-    m_Picture1->setSpectrum(snapshot.spectrum, snapshot.toneHz);
-    m_Picture2->setLevel(snapshot.levelDb);
+    DecodingView view = viewOf(decoder);
+    showReading(view.toneHz, view.wpm);
+    m_Picture1->setSpectrum(std::move(view.spectrum), view.toneHz);
+    m_Picture2->setLevel(view.levelDb);
+}
+
+void Form12::clearText()
+{
+    // Emptying an empty box would still be told as a change of its text.
+    if (!m_T1->document()->isEmpty()) {
+        m_T1->setText(QString());
+    }
+    m_lineLength = 0;
+    m_breakDue = false;
+}
+
+// Qt lays out a paragraph whole at every change, and a decoded text is one
+// long paragraph: the box holds it as short lines that end at a word gap,
+// each after a break that is not in the text (as the box holds long
+// paragraphs), so text(), "复制" and "送到翻译界面" read the text as it was
+// decoded. Only new characters go in, nothing is replaced.
+void Form12::appendText(const QString& text)
+{
+    QTextCursor cursor(m_T1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (m_breakDue) {
+            cursor.insertText(text.sliced(from, i - from));
+            cursor.insertBlock(pieced::pieceFormat(pieced::HiddenBreak));
+            from = i;
+            m_breakDue = false;
+            m_lineLength = 0;
+        }
+        ++m_lineLength;
+        m_breakDue = (text[i] == u' ' && m_lineLength >= kLineCharacters) ||
+                     (m_lineLength >= kLongestLine && !text[i].isHighSurrogate());
+    }
+    cursor.insertText(text.sliced(from));
+    cursor.endEditBlock();
 }
 
 void Form12::showReading(double toneHz, double wpm)
