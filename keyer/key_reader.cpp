@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "codec/morse_codec.h"
-#include "practice/koch.h"
+#include "codec/pattern_reading.h"
 
 namespace tinkvell::keyer {
 
@@ -164,23 +163,6 @@ bool settleLetter(std::vector<Element>& elements, const std::vector<std::size_t>
 
 } // namespace
 
-char16_t characterOf(std::string_view pattern) noexcept
-{
-    for (const codec::MorseEntry& entry : codec::MorseAlphabet::entries()) {
-        if (entry.pattern == pattern) {
-            return entry.symbol;
-        }
-    }
-    // The marks the Koch lessons teach.
-    for (const char32_t c : practice::kKochOrder) {
-        const bool letterOrDigit = (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
-        if (!letterOrDigit && practice::morsePattern(c) == pattern) {
-            return static_cast<char16_t>(c);
-        }
-    }
-    return kUnknownCharacter;
-}
-
 Reading readKeying(std::span<const KeyEdge> edges, Millis now)
 {
     std::vector<Mark> marks;
@@ -216,7 +198,7 @@ Reading readKeying(std::span<const KeyEdge> edges, Millis now)
         for (const std::size_t i : letter) {
             pattern.push_back(reading.elements[i].kind == ElementKind::Dit ? '.' : '-');
         }
-        reading.text.push_back(characterOf(pattern));
+        reading.text.append(codec::textOfPattern(pattern, codec::kReadingOptions));
         letter.clear();
     };
     for (std::size_t i = 0; i < marks.size(); ++i) {

@@ -20,7 +20,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "keyer/keying.h"
@@ -38,11 +37,9 @@ struct Element final {
 // A silence this long or longer is a pause between runs.
 inline constexpr Millis kPauseMillis = 2000;
 
-// Written for a letter whose pattern is no character.
-inline constexpr char16_t kUnknownCharacter = u'*';
-
 struct Reading final {
-    std::u16string text;           // letters, and one space for every word gap or pause
+    std::u16string text;           // characters as the codec reads patterns (a pattern that is
+                                   // none as "(错误)"), and one space for every word gap or pause
     std::vector<Element> elements; // the closed marks and spaces in order
     Millis unit = 0;               // the tracked unit at the end
     bool letterOpen = false;       // a letter has begun and has not ended yet
@@ -52,9 +49,5 @@ struct Reading final {
 // held, and a letter whose closing space is not yet two units long, are not
 // in the text yet; a trailing silence of 4.5 units shows as a word space.
 [[nodiscard]] Reading readKeying(std::span<const KeyEdge> edges, Millis now);
-
-// The character of a pattern of '.' and '-' (a letter, digit or one of the
-// marks . , ? / =), or kUnknownCharacter.
-[[nodiscard]] char16_t characterOf(std::string_view pattern) noexcept;
 
 } // namespace tinkvell::keyer

@@ -14,10 +14,8 @@
 
 namespace {
 
-using tinkvell::keyer::characterOf;
 using tinkvell::keyer::Element;
 using tinkvell::keyer::ElementKind;
-using tinkvell::keyer::kUnknownCharacter;
 using tinkvell::keyer::Reading;
 using tinkvell::keyer::readKeying;
 using tinkvell::keyer::test::TimelineMaker;
@@ -153,14 +151,32 @@ TEST(KeyReader, ElementsAreSortedAndAPauseSeparatesRuns)
     }
 }
 
-TEST(KeyReader, PatternsReadAsTheirCharacters)
+TEST(KeyReader, PatternsReadAsTheCodecReadsThem)
 {
     for (const char32_t c : tinkvell::practice::kKochOrder) {
-        EXPECT_EQ(characterOf(tinkvell::practice::morsePattern(c)), static_cast<char16_t>(c))
+        TimelineMaker maker;
+        maker.keyPattern(tinkvell::practice::morsePattern(c), 20).wait(7);
+        EXPECT_EQ(readAll(maker).text, std::u16string(1, static_cast<char16_t>(c)) + u' ')
             << static_cast<char>(c);
     }
-    EXPECT_EQ(characterOf("........"), kUnknownCharacter);
-    EXPECT_EQ(characterOf(""), kUnknownCharacter);
+    // Signals read as the translation window reads them with its extended
+    // characters, and a pattern that is no character as its error marker.
+    struct Case {
+        std::string_view pattern;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {"...---...", u"<SOS>"}, {"........", u"<HH>"},    {"...-.-", u"<SK>"},
+        {"..--", u"(错误)"},     {"---------", u"(错误)"},
+    };
+    for (const Case& c : cases) {
+        TimelineMaker maker;
+        maker.keyPattern(c.pattern, 20).wait(7);
+        EXPECT_EQ(readAll(maker).text, std::u16string(c.text) + u' ') << c.pattern;
+    }
+    TimelineMaker maker;
+    maker.keyPattern("...---...", 20).keyPattern("..--", 20).keyPattern(".-", 20).wait(7);
+    EXPECT_EQ(readAll(maker).text, u"<SOS> (错误) a ");
 }
 
 } // namespace

@@ -35,16 +35,20 @@ public:
             }
             m_unit = unitMillis(wpm);
             wordStart = false;
-            const std::string_view pattern = practice::morsePattern(c);
-            for (std::size_t i = 0; i < pattern.size(); ++i) {
-                if (i > 0) {
-                    m_time += scaled(1);
-                }
-                m_edges.push_back({m_time, true});
-                m_time += scaled(pattern[i] == '.' ? 1 : 3);
-                m_edges.push_back({m_time, false});
-            }
+            keyElements(practice::morsePattern(c));
         }
+        return *this;
+    }
+
+    // Keys a pattern ('.' and '-') as one letter at a speed, after a word gap
+    // (or a letter gap when not `newWord`) when something was keyed before.
+    TimelineMaker& keyPattern(std::string_view pattern, double wpm, bool newWord = true)
+    {
+        if (!m_edges.empty()) {
+            m_time += scaled(newWord ? 7 : 3);
+        }
+        m_unit = unitMillis(wpm);
+        keyElements(pattern);
         return *this;
     }
 
@@ -59,6 +63,18 @@ public:
     [[nodiscard]] Millis now() const noexcept { return m_time; }
 
 private:
+    void keyElements(std::string_view pattern)
+    {
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            if (i > 0) {
+                m_time += scaled(1);
+            }
+            m_edges.push_back({m_time, true});
+            m_time += scaled(pattern[i] == '.' ? 1 : 3);
+            m_edges.push_back({m_time, false});
+        }
+    }
+
     Millis scaled(double units)
     {
         const double even = static_cast<double>(m_random.next()) / 4294967295.0; // 0..1
