@@ -5,8 +5,8 @@
 #include <fstream>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 
+#include "codec/pattern_reading.h"
 #include "sound/band_noise.h"
 
 namespace tinkvell::sound {
@@ -20,19 +20,16 @@ constexpr bool isCodeBreak(char16_t unit) noexcept
 }
 
 // The elements of one code: the pattern of the first symbol whose rendering
-// is the whole code, else the dot and dash strings found in it from the front.
+// is the whole code, as the codec's decoder finds it, else the dot and dash
+// strings found in it from the front.
 class CodeReader final {
 public:
-    explicit CodeReader(const codec::SymbolSet& symbols) : m_symbols(symbols)
-    {
-        for (const codec::MorseEntry& entry : codec::MorseAlphabet::entries())
-            m_patterns.emplace(codec::render(entry, symbols), entry.pattern); // first one stays
-    }
+    explicit CodeReader(const codec::SymbolSet& symbols) : m_symbols(symbols), m_matcher(symbols) {}
 
     std::string pattern(TextView code) const
     {
-        if (const auto found = m_patterns.find(codec::Text(code)); found != m_patterns.end())
-            return std::string(found->second);
+        if (const std::string_view found = m_matcher.patternOf(code); !found.empty())
+            return std::string(found);
         const bool dotFirst = m_symbols.dot.size() >= m_symbols.dash.size();
         const TextView first = dotFirst ? m_symbols.dot : m_symbols.dash;
         const TextView second = dotFirst ? m_symbols.dash : m_symbols.dot;
@@ -55,7 +52,7 @@ public:
 
 private:
     const codec::SymbolSet& m_symbols;
-    std::unordered_map<codec::Text, std::string_view> m_patterns;
+    codec::CodeMatcher m_matcher;
 };
 
 // Exact sine values are recomputed at every multiple of this many samples and
