@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "codec/morse_timing.h"
 #include "codec/pattern_reading.h"
 
 namespace tinkvell::decoder {
@@ -13,8 +14,8 @@ namespace tinkvell::decoder {
 namespace {
 
 constexpr std::size_t kLongestPattern = 9; // "<SOS>"
-constexpr double kMinDot = 1.2 / 60 * 0.8;
-constexpr double kMaxDot = 1.2 / 5 * 1.25;
+constexpr double kMinDot = codec::unitSeconds(codec::kMaximumWpm) * 0.8;
+constexpr double kMaxDot = codec::unitSeconds(codec::kMinimumWpm) * 1.25;
 
 // A pattern of up to kLongestPattern elements as an index: a leading 1 bit,
 // then one bit per element (1 for a dash).
@@ -303,7 +304,7 @@ double bestDot(std::span<const Element> elements, double ageing, double* fit)
 {
     constexpr double kStep = 0.02;
     const std::vector<double> logs = logsOf(elements);
-    double best = std::log(1.2 / 20);
+    double best = std::log(codec::unitSeconds(20));
     double bestScore = std::numeric_limits<double>::infinity();
     for (double d = std::log(kMinDot); d <= std::log(kMaxDot); d += kStep) {
         const double score = dotCost(logs, d, ageing);

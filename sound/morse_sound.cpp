@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "codec/morse_timing.h"
 #include "codec/pattern_reading.h"
 #include "sound/band_noise.h"
 
@@ -199,7 +200,7 @@ MorseReading readMorse(TextView morse, const codec::SymbolSet& symbols)
 Timing timingOf(Speed speed)
 {
     const double c = speed.characterWpm;
-    const double unit = 1.2 / c;
+    const double unit = codec::unitSeconds(c);
     Timing timing{unit, 3 * unit, unit, 3 * unit, 7 * unit};
     const double s = speed.effectiveWpm;
     if (s > 0 && s < c) {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "codec/morse_codec.h"
+#include "codec/morse_timing.h"
 #include "sound/band_conditions.h"
 
 namespace tinkvell::sound {
@@ -113,14 +114,11 @@ struct Timeline final {
 inline constexpr int kSampleRate = 48000;
 // The rise and fall time of the program's tone.
 inline constexpr double kDefaultEdgeSeconds = 0.005;
-// The tones a user may choose, in Hz.
-inline constexpr int kMinimumToneHz = 300;
-inline constexpr int kMaximumToneHz = 1200;
 
 // How the timeline is rendered.
 struct Voice final {
     int sampleRate = kSampleRate;
-    double frequency = 600;                   // Hz
+    double frequency = codec::kDefaultToneHz; // Hz
     double volume = 0.8;                      // of full scale, 0 to 1
     double edgeSeconds = kDefaultEdgeSeconds; // rise and fall time; 0 keys the tone hard
     BandConditions band;                      // noise and fading, both off by default

@@ -168,12 +168,13 @@ TEST(IambicKeyer, EdgesFallOnTheClockAndRepeatedPressesChangeNothing)
     EXPECT_EQ(keyer.edges(), (Timeline{{1000, true}, {1000 + 3 * kUnit, false}}));
 }
 
-TEST(IambicKeyer, SpeedIsKeptWithinFiveToFifty)
+TEST(IambicKeyer, SpeedIsKeptWithinFiveToSixty)
 {
     EXPECT_EQ(IambicKeyer(IambicMode::A, 5).unit(), 240);
     EXPECT_EQ(IambicKeyer(IambicMode::A, 50).unit(), 24);
+    EXPECT_EQ(IambicKeyer(IambicMode::A, 60).unit(), 20);
     EXPECT_EQ(IambicKeyer(IambicMode::A, 2).unit(), 240);
-    EXPECT_EQ(IambicKeyer(IambicMode::A, 80).unit(), 24);
+    EXPECT_EQ(IambicKeyer(IambicMode::A, 80).unit(), 20);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "codec/morse_timing.h"
 #include "sound/morse_sound.h"
 
 class QBoxLayout;
@@ -35,7 +36,7 @@ class TextBox;
 struct SoundSettings final {
     int characterWpm = 20;
     int effectiveWpm = 20; // equal to characterWpm: no Farnsworth spacing
-    int toneHz = 600;
+    int toneHz = codec::kDefaultToneHz;
     int volumePercent = 80;
     int riseMilliseconds = 5; // the keying edge, from silence to full
     // Band conditions, off by default.
