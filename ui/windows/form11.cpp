@@ -474,10 +474,7 @@ void Form11::clearRun()
 
 void Form11::sendToTranslation()
 {
-    const QString text = m_T1->text().trimmed();
-    if (auto* translation = qobject_cast<Form2*>(manager().show(WindowId::Form2))) {
-        translation->setPlainText(text);
-    }
+    Form2::showWithPlainText(manager(), m_T1->text().trimmed());
 }
 
 void Form11::startOrEndEcho()
