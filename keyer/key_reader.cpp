@@ -72,7 +72,7 @@ public:
     }
 
     // The tracked lengths follow a mark or a gap inside a letter of known kind.
-    void learn(const Element& element)
+    void learn(const KeyElement& element)
     {
         const Millis length = element.length;
         switch (element.kind) {
@@ -131,7 +131,7 @@ private:
 // lengths, which also holds just after a change of speed, before the tracked
 // lengths have caught up. A letter of like marks keeps the tracker's reading.
 // True when it changed the kind of a mark.
-bool settleLetter(std::vector<Element>& elements, const std::vector<std::size_t>& letter)
+bool settleLetter(std::vector<KeyElement>& elements, const std::vector<std::size_t>& letter)
 {
     std::vector<Millis> lengths;
     lengths.reserve(letter.size());
@@ -163,7 +163,7 @@ bool settleLetter(std::vector<Element>& elements, const std::vector<std::size_t>
 
 } // namespace
 
-Reading readKeying(std::span<const KeyEdge> edges, Millis now)
+KeyReading readKeying(std::span<const KeyEdge> edges, Millis now)
 {
     std::vector<Mark> marks;
     bool held = false;
@@ -179,7 +179,7 @@ Reading readKeying(std::span<const KeyEdge> edges, Millis now)
         }
     }
 
-    Reading reading;
+    KeyReading reading;
     Tracker tracker(startingUnit(marks));
     std::vector<std::size_t> letter; // the current letter's marks in reading.elements
     Tracker letterStart = tracker;   // as it was before the current letter

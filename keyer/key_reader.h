@@ -29,7 +29,7 @@ namespace tinkvell::keyer {
 enum class ElementKind { Dit, Dah, ElementGap, LetterGap, WordGap, Pause };
 
 // One closed mark or space of the timeline, as read.
-struct Element final {
+struct KeyElement final {
     ElementKind kind;
     Millis length;
 };
@@ -37,17 +37,18 @@ struct Element final {
 // A silence this long or longer is a pause between runs.
 inline constexpr Millis kPauseMillis = 2000;
 
-struct Reading final {
-    std::u16string text;           // characters as the codec reads patterns (a pattern that is
-                                   // none as "(错误)"), and one space for every word gap or pause
-    std::vector<Element> elements; // the closed marks and spaces in order
-    Millis unit = 0;               // the tracked unit at the end
-    bool letterOpen = false;       // a letter has begun and has not ended yet
+// What readKeying() made of the key edges.
+struct KeyReading final {
+    std::u16string text; // characters as the codec reads patterns (a pattern that is
+                         // none as "(错误)"), and one space for every word gap or pause
+    std::vector<KeyElement> elements; // the closed marks and spaces in order
+    Millis unit = 0;                  // the tracked unit at the end
+    bool letterOpen = false;          // a letter has begun and has not ended yet
 };
 
 // The timeline read up to `now` (not earlier than its last edge). A mark still
 // held, and a letter whose closing space is not yet two units long, are not
 // in the text yet; a trailing silence of 4.5 units shows as a word space.
-[[nodiscard]] Reading readKeying(std::span<const KeyEdge> edges, Millis now);
+[[nodiscard]] KeyReading readKeying(std::span<const KeyEdge> edges, Millis now);
 
 } // namespace tinkvell::keyer

@@ -22,7 +22,7 @@ struct KeyEdge final {
 };
 
 // Edges in time order, alternating, the first one a key-down.
-using Timeline = std::vector<KeyEdge>;
+using KeyTimeline = std::vector<KeyEdge>;
 
 // The length of one dit (the unit) at a speed in 字/分 (codec::unitSeconds in milliseconds).
 [[nodiscard]] constexpr Millis unitMillis(double wpm) noexcept
@@ -52,11 +52,11 @@ public:
     }
 
     [[nodiscard]] bool isDown() const noexcept { return m_down; }
-    [[nodiscard]] const Timeline& edges() const noexcept { return m_edges; }
+    [[nodiscard]] const KeyTimeline& edges() const noexcept { return m_edges; }
 
 private:
     bool m_down = false;
-    Timeline m_edges;
+    KeyTimeline m_edges;
 };
 
 } // namespace tinkvell::keyer

@@ -44,7 +44,7 @@ TEST(PatternAgreement, KeyerReadsEveryPatternAsTheCodec)
     for (const std::string& pattern : allPatterns(kLongest)) {
         keyer::test::TimelineMaker maker;
         maker.keyPattern(pattern, 20).wait(10);
-        const keyer::Reading reading = keyer::readKeying(maker.edges(), maker.now());
+        const keyer::KeyReading reading = keyer::readKeying(maker.edges(), maker.now());
         const std::u16string expected =
             std::u16string(codec::textOfPattern(pattern, codec::kReadingOptions)) + u' ';
         EXPECT_EQ(reading.text, expected) << pattern << " read as " << utf8(reading.text);

@@ -14,9 +14,9 @@
 
 namespace {
 
-using tinkvell::keyer::Element;
 using tinkvell::keyer::ElementKind;
-using tinkvell::keyer::Reading;
+using tinkvell::keyer::KeyElement;
+using tinkvell::keyer::KeyReading;
 using tinkvell::keyer::readKeying;
 using tinkvell::keyer::test::TimelineMaker;
 
@@ -28,7 +28,7 @@ std::u16string utf16(std::u32string_view text) { return {text.begin(), text.end(
 
 std::string ascii(const std::u16string& text) { return {text.begin(), text.end()}; }
 
-Reading readAll(const TimelineMaker& maker) { return readKeying(maker.edges(), maker.now()); }
+KeyReading readAll(const TimelineMaker& maker) { return readKeying(maker.edges(), maker.now()); }
 
 TEST(KeyReader, SendersAtEverySpeedWithUnevenTimingAreReadRight)
 {
@@ -117,7 +117,7 @@ TEST(KeyReader, LiveTextShowsALetterAfterTwoUnitsAndAWordAfterFourAndAHalf)
     for (const Moment m :
          {Moment{0, "paris ", true}, Moment{1.9, "paris ", true}, Moment{2.1, "paris e", false},
           Moment{4.4, "paris e", false}, Moment{4.6, "paris e ", false}}) {
-        const Reading reading = readKeying(maker.edges(), up + m.unitsAfter * 60);
+        const KeyReading reading = readKeying(maker.edges(), up + m.unitsAfter * 60);
         EXPECT_EQ(ascii(reading.text), m.text) << m.unitsAfter << " units after";
         EXPECT_EQ(reading.letterOpen, m.letterOpen) << m.unitsAfter << " units after";
     }
@@ -125,7 +125,7 @@ TEST(KeyReader, LiveTextShowsALetterAfterTwoUnitsAndAWordAfterFourAndAHalf)
     // A key held down again: its mark is not read until it is let go.
     auto edges = maker.edges();
     edges.push_back({up + 3 * 60, true});
-    const Reading held = readKeying(edges, up + 30 * 60);
+    const KeyReading held = readKeying(edges, up + 30 * 60);
     EXPECT_EQ(ascii(held.text), "paris e");
     EXPECT_TRUE(held.letterOpen);
     EXPECT_NEAR(held.unit, 60, 1e-9);
@@ -135,14 +135,14 @@ TEST(KeyReader, ElementsAreSortedAndAPauseSeparatesRuns)
 {
     TimelineMaker maker;
     maker.key(U"a", 20).wait(50).key(U"e", 20).wait(3); // 50 units of 60 ms: a pause
-    const Reading reading = readAll(maker);
+    const KeyReading reading = readAll(maker);
     EXPECT_EQ(ascii(reading.text), "a e");
     const std::array expected = {
-        Element{ElementKind::Dit, 60},
-        Element{ElementKind::ElementGap, 60},
-        Element{ElementKind::Dah, 180},
-        Element{ElementKind::Pause, 3420}, // the wait, then the word gap before "e"
-        Element{ElementKind::Dit, 60},
+        KeyElement{ElementKind::Dit, 60},
+        KeyElement{ElementKind::ElementGap, 60},
+        KeyElement{ElementKind::Dah, 180},
+        KeyElement{ElementKind::Pause, 3420}, // the wait, then the word gap before "e"
+        KeyElement{ElementKind::Dit, 60},
     };
     ASSERT_EQ(reading.elements.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -59,7 +59,7 @@ public:
         return *this;
     }
 
-    [[nodiscard]] const Timeline& edges() const noexcept { return m_edges; }
+    [[nodiscard]] const KeyTimeline& edges() const noexcept { return m_edges; }
     [[nodiscard]] Millis now() const noexcept { return m_time; }
 
 private:
@@ -85,7 +85,7 @@ private:
     practice::Pcg32 m_random;
     Millis m_unit = unitMillis(20);
     Millis m_time = 0;
-    Timeline m_edges;
+    KeyTimeline m_edges;
 };
 
 } // namespace tinkvell::keyer::test

@@ -115,7 +115,7 @@ using tinkvell::test::kSinkRate;
 using tinkvell::test::sinkSamples;
 
 // '.' and '-' for the marks of a timeline, at a unit.
-std::string elementsOf(const tinkvell::keyer::Timeline& edges, double unit)
+std::string elementsOf(const tinkvell::keyer::KeyTimeline& edges, double unit)
 {
     std::string elements;
     for (std::size_t i = 0; i + 1 < edges.size(); i += 2) {

@@ -319,7 +319,7 @@ void Form11::keyerChanged()
 
 void Form11::takeKeyerEdges()
 {
-    const keyer::Timeline& sent = m_keyer->edges();
+    const keyer::KeyTimeline& sent = m_keyer->edges();
     for (; m_keyerEdgesTaken < sent.size(); ++m_keyerEdgesTaken) {
         m_edges.push_back(sent[m_keyerEdgesTaken]);
     }
@@ -438,7 +438,7 @@ void Form11::scheduleWake()
 
 void Form11::analyse()
 {
-    const std::span<const keyer::Element> all(m_reading.elements);
+    const std::span<const keyer::KeyElement> all(m_reading.elements);
     const keyer::FistAnalysis whole = keyer::analyseFist(all);
     QString report;
     if (m_stretchStart > 0 && m_stretchStart < all.size()) {
@@ -472,10 +472,7 @@ void Form11::clearRun()
     m_Key1->setFocus();
 }
 
-void Form11::sendToTranslation()
-{
-    Form2::showWithPlainText(manager(), m_T1->text().trimmed());
-}
+void Form11::sendToTranslation() { Form2::showWithPlainText(manager(), m_T1->text().trimmed()); }
 
 void Form11::startOrEndEcho()
 {

@@ -56,7 +56,7 @@ public:
     Form11& operator=(const Form11&) = delete;
 
     // The run's key edges so far (tests compare them).
-    [[nodiscard]] const keyer::Timeline& edges() const noexcept { return m_edges; }
+    [[nodiscard]] const keyer::KeyTimeline& edges() const noexcept { return m_edges; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,11 +95,11 @@ private:
     bool m_sidetoneTried = false;
     bool m_sounding = false;
 
-    keyer::Timeline m_edges;                     // the run
+    keyer::KeyTimeline m_edges;                  // the run
     unsigned m_straightSources = 0;              // straight-key inputs held (one bit each)
     std::unique_ptr<keyer::IambicKeyer> m_keyer; // with "自动键 A/B"
     std::size_t m_keyerEdgesTaken = 0;
-    keyer::Reading m_reading;
+    keyer::KeyReading m_reading;
     std::size_t m_analysedElements = 0; // elements already in an analysis
     std::size_t m_stretchStart = 0;     // the first element after the last pause
 
