@@ -246,7 +246,7 @@ ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice&
     const double rate = voice.sampleRate;
     const double halfEdge = layout.edgeSeconds / 2;
     layout.leadInSamples = static_cast<std::size_t>(std::ceil(halfEdge * rate));
-    const Element& last = timeline.elements.back();
+    const SoundedElement& last = timeline.elements.back();
     const double lead = static_cast<double>(layout.leadInSamples);
     // The last sample must lie at or after the end of the last fall.
     const double soundEnd = lead + (last.start + last.duration + halfEdge) * rate;
@@ -304,7 +304,7 @@ void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice&
     const double windowStart = timeOf(first);
     auto element = std::partition_point(
         timeline.elements.begin(), timeline.elements.end(),
-        [&](const Element& e) { return e.start + e.duration + halfEdge < windowStart; });
+        [&](const SoundedElement& e) { return e.start + e.duration + halfEdge < windowStart; });
     for (; element != timeline.elements.end(); ++element) {
         const double a = element->start;
         const double b = a + element->duration;
@@ -378,8 +378,9 @@ std::size_t latestElementAt(const Timeline& timeline, const ClipLayout& layout, 
 {
     const double t =
         (static_cast<double>(position) - static_cast<double>(layout.leadInSamples)) / sampleRate;
-    const auto started = std::partition_point(timeline.elements.begin(), timeline.elements.end(),
-                                              [&](const Element& e) { return e.start <= t; });
+    const auto started =
+        std::partition_point(timeline.elements.begin(), timeline.elements.end(),
+                             [&](const SoundedElement& e) { return e.start <= t; });
     if (started == timeline.elements.begin())
         return timeline.elements.size();
     return static_cast<std::size_t>(started - timeline.elements.begin()) - 1;

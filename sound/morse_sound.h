@@ -91,7 +91,7 @@ struct Timing final {
 [[nodiscard]] Timing timingOf(Speed speed);
 
 // One element as heard, in seconds from the start of the timeline.
-struct Element final {
+struct SoundedElement final {
     double start = 0;
     double duration = 0;
     std::size_t codeStart = 0; // the code it belongs to, as in SoundedCode
@@ -100,7 +100,7 @@ struct Element final {
 
 // The elements in time order; the gaps are the time between them.
 struct Timeline final {
-    std::vector<Element> elements;
+    std::vector<SoundedElement> elements;
     double duration = 0;    // up to the end of the closing gap, if any
     double trailingGap = 0; // silence after the last element within `duration`
 };

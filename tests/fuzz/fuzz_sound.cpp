@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const sound::Timing timing = sound::timingOf(speed);
     const sound::Timeline timeline = sound::timelineOf(reading, timing);
     double previousEnd = -timing.elementGap;
-    for (const sound::Element& e : timeline.elements) {
+    for (const sound::SoundedElement& e : timeline.elements) {
         if (e.start < previousEnd + timing.elementGap * (1 - 1e-9) || e.duration <= 0)
             fail("elements overlap or come too close");
         previousEnd = e.start + e.duration;

@@ -866,7 +866,7 @@ void Form2SoundTest::playAndCompare(const Controls& c, const SoundStrip::Clip& c
     QVERIFY(c.T1->extraSelections().isEmpty());
 
     std::vector<std::pair<int, int>> codes;
-    for (const tinkvell::sound::Element& e : clip.timeline.elements) {
+    for (const tinkvell::sound::SoundedElement& e : clip.timeline.elements) {
         const std::pair<int, int> range{static_cast<int>(e.codeStart),
                                         static_cast<int>(e.codeStart + e.codeLength)};
         if (codes.empty() || codes.back() != range) {

@@ -291,7 +291,7 @@ void SoundStrip::updateHighlight()
     if (element >= m_clip->timeline.elements.size() || element == m_highlighted) {
         return;
     }
-    const sound::Element& now = m_clip->timeline.elements[element];
+    const sound::SoundedElement& now = m_clip->timeline.elements[element];
     const bool sameCode = m_highlighted != kNoElement &&
                           m_clip->timeline.elements[m_highlighted].codeStart == now.codeStart;
     m_highlighted = element;
