@@ -4,7 +4,7 @@
 
 #include "codec/morse_timing.h"
 #include "practice/koch.h"
-#include "sound/morse_sound.h"
+#include "sound/timeline.h"
 
 namespace tinkvell::practice {
 

@@ -12,7 +12,7 @@
 #include "codec/pattern_reading.h"
 #include "decoder/character_reader.h"
 #include "keyer/key_reader.h"
-#include "sound/morse_sound.h"
+#include "sound/timeline.h"
 #include "tests/codec/test_text.h"
 #include "tests/keyer/timeline_maker.h"
 

@@ -19,8 +19,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "sound/morse_sound.h"
 #include "tests/decoder/test_signal.h"
+#include "tests/sound/wav_files.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
@@ -146,7 +146,7 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
         pcm.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));
     }
     const QString path = dir.filePath(u"morse.wav"_s);
-    QVERIFY(sound::writeWav(path.toStdString(), pcm, recipe.sampleRate));
+    QVERIFY(sound::test::writeWav(path.toStdString(), pcm, recipe.sampleRate));
 
     // The open dialog leaves nothing in the settings folder (run once with a
     // fresh home of its own by ctest).
@@ -200,7 +200,8 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing_data()
     QTest::addColumn<QString>("message");
     QTest::addRow("not a WAV") << QByteArray("hello, this is text")
                                << u"这不是 WAV 声音文件，无法识别！"_s;
-    const std::vector<std::uint8_t> wav = sound::wavBytes(std::vector<std::int16_t>(100, 0), 8000);
+    const std::vector<std::uint8_t> wav =
+        sound::test::wavBytes(std::vector<std::int16_t>(100, 0), 8000);
     QByteArray good(reinterpret_cast<const char*>(wav.data()), static_cast<qsizetype>(wav.size()));
     QTest::addRow("cut in the header")
         << good.left(30) << u"这个 WAV 文件不完整（没有声音数据），无法识别！"_s;

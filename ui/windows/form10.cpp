@@ -16,7 +16,7 @@
 #include "practice/koch.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
-#include "sound/morse_sound.h"
+#include "sound/band_conditions.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "codec/morse_timing.h"
+#include "sound/wav_writing.h"
 #include "ui/audio/sound_engine.h"
 #include "ui/framework/log.h"
 #include "ui/framework/text_view.h"

@@ -18,7 +18,8 @@
 #include <QTimer>
 
 #include "codec/morse_timing.h"
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
 
 class QBoxLayout;
 class QDialog;
