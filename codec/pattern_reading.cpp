@@ -1,5 +1,6 @@
 #include "codec/pattern_reading.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "codec/extended_alphabet.h"
@@ -47,21 +48,26 @@ std::vector<TextView> charactersOf(TextView text)
 }
 
 CodeMatcher::CodeMatcher(SymbolSet symbols, const CodecOptions& options)
-    : m_symbols(std::move(symbols)), m_book(&detail::CodeBook::of(options))
+    : m_symbols(std::move(symbols))
 {
-    m_length.reserve(m_book->readings().size());
-    for (const detail::CodeReading& reading : m_book->readings())
-        m_length.push_back(detail::renderedLength(reading.pattern, m_symbols));
+    const detail::CodeBook& book = detail::CodeBook::of(options);
+    m_byLength.reserve(book.readings().size());
+    for (const detail::CodeReading& reading : book.readings())
+        m_byLength.push_back({detail::renderedLength(reading.pattern, m_symbols), reading.pattern});
+    std::stable_sort(m_byLength.begin(), m_byLength.end(),
+                     [](const Rendering& a, const Rendering& b) { return a.length < b.length; });
 }
 
 std::string_view CodeMatcher::patternOf(TextView code) const noexcept
 {
     if (code.empty())
         return {};
-    const std::span<const detail::CodeReading> readings = m_book->readings();
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        if (m_length[i] == code.size() && detail::rendersAs(readings[i].pattern, m_symbols, code))
-            return readings[i].pattern;
+    // Only renderings of the code's length can be it; among them the first in decoding order wins.
+    auto at = std::partition_point(m_byLength.begin(), m_byLength.end(),
+                                   [&](const Rendering& r) { return r.length < code.size(); });
+    for (; at != m_byLength.end() && at->length == code.size(); ++at) {
+        if (detail::rendersAs(at->pattern, m_symbols, code))
+            return at->pattern;
     }
     return {};
 }

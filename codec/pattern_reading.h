@@ -16,10 +16,6 @@
 
 namespace tinkvell::codec {
 
-namespace detail {
-class CodeBook;
-}
-
 // The text a pattern ('.' and '-') reads as with the options: a lower-case
 // letter or a digit, and with the extended characters also a mark or a
 // signal such as u"<SOS>"; empty when it is none (the empty pattern
@@ -60,9 +56,12 @@ public:
     [[nodiscard]] std::string_view patternOf(TextView code) const noexcept;
 
 private:
+    struct Rendering final {
+        std::size_t length; // of the reading's rendering
+        std::string_view pattern;
+    };
     SymbolSet m_symbols;
-    const detail::CodeBook* m_book;
-    std::vector<std::size_t> m_length; // of each reading's rendering
+    std::vector<Rendering> m_byLength; // in decoding order within one length
 };
 
 } // namespace tinkvell::codec
