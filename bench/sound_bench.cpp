@@ -13,7 +13,9 @@
 #include "bench/bench_text.h"
 #include "bench/peak_memory.h"
 #include "codec/morse_codec.h"
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
+#include "sound/wav_writing.h"
 
 namespace {
 

@@ -6,15 +6,16 @@
 #include <limits>
 #include <optional>
 
-#include "codec/extended_codec.h"
+#include "codec/morse_timing.h"
+#include "codec/pattern_reading.h"
 
 namespace tinkvell::decoder {
 
 namespace {
 
 constexpr std::size_t kLongestPattern = 9; // "<SOS>"
-constexpr double kMinDot = 1.2 / 60 * 0.8;
-constexpr double kMaxDot = 1.2 / 5 * 1.25;
+constexpr double kMinDot = codec::unitSeconds(codec::kMaximumWpm) * 0.8;
+constexpr double kMaxDot = codec::unitSeconds(codec::kMinimumWpm) * 1.25;
 
 // A pattern of up to kLongestPattern elements as an index: a leading 1 bit,
 // then one bit per element (1 for a dash).
@@ -26,30 +27,20 @@ std::size_t indexOf(std::string_view pattern)
     return index;
 }
 
-// Every pattern up to the longest character, read once through the codec
-// with the extended characters on, so that the decoder writes exactly what
-// the translation window would.
+// Every pattern up to the longest character, read once by the codec as
+// patterns keyed or heard are read everywhere, so that the decoder writes
+// exactly what the translation window would with its extended characters.
 class PatternTable final {
 public:
     PatternTable()
     {
-        const codec::SymbolSet symbols{u".", u"-", u"/"};
-        codec::CodecOptions options;
-        options.extendedCharacters = true;
         for (std::size_t length = 1; length <= kLongestPattern; ++length) {
             for (std::size_t bits = 0; bits < (std::size_t{1} << length); ++bits) {
-                std::u16string morse;
+                std::string pattern;
                 for (std::size_t i = length; i-- > 0;)
-                    morse += ((bits >> i) & 1) != 0 ? u'-' : u'.';
-                const codec::Outcome outcome = codec::decode(morse, symbols, options);
-                if (const auto* done = std::get_if<codec::Done>(&outcome);
-                    done != nullptr && !done->result.hadError) {
-                    // The codec ends a decoded code with the space that follows a word.
-                    std::u16string text = done->result.text;
-                    while (!text.empty() && text.back() == u' ')
-                        text.pop_back();
-                    m_text[(std::size_t{1} << length) | bits] = text;
-                }
+                    pattern += ((bits >> i) & 1) != 0 ? '-' : '.';
+                m_text[(std::size_t{1} << length) | bits] =
+                    codec::characterOfPattern(pattern, codec::kReadingOptions);
             }
         }
     }
@@ -62,7 +53,7 @@ public:
     }
 
 private:
-    std::array<std::u16string, std::size_t{2} << kLongestPattern> m_text;
+    std::array<std::u16string_view, std::size_t{2} << kLongestPattern> m_text;
 };
 
 const PatternTable& table()
@@ -313,7 +304,7 @@ double bestDot(std::span<const Element> elements, double ageing, double* fit)
 {
     constexpr double kStep = 0.02;
     const std::vector<double> logs = logsOf(elements);
-    double best = std::log(1.2 / 20);
+    double best = std::log(codec::unitSeconds(20));
     double bestScore = std::numeric_limits<double>::infinity();
     for (double d = std::log(kMinDot); d <= std::log(kMaxDot); d += kStep) {
         const double score = dotCost(logs, d, ageing);

@@ -20,8 +20,8 @@ namespace {
 
 using Complex = std::complex<double>;
 
-constexpr double kDefaultDot = 1.2 / 20;
-constexpr double kMaxDot = 1.2 / kMinWpm;
+constexpr double kDefaultDot = codec::unitSeconds(20);
+constexpr double kMaxDot = codec::unitSeconds(kMinWpm);
 constexpr double kBasebandRate = 1000;    // about; the decimation is a whole number
 constexpr double kFirstLookSeconds = 3;   // sound measured before the first character is read
 constexpr double kLongestLookSeconds = 9; // and at most, where it is weak
@@ -228,7 +228,10 @@ public:
     }
 
     double toneHz() const noexcept { return m_tone; }
-    double wpm() const noexcept { return m_reader ? 1.2 / m_reader->dotSeconds() : 0; }
+    double wpm() const noexcept
+    {
+        return m_reader ? codec::wpmOfUnitSeconds(m_reader->dotSeconds()) : 0;
+    }
     bool keyDown() const noexcept { return m_state; }
     std::size_t samplesFed() const noexcept { return m_fed; }
 

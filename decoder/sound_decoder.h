@@ -22,12 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "codec/morse_timing.h"
+
 namespace tinkvell::decoder {
 
-inline constexpr double kMinToneHz = 300;
-inline constexpr double kMaxToneHz = 1200;
-inline constexpr double kMinWpm = 5;
-inline constexpr double kMaxWpm = 60;
+// The tones and speeds it looks for: those a user may choose.
+inline constexpr double kMinToneHz = codec::kMinimumToneHz;
+inline constexpr double kMaxToneHz = codec::kMaximumToneHz;
+inline constexpr double kMinWpm = codec::kMinimumWpm;
+inline constexpr double kMaxWpm = codec::kMaximumWpm;
 // Rates below this cannot carry the highest tone.
 inline constexpr int kMinSampleRate = 2700;
 inline constexpr int kMaxSampleRate = 768000;

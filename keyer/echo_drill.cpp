@@ -2,7 +2,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "codec/pattern_reading.h"
 #include "practice/koch.h"
 
 namespace tinkvell::keyer {
@@ -66,8 +68,13 @@ void EchoDrill::drawPrompt()
 const EchoItem& EchoDrill::submit(std::u16string_view keyed)
 {
     EchoItem item{m_prompt, std::u16string(keyed), {}};
+    // What was keyed is compared character by character as the codec wrote
+    // it, so that "(错误)" or a signal such as "<SOS>" is one wrong character
+    // and the rest of the prompt stays in step.
+    const std::vector<std::u16string_view> characters = codec::charactersOf(keyed);
     for (std::size_t i = 0; i < m_prompt.size(); ++i) {
-        const bool right = i < keyed.size() && keyed[i] == m_prompt[i];
+        const bool right = i < characters.size() && characters[i].size() == 1 &&
+                           characters[i].front() == m_prompt[i];
         item.right.push_back(right);
         m_right += right ? 1 : 0;
     }

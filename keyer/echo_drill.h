@@ -35,7 +35,8 @@ public:
     [[nodiscard]] const std::u16string& prompt() const noexcept { return m_prompt; }
 
     // Marks what was keyed for the current prompt (the characters in order,
-    // a missing one wrong) and moves on to the next.
+    // a missing one wrong; "(错误)" and a signal such as "<SOS>" count as one
+    // character each) and moves on to the next.
     const EchoItem& submit(std::u16string_view keyed);
 
     [[nodiscard]] bool finished() const noexcept { return m_prompt.empty(); }

@@ -88,10 +88,10 @@ std::u16string line(const Ideal& ideal, const Lengths& lengths)
 
 } // namespace
 
-FistAnalysis analyseFist(std::span<const Element> elements)
+FistAnalysis analyseFist(std::span<const KeyElement> elements)
 {
     std::vector<Millis> values[5];
-    for (const Element& e : elements) {
+    for (const KeyElement& e : elements) {
         if (e.kind != ElementKind::Pause) {
             values[static_cast<int>(e.kind)].push_back(e.length);
         }
@@ -136,13 +136,13 @@ std::u16string fistReport(const FistAnalysis& analysis)
     return text;
 }
 
-Histogram histogramOf(std::span<const Element> elements, Millis unit)
+Histogram histogramOf(std::span<const KeyElement> elements, Millis unit)
 {
     Histogram histogram;
     if (unit <= 0) {
         return histogram;
     }
-    for (const Element& e : elements) {
+    for (const KeyElement& e : elements) {
         if (e.kind == ElementKind::Pause) {
             continue;
         }

@@ -35,7 +35,7 @@ struct FistAnalysis final {
 };
 
 // The figures of these elements.
-[[nodiscard]] FistAnalysis analyseFist(std::span<const Element> elements);
+[[nodiscard]] FistAnalysis analyseFist(std::span<const KeyElement> elements);
 
 // The analysis as lines of text: the speed, the ratio, then one line per kind
 // with its figures and, where a value is off, a verdict such as
@@ -52,6 +52,6 @@ struct Histogram final {
     std::array<int, kHistogramBins> gaps{};  // element, letter and word gaps
 };
 
-[[nodiscard]] Histogram histogramOf(std::span<const Element> elements, Millis unit);
+[[nodiscard]] Histogram histogramOf(std::span<const KeyElement> elements, Millis unit);
 
 } // namespace tinkvell::keyer

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codec/morse_timing.h"
+
 namespace tinkvell::keyer {
 
 namespace {
@@ -18,7 +20,8 @@ constexpr double kDahUnits = 3;
 } // namespace
 
 IambicKeyer::IambicKeyer(IambicMode mode, double wpm)
-    : m_mode(mode), m_unit(unitMillis(std::clamp(wpm, double{kMinimumWpm}, double{kMaximumWpm})))
+    : m_mode(mode),
+      m_unit(unitMillis(std::clamp(wpm, double{codec::kMinimumWpm}, double{codec::kMaximumWpm})))
 {
 }
 

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] std::optional<Millis> nextChangeAt() const;
 
     // Every edge sent so far.
-    [[nodiscard]] const Timeline& edges() const noexcept { return m_edges; }
+    [[nodiscard]] const KeyTimeline& edges() const noexcept { return m_edges; }
 
     // The key's state: down while a mark is being sent.
     [[nodiscard]] bool keyDown() const noexcept { return m_phase == Phase::Mark; }
@@ -67,7 +67,7 @@ private:
     bool m_held[2] = {false, false};
     bool m_memory[2] = {false, false}; // pressed since the current element began
     bool m_squeezed = false;           // both held together during the current element
-    Timeline m_edges;
+    KeyTimeline m_edges;
 };
 
 } // namespace tinkvell::keyer

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "codec/morse_codec.h"
-#include "practice/koch.h"
+#include "codec/pattern_reading.h"
 
 namespace tinkvell::keyer {
 
@@ -82,7 +81,7 @@ public:
     }
 
     // The tracked lengths follow a mark or a gap inside a letter of known kind.
-    void learn(const Element& element)
+    void learn(const KeyElement& element)
     {
         const Millis length = element.length;
         switch (element.kind) {
@@ -141,7 +140,7 @@ private:
 // lengths, which also holds just after a change of speed, before the tracked
 // lengths have caught up. A letter of like marks keeps the tracker's reading.
 // True when it changed the kind of a mark.
-bool settleLetter(std::vector<Element>& elements, const std::vector<std::size_t>& letter)
+bool settleLetter(std::vector<KeyElement>& elements, const std::vector<std::size_t>& letter)
 {
     std::vector<Millis> lengths;
     lengths.reserve(letter.size());
@@ -173,24 +172,7 @@ bool settleLetter(std::vector<Element>& elements, const std::vector<std::size_t>
 
 } // namespace
 
-char16_t characterOf(std::string_view pattern) noexcept
-{
-    for (const codec::MorseEntry& entry : codec::MorseAlphabet::entries()) {
-        if (entry.pattern == pattern) {
-            return entry.symbol;
-        }
-    }
-    // The marks the Koch lessons teach.
-    for (const char32_t c : practice::kKochOrder) {
-        const bool letterOrDigit = (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
-        if (!letterOrDigit && practice::morsePattern(c) == pattern) {
-            return static_cast<char16_t>(c);
-        }
-    }
-    return kUnknownCharacter;
-}
-
-Reading readKeying(std::span<const KeyEdge> edges, Millis now)
+KeyReading readKeying(std::span<const KeyEdge> edges, Millis now)
 {
     std::vector<Mark> marks;
     bool held = false;
@@ -206,7 +188,7 @@ Reading readKeying(std::span<const KeyEdge> edges, Millis now)
         }
     }
 
-    Reading reading;
+    KeyReading reading;
     Tracker tracker(startingUnit(marks));
     std::vector<std::size_t> letter; // the current letter's marks in reading.elements
     Tracker letterStart = tracker;   // as it was before the current letter
@@ -225,7 +207,7 @@ Reading readKeying(std::span<const KeyEdge> edges, Millis now)
         for (const std::size_t i : letter) {
             pattern.push_back(reading.elements[i].kind == ElementKind::Dit ? '.' : '-');
         }
-        reading.text.push_back(characterOf(pattern));
+        reading.text.append(codec::textOfPattern(pattern, codec::kReadingOptions));
         letter.clear();
     };
     // The mark still held, when it has been held long enough to be a pause already.

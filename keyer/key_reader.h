@@ -22,7 +22,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "keyer/keying.h"
@@ -32,7 +31,7 @@ namespace tinkvell::keyer {
 enum class ElementKind { Dit, Dah, ElementGap, LetterGap, WordGap, Pause };
 
 // One closed mark or space of the timeline, as read.
-struct Element final {
+struct KeyElement final {
     ElementKind kind;
     Millis length;
 };
@@ -40,23 +39,18 @@ struct Element final {
 // A silence this long or longer is a pause between runs.
 inline constexpr Millis kPauseMillis = 2000;
 
-// Written for a letter whose pattern is no character.
-inline constexpr char16_t kUnknownCharacter = u'*';
-
-struct Reading final {
-    std::u16string text;           // letters, and one space for every word gap or pause
-    std::vector<Element> elements; // the closed marks and spaces in order
-    Millis unit = 0;               // the tracked unit at the end
-    bool letterOpen = false;       // a letter has begun and has not ended yet
+// What readKeying() made of the key edges.
+struct KeyReading final {
+    std::u16string text; // characters as the codec reads patterns (a pattern that is
+                         // none as "(错误)"), and one space for every word gap or pause
+    std::vector<KeyElement> elements; // the closed marks and spaces in order
+    Millis unit = 0;                  // the tracked unit at the end
+    bool letterOpen = false;          // a letter has begun and has not ended yet
 };
 
 // The timeline read up to `now` (not earlier than its last edge). A mark still
 // held, and a letter whose closing space is not yet two units long, are not
 // in the text yet; a trailing silence of 4.5 units shows as a word space.
-[[nodiscard]] Reading readKeying(std::span<const KeyEdge> edges, Millis now);
-
-// The character of a pattern of '.' and '-' (a letter, digit or one of the
-// marks . , ? / =), or kUnknownCharacter.
-[[nodiscard]] char16_t characterOf(std::string_view pattern) noexcept;
+[[nodiscard]] KeyReading readKeying(std::span<const KeyEdge> edges, Millis now);
 
 } // namespace tinkvell::keyer

@@ -1,9 +1,12 @@
 #pragma once
 
 // What every part of the sending practice shares: times in milliseconds from
-// any fixed start, the edges of a key going down and up, and the speed scale.
+// any fixed start, the edges of a key going down and up, and the unit of a
+// speed in milliseconds (the speeds themselves are codec/morse_timing.h's).
 
 #include <vector>
+
+#include "codec/morse_timing.h"
 
 namespace tinkvell::keyer {
 
@@ -19,16 +22,19 @@ struct KeyEdge final {
 };
 
 // Edges in time order, alternating, the first one a key-down.
-using Timeline = std::vector<KeyEdge>;
+using KeyTimeline = std::vector<KeyEdge>;
 
-inline constexpr int kMinimumWpm = 5;
-inline constexpr int kMaximumWpm = 50;
-
-// The length of one dit (the unit) at a speed in 字/分: "PARIS " is 50 units.
-[[nodiscard]] constexpr Millis unitMillis(double wpm) noexcept { return 1200.0 / wpm; }
+// The length of one dit (the unit) at a speed in 字/分 (codec::unitSeconds in milliseconds).
+[[nodiscard]] constexpr Millis unitMillis(double wpm) noexcept
+{
+    return 1000 * codec::kUnitSecondsAtOneWpm / wpm;
+}
 
 // The speed in 字/分 whose unit is this long.
-[[nodiscard]] constexpr double wpmOfUnit(Millis unit) noexcept { return 1200.0 / unit; }
+[[nodiscard]] constexpr double wpmOfUnit(Millis unit) noexcept
+{
+    return 1000 * codec::kUnitSecondsAtOneWpm / unit;
+}
 
 // A straight key: each press and release is an edge; a press while the key is
 // already down (a key repeated by the operating system) makes none.
@@ -46,11 +52,11 @@ public:
     }
 
     [[nodiscard]] bool isDown() const noexcept { return m_down; }
-    [[nodiscard]] const Timeline& edges() const noexcept { return m_edges; }
+    [[nodiscard]] const KeyTimeline& edges() const noexcept { return m_edges; }
 
 private:
     bool m_down = false;
-    Timeline m_edges;
+    KeyTimeline m_edges;
 };
 
 } // namespace tinkvell::keyer

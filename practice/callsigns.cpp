@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "codec/morse_timing.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
@@ -86,10 +87,10 @@ std::u32string drawCallsign(Pcg32& random)
 int nextCallsignSpeed(int wpm, bool right, bool fixedSpeed) noexcept
 {
     if (fixedSpeed) {
-        return std::clamp(wpm, kMinimumWpm, kMaximumWpm);
+        return std::clamp(wpm, codec::kMinimumWpm, codec::kMaximumWpm);
     }
-    return std::clamp(wpm + (right ? kCallsignSpeedStep : -kCallsignSpeedStep), kMinimumWpm,
-                      kMaximumWpm);
+    return std::clamp(wpm + (right ? kCallsignSpeedStep : -kCallsignSpeedStep), codec::kMinimumWpm,
+                      codec::kMaximumWpm);
 }
 
 long long callsignPoints(int wpm, std::u32string_view callsign) noexcept

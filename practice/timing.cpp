@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "codec/morse_timing.h"
 #include "practice/koch.h"
-#include "sound/morse_sound.h"
+#include "sound/timeline.h"
 
 namespace tinkvell::practice {
 
@@ -27,8 +28,9 @@ sound::Timing soundTiming(Speeds speeds)
 
 Speeds normalized(Speeds speeds) noexcept
 {
-    const int character = std::clamp(speeds.characterWpm, kMinimumWpm, kMaximumWpm);
-    return {character, std::clamp(speeds.effectiveWpm, kMinimumWpm, character), speeds.shortDigits};
+    const int character = std::clamp(speeds.characterWpm, codec::kMinimumWpm, codec::kMaximumWpm);
+    return {character, std::clamp(speeds.effectiveWpm, codec::kMinimumWpm, character),
+            speeds.shortDigits};
 }
 
 double unitSeconds(Speeds speeds) noexcept { return soundTiming(speeds).dot; }

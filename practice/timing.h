@@ -12,9 +12,6 @@
 
 namespace tinkvell::practice {
 
-inline constexpr int kMinimumWpm = 5;
-inline constexpr int kMaximumWpm = 60;
-
 // Character speed and effective (Farnsworth) speed in words per minute, and
 // how the digits are sent.
 struct Speeds final {
@@ -25,7 +22,8 @@ struct Speeds final {
     friend bool operator==(const Speeds&, const Speeds&) = default;
 };
 
-// The speeds brought into 5..60 words per minute, the effective one at most the character speed.
+// The speeds brought into codec::kMinimumWpm..codec::kMaximumWpm words per minute, the effective
+// one at most the character speed.
 [[nodiscard]] Speeds normalized(Speeds speeds) noexcept;
 
 // Seconds of one unit at the character speed.

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <span>
 
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
 
 namespace tinkvell::sound {
 

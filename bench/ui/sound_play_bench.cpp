@@ -61,7 +61,7 @@
 #include "bench/bench_text.h"
 #include "bench/ui/private_sound_server.h"
 #include "codec/morse_codec.h"
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"

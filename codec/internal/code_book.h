@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     [[nodiscard]] std::span<const CodeReading> readings() const noexcept { return m_readings; }
     // The number of elements of the longest pattern of readings().
     [[nodiscard]] std::size_t longestPattern() const noexcept { return m_longestPattern; }
+    // The first of readings() with this pattern ('.' and '-'), or nullptr.
+    [[nodiscard]] const CodeReading* readingOf(std::string_view pattern) const noexcept;
 
     // The pattern an ASCII unit is sent as, or empty for a unit without one
     // (the space included, which is sent as the word separator).
@@ -68,6 +71,9 @@ private:
     CodecOptions m_options;
     std::vector<CodeReading> m_readings;
     std::size_t m_longestPattern = 0;
+    // Indexed by a leading 1 bit and one bit per element (1 for a dash): one
+    // more than the index of the pattern's first reading, 0 for none.
+    std::vector<std::uint16_t> m_byPattern;
     std::array<std::string_view, 128> m_ascii{};
     std::vector<SignalCode> m_signals;
 };

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "codec/morse_codec.h"
-#include "sound/morse_sound.h"
+#include "sound/timeline.h"
 
 namespace tinkvell::test {
 

@@ -36,7 +36,7 @@ void fuzzKeyer(const std::uint8_t* data, std::size_t size)
         keyer.setPaddle((data[i] & 1U) != 0 ? Paddle::Dah : Paddle::Dit, (data[i] & 2U) != 0, now);
     }
     keyer.advance(now + 100 * keyer.unit()); // a paddle still held keeps it sending
-    const Timeline& edges = keyer.edges();
+    const KeyTimeline& edges = keyer.edges();
     const Millis unit = keyer.unit();
     for (std::size_t i = 0; i < edges.size(); ++i) {
         check(edges[i].down == (i % 2 == 0));
@@ -53,13 +53,13 @@ void fuzzKeyer(const std::uint8_t* data, std::size_t size)
 
 void fuzzReader(const std::uint8_t* data, std::size_t size)
 {
-    Timeline edges;
+    KeyTimeline edges;
     Millis now = 0;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         now += (data[i] | (data[i + 1] << 8U)) / 10.0;
         edges.push_back({now, edges.size() % 2 == 0});
     }
-    const Reading reading = readKeying(edges, now + (size % 3) * 500.0);
+    const KeyReading reading = readKeying(edges, now + (size % 3) * 500.0);
     // Every closed mark, and the space after each but a last mark let go.
     check(edges.empty() || reading.elements.size() == edges.size() - 1);
     // Every space follows a letter.

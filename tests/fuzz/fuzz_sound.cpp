@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
+#include "sound/wav_writing.h"
+#include "tests/sound/wav_files.h"
 
 namespace {
 
@@ -83,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const sound::Timing timing = sound::timingOf(speed);
     const sound::Timeline timeline = sound::timelineOf(reading, timing);
     double previousEnd = -timing.elementGap;
-    for (const sound::Element& e : timeline.elements) {
+    for (const sound::SoundedElement& e : timeline.elements) {
         if (e.start < previousEnd + timing.elementGap * (1 - 1e-9) || e.duration <= 0)
             fail("elements overlap or come too close");
         previousEnd = e.start + e.duration;
@@ -115,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             return true;
         });
     if (written != sound::WavWriting::Done ||
-        streamed != sound::wavBytes(whole, voice.sampleRate) ||
+        streamed != sound::test::wavBytes(whole, voice.sampleRate) ||
         streamed.size() != sound::wavFileBytes(whole.size()))
         fail("the WAV file made in blocks differs from the whole clip's");
     return 0;

@@ -1,7 +1,10 @@
 // The echo drill: prompts of each kind, marking character by character and
 // the score.
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,39 @@ TEST(EchoDrill, MarksEachCharacterAndScoresAtTheEnd)
     EXPECT_EQ(drill.rightCharacters(), 12);
     EXPECT_EQ(drill.promptedCharacters(), 15);
     EXPECT_EQ(drill.scoreText(), u"得分：12 / 15 个字符正确（80 %）");
+}
+
+TEST(EchoDrill, AnUnreadPatternOrASignalIsOneWrongCharacter)
+{
+    // Characters of the prompt replaced by what the reader writes for a
+    // pattern that is none, or for a signal.
+    struct Case {
+        std::vector<std::pair<std::size_t, std::u16string_view>> replaced;
+        std::vector<bool> right;
+    };
+    const Case cases[] = {
+        {{{1, u"(错误)"}}, {true, false, true, true, true}},
+        {{{0, u"(错误)"}, {1, u"(错误)"}}, {false, false, true, true, true}},
+        {{{2, u"<SOS>"}}, {true, true, false, true, true}},
+        {{{4, u"(错误)"}}, {true, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        EchoDrill drill(PromptKind::Lesson, 1, 1, 11);
+        const std::u16string prompt = drill.prompt();
+        std::u16string keyed;
+        for (std::size_t i = 0; i < prompt.size(); ++i) {
+            std::u16string_view character(&prompt[i], 1);
+            for (const auto& [at, text] : c.replaced) {
+                if (at == i) {
+                    character = text;
+                }
+            }
+            keyed += character;
+        }
+        EXPECT_EQ(drill.submit(keyed).right, c.right) << c.replaced.front().first;
+        EXPECT_EQ(drill.rightCharacters(),
+                  static_cast<int>(std::count(c.right.begin(), c.right.end(), true)));
+    }
 }
 
 } // namespace

@@ -12,11 +12,11 @@
 namespace {
 
 using tinkvell::keyer::analyseFist;
-using tinkvell::keyer::Element;
 using tinkvell::keyer::ElementKind;
 using tinkvell::keyer::FistAnalysis;
 using tinkvell::keyer::fistReport;
 using tinkvell::keyer::histogramOf;
+using tinkvell::keyer::KeyElement;
 using tinkvell::keyer::Lengths;
 using tinkvell::keyer::readKeying;
 
@@ -30,7 +30,7 @@ constexpr ElementKind kPause = ElementKind::Pause;
 // ".-" twice with short dahs, a long word gap and a pause, worked out by hand:
 // dits 50 and 70 (mean 60, spread 10), dahs 140 and 148 (mean 144 = 2.4
 // units, spread 4), gaps inside letters 60 and 40 (mean 50, spread 10).
-const std::vector<Element> kShortDahs = {
+const std::vector<KeyElement> kShortDahs = {
     {kDit, 50},    {kInside, 60}, {kDah, 140},  {kLetter, 200}, {kDit, 70},
     {kInside, 40}, {kDah, 148},   {kWord, 500}, {kPause, 3000},
 };
@@ -85,7 +85,7 @@ TEST(FistAnalysis, VerdictsNameWhatIsOff)
 {
     // Dits of 40 and 80 ms (unsteady), a long dah, long gaps inside letters,
     // letter gaps run together, word gaps too short.
-    const std::vector<Element> elements = {
+    const std::vector<KeyElement> elements = {
         {kDit, 40}, {kInside, 100}, {kDah, 240},  {kLetter, 120},
         {kDit, 80}, {kInside, 100}, {kWord, 300},
     };
@@ -99,7 +99,7 @@ TEST(FistAnalysis, VerdictsNameWhatIsOff)
 
     // Nothing keyed: no report. Dahs only: the unit is a third of the dah.
     EXPECT_EQ(fistReport(analyseFist({})), u"");
-    const FistAnalysis dahs = analyseFist(std::vector<Element>{{kDah, 180}, {kInside, 60}});
+    const FistAnalysis dahs = analyseFist(std::vector<KeyElement>{{kDah, 180}, {kInside, 60}});
     EXPECT_DOUBLE_EQ(dahs.wpm, 20);
     EXPECT_EQ(dahs.dahDitRatio, 0);
     EXPECT_NE(fistReport(dahs).find(u"划点比：—"), std::u16string::npos);
@@ -133,7 +133,7 @@ TEST(FistAnalysis, HistogramCountsLengthsInQuarterUnits)
     EXPECT_EQ(std::vector<int>(h.marks.begin(), h.marks.end()), marks);
     EXPECT_EQ(std::vector<int>(h.gaps.begin(), h.gaps.end()), gaps);
 
-    const auto longGap = histogramOf(std::vector<Element>{{kWord, 1200}}, 60);
+    const auto longGap = histogramOf(std::vector<KeyElement>{{kWord, 1200}}, 60);
     EXPECT_EQ(longGap.gaps.back(), 1); // 20 units count in the last bin
 }
 

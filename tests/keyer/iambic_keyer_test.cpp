@@ -14,16 +14,16 @@ namespace {
 using tinkvell::keyer::IambicKeyer;
 using tinkvell::keyer::IambicMode;
 using tinkvell::keyer::KeyEdge;
+using tinkvell::keyer::KeyTimeline;
 using tinkvell::keyer::Millis;
 using tinkvell::keyer::Paddle;
-using tinkvell::keyer::Timeline;
 
 constexpr double kWpm = 20;
 constexpr Millis kUnit = 60;
 
 // The elements of a timeline as '.' and '-', with every edge checked to fall
 // on a whole unit and every space to be one unit.
-std::string elementsOf(const Timeline& edges)
+std::string elementsOf(const KeyTimeline& edges)
 {
     std::string elements;
     for (std::size_t i = 0; i + 1 < edges.size(); i += 2) {
@@ -165,15 +165,16 @@ TEST(IambicKeyer, EdgesFallOnTheClockAndRepeatedPressesChangeNothing)
     EXPECT_EQ(keyer.nextChangeAt(), 1000 + 4 * kUnit);
     keyer.setPaddle(Paddle::Dah, false, 1000 + 3.5 * kUnit);
     keyer.advance(5000);
-    EXPECT_EQ(keyer.edges(), (Timeline{{1000, true}, {1000 + 3 * kUnit, false}}));
+    EXPECT_EQ(keyer.edges(), (KeyTimeline{{1000, true}, {1000 + 3 * kUnit, false}}));
 }
 
-TEST(IambicKeyer, SpeedIsKeptWithinFiveToFifty)
+TEST(IambicKeyer, SpeedIsKeptWithinFiveToSixty)
 {
     EXPECT_EQ(IambicKeyer(IambicMode::A, 5).unit(), 240);
     EXPECT_EQ(IambicKeyer(IambicMode::A, 50).unit(), 24);
+    EXPECT_EQ(IambicKeyer(IambicMode::A, 60).unit(), 20);
     EXPECT_EQ(IambicKeyer(IambicMode::A, 2).unit(), 240);
-    EXPECT_EQ(IambicKeyer(IambicMode::A, 80).unit(), 24);
+    EXPECT_EQ(IambicKeyer(IambicMode::A, 80).unit(), 20);
 }
 
 } // namespace

@@ -14,11 +14,9 @@
 
 namespace {
 
-using tinkvell::keyer::characterOf;
-using tinkvell::keyer::Element;
 using tinkvell::keyer::ElementKind;
-using tinkvell::keyer::kUnknownCharacter;
-using tinkvell::keyer::Reading;
+using tinkvell::keyer::KeyElement;
+using tinkvell::keyer::KeyReading;
 using tinkvell::keyer::readKeying;
 using tinkvell::keyer::test::TimelineMaker;
 
@@ -30,7 +28,7 @@ std::u16string utf16(std::u32string_view text) { return {text.begin(), text.end(
 
 std::string ascii(const std::u16string& text) { return {text.begin(), text.end()}; }
 
-Reading readAll(const TimelineMaker& maker) { return readKeying(maker.edges(), maker.now()); }
+KeyReading readAll(const TimelineMaker& maker) { return readKeying(maker.edges(), maker.now()); }
 
 TEST(KeyReader, SendersAtEverySpeedWithUnevenTimingAreReadRight)
 {
@@ -119,7 +117,7 @@ TEST(KeyReader, LiveTextShowsALetterAfterTwoUnitsAndAWordAfterFourAndAHalf)
     for (const Moment m :
          {Moment{0, "paris ", true}, Moment{1.9, "paris ", true}, Moment{2.1, "paris e", false},
           Moment{4.4, "paris e", false}, Moment{4.6, "paris e ", false}}) {
-        const Reading reading = readKeying(maker.edges(), up + m.unitsAfter * 60);
+        const KeyReading reading = readKeying(maker.edges(), up + m.unitsAfter * 60);
         EXPECT_EQ(ascii(reading.text), m.text) << m.unitsAfter << " units after";
         EXPECT_EQ(reading.letterOpen, m.letterOpen) << m.unitsAfter << " units after";
     }
@@ -127,7 +125,7 @@ TEST(KeyReader, LiveTextShowsALetterAfterTwoUnitsAndAWordAfterFourAndAHalf)
     // A key held down again: its mark is not read until it is let go.
     auto edges = maker.edges();
     edges.push_back({up + 3 * 60, true});
-    const Reading held = readKeying(edges, up + 30 * 60);
+    const KeyReading held = readKeying(edges, up + 30 * 60);
     EXPECT_EQ(ascii(held.text), "paris e");
     EXPECT_TRUE(held.letterOpen);
     EXPECT_NEAR(held.unit, 60, 1e-9);
@@ -137,14 +135,14 @@ TEST(KeyReader, ElementsAreSortedAndAPauseSeparatesRuns)
 {
     TimelineMaker maker;
     maker.key(U"a", 20).wait(50).key(U"e", 20).wait(3); // 50 units of 60 ms: a pause
-    const Reading reading = readAll(maker);
+    const KeyReading reading = readAll(maker);
     EXPECT_EQ(ascii(reading.text), "a e");
     const std::array expected = {
-        Element{ElementKind::Dit, 60},
-        Element{ElementKind::ElementGap, 60},
-        Element{ElementKind::Dah, 180},
-        Element{ElementKind::Pause, 3420}, // the wait, then the word gap before "e"
-        Element{ElementKind::Dit, 60},
+        KeyElement{ElementKind::Dit, 60},
+        KeyElement{ElementKind::ElementGap, 60},
+        KeyElement{ElementKind::Dah, 180},
+        KeyElement{ElementKind::Pause, 3420}, // the wait, then the word gap before "e"
+        KeyElement{ElementKind::Dit, 60},
     };
     ASSERT_EQ(reading.elements.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -178,7 +176,7 @@ TEST(KeyReader, AKeyHeldTwoSecondsOrMoreIsAPauseNotAMark)
             TimelineMaker maker(spread, 3);
             maker.key(c.before, 15).hold(c.holdMs, c.unitsBefore);
             maker.key(U"paris paris paris paris", 15).wait(8);
-            const Reading reading = readAll(maker);
+            const KeyReading reading = readAll(maker);
             EXPECT_EQ(ascii(reading.text), c.text) << c.what << ", spread " << spread;
             EXPECT_NEAR(reading.unit, 80, 8) << c.what << ", spread " << spread;
         }
@@ -191,21 +189,39 @@ TEST(KeyReader, AKeyHeldTwoSecondsOrMoreIsAPauseNotAMark)
     const double down = edges.back().at - 60000;
     edges.pop_back();
     for (const double heldMs : {1000.0, 2000.0, 30000.0}) {
-        const Reading reading = readKeying(edges, down + heldMs);
+        const KeyReading reading = readKeying(edges, down + heldMs);
         EXPECT_EQ(ascii(reading.text), heldMs < 2000 ? "cq d" : "cq de ") << heldMs;
         EXPECT_TRUE(reading.letterOpen) << heldMs;
         EXPECT_NEAR(reading.unit, 80, 1e-9) << heldMs;
     }
 }
 
-TEST(KeyReader, PatternsReadAsTheirCharacters)
+TEST(KeyReader, PatternsReadAsTheCodecReadsThem)
 {
     for (const char32_t c : tinkvell::practice::kKochOrder) {
-        EXPECT_EQ(characterOf(tinkvell::practice::morsePattern(c)), static_cast<char16_t>(c))
+        TimelineMaker maker;
+        maker.keyPattern(tinkvell::practice::morsePattern(c), 20).wait(7);
+        EXPECT_EQ(readAll(maker).text, std::u16string(1, static_cast<char16_t>(c)) + u' ')
             << static_cast<char>(c);
     }
-    EXPECT_EQ(characterOf("........"), kUnknownCharacter);
-    EXPECT_EQ(characterOf(""), kUnknownCharacter);
+    // Signals read as the translation window reads them with its extended
+    // characters, and a pattern that is no character as its error marker.
+    struct Case {
+        std::string_view pattern;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {"...---...", u"<SOS>"}, {"........", u"<HH>"},    {"...-.-", u"<SK>"},
+        {"..--", u"(错误)"},     {"---------", u"(错误)"},
+    };
+    for (const Case& c : cases) {
+        TimelineMaker maker;
+        maker.keyPattern(c.pattern, 20).wait(7);
+        EXPECT_EQ(readAll(maker).text, std::u16string(c.text) + u' ') << c.pattern;
+    }
+    TimelineMaker maker;
+    maker.keyPattern("...---...", 20).keyPattern("..--", 20).keyPattern(".-", 20).wait(7);
+    EXPECT_EQ(readAll(maker).text, u"<SOS> (错误) a ");
 }
 
 } // namespace

@@ -35,15 +35,7 @@ public:
             }
             m_unit = unitMillis(wpm);
             wordStart = false;
-            const std::string_view pattern = practice::morsePattern(c);
-            for (std::size_t i = 0; i < pattern.size(); ++i) {
-                if (i > 0) {
-                    m_time += scaled(1);
-                }
-                m_edges.push_back({m_time, true});
-                m_time += scaled(pattern[i] == '.' ? 1 : 3);
-                m_edges.push_back({m_time, false});
-            }
+            keyElements(practice::morsePattern(c));
         }
         return *this;
     }
@@ -61,6 +53,18 @@ public:
         return *this;
     }
 
+    // Keys a pattern ('.' and '-') as one letter at a speed, after a word gap
+    // (or a letter gap when not `newWord`) when something was keyed before.
+    TimelineMaker& keyPattern(std::string_view pattern, double wpm, bool newWord = true)
+    {
+        if (!m_edges.empty()) {
+            m_time += scaled(newWord ? 7 : 3);
+        }
+        m_unit = unitMillis(wpm);
+        keyElements(pattern);
+        return *this;
+    }
+
     // Silence of this many units of the last speed.
     TimelineMaker& wait(double units)
     {
@@ -68,10 +72,22 @@ public:
         return *this;
     }
 
-    [[nodiscard]] const Timeline& edges() const noexcept { return m_edges; }
+    [[nodiscard]] const KeyTimeline& edges() const noexcept { return m_edges; }
     [[nodiscard]] Millis now() const noexcept { return m_time; }
 
 private:
+    void keyElements(std::string_view pattern)
+    {
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            if (i > 0) {
+                m_time += scaled(1);
+            }
+            m_edges.push_back({m_time, true});
+            m_time += scaled(pattern[i] == '.' ? 1 : 3);
+            m_edges.push_back({m_time, false});
+        }
+    }
+
     Millis scaled(double units)
     {
         const double even = static_cast<double>(m_random.next()) / 4294967295.0; // 0..1
@@ -82,7 +98,7 @@ private:
     practice::Pcg32 m_random;
     Millis m_unit = unitMillis(20);
     Millis m_time = 0;
-    Timeline m_edges;
+    KeyTimeline m_edges;
 };
 
 } // namespace tinkvell::keyer::test

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
 
 namespace tinkvell::sound {
 namespace {

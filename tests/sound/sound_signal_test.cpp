@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "signal_analysis.h"
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
 
 namespace tinkvell::sound {
 namespace {

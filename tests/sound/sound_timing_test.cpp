@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
 
 namespace tinkvell::sound {
 namespace {
@@ -69,7 +70,7 @@ TEST(SoundTiming, FarnsworthTotalsAndGaps)
         // Elements keep the character speed: ".--." lasts 11 units.
         const double unit = 1.2 / c.character;
         ASSERT_GE(timeline.elements.size(), 5u);
-        const Element& p4 = timeline.elements[3];
+        const SoundedElement& p4 = timeline.elements[3];
         EXPECT_NEAR(p4.start + p4.duration - timeline.elements[0].start, 11 * unit, 1e-12) << label;
         // Ten repetitions of "PARIS " take ten times as long.
         std::u16string ten;

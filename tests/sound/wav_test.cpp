@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
+#include "sound/wav_writing.h"
+#include "tests/sound/wav_files.h"
 
 namespace tinkvell::sound {
 namespace {
@@ -81,7 +84,7 @@ TEST_F(WavFile, ReadBackHasTheTimelinesLength)
         const std::filesystem::path path =
             m_dir /
             (std::to_string(index++) + "-" + reinterpret_cast<const char*>(u8"摩尔斯电码.wav"));
-        ASSERT_TRUE(writeWav(path, samples, voice.sampleRate));
+        ASSERT_TRUE(test::writeWav(path, samples, voice.sampleRate));
 
         std::ifstream file(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -123,7 +126,7 @@ TEST_F(WavFile, ReadBackHasTheTimelinesLength)
 TEST_F(WavFile, UnwritablePlaceIsReported)
 {
     const std::vector<std::int16_t> samples(10, 0);
-    EXPECT_FALSE(writeWav(m_dir / "missing" / "x.wav", samples, 48000));
+    EXPECT_FALSE(test::writeWav(m_dir / "missing" / "x.wav", samples, 48000));
 }
 
 // The sizes in the header are 32-bit byte counts: the largest clip fills them
@@ -195,7 +198,7 @@ TEST(WavLimits, BlocksMakeTheWholeFile)
         });
         EXPECT_EQ(result, WavWriting::Done);
         EXPECT_EQ(calls, 1 + (layout.totalSamples + kWavBlockSamples - 1) / kWavBlockSamples);
-        EXPECT_EQ(streamed, wavBytes(render(timeline, layout, voice), voice.sampleRate))
+        EXPECT_EQ(streamed, test::wavBytes(render(timeline, layout, voice), voice.sampleRate))
             << c.wpm << " WPM";
 
         std::size_t stoppedCalls = 0;

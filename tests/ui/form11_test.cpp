@@ -120,7 +120,7 @@ using tinkvell::test::kSinkRate;
 using tinkvell::test::sinkSamples;
 
 // '.' and '-' for the marks of a timeline, at a unit.
-std::string elementsOf(const tinkvell::keyer::Timeline& edges, double unit)
+std::string elementsOf(const tinkvell::keyer::KeyTimeline& edges, double unit)
 {
     std::string elements;
     for (std::size_t i = 0; i + 1 < edges.size(); i += 2) {
@@ -149,6 +149,7 @@ private slots:
     void readingChangesOnlyWhatIsNew();
     void echoDrillMarksAndScores();
     void aLongHoldIsNoWordOfTheEchoDrill();
+    void patternsReadAsTheDecoderReadsThem();
     void sendToTranslationFillsThePlainTextBox();
     void sidetoneThatCannotSoundIsNotedOnce();
     void sidetoneTakesTheTranslationWindowsToneAndVolume();
@@ -166,6 +167,8 @@ private:
     // Keys `text` with Space at a speed, starting now, and waits `waitUnits` after it.
     void keyWithSpace(Form11* window, std::u32string_view text, double wpm, double spread = 0,
                       double waitUnits = 10);
+    // Keys the maker's timeline with Space, starting now.
+    void keyTimeline(Form11* window, const TimelineMaker& maker);
 
     TestClock* m_clock = nullptr;
     SidetoneLog m_sidetone;
@@ -213,6 +216,11 @@ void Form11Test::keyWithSpace(Form11* window, std::u32string_view text, double w
 {
     TimelineMaker maker(spread, 7);
     maker.key(text, wpm).wait(waitUnits);
+    keyTimeline(window, maker);
+}
+
+void Form11Test::keyTimeline(Form11* window, const TimelineMaker& maker)
+{
     const double start = m_clock->nowMs() + 100;
     for (const auto& edge : maker.edges()) {
         m_clock->advanceTo(start + edge.at);
@@ -651,6 +659,39 @@ void Form11Test::aLongHoldIsNoWordOfTheEchoDrill()
         QVERIFY2(!marks->text().contains(u"错"_s), qPrintable(marks->text()));
     }
     QVERIFY(prompt->text().startsWith(u"第 4/10 题"_s));
+}
+
+void Form11Test::patternsReadAsTheDecoderReadsThem()
+{
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    TimelineMaker maker;
+    maker.keyPattern("...---...", 20).keyPattern("..--", 20).keyPattern("-.-", 20).wait(10);
+    keyTimeline(window, maker);
+    QCOMPARE(read(window), u"<SOS> (错误) k "_s);
+
+    // In the echo drill, a pattern that is no character is one wrong character.
+    auto* prompt = window->findChild<QLabel*>(u"Label7"_s);
+    window->findChild<QComboBox*>(u"Combo3"_s)->setCurrentIndex(1); // lesson 2: k m u
+    QTest::mouseClick(window->findChild<QPushButton*>(u"Command4"_s), Qt::LeftButton);
+    const QRegularExpressionMatch match =
+        QRegularExpression(u"请发：([kmu]{5})$"_s).match(prompt->text());
+    QVERIFY2(match.hasMatch(), qPrintable(prompt->text()));
+    const std::u32string asked = match.captured(1).toStdU32String();
+    TimelineMaker echo;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        echo.keyPattern(i == 1 ? "..--" : tinkvell::practice::morsePattern(asked[i]), 18, i == 0);
+    }
+    echo.wait(10);
+    keyTimeline(window, echo);
+    const QString marks = window->findChild<QLabel*>(u"Label8"_s)->text();
+    QStringList expected;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        expected.append(QString(QChar(asked[i])) + (i == 1 ? u" 错"_s : u" 对"_s));
+    }
+    QVERIFY2(marks.endsWith(u"(错误)"_s + QString::fromStdU32String(asked.substr(2)) + u"："_s +
+                            expected.join(u"，"_s)),
+             qPrintable(marks));
 }
 
 void Form11Test::sendToTranslationFillsThePlainTextBox()

@@ -27,8 +27,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "sound/morse_sound.h"
 #include "tests/decoder/test_signal.h"
+#include "tests/sound/wav_files.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
@@ -107,7 +107,7 @@ QString writeSignal(const QTemporaryDir& dir, const test::SignalRecipe& recipe)
         pcm.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));
     }
     const QString path = dir.filePath(u"morse.wav"_s);
-    return sound::writeWav(path.toStdString(), pcm, recipe.sampleRate) ? path : QString();
+    return sound::test::writeWav(path.toStdString(), pcm, recipe.sampleRate) ? path : QString();
 }
 
 // Counts the queued calls the window gets: what the decoding thread asks of it.
@@ -194,7 +194,7 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
         pcm.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));
     }
     const QString path = dir.filePath(u"morse.wav"_s);
-    QVERIFY(sound::writeWav(path.toStdString(), pcm, recipe.sampleRate));
+    QVERIFY(sound::test::writeWav(path.toStdString(), pcm, recipe.sampleRate));
 
     // The open dialog leaves nothing in the settings folder (run once with a
     // fresh home of its own by ctest).
@@ -248,7 +248,8 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing_data()
     QTest::addColumn<QString>("message");
     QTest::addRow("not a WAV") << QByteArray("hello, this is text")
                                << u"这不是 WAV 声音文件，无法识别！"_s;
-    const std::vector<std::uint8_t> wav = sound::wavBytes(std::vector<std::int16_t>(100, 0), 8000);
+    const std::vector<std::uint8_t> wav =
+        sound::test::wavBytes(std::vector<std::int16_t>(100, 0), 8000);
     QByteArray good(reinterpret_cast<const char*>(wav.data()), static_cast<qsizetype>(wav.size()));
     QTest::addRow("cut in the header")
         << good.left(30) << u"这个 WAV 文件不完整（没有声音数据），无法识别！"_s;
@@ -368,7 +369,7 @@ void Form12Test::stopDoesNotWaitForTheDecodingThread()
     QVERIFY(pipe >= 0);
     // A header promising ten seconds, then one second of sound.
     const std::vector<std::uint8_t> second =
-        sound::wavBytes(std::vector<std::int16_t>(8000, 0), 8000);
+        sound::test::wavBytes(std::vector<std::int16_t>(8000, 0), 8000);
     std::vector<std::uint8_t> bytes = second;
     const std::uint32_t promised = 10 * 8000 * 2;
     for (std::size_t i = 0; i < 4; ++i) {

@@ -36,7 +36,10 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
+#include "sound/wav_writing.h"
+#include "tests/sound/wav_files.h"
 #include "tests/ui/support/private_server.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/sink_capture.h"
@@ -544,7 +547,7 @@ void Form2SoundTest::bandConditionsReachTheClipAndExport()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
-    const std::vector<std::uint8_t> expected = tinkvell::sound::wavBytes(
+    const std::vector<std::uint8_t> expected = tinkvell::sound::test::wavBytes(
         tinkvell::sound::render(clip.timeline, clip.layout, clip.voice), 48000);
     QCOMPARE(static_cast<std::size_t>(written.size()), expected.size());
     QVERIFY(std::equal(expected.begin(), expected.end(),
@@ -653,7 +656,7 @@ void Form2SoundTest::exportWritesTheClipAsWav()
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> samples =
         tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
-    const std::vector<std::uint8_t> expected = tinkvell::sound::wavBytes(samples, 48000);
+    const std::vector<std::uint8_t> expected = tinkvell::sound::test::wavBytes(samples, 48000);
     QCOMPARE(static_cast<std::size_t>(written.size()), 44 + 2 * clip.layout.totalSamples);
     QVERIFY(std::equal(expected.begin(), expected.end(),
                        reinterpret_cast<const std::uint8_t*>(written.constData())));
@@ -866,7 +869,7 @@ void Form2SoundTest::playAndCompare(const Controls& c, const SoundStrip::Clip& c
     QVERIFY(c.T1->extraSelections().isEmpty());
 
     std::vector<std::pair<int, int>> codes;
-    for (const tinkvell::sound::Element& e : clip.timeline.elements) {
+    for (const tinkvell::sound::SoundedElement& e : clip.timeline.elements) {
         const std::pair<int, int> range{static_cast<int>(e.codeStart),
                                         static_cast<int>(e.codeStart + e.codeLength)};
         if (codes.empty() || codes.back() != range) {

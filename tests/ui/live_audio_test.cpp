@@ -14,7 +14,8 @@
 #include <QThread>
 #include <QtTest/QTest>
 
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
 #include "tests/ui/support/private_server.h"
 #include "tests/ui/support/sink_capture.h"
 #include "ui/audio/live_audio.h"

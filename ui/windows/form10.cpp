@@ -11,11 +11,12 @@
 #include <QRandomGenerator>
 #include <QSpinBox>
 
+#include "codec/morse_timing.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
-#include "sound/morse_sound.h"
+#include "sound/band_conditions.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr int kDefaultCharacterWpm = 20;
 constexpr int kDefaultEffectiveWpm = 10;
 constexpr int kToneStepHz = 10;
-constexpr int kDefaultToneHz = 600;
 // The chart's height inside the score box, in twips.
 constexpr int kChartTwips = 1140;
 
@@ -108,16 +108,16 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
 
     const QString speedTip = u"字/分：每分钟发送的字数，一个字按“PARIS ”的长度计"_s;
     m_Label3 = addLabel(this, "Label3", {240, 1170, 1080, 300}, u"字符速度："_s);
-    m_Spin1 = addSpinBox(this, "Spin1", {1320, 1110, 1260, 360}, practice::kMinimumWpm,
-                         practice::kMaximumWpm, kDefaultCharacterWpm, u" 字/分"_s, u"字符速度"_s,
-                         speedTip);
+    m_Spin1 =
+        addSpinBox(this, "Spin1", {1320, 1110, 1260, 360}, codec::kMinimumWpm, codec::kMaximumWpm,
+                   kDefaultCharacterWpm, u" 字/分"_s, u"字符速度"_s, speedTip);
     m_Label4 = addLabel(this, "Label4", {2760, 1170, 1080, 300}, u"有效速度："_s);
-    m_Spin2 = addSpinBox(this, "Spin2", {3840, 1110, 1260, 360}, practice::kMinimumWpm,
+    m_Spin2 = addSpinBox(this, "Spin2", {3840, 1110, 1260, 360}, codec::kMinimumWpm,
                          kDefaultCharacterWpm, kDefaultEffectiveWpm, u" 字/分"_s, u"有效速度"_s,
                          u"Farnsworth 方式：字符按字符速度发，字符和组之间的间隔拉长到有效速度"_s);
     m_Label5 = addLabel(this, "Label5", {5280, 1170, 720, 300}, u"音调："_s);
-    m_Spin3 = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, sound::kMinimumToneHz,
-                         sound::kMaximumToneHz, kDefaultToneHz, u" 赫兹"_s, u"音调"_s,
+    m_Spin3 = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, codec::kMinimumToneHz,
+                         codec::kMaximumToneHz, codec::kDefaultToneHz, u" 赫兹"_s, u"音调"_s,
                          u"音调的频率，单位赫兹"_s);
     m_Spin3->setSingleStep(kToneStepHz);
     m_Label6 = addLabel(this, "Label6", {7440, 1170, 720, 300}, u"时长："_s);

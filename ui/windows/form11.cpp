@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QStringList>
 
+#include "codec/morse_timing.h"
 #include "keyer/fist_analysis.h"
 #include "practice/koch.h"
 #include "ui/framework/window_manager.h"
@@ -34,7 +35,6 @@ constexpr int kDefaultKeyerWpm = 15;
 constexpr int kEchoItems = 10;
 // How often the live text is brought up to date while a letter may be ending.
 constexpr double kRefreshMs = 40;
-constexpr double kDefaultToneHz = 600;
 constexpr double kDefaultVolume = 0.8;
 constexpr double kPercent = 100;
 
@@ -92,7 +92,7 @@ Form11::Form11(WindowManager& manager, SidetoneFactory sidetones,
     m_Spin1->setObjectName(u"Spin1"_s);
     m_Spin1->setGeometry(toPixels({3660, 210, 1320, 360}));
     m_Spin1->setFont(makeFont({}));
-    m_Spin1->setRange(keyer::kMinimumWpm, keyer::kMaximumWpm);
+    m_Spin1->setRange(codec::kMinimumWpm, codec::kMaximumWpm);
     m_Spin1->setValue(kDefaultKeyerWpm);
     m_Spin1->setSuffix(u" 字/分"_s);
     m_Spin1->setAccessibleName(u"速度"_s);
@@ -371,7 +371,7 @@ void Form11::keyerChanged()
 
 void Form11::takeKeyerEdges()
 {
-    const keyer::Timeline& sent = m_keyer->edges();
+    const keyer::KeyTimeline& sent = m_keyer->edges();
     for (; m_keyerEdgesTaken < sent.size(); ++m_keyerEdgesTaken) {
         m_edges.push_back(sent[m_keyerEdgesTaken]);
     }
@@ -420,7 +420,7 @@ void Form11::setSounding(bool down)
     m_Key1->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
     if (down && !m_sidetoneTried) {
         m_sidetoneTried = true;
-        double toneHz = kDefaultToneHz;
+        double toneHz = codec::kDefaultToneHz;
         double volume = kDefaultVolume;
         if (const auto* translation = manager().windowAs<Form2>(WindowId::Form2)) {
             toneHz = translation->soundSettings().toneHz;
@@ -505,7 +505,7 @@ void Form11::scheduleWake()
 
 void Form11::analyse()
 {
-    const std::span<const keyer::Element> all(m_reading.elements);
+    const std::span<const keyer::KeyElement> all(m_reading.elements);
     const keyer::FistAnalysis whole = keyer::analyseFist(all);
     QString report;
     if (m_stretchStart > 0 && m_stretchStart < all.size()) {
@@ -540,13 +540,7 @@ void Form11::clearRun()
     m_Key1->setFocus();
 }
 
-void Form11::sendToTranslation()
-{
-    const QString text = m_T1->text().trimmed();
-    if (auto* translation = qobject_cast<Form2*>(manager().show(WindowId::Form2))) {
-        translation->setPlainText(text);
-    }
-}
+void Form11::sendToTranslation() { Form2::showWithPlainText(manager(), m_T1->text().trimmed()); }
 
 void Form11::startOrEndEcho()
 {

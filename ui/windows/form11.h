@@ -59,7 +59,7 @@ public:
     Form11& operator=(const Form11&) = delete;
 
     // The run's key edges so far (tests compare them).
-    [[nodiscard]] const keyer::Timeline& edges() const noexcept { return m_edges; }
+    [[nodiscard]] const keyer::KeyTimeline& edges() const noexcept { return m_edges; }
 
     // How long a key let go is held back to see whether it comes down again
     // at once. The system's key repeat sends a release and a press together;
@@ -126,12 +126,12 @@ private:
     bool m_sidetoneTried = false;
     bool m_sounding = false;
 
-    keyer::Timeline m_edges;                     // the run
+    keyer::KeyTimeline m_edges;                  // the run
     unsigned m_straightSources = 0;              // straight-key inputs held (one bit each)
     std::optional<HeldBackRelease> m_heldBack;   // let go less than kKeyRepeatGapMs ago
     std::unique_ptr<keyer::IambicKeyer> m_keyer; // with "自动键 A/B"
     std::size_t m_keyerEdgesTaken = 0;
-    keyer::Reading m_reading;
+    keyer::KeyReading m_reading;
     std::size_t m_analysedElements = 0; // elements already in an analysis
     std::size_t m_stretchStart = 0;     // the first element after the last pause
 

@@ -22,6 +22,7 @@
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/decoding_mailbox.h"
+#include "ui/windows/form2.h"
 
 using namespace Qt::StringLiterals;
 
@@ -494,15 +495,7 @@ void Form12::showReading(double toneHz, double wpm)
     m_Label2->setText(wpm > 0 ? u"速度：%1 字/分"_s.arg(std::lround(wpm)) : u"速度：—"_s);
 }
 
-void Form12::sendToTranslation()
-{
-    const QString text = m_T1->text().trimmed();
-    ManagedWindow* translation = manager().show(WindowId::Form2);
-    if (translation == nullptr)
-        return;
-    if (auto* plain = translation->findChild<TextBox*>(u"T2"_s))
-        plain->setText(text);
-}
+void Form12::sendToTranslation() { Form2::showWithPlainText(manager(), m_T1->text().trimmed()); }
 
 void Form12::hideEvent(QHideEvent* event)
 {

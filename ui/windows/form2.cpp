@@ -332,6 +332,13 @@ void Form2::decodeMorseText()
 
 void Form2::setPlainText(const QString& text) { m_T2->setText(text); }
 
+void Form2::showWithPlainText(WindowManager& manager, const QString& text)
+{
+    if (auto* translation = qobject_cast<Form2*>(manager.show(WindowId::Form2))) {
+        translation->setPlainText(text);
+    }
+}
+
 const SoundSettings& Form2::soundSettings() const { return m_soundStrip->settings(); }
 
 } // namespace tinkvell::ui

@@ -25,8 +25,12 @@ class Form2 final : public ManagedWindow {
 public:
     explicit Form2(WindowManager& manager);
 
-    // Puts a text into the plain-text box "明文" (for the sending practice's "送到翻译界面").
+    // Puts a text into the plain-text box "明文".
     void setPlainText(const QString& text);
+
+    // Shows the translation window and puts a text into its plain-text box:
+    // the one way other windows hand it text ("送到翻译界面").
+    static void showWithPlainText(WindowManager& manager, const QString& text);
 
     // The sound settings chosen in this window, for the sending practice's sidetone.
     [[nodiscard]] const SoundSettings& soundSettings() const;

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+#include "codec/morse_timing.h"
 #include "practice/code_groups.h"
 #include "practice/random.h"
 #include "practice/scoring.h"
@@ -41,7 +42,7 @@ using PracticeClock = std::function<double()>;
 struct PracticeSettings final {
     int lesson = 1;
     practice::Speeds speeds;
-    int toneHz = 600;
+    int toneHz = codec::kDefaultToneHz;
     int minutes = 1;
     bool fixedSpeed = false; // callsigns: the speed does not follow the copies
     practice::CodeGroupKind codeGroupKind = practice::CodeGroupKind::Random;

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "practice/koch.h"
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
 #include "ui/audio/sound_engine.h"
 
 using namespace Qt::StringLiterals;

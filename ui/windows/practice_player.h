@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include "codec/morse_timing.h"
 #include "sound/band_conditions.h"
 // noSoundDeviceMessage(): the warning shown when a session cannot be sounded.
 #include "ui/sound_output/sound_output_loader.h"
@@ -22,7 +23,7 @@ struct PracticeSound final {
     QString text;
     int characterWpm = 20;
     int effectiveWpm = 10; // Farnsworth spacing when below characterWpm
-    int toneHz = 600;
+    int toneHz = codec::kDefaultToneHz;
     bool shortDigits = false; // digits in their short forms (code groups: 1 "·—" … 0 "—")
     sound::BandConditions band = {}; // noise and fading on the air; both off by default
 };

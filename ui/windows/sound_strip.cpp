@@ -22,7 +22,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "practice/timing.h"
+#include "codec/morse_timing.h"
+#include "sound/wav_writing.h"
 #include "ui/audio/sound_engine.h"
 #include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
@@ -129,7 +130,7 @@ SoundStrip::SoundStrip(QWidget* window, TextBox* morse, QLineEdit* dot, QLineEdi
     m_play->setToolTip(u"用声音播放电码框里的摩尔斯电码；播放时再按一次停止"_s);
 
     m_speed =
-        makeSpinBox(window, "soundSpeed", practice::kMinimumWpm, practice::kMaximumWpm,
+        makeSpinBox(window, "soundSpeed", codec::kMinimumWpm, codec::kMaximumWpm,
                     m_settings.characterWpm, QString::fromUtf16(kWordsPerMinute), u"字速"_s,
                     u"字速，单位字/分：每分钟发出的标准单词（PARIS）个数，决定点和划的长短"_s);
     m_speed->setGeometry(toPixels(kSpeedRect));
@@ -291,7 +292,7 @@ void SoundStrip::updateHighlight()
     if (element >= m_clip->timeline.elements.size() || element == m_highlighted) {
         return;
     }
-    const sound::Element& now = m_clip->timeline.elements[element];
+    const sound::SoundedElement& now = m_clip->timeline.elements[element];
     const bool sameCode = m_highlighted != kNoElement &&
                           m_clip->timeline.elements[m_highlighted].codeStart == now.codeStart;
     m_highlighted = element;
@@ -355,10 +356,10 @@ void SoundStrip::showSettings()
         box->setFont(makeFont({}));
         auto* form = new QFormLayout;
         auto* effective = makeSpinBox(
-            box, "soundEffectiveSpeed", practice::kMinimumWpm, m_settings.characterWpm,
+            box, "soundEffectiveSpeed", codec::kMinimumWpm, m_settings.characterWpm,
             m_settings.effectiveWpm, QString::fromUtf16(kWordsPerMinute), u"有效速度"_s,
             u"有效速度（Farnsworth 法）：点划仍按字速发出，只拉长字符和单词之间的间隔；等于字速即不拉长"_s);
-        auto* tone = makeSpinBox(box, "soundTone", sound::kMinimumToneHz, sound::kMaximumToneHz,
+        auto* tone = makeSpinBox(box, "soundTone", codec::kMinimumToneHz, codec::kMaximumToneHz,
                                  m_settings.toneHz, u" 赫兹"_s, u"音调"_s,
                                  u"音调：蜂鸣声的频率，单位赫兹"_s);
         tone->setSingleStep(10);

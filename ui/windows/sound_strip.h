@@ -17,7 +17,9 @@
 #include <QString>
 #include <QTimer>
 
-#include "sound/morse_sound.h"
+#include "codec/morse_timing.h"
+#include "sound/rendering.h"
+#include "sound/timeline.h"
 
 class QBoxLayout;
 class QDialog;
@@ -35,7 +37,7 @@ class TextBox;
 struct SoundSettings final {
     int characterWpm = 20;
     int effectiveWpm = 20; // equal to characterWpm: no Farnsworth spacing
-    int toneHz = 600;
+    int toneHz = codec::kDefaultToneHz;
     int volumePercent = 80;
     int riseMilliseconds = 5; // the keying edge, from silence to full
     // Band conditions, off by default.

@@ -1,62 +1,16 @@
-#include "sound/morse_sound.h"
+#include "sound/rendering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 
 #include "sound/band_noise.h"
 
 namespace tinkvell::sound {
 
 namespace {
-
-// Characters that end a code besides the separator string.
-constexpr bool isCodeBreak(char16_t unit) noexcept
-{
-    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
-}
-
-// The elements of one code: the pattern of the first symbol whose rendering
-// is the whole code, else the dot and dash strings found in it from the front.
-class CodeReader final {
-public:
-    explicit CodeReader(const codec::SymbolSet& symbols) : m_symbols(symbols)
-    {
-        for (const codec::MorseEntry& entry : codec::MorseAlphabet::entries())
-            m_patterns.emplace(codec::render(entry, symbols), entry.pattern); // first one stays
-    }
-
-    std::string pattern(TextView code) const
-    {
-        if (const auto found = m_patterns.find(codec::Text(code)); found != m_patterns.end())
-            return std::string(found->second);
-        const bool dotFirst = m_symbols.dot.size() >= m_symbols.dash.size();
-        const TextView first = dotFirst ? m_symbols.dot : m_symbols.dash;
-        const TextView second = dotFirst ? m_symbols.dash : m_symbols.dot;
-        std::string elements;
-        std::size_t at = 0;
-        while (at < code.size()) {
-            const TextView rest = code.substr(at);
-            if (rest.starts_with(first)) {
-                elements += dotFirst ? '.' : '-';
-                at += first.size();
-            } else if (rest.starts_with(second)) {
-                elements += dotFirst ? '-' : '.';
-                at += second.size();
-            } else {
-                ++at;
-            }
-        }
-        return elements;
-    }
-
-private:
-    const codec::SymbolSet& m_symbols;
-    std::unordered_map<codec::Text, std::string_view> m_patterns;
-};
 
 // Exact sine values are recomputed at every multiple of this many samples and
 // carried by the recurrence s(n + 1) = 2 cos(w) s(n) - s(n - 1) in between, so
@@ -159,86 +113,6 @@ void applyBand(const Voice& voice, std::size_t total, std::size_t first,
 
 } // namespace
 
-MorseReading readMorse(TextView morse, const codec::SymbolSet& symbols)
-{
-    MorseReading reading;
-    if (symbols.dot.empty() || symbols.dash.empty())
-        return reading;
-    const CodeReader reader(symbols);
-    const TextView separator = symbols.separator;
-
-    bool separatorSeen = false;
-    std::size_t codeStart = 0;
-    const auto endCode = [&](std::size_t end) {
-        if (end <= codeStart)
-            return;
-        std::string pattern = reader.pattern(morse.substr(codeStart, end - codeStart));
-        if (pattern.empty())
-            return;
-        const bool afterSeparator = separatorSeen && !reading.codes.empty();
-        reading.codes.push_back({codeStart, end - codeStart, std::move(pattern), afterSeparator});
-        separatorSeen = false;
-    };
-
-    std::size_t at = 0;
-    while (at < morse.size()) {
-        if (!separator.empty() && morse.substr(at).starts_with(separator)) {
-            endCode(at);
-            separatorSeen = true;
-            at += separator.size();
-            codeStart = at;
-        } else if (isCodeBreak(morse[at])) {
-            endCode(at);
-            codeStart = ++at;
-        } else {
-            ++at;
-        }
-    }
-    endCode(morse.size());
-    reading.closingSeparator = separatorSeen && !reading.codes.empty();
-    return reading;
-}
-
-Timing timingOf(Speed speed)
-{
-    const double c = speed.characterWpm;
-    const double unit = 1.2 / c;
-    Timing timing{unit, 3 * unit, unit, 3 * unit, 7 * unit};
-    const double s = speed.effectiveWpm;
-    if (s > 0 && s < c) {
-        const double ta = (60 * c - 37.2 * s) / (c * s);
-        timing.letterGap = 3 * ta / 19;
-        timing.wordGap = 7 * ta / 19;
-    }
-    return timing;
-}
-
-Timeline timelineOf(const MorseReading& reading, const Timing& timing)
-{
-    Timeline timeline;
-    double t = 0;
-    for (std::size_t k = 0; k < reading.codes.size(); ++k) {
-        const SoundedCode& code = reading.codes[k];
-        if (k > 0)
-            t += code.afterSeparator ? timing.wordGap : timing.letterGap;
-        for (std::size_t j = 0; j < code.pattern.size(); ++j) {
-            if (j > 0)
-                t += timing.elementGap;
-            const double duration = code.pattern[j] == '.' ? timing.dot : timing.dash;
-            timeline.elements.push_back({t, duration, code.start, code.length});
-            t += duration;
-        }
-    }
-    timeline.trailingGap = reading.closingSeparator ? timing.wordGap : 0;
-    timeline.duration = t + timeline.trailingGap;
-    return timeline;
-}
-
-Timeline timelineOf(TextView morse, const codec::SymbolSet& symbols, Speed speed)
-{
-    return timelineOf(readMorse(morse, symbols), timingOf(speed));
-}
-
 ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice& voice)
 {
     ClipLayout layout;
@@ -248,7 +122,7 @@ ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice&
     const double rate = voice.sampleRate;
     const double halfEdge = layout.edgeSeconds / 2;
     layout.leadInSamples = static_cast<std::size_t>(std::ceil(halfEdge * rate));
-    const Element& last = timeline.elements.back();
+    const SoundedElement& last = timeline.elements.back();
     const double lead = static_cast<double>(layout.leadInSamples);
     // The last sample must lie at or after the end of the last fall.
     const double soundEnd = lead + (last.start + last.duration + halfEdge) * rate;
@@ -306,7 +180,7 @@ void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice&
     const double windowStart = timeOf(first);
     auto element = std::partition_point(
         timeline.elements.begin(), timeline.elements.end(),
-        [&](const Element& e) { return e.start + e.duration + halfEdge < windowStart; });
+        [&](const SoundedElement& e) { return e.start + e.duration + halfEdge < windowStart; });
     for (; element != timeline.elements.end(); ++element) {
         const double a = element->start;
         const double b = a + element->duration;
@@ -380,109 +254,12 @@ std::size_t latestElementAt(const Timeline& timeline, const ClipLayout& layout, 
 {
     const double t =
         (static_cast<double>(position) - static_cast<double>(layout.leadInSamples)) / sampleRate;
-    const auto started = std::partition_point(timeline.elements.begin(), timeline.elements.end(),
-                                              [&](const Element& e) { return e.start <= t; });
+    const auto started =
+        std::partition_point(timeline.elements.begin(), timeline.elements.end(),
+                             [&](const SoundedElement& e) { return e.start <= t; });
     if (started == timeline.elements.begin())
         return timeline.elements.size();
     return static_cast<std::size_t>(started - timeline.elements.begin()) - 1;
-}
-
-namespace {
-
-// Little-endian 16-bit samples, as a WAV file holds them.
-void putSamples(std::span<const std::int16_t> samples, std::uint8_t* out) noexcept
-{
-    for (const std::int16_t sample : samples) {
-        const auto bits = static_cast<std::uint16_t>(sample);
-        *out++ = static_cast<std::uint8_t>(bits & 0xFFu);
-        *out++ = static_cast<std::uint8_t>(bits >> 8u);
-    }
-}
-
-} // namespace
-
-std::optional<WavHeader> wavHeader(std::uint64_t samples, int sampleRate)
-{
-    if (!fitsInWav(samples) || sampleRate <= 0)
-        return std::nullopt;
-    const auto dataBytes = static_cast<std::uint32_t>(2 * samples);
-    const auto rate = static_cast<std::uint32_t>(sampleRate);
-    WavHeader out{};
-    std::size_t at = 0;
-    const auto tag = [&](std::string_view fourCc) {
-        for (const char c : fourCc)
-            out[at++] = static_cast<std::uint8_t>(c);
-    };
-    const auto number = [&](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out[at++] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    tag("RIFF");
-    number(static_cast<std::uint32_t>(kWavHeaderBytes - 8) + dataBytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    number(16, 4); // size of the format chunk
-    number(1, 2);  // PCM
-    number(1, 2);  // mono
-    number(rate, 4);
-    number(rate * 2, 4); // bytes per second
-    number(2, 2);        // bytes per frame
-    number(16, 2);       // bits per sample
-    tag("data");
-    number(dataBytes, 4);
-    return out;
-}
-
-std::vector<std::uint8_t> wavBytes(std::span<const std::int16_t> samples, int sampleRate)
-{
-    const std::optional<WavHeader> header = wavHeader(samples.size(), sampleRate);
-    if (!header)
-        return {};
-    std::vector<std::uint8_t> out(wavFileBytes(samples.size()));
-    std::copy(header->begin(), header->end(), out.begin());
-    putSamples(samples, out.data() + kWavHeaderBytes);
-    return out;
-}
-
-bool writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples,
-              int sampleRate)
-{
-    const std::optional<WavHeader> header = wavHeader(samples.size(), sampleRate);
-    if (!header)
-        return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(header->data()),
-               static_cast<std::streamsize>(header->size()));
-    std::vector<std::uint8_t> block(2 * kWavBlockSamples);
-    for (std::size_t from = 0; from < samples.size() && file; from += kWavBlockSamples) {
-        const auto part = samples.subspan(from, std::min(kWavBlockSamples, samples.size() - from));
-        putSamples(part, block.data());
-        file.write(reinterpret_cast<const char*>(block.data()),
-                   static_cast<std::streamsize>(2 * part.size()));
-    }
-    file.close();
-    return static_cast<bool>(file);
-}
-
-WavWriting writeWavBlocks(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
-                          const WavSink& sink)
-{
-    const std::optional<WavHeader> header = wavHeader(layout.totalSamples, voice.sampleRate);
-    if (!header)
-        return WavWriting::TooLong;
-    if (!sink(*header))
-        return WavWriting::Stopped;
-    std::vector<std::int16_t> samples(kWavBlockSamples);
-    std::vector<std::uint8_t> bytes(2 * kWavBlockSamples);
-    for (std::size_t from = 0; from < layout.totalSamples; from += kWavBlockSamples) {
-        const std::size_t count = std::min(kWavBlockSamples, layout.totalSamples - from);
-        const std::span<std::int16_t> part(samples.data(), count);
-        renderInto(timeline, layout, voice, from, part);
-        putSamples(part, bytes.data());
-        if (!sink(std::span<const std::uint8_t>(bytes.data(), 2 * count)))
-            return WavWriting::Stopped;
-    }
-    return WavWriting::Done;
 }
 
 } // namespace tinkvell::sound
