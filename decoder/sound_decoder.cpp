@@ -22,74 +22,12 @@ using Complex = std::complex<double>;
 
 constexpr double kDefaultDot = 1.2 / 20;
 constexpr double kMaxDot = 1.2 / kMinWpm;
-constexpr double kBasebandRate = 1000;    // about; the decimation is a whole number
-constexpr double kFirstLookSeconds = 3;   // sound measured before the first character is read
-constexpr double kLongestLookSeconds = 9; // and at most, where it is weak
-constexpr double kHeardLook = 3.8; // marks over the noise's spread that noise alone does not reach
-constexpr double kClearLook = 6;   // marks over the noise's spread that need no longer look
-constexpr double kToneSearchSeconds = 1;
-constexpr std::size_t kFewestMarks = 6;   // a first look with fewer tells no speed
-constexpr double kToneGiveUpSeconds = 6;  // without a tone, older sound is dropped
-constexpr double kToneClearness = 6;      // a tone's peak over the median of the band
-constexpr double kToneOverQuiet = 10;     // a block's power at the tone where the tone has begun
-constexpr double kToneReachBins = 3;      // how far from the first peak the fine search looks
-constexpr double kDebounce = 0.3;         // marks and spaces shorter than this (in dots) are noise
-constexpr double kFaintDebounce = 0.2;    // and marks where the sound is faint, see faint
-constexpr double kFaintBelow = 8;         // mark level over the noise's spread where it is faint
-constexpr double kHysteresis = 0.05;      // of the distance between mark and noise level
-constexpr double kNoiseFollow = 0.002;    // per baseband sample
-constexpr std::size_t kPeakBlocks = 5;    // the envelope's highest kept, see holdToPeaks
-constexpr double kPeakBlockSeconds = 0.5; // in blocks at least this long
-constexpr double kPeakBlockDots = 3;      // and this many dots
-constexpr double kPeakAbove = 8;          // the highest over the noise's spread that holds
+constexpr double kBasebandRate = 1000; // about; the decimation is a whole number
+constexpr std::size_t kPeakBlocks = 5; // the envelope's highest kept, see holdToPeaks
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
-constexpr double kNoiseStepSpreads = 2;  // the most of a step of the noise level, see listen
-constexpr double kMarkFollow = 0.3;      // per mark
-constexpr double kAloneAbove = 10;       // mark level over the noise's spread where marks set it
-constexpr double kStrongFollow = 0.8;    // per mark the filter saw alone, where the sound is strong
-constexpr double kAloneEdge = 0.45;      // of the filter: the shortest rise of a mark seen alone
-constexpr double kAloneFlat = 0.6;       // its lowest over its highest inside, seen alone
-constexpr std::size_t kShortHeld = 8;    // marks seen alone after one that was not, see endMark
-constexpr double kTrendTurn = 0.3;       // of a strong mark's surprise, see followAlone
-constexpr double kTrendShortest = 0.05;  // seconds between marks counted at least
-constexpr double kFastestFade = 2;       // the steepest trend, natural log per second
-constexpr double kTrendHeld = 1.5;       // seconds a trend goes on without a mark seen alone
-constexpr double kFilterChange = 0.15;   // the filter is remade when the dot moved this much
-constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
-constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
-constexpr double kCoherentOff = 0.7;
-constexpr double kPhaseFollow = 0.1; // per mark
-constexpr double kPhaseKeptOn = 0.7; // marks that rise in phase, on the mean
-constexpr double kPhaseKeptOff = 0.5;
-constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
-constexpr double kSoftBelow = 14; // mark level over the noise's spread where the sound is weighed
-constexpr double kNoiseSpreadFollow = 0.0005;
-constexpr double kNoLevelAbove =
-    5;                             // mark level over the noise's spread, see inPhaseNoiseHasNoLevel
-constexpr double kLevelDots = 6;   // the time the in-phase moments follow
-constexpr double kLevelClear = 14; // their mean over its spread from noise alone
-constexpr double kLevelScale = 1.2;    // a mark's level over their ratio (dots and dashes mixed)
-constexpr double kLevelHeldBelow = 40; // mark level over the noise's spread, see followCoherent
-constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
-constexpr double kStretchSpread = 0.04;  // how far a character's dot strays from the speed
-constexpr double kShiftSpread = 0.2;     // and its start from the first rise, in dots
-constexpr double kLostLead = 1;          // the cost of a first mark lost in the noise
-constexpr std::size_t kClockStarts = 32; // character starts the keying's clock is read from
-constexpr std::size_t kClockFewest = 8;  // and at least
-constexpr double kClockReach = 0.15;     // how far from the speed's its dot is looked for
-constexpr double kClockStep = 0.001;     // in steps of this much of it
-constexpr double kClockHolds = 0.7; // the starts' mean phasor on its ticks where it holds the speed
-constexpr double kNegligible = 30;  // a log-likelihood this far under the best adds nothing
-constexpr double kSteadyFollow = 0.1; // per mark, of the level the evidence is weighed with
-constexpr double kSteadyReach =
-    1.2; // the noise's spreads it may lag the mark level, see followSteady
+constexpr double kEnvelopeSeconds = 12;   // kept for reading a character again: the longest
+constexpr std::size_t kClockStarts = 32;  // character starts the keying's clock is read from
 constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followFade
-constexpr double kFadeSeconds = 3;        // the readings a fade is drawn through
-constexpr std::size_t kFadeFewest = 3;    // and at least this many
-constexpr double kFadeDamping = 0.1;      // seconds squared added to their spread in time
-constexpr double kFadeApart = 0.5;        // the noise's spreads it must part from the mark level
-constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
-constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
 
 // The placements of a reading on the envelope near where it was heard: its
 // dot a little longer or shorter than the speed's, its start a little off the
@@ -103,23 +41,20 @@ struct Placings final {
     std::vector<Placing> all;
     double mass = 0; // the sum of their priors
 };
-const Placings& placings()
+Placings placingsOf(const EvidenceTuning& tuning)
 {
-    static const Placings table = [] {
-        Placings placings;
-        for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
-            for (int step = -4; step <= 4; ++step) {
-                const double shift = 0.1 * step;
-                const double bend = (stretch - 1) / kStretchSpread;
-                const double slip = shift / kShiftSpread;
-                const double logPrior = -(bend * bend + slip * slip) / 2;
-                placings.all.push_back({stretch, shift, logPrior});
-                placings.mass += std::exp(logPrior);
-            }
+    Placings placings;
+    for (double stretch : tuning.stretches) {
+        for (int step = -tuning.shiftSteps; step <= tuning.shiftSteps; ++step) {
+            const double shift = tuning.shiftStep * step;
+            const double bend = (stretch - 1) / tuning.stretchSpread;
+            const double slip = shift / tuning.shiftSpread;
+            const double logPrior = -(bend * bend + slip * slip) / 2;
+            placings.all.push_back({stretch, shift, logPrior});
+            placings.mass += std::exp(logPrior);
         }
-        return placings;
-    }();
-    return table;
+    }
+    return placings;
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -170,7 +105,10 @@ Runs runsOf(const std::vector<double>& envelope, double on, double off, double m
 class SoundDecoder::Impl final {
 public:
     Impl(int sampleRate, DecoderOptions options)
-        : m_rate(sampleRate),
+        : m_tuning(options.tuning), m_driftGain(m_tuning.carrier.driftGainShare *
+                                                m_tuning.carrier.follow * m_tuning.carrier.follow),
+          m_maxDriftAngle(2 * std::numbers::pi * m_tuning.carrier.maxDriftHz / kBasebandRate),
+          m_placings(placingsOf(m_tuning.evidence)), m_rate(sampleRate),
           m_decimation(std::max(1, static_cast<int>(std::lround(sampleRate / kBasebandRate)))),
           m_basebandRate(static_cast<double>(sampleRate) / m_decimation),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
@@ -285,7 +223,7 @@ private:
                 m_average[k] += power[k];
             m_searched += block;
         }
-        const bool enough = static_cast<double>(m_searched) >= kToneSearchSeconds * m_rate;
+        const bool enough = static_cast<double>(m_searched) >= m_tuning.tone.searchSeconds * m_rate;
         if ((enough || last) && !m_average.empty()) {
             if (const double hz = clearPeak(); hz > 0) {
                 lock(fineTune(hz));
@@ -299,7 +237,7 @@ private:
                 return;
             }
         }
-        if (static_cast<double>(m_waiting.size()) > kToneGiveUpSeconds * m_rate) {
+        if (static_cast<double>(m_waiting.size()) > m_tuning.tone.giveUpSeconds * m_rate) {
             // Keep the newer half, so that a tone that starts late is still found.
             const std::size_t drop = m_searched / 2 / block * block;
             m_waiting.erase(m_waiting.begin(),
@@ -328,7 +266,7 @@ private:
             if (m_average[k] > m_average[peak])
                 peak = k;
         }
-        if (!(m_average[peak] > kToneClearness * median) || m_average[peak] <= 0)
+        if (!(m_average[peak] > m_tuning.tone.clearness * median) || m_average[peak] <= 0)
             return 0;
         // The top of a parabola through the peak and its neighbours.
         const double a = m_average[peak - 1];
@@ -355,11 +293,11 @@ private:
                 sum += powerAt(all.subspan(at, m_spectrumSize), m_rate, f);
             return sum;
         };
-        const double reach = kToneReachBins * binHz;
+        const double reach = m_tuning.tone.reachBins * binHz;
         double coarse = hz;
         double bestPower = -1;
         for (double f = std::max(kMinToneHz, hz - reach); f <= std::min(kMaxToneHz, hz + reach);
-             f += binHz / 8) {
+             f += binHz / m_tuning.tone.coarseStepsPerBin) {
             const double power = blockPower(f);
             if (power > bestPower) {
                 bestPower = power;
@@ -367,7 +305,8 @@ private:
             }
         }
         const double seconds = static_cast<double>(m_waiting.size()) / m_rate;
-        const double step = std::max(0.05, 0.25 / seconds);
+        const double step =
+            std::max(m_tuning.tone.finestStepHz, m_tuning.tone.fineStepCycles / seconds);
         double best = coarse;
         bestPower = -1;
         for (double f = coarse - binHz / 2; f <= coarse + binHz / 2; f += step) {
@@ -395,7 +334,7 @@ private:
             return 0;
         const double quiet = percentile(powers, 0.5);
         for (std::size_t b = 0; b < powers.size(); ++b) {
-            if (powers[b] > kToneOverQuiet * quiet)
+            if (powers[b] > m_tuning.tone.overQuiet * quiet)
                 return b > 1 ? (b - 2) * half : 0;
         }
         return 0;
@@ -425,9 +364,11 @@ private:
         }
         m_firstLook.push_back(z);
         const auto seconds = static_cast<double>(m_firstLook.size()) / m_basebandRate;
-        if (seconds >= kFirstLookSeconds &&
-            m_firstLook.size() % static_cast<std::size_t>(kFirstLookSeconds * m_basebandRate) == 0)
-            firstLook(seconds >= kLongestLookSeconds);
+        if (seconds >= m_tuning.acquisition.firstLookSeconds &&
+            m_firstLook.size() % static_cast<std::size_t>(m_tuning.acquisition.firstLookSeconds *
+                                                          m_basebandRate) ==
+                0)
+            firstLook(seconds >= m_tuning.acquisition.longestLookSeconds);
     }
 
     // The envelope of the first seconds with filters of a few lengths until
@@ -454,12 +395,13 @@ private:
                 sum -= m_firstLook[i - length];
             envelope[i] = std::abs(sum) / static_cast<double>(length);
         }
-        const double low = percentile(envelope, 0.25);
-        const double high = percentile(envelope, 0.98);
+        const AcquisitionTuning& tuning = m_tuning.acquisition;
+        const double low = percentile(envelope, tuning.lowPercentile);
+        const double high = percentile(envelope, tuning.highPercentile);
         const double middle = (low + high) / 2;
-        const double band = kHysteresis * (high - low);
+        const double band = m_tuning.slicer.hysteresis * (high - low);
         const Runs runs = runsOf(envelope, middle + band, middle - band,
-                                 std::max(1.0, kDebounce * dot * m_basebandRate));
+                                 std::max(1.0, m_tuning.slicer.debounce * dot * m_basebandRate));
         if (runs.marks.empty())
             return look;
         std::vector<Element> elements;
@@ -478,7 +420,7 @@ private:
         for (double e : envelope)
             (e > middle ? above : below).push_back(e);
         const double quiet = percentile(below, 0.5);
-        const double spread = quiet - percentile(below, 0.16);
+        const double spread = quiet - percentile(below, tuning.spreadPercentile);
         look.clarity = spread > 0 ? (percentile(above, 0.5) - quiet) / spread
                                   : std::numeric_limits<double>::infinity();
         return look;
@@ -493,12 +435,13 @@ private:
     void firstLook(bool last)
     {
         std::vector<Look> looks;
-        for (double start : {0.02, 0.03, 0.045, 0.07, 0.1, 0.15}) {
+        const AcquisitionTuning& tuning = m_tuning.acquisition;
+        for (double start : tuning.startDots) {
             Look look = lookWith(start);
             bool settled = false;
-            for (int round = 0; round < 6 && look.dot > 0 && !settled; ++round) {
+            for (int round = 0; round < tuning.refineRounds && look.dot > 0 && !settled; ++round) {
                 Look next = lookWith(look.dot);
-                settled = std::abs(next.dot - look.dot) < 0.05 * look.dot;
+                settled = std::abs(next.dot - look.dot) < tuning.settledChange * look.dot;
                 look = std::move(next);
             }
             if (look.dot > 0)
@@ -507,20 +450,22 @@ private:
         // A filter so long that it merged nearly everything fits the few marks
         // left perfectly and says nothing: where some looks saw enough marks,
         // only those count.
-        const bool enough = std::any_of(looks.begin(), looks.end(), [](const Look& look) {
-            return look.marks >= kFewestMarks;
+        const bool enough = std::any_of(looks.begin(), looks.end(), [&tuning](const Look& look) {
+            return look.marks >= tuning.fewestMarks;
         });
-        std::erase_if(looks,
-                      [enough](const Look& look) { return enough && look.marks < kFewestMarks; });
+        std::erase_if(looks, [enough, &tuning](const Look& look) {
+            return enough && look.marks < tuning.fewestMarks;
+        });
         // Noise alone through a filter far too short makes runs of all
         // lengths that fit some fast speed too, and a filter far too long
         // smears weak marks into a few that fit a slow one: where some look
         // stands clearly above the noise, only such looks count.
-        const bool anyHeard = std::any_of(looks.begin(), looks.end(), [](const Look& look) {
-            return look.clarity >= kHeardLook;
+        const bool anyHeard = std::any_of(looks.begin(), looks.end(), [&tuning](const Look& look) {
+            return look.clarity >= tuning.heardLook;
         });
-        std::erase_if(
-            looks, [anyHeard](const Look& look) { return anyHeard && look.clarity < kHeardLook; });
+        std::erase_if(looks, [anyHeard, &tuning](const Look& look) {
+            return anyHeard && look.clarity < tuning.heardLook;
+        });
         double bestFit = std::numeric_limits<double>::infinity();
         for (const Look& look : looks)
             bestFit = std::min(bestFit, look.fit);
@@ -529,11 +474,12 @@ private:
         // well as the best, the fastest is the truth.
         Look best;
         for (Look& look : looks) {
-            const bool nearlyBest = look.fit <= std::max(1.6 * bestFit, bestFit + 0.04);
+            const bool nearlyBest = look.fit <= std::max(tuning.nearlyBestRatio * bestFit,
+                                                         bestFit + tuning.nearlyBestMargin);
             if (nearlyBest && (best.dot == 0 || look.dot < best.dot))
                 best = std::move(look);
         }
-        if (!last && best.clarity < kClearLook)
+        if (!last && best.clarity < m_tuning.acquisition.clearLook)
             return;
         const bool found = best.dot > 0;
         const double dot = found ? best.dot : kDefaultDot;
@@ -581,7 +527,10 @@ private:
             filtered[i] = sum / static_cast<double>(length);
             magnitude[i] = std::abs(filtered[i]);
         }
-        const double middle = (percentile(magnitude, 0.25) + percentile(magnitude, 0.98)) / 2;
+        const AcquisitionTuning& tuning = m_tuning.acquisition;
+        const double middle = (percentile(magnitude, tuning.lowPercentile) +
+                               percentile(magnitude, tuning.highPercentile)) /
+                              2;
         // The tone found may lie a little off: its turn from one half dot to
         // the next inside marks tells how far, so that the carrier is
         // followed from the start.
@@ -592,7 +541,7 @@ private:
                 turn += filtered[i] * std::conj(filtered[i - lag]);
         }
         double angle = std::abs(turn) > 0 ? std::clamp(std::arg(turn) / static_cast<double>(lag),
-                                                       -kMaxDriftAngle, kMaxDriftAngle)
+                                                       -m_maxDriftAngle, m_maxDriftAngle)
                                           : 0.0;
         if (m_toneFound && angle != 0) {
             // A tone found in the sound is moved there at once, so that the
@@ -624,7 +573,7 @@ private:
         // The carrier as at the first sample, from where the look is heard again.
         m_carrier = carrier / count;
         m_markMagnitude = markMagnitude / count;
-        m_coherent = std::abs(m_carrier) / m_markMagnitude > kCoherentOn;
+        m_coherent = std::abs(m_carrier) / m_markMagnitude > m_tuning.carrier.coherentOn;
         m_phaseKept = m_coherent ? 1 : 0;
         m_driftAngle = angle;
         m_drift = std::polar(1.0, angle);
@@ -640,7 +589,7 @@ private:
         low = percentile(below, 0.5);
         high = percentile(above, 0.5);
         // The lower half of the spread only: the edges of marks lie above.
-        const double spread = low - percentile(below, 0.16);
+        const double spread = low - percentile(below, tuning.spreadPercentile);
         m_noiseVariance = spread * spread;
     }
 
@@ -668,29 +617,32 @@ private:
         if (m_state && m_run >= static_cast<double>(m_length)) {
             const Complex error = filtered * std::conj(m_carrier);
             if (std::abs(error) > 0) {
-                m_driftAngle += kDriftGain * std::arg(error);
-                m_driftAngle = std::clamp(m_driftAngle, -kMaxDriftAngle, kMaxDriftAngle);
+                m_driftAngle += m_driftGain * std::arg(error);
+                m_driftAngle = std::clamp(m_driftAngle, -m_maxDriftAngle, m_maxDriftAngle);
                 m_drift = std::polar(1.0, m_driftAngle);
             }
         }
         if (m_state) {
-            m_carrier += kCarrierFollow * (filtered - m_carrier);
-            m_markMagnitude += kCarrierFollow * (magnitude - m_markMagnitude);
+            m_carrier += m_tuning.carrier.follow * (filtered - m_carrier);
+            m_markMagnitude += m_tuning.carrier.follow * (magnitude - m_markMagnitude);
             const double coherence = std::abs(m_carrier) / std::max(m_markMagnitude, 1e-12);
-            if (coherence > kCoherentOn && m_phaseKept > kPhaseKeptOn)
+            if (coherence > m_tuning.carrier.coherentOn &&
+                m_phaseKept > m_tuning.carrier.phaseKeptOn)
                 m_coherent = true;
-            else if (coherence < kCoherentOff || m_phaseKept < kPhaseKeptOff)
+            else if (coherence < m_tuning.carrier.coherentOff ||
+                     m_phaseKept < m_tuning.carrier.phaseKeptOff)
                 m_coherent = false;
         }
         double e = m_coherent ? inPhase(filtered) : magnitude;
         if (m_coherent) {
             // A clear mark out of phase: the phase was lost (a jump, or a
             // tone keyed afresh); take the mark's phase.
-            const bool outOfPhase = magnitude > m_noiseLevel + 0.8 * (m_markLevel - m_noiseLevel) &&
-                                    e < 0.5 * magnitude;
+            const bool outOfPhase = magnitude > m_noiseLevel + m_tuning.carrier.lostPhaseClear *
+                                                                   (m_markLevel - m_noiseLevel) &&
+                                    e < m_tuning.carrier.lostPhaseInPhase * magnitude;
             m_outOfPhase = outOfPhase ? m_outOfPhase + 1 : 0;
             if (m_outOfPhase > m_length / 2) {
-                m_phaseKept += kPhaseFollow * (e / magnitude - m_phaseKept);
+                m_phaseKept += m_tuning.carrier.phaseFollow * (e / magnitude - m_phaseKept);
                 m_carrier = std::abs(m_carrier) * filtered / magnitude;
                 m_outOfPhase = 0;
                 e = magnitude;
@@ -702,15 +654,17 @@ private:
 
         // The mark level goes on as the marks seen alone lately show it
         // going (see followAlone), for a while after the last.
-        if (static_cast<double>(m_envelopePos - m_trendAt) > kTrendHeld * m_basebandRate)
+        if (static_cast<double>(m_envelopePos - m_trendAt) >
+            m_tuning.level.trendHeld * m_basebandRate)
             m_trend = 1;
         m_markLevel *= m_trend;
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const double middle = m_noiseLevel + span / 2;
-        const bool raw =
-            m_state ? e > middle - kHysteresis * span : e > middle + kHysteresis * span;
+        const bool raw = m_state ? e > middle - m_tuning.slicer.hysteresis * span
+                                 : e > middle + m_tuning.slicer.hysteresis * span;
         const double dot = m_reader->dotSeconds();
-        const double debounce = !m_state && faint(span) ? kFaintDebounce : kDebounce;
+        const double debounce =
+            !m_state && faint(span) ? m_tuning.slicer.faintDebounce : m_tuning.slicer.debounce;
         const double minimum = std::max(1.0, debounce * dot * m_basebandRate);
         if (raw == m_state) {
             m_run += m_tentative + 1;
@@ -747,19 +701,21 @@ private:
                 // fading), marks the threshold missed would lift the noise
                 // level toward them: each step is held to a few of the
                 // noise's spreads.
-                const double reach = kNoiseStepSpreads * std::sqrt(m_noiseVariance);
-                m_noiseLevel +=
-                    kNoiseFollow * (m_fading ? std::clamp(noise, -reach, reach) : noise);
+                const double reach = m_tuning.level.noiseStepSpreads * std::sqrt(m_noiseVariance);
+                m_noiseLevel += m_tuning.level.noiseFollow *
+                                (m_fading ? std::clamp(noise, -reach, reach) : noise);
                 // The spread only well inside the space, clear of a mark's
                 // falling edge that the hysteresis lets the space begin in,
                 // and from below the level alone: marks too weak for the
                 // threshold only ever lift the envelope.
-                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0 && !m_coherent)
-                    m_noiseVariance += kNoiseSpreadFollow * (noise * noise - m_noiseVariance);
+                if (m_run >= m_tuning.level.spreadFromFilters * static_cast<double>(m_length) &&
+                    noise < 0 && !m_coherent)
+                    m_noiseVariance +=
+                        m_tuning.level.noiseSpreadFollow * (noise * noise - m_noiseVariance);
             }
             m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
         }
-        if (std::abs(dot - m_filterDot) > kFilterChange * m_filterDot)
+        if (std::abs(dot - m_filterDot) > m_tuning.level.filterChange * m_filterDot)
             setFilter(dot);
     }
 
@@ -786,7 +742,7 @@ private:
         if (std::isnan(fit(patterns, back, &level, false, &first)))
             return;
         if (level > m_noiseLevel) {
-            m_markLevel += kMarkFollow * (level - m_markLevel);
+            m_markLevel += m_tuning.level.markFollow * (level - m_markLevel);
             m_trend = 1;
         }
         followFade(back, level);
@@ -798,10 +754,10 @@ private:
     // a mark level that only follows the readings lags a few characters
     // behind: in a trough it stands far above the marks as the tone sinks,
     // and the threshold misses them; far below as it comes back. A straight
-    // line through the levels of the readings of the last kFadeSeconds (this
+    // line through the levels of the readings of the last m_tuning.level.fadeSeconds (this
     // one's, of the character `back` before the last, among them), taken
     // now, follows the fade without the lag. Its slope is damped, as a few
-    // noisy readings tell it poorly, and within kFadeApart of the noise's
+    // noisy readings tell it poorly, and within m_tuning.level.fadeApart of the noise's
     // spread it leaves the mark level alone: a steady tone read in noise
     // only jitters by that much.
     void followFade(std::size_t back, double level)
@@ -818,7 +774,7 @@ private:
         double sumTL = 0;
         for (std::size_t i = 0; i < std::min(m_readingCount, kReadingsKept); ++i) {
             const auto& [at, l] = m_readings[i];
-            if (at < newest - kFadeSeconds * m_basebandRate)
+            if (at < newest - m_tuning.level.fadeSeconds * m_basebandRate)
                 continue;
             const double t = (at - newest) / m_basebandRate; // seconds, now at 0
             n += 1;
@@ -827,15 +783,15 @@ private:
             sumTT += t * t;
             sumTL += t * l;
         }
-        if (n < static_cast<double>(kFadeFewest))
+        if (n < static_cast<double>(m_tuning.level.fadeFewest))
             return;
         const double meanT = sumT / n;
         const double meanL = sumL / n;
         const double slope =
-            (sumTL / n - meanT * meanL) / (sumTT / n - meanT * meanT + kFadeDamping);
+            (sumTL / n - meanT * meanL) / (sumTT / n - meanT * meanT + m_tuning.level.fadeDamping);
         const double spread = std::sqrt(m_noiseVariance);
         const double now = std::max(meanL - slope * meanT, m_noiseLevel + spread);
-        if (std::abs(now - m_markLevel) >= kFadeApart * spread)
+        if (std::abs(now - m_markLevel) >= m_tuning.level.fadeApart * spread)
             m_markLevel = now;
     }
 
@@ -855,7 +811,7 @@ private:
         }
         m_starts[m_startCount++ % m_starts.size()] = first;
         const std::size_t count = std::min(m_startCount, m_starts.size());
-        if (count < kClockFewest)
+        if (count < m_tuning.clock.fewest)
             return;
         // Looked for near the speed the marks told before it held, so that
         // it cannot wander off with the noise.
@@ -864,9 +820,9 @@ private:
         const double near = m_clockNear;
         // Stepped evenly in ticks per sample, each start's phasor turns by
         // a fixed step from one candidate to the next.
-        const double lowest = 1 / (near * (1 + kClockReach));
-        const double highest = 1 / (near * (1 - kClockReach));
-        const double step = kClockStep / near;
+        const double lowest = 1 / (near * (1 + m_tuning.clock.reach));
+        const double highest = 1 / (near * (1 - m_tuning.clock.reach));
+        const double step = m_tuning.clock.step / near;
         std::array<Complex, kClockStarts> phasors{};
         std::array<Complex, kClockStarts> turns{};
         for (std::size_t i = 0; i < count; ++i) {
@@ -887,7 +843,8 @@ private:
                 bestDot = 1 / ticks;
             }
         }
-        const bool holds = std::sqrt(bestPower) >= kClockHolds * static_cast<double>(count);
+        const bool holds =
+            std::sqrt(bestPower) >= m_tuning.clock.holds * static_cast<double>(count);
         if (m_clockDot > 0 && !holds)
             m_startCount = 0;
         m_clockDot = holds ? bestDot : 0;
@@ -913,8 +870,9 @@ private:
         const std::size_t size = m_envelope.size();
         const auto kept = static_cast<double>(m_envelopePos - characterStart);
         // Reaching back as far as a dash and a gap lost before the start.
-        if (characterStart >= m_envelopePos || kept + 6 * dot >= static_cast<double>(size) ||
-            characterStart + size <= m_envelopePos + static_cast<std::size_t>(6 * dot))
+        const double reach = m_tuning.evidence.reachBack * dot;
+        if (characterStart >= m_envelopePos || kept + reach >= static_cast<double>(size) ||
+            characterStart + size <= m_envelopePos + static_cast<std::size_t>(reach))
             return kNaN;
         // The keying in dot-long slots: the first and the length of each mark.
         std::vector<std::pair<int, int>> slots;
@@ -934,8 +892,8 @@ private:
         const double end = static_cast<double>(m_lastMarkEnd);
         double now = static_cast<double>(m_envelopePos);
         if (beforeNext && back > 0)
-            now =
-                static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) - 2 * dot;
+            now = static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) -
+                  m_tuning.evidence.beforeNextDots * dot;
         const double steady = m_steadyLevel - m_noiseLevel;
         const double middle = m_noiseLevel + steady / 2;
         const double scale = steady / m_noiseVariance;
@@ -950,16 +908,17 @@ private:
         // dash) lost in the noise, where the space before leaves room for
         // it and a letter gap; and the last marks (up to a dot and a dash) may
         // be lost as well, where the sound after the last fall is heard.
-        for (double lead : {0.0, 2.0, 4.0}) {
-            if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
+        for (double lead : m_tuning.evidence.leads) {
+            if (lead > 0 && spaceBefore < (lead + m_tuning.evidence.leadRoom) * dot)
                 continue;
-            const double leadCost = lead > 0 ? kLostLead : 0;
-            priorMass += placings().mass * std::exp(-leadCost);
-            for (const Placing& placing : placings().all) {
+            const double leadCost = lead > 0 ? m_tuning.evidence.lostLead : 0;
+            priorMass += m_placings.mass * std::exp(-leadCost);
+            for (const Placing& placing : m_placings.all) {
                 const double unit = dot * placing.stretch;
                 const double length = units * unit;
                 const double first = start + (placing.shift - lead) * unit;
-                if (first + length > end + 6.5 * unit || first + length > now)
+                if (first + length > end + m_tuning.evidence.lostTail * unit ||
+                    first + length > now)
                     continue;
                 double sum = 0;
                 for (const auto& [slot, count] : slots) {
@@ -976,7 +935,7 @@ private:
                     bestSum = sum;
                     if (placed != nullptr)
                         *placed = first;
-                } else if (score > best - kNegligible) {
+                } else if (score > best - m_tuning.evidence.negligible) {
                     total += std::exp(score - best);
                 }
             }
@@ -998,7 +957,7 @@ private:
     {
         const double span = m_markLevel - m_noiseLevel;
         return m_noiseVariance > 0 && span > 0 &&
-               span * span <= kSoftBelow * kSoftBelow * m_noiseVariance;
+               span * span <= m_tuning.level.weakBelow * m_tuning.level.weakBelow * m_noiseVariance;
     }
 
     // Whether the mark level stands so little above the noise's spread that
@@ -1009,7 +968,8 @@ private:
     // that read as nothing.
     [[nodiscard]] bool faint(double span) const noexcept
     {
-        return m_noiseVariance > 0 && span * span < kFaintBelow * kFaintBelow * m_noiseVariance;
+        return m_noiseVariance > 0 && span * span < m_tuning.level.faintBelow *
+                                                        m_tuning.level.faintBelow * m_noiseVariance;
     }
 
     // Where the tone keeps its phase, the noise needs no decision on what is
@@ -1030,29 +990,34 @@ private:
     {
         // In spaces only: a carrier's phase a little off leaves some of a
         // strong mark at right angles too.
-        if (!m_state && m_run >= 1.5 * static_cast<double>(m_length))
-            m_noiseVariance += kNoiseSpreadFollow * (quadrature * quadrature - m_noiseVariance);
-        const double follow = 1 / (kLevelDots * static_cast<double>(m_length));
+        if (!m_state && m_run >= m_tuning.level.spreadFromFilters * static_cast<double>(m_length))
+            m_noiseVariance +=
+                m_tuning.level.noiseSpreadFollow * (quadrature * quadrature - m_noiseVariance);
+        const double follow = 1 / (m_tuning.level.levelDots * static_cast<double>(m_length));
         m_meanIn += follow * (inPhase - m_meanIn);
         m_squareIn += follow * (inPhase * inPhase - quadrature * quadrature - m_squareIn);
         ++m_momentSamples;
         if (inPhaseNoiseHasNoLevel())
-            m_noiseLevel -= kNoiseFollow * m_noiseLevel;
+            m_noiseLevel -= m_tuning.level.noiseFollow * m_noiseLevel;
         // Not before they have seen a few dots, and only where the mean
         // stands far above what noise alone gives it over that time: the
         // ratio of two noisy means is worse than the level from the marks.
         // Where the sound is strong, only while the marks stand less than
-        // kLevelHeldBelow noise spreads above the noise: far above it a
+        // m_tuning.level.levelHeldBelow noise spreads above the noise: far above it a
         // filter still longer than the dot, just after the speed rose, lowers
         // the ratio too, and the threshold it set would merge the shorter
         // elements into ever longer marks.
         const double span = m_markLevel - m_noiseLevel;
-        const bool held =
-            weak() || span * span <= kLevelHeldBelow * kLevelHeldBelow * m_noiseVariance;
-        const bool settled = m_momentSamples > 2 * kLevelDots * static_cast<double>(m_length);
-        if (held && settled && m_meanIn > kLevelClear * std::sqrt(m_noiseVariance / kLevelDots) &&
+        const bool held = weak() || span * span <= m_tuning.level.levelHeldBelow *
+                                                       m_tuning.level.levelHeldBelow *
+                                                       m_noiseVariance;
+        const bool settled =
+            m_momentSamples > 2 * m_tuning.level.levelDots * static_cast<double>(m_length);
+        if (held && settled &&
+            m_meanIn >
+                m_tuning.level.levelClear * std::sqrt(m_noiseVariance / m_tuning.level.levelDots) &&
             m_squareIn > 0)
-            m_markLevel = std::min(m_markLevel, kLevelScale * m_squareIn / m_meanIn);
+            m_markLevel = std::min(m_markLevel, m_tuning.level.levelScale * m_squareIn / m_meanIn);
     }
 
     // Where the sound is strong, the mark level is at most the envelope's
@@ -1064,8 +1029,9 @@ private:
     void holdToPeaks(double e)
     {
         m_blockPeaks[m_peakBlock] = std::max(m_blockPeaks[m_peakBlock], e);
-        if (++m_peakSamples >=
-            std::max(kPeakBlockSeconds, kPeakBlockDots * m_reader->dotSeconds()) * m_basebandRate) {
+        if (++m_peakSamples >= std::max(m_tuning.level.peakBlockSeconds,
+                                        m_tuning.level.peakBlockDots * m_reader->dotSeconds()) *
+                                   m_basebandRate) {
             m_peakSamples = 0;
             m_peakBlock = (m_peakBlock + 1) % m_blockPeaks.size();
             m_blockPeaks[m_peakBlock] = -std::numeric_limits<double>::infinity();
@@ -1074,7 +1040,7 @@ private:
         for (double p : m_blockPeaks)
             peak = std::max(peak, p);
         m_fading = m_noiseVariance > 0 && !weak() &&
-                   peak > m_noiseLevel + kPeakAbove * std::sqrt(m_noiseVariance) &&
+                   peak > m_noiseLevel + m_tuning.level.peakAbove * std::sqrt(m_noiseVariance) &&
                    peak <= m_markLevel;
         if (m_fading)
             m_markLevel = peak;
@@ -1097,17 +1063,19 @@ private:
             return;
         }
         const double height = m_missedPeak - m_noiseLevel;
-        if (height <= kPeakAbove * std::sqrt(m_noiseVariance) || e > m_noiseLevel + height / 2)
+        if (height <= m_tuning.level.peakAbove * std::sqrt(m_noiseVariance) ||
+            e > m_noiseLevel + height / 2)
             return;
-        const double low = m_noiseLevel + 0.2 * height;
-        const double high = m_noiseLevel + 0.8 * height;
+        const double low = m_noiseLevel + m_tuning.level.riseLow * height;
+        const double high = m_noiseLevel + m_tuning.level.riseHigh * height;
         std::size_t to = m_missedAt;
         while (to + 2 * m_length > m_missedAt && envelopeAt(to - 1) >= high)
             --to;
         std::size_t from = to;
         while (from + 2 * m_length > m_missedAt && envelopeAt(from - 1) > low)
             --from;
-        if (static_cast<double>(to - from) >= kAloneEdge * static_cast<double>(m_length)) {
+        if (static_cast<double>(to - from) >=
+            m_tuning.level.aloneEdge * static_cast<double>(m_length)) {
             m_markLevel = std::min(m_markLevel, m_missedPeak);
             m_noiseLevel = std::min(m_noiseLevel, m_noiseBefore);
         }
@@ -1122,20 +1090,21 @@ private:
     {
         const double size = std::abs(filtered) * std::abs(m_carrier);
         if (size > 0)
-            m_phaseKept +=
-                kPhaseFollow * ((filtered * std::conj(m_carrier)).real() / size - m_phaseKept);
+            m_phaseKept += m_tuning.carrier.phaseFollow *
+                           ((filtered * std::conj(m_carrier)).real() / size - m_phaseKept);
     }
 
     // Whether the noise level is taken as none (see followCoherent): where
     // the tone keeps its phase and the sound is weak, but not so weak that
-    // the marks stand less than kNoLevelAbove noise spreads above it: there
+    // the marks stand less than m_tuning.level.noLevelAbove noise spreads above it: there
     // the lower threshold lets noise join marks, and the speed would sink
     // into ever longer marks.
     [[nodiscard]] bool inPhaseNoiseHasNoLevel() const noexcept
     {
         const double span = m_markLevel - m_noiseLevel;
         return m_coherent && weak() &&
-               span * span >= kNoLevelAbove * kNoLevelAbove * m_noiseVariance;
+               span * span >=
+                   m_tuning.level.noLevelAbove * m_tuning.level.noLevelAbove * m_noiseVariance;
     }
 
     // The part of the filtered signal at right angles to the tracked carrier.
@@ -1198,8 +1167,8 @@ private:
         double floor = m_noiseLevel;
         for (std::size_t i = 1; i <= m_length; ++i)
             floor = std::min(floor, envelopeAt(m_markStart - i));
-        const double low = floor + 0.2 * (level - floor);
-        const double high = floor + 0.8 * (level - floor);
+        const double low = floor + m_tuning.level.riseLow * (level - floor);
+        const double high = floor + m_tuning.level.riseHigh * (level - floor);
         std::size_t from = m_markStart;
         for (std::size_t i = 0; i < m_length && envelopeAt(from - 1) > low; ++i)
             --from;
@@ -1207,7 +1176,8 @@ private:
         for (std::size_t i = 0; i < 2 * m_length && to < m_lastMarkEnd && envelopeAt(to) < high;
              ++i)
             ++to;
-        if (static_cast<double>(to - from) < kAloneEdge * static_cast<double>(m_length))
+        if (static_cast<double>(to - from) <
+            m_tuning.level.aloneEdge * static_cast<double>(m_length))
             return false;
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
@@ -1215,7 +1185,7 @@ private:
             lowest = std::min(lowest, envelopeAt(i));
             highest = std::max(highest, envelopeAt(i));
         }
-        return highest < lowest || lowest - floor >= kAloneFlat * (highest - floor);
+        return highest < lowest || lowest - floor >= m_tuning.level.aloneFlat * (highest - floor);
     }
 
     // Whether the marks stand so clear of the noise that each one's own
@@ -1226,7 +1196,7 @@ private:
     [[nodiscard]] bool marksSetLevel() const noexcept
     {
         const double above = m_markLevel - m_noiseLevel;
-        const double clearAbove = m_coherent ? kAloneAbove : kSoftBelow;
+        const double clearAbove = m_coherent ? m_tuning.level.aloneAbove : m_tuning.level.weakBelow;
         return above * above > clearAbove * clearAbove * m_noiseVariance;
     }
 
@@ -1263,9 +1233,10 @@ private:
             seconds = halfLevelSeconds(level, seconds);
         const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
         const bool clear =
-            m_noiseVariance <= 0 || level - m_noiseLevel > kClearMark * std::sqrt(m_noiseVariance);
+            m_noiseVariance <= 0 ||
+            level - m_noiseLevel > m_tuning.level.clearMark * std::sqrt(m_noiseVariance);
         m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
-        if (seconds < 0.5 * dot)
+        if (seconds < m_tuning.level.shortestMark * dot)
             return;
         // Where the marks stand well clear of the noise (see marksSetLevel),
         // a mark the filter saw alone tells the level of the tone now: the
@@ -1277,17 +1248,21 @@ private:
         // alone.
         if (marksSetLevel()) {
             const bool alone = seenAlone(level);
-            m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
+            m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1)
+                                : m_tuning.level.shortHeld;
             if (m_shortSeen > 0)
                 m_trend = 1;
             if ((alone && m_shortSeen == 0) || level > m_markLevel)
-                followAlone(level, alone ? kStrongFollow : kMarkFollow);
+                followAlone(level, alone ? m_tuning.level.strongFollow : m_tuning.level.markFollow);
             followSteady();
             return;
         }
         // A mark far stronger than the level (the tone back from a fade)
         // moves it at once.
-        m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
+        const LevelTuning& tuning = m_tuning.level;
+        m_markLevel +=
+            (level > tuning.returnRatio * m_markLevel ? tuning.returnFollow : tuning.markFollow) *
+            (level - m_markLevel);
         m_trend = 1;
         followSteady();
     }
@@ -1300,11 +1275,11 @@ private:
     // is strong it is not needed.
     void followSteady()
     {
-        if (!weak() ||
-            std::abs(m_markLevel - m_steadyLevel) > kSteadyReach * std::sqrt(m_noiseVariance))
+        if (!weak() || std::abs(m_markLevel - m_steadyLevel) >
+                           m_tuning.level.steadyReach * std::sqrt(m_noiseVariance))
             m_steadyLevel = m_markLevel;
         else
-            m_steadyLevel += kSteadyFollow * (m_markLevel - m_steadyLevel);
+            m_steadyLevel += m_tuning.level.steadyFollow * (m_markLevel - m_steadyLevel);
     }
 
     // The mark level moves `weight` of the way to a strong mark's `level`,
@@ -1320,13 +1295,18 @@ private:
         if (!(level > 0) || !(before > 0))
             return;
         const double since = std::max(static_cast<double>(m_envelopePos - m_trendAt),
-                                      kTrendShortest * m_basebandRate);
+                                      m_tuning.level.trendShortest * m_basebandRate);
         m_trendAt = m_envelopePos;
         const double off = std::clamp(std::log(level / before), -1.0, 1.0);
-        const double most = kFastestFade / m_basebandRate;
-        m_trend = std::exp(std::clamp(std::log(m_trend) + kTrendTurn * off / since, -most, most));
+        const double most = m_tuning.level.fastestFade / m_basebandRate;
+        m_trend = std::exp(
+            std::clamp(std::log(m_trend) + m_tuning.level.trendTurn * off / since, -most, most));
     }
 
+    DecoderTuning m_tuning;
+    double m_driftGain;     // the drift loop's gain per sample
+    double m_maxDriftAngle; // the most it turns the carrier per sample
+    Placings m_placings;    // of the evidence, see fit
     int m_rate;
     int m_decimation;
     double m_basebandRate;

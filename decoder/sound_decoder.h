@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "decoder/decoder_tuning.h"
+
 namespace tinkvell::decoder {
 
 inline constexpr double kMinToneHz = 300;
@@ -33,7 +35,8 @@ inline constexpr int kMinSampleRate = 2700;
 inline constexpr int kMaxSampleRate = 768000;
 
 struct DecoderOptions final {
-    double toneHz = 0; // the tone to listen to; 0 finds it
+    double toneHz = 0;    // the tone to listen to; 0 finds it
+    DecoderTuning tuning; // thresholds and rates; the defaults are the decoder's own
 };
 
 // Power around a frequency, for a spectrum view.
