@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "decoder/character_reader.h"
+#include "decoder/internal/boxcar_filter.h"
+#include "decoder/internal/envelope_history.h"
 #include "decoder/spectrum.h"
 
 namespace tinkvell::decoder {
@@ -112,14 +114,12 @@ public:
           m_decimation(std::max(1, static_cast<int>(std::lround(sampleRate / kBasebandRate)))),
           m_basebandRate(static_cast<double>(sampleRate) / m_decimation),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
-          m_recent(m_spectrumSize, 0.0F)
+          m_recent(m_spectrumSize, 0.0F),
+          m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
+          m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate))
     {
         if (options.toneHz > 0)
             lock(options.toneHz);
-        const auto longest = static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2;
-        m_ring.assign(nextPowerOfTwo(longest), Complex(0, 0));
-        m_envelope.assign(
-            nextPowerOfTwo(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)), 0.0);
     }
 
     void feed(std::span<const float> samples)
@@ -148,7 +148,7 @@ public:
             firstLook(true);
         if (m_reader) {
             if (m_state) {
-                m_lastMarkEnd = m_envelopePos;
+                m_lastMarkEnd = m_envelope.pushed();
                 endMark();
             }
             m_reader->finish();
@@ -387,14 +387,10 @@ private:
         Look look;
         const std::size_t length =
             std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
-        std::vector<double> envelope(m_firstLook.size());
-        Complex sum(0, 0);
-        for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
-            sum += m_firstLook[i];
-            if (i >= length)
-                sum -= m_firstLook[i - length];
-            envelope[i] = std::abs(sum) / static_cast<double>(length);
-        }
+        std::vector<double> envelope;
+        envelope.reserve(m_firstLook.size());
+        for (const Complex& z : internal::boxcarFiltered(m_firstLook, length))
+            envelope.push_back(std::abs(z));
         const AcquisitionTuning& tuning = m_tuning.acquisition;
         const double low = percentile(envelope, tuning.lowPercentile);
         const double high = percentile(envelope, tuning.highPercentile);
@@ -517,16 +513,11 @@ private:
     {
         const std::size_t length =
             std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
-        std::vector<Complex> filtered(m_firstLook.size());
-        std::vector<double> magnitude(m_firstLook.size());
-        Complex sum(0, 0);
-        for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
-            sum += m_firstLook[i];
-            if (i >= length)
-                sum -= m_firstLook[i - length];
-            filtered[i] = sum / static_cast<double>(length);
-            magnitude[i] = std::abs(filtered[i]);
-        }
+        std::vector<Complex> filtered = internal::boxcarFiltered(m_firstLook, length);
+        std::vector<double> magnitude;
+        magnitude.reserve(filtered.size());
+        for (const Complex& z : filtered)
+            magnitude.push_back(std::abs(z));
         const AcquisitionTuning& tuning = m_tuning.acquisition;
         const double middle = (percentile(magnitude, tuning.lowPercentile) +
                                percentile(magnitude, tuning.highPercentile)) /
@@ -596,25 +587,18 @@ private:
     void setFilter(double dot)
     {
         m_filterDot = dot;
-        m_length = std::clamp<std::size_t>(
-            static_cast<std::size_t>(std::lround(dot * m_basebandRate)), 1, m_ring.size() - 1);
-        m_ringSum = Complex(0, 0);
-        for (std::size_t i = 1; i <= m_length; ++i)
-            m_ringSum += m_ring[(m_ringPos - i) & (m_ring.size() - 1)];
+        m_filter.setLength(static_cast<std::size_t>(std::lround(dot * m_basebandRate)));
     }
 
     // One baseband sample through the dot-long filter and the level detector.
     void listen(const Complex& z)
     {
-        const std::size_t mask = m_ring.size() - 1;
-        m_ringSum += z - m_ring[(m_ringPos - m_length) & mask];
-        m_ring[m_ringPos++ & mask] = z;
-        const Complex filtered = m_ringSum / static_cast<double>(m_length);
+        const Complex filtered = m_filter.push(z);
         const double magnitude = std::abs(filtered);
         // The carrier turns on at the frequency offset the loop has learnt,
         // so that its phase is still right after a long space.
         m_carrier *= m_drift;
-        if (m_state && m_run >= static_cast<double>(m_length)) {
+        if (m_state && m_run >= static_cast<double>(m_filter.length())) {
             const Complex error = filtered * std::conj(m_carrier);
             if (std::abs(error) > 0) {
                 m_driftAngle += m_driftGain * std::arg(error);
@@ -641,20 +625,20 @@ private:
                                                                    (m_markLevel - m_noiseLevel) &&
                                     e < m_tuning.carrier.lostPhaseInPhase * magnitude;
             m_outOfPhase = outOfPhase ? m_outOfPhase + 1 : 0;
-            if (m_outOfPhase > m_length / 2) {
+            if (m_outOfPhase > m_filter.length() / 2) {
                 m_phaseKept += m_tuning.carrier.phaseFollow * (e / magnitude - m_phaseKept);
                 m_carrier = std::abs(m_carrier) * filtered / magnitude;
                 m_outOfPhase = 0;
                 e = magnitude;
             }
         }
-        m_envelope[m_envelopePos++ & (m_envelope.size() - 1)] = e;
+        m_envelope.push(e);
         if (m_coherent)
             followCoherent(e, quadrature(filtered));
 
         // The mark level goes on as the marks seen alone lately show it
         // going (see followAlone), for a while after the last.
-        if (static_cast<double>(m_envelopePos - m_trendAt) >
+        if (static_cast<double>(m_envelope.pushed() - m_trendAt) >
             m_tuning.level.trendHeld * m_basebandRate)
             m_trend = 1;
         m_markLevel *= m_trend;
@@ -670,7 +654,7 @@ private:
             m_run += m_tentative + 1;
             m_tentative = 0;
         } else if (++m_tentative >= minimum) {
-            const std::size_t edge = m_envelopePos - static_cast<std::size_t>(m_tentative);
+            const std::size_t edge = m_envelope.pushed() - static_cast<std::size_t>(m_tentative);
             if (m_state) {
                 m_lastMarkEnd = edge;
                 endMark();
@@ -695,8 +679,8 @@ private:
             // The filter's output is noise alone from half a filter after the
             // space began until half a filter before it ends: follow the noise
             // level half a filter late.
-            if (m_run >= static_cast<double>(m_length) && !inPhaseNoiseHasNoLevel()) {
-                const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
+            if (m_run >= static_cast<double>(m_filter.length()) && !inPhaseNoiseHasNoLevel()) {
+                const double noise = m_envelope.ago(m_filter.length() / 2) - m_noiseLevel;
                 // While the mark level is held to the peaks (a tone
                 // fading), marks the threshold missed would lift the noise
                 // level toward them: each step is held to a few of the
@@ -708,7 +692,8 @@ private:
                 // falling edge that the hysteresis lets the space begin in,
                 // and from below the level alone: marks too weak for the
                 // threshold only ever lift the envelope.
-                if (m_run >= m_tuning.level.spreadFromFilters * static_cast<double>(m_length) &&
+                if (m_run >=
+                        m_tuning.level.spreadFromFilters * static_cast<double>(m_filter.length()) &&
                     noise < 0 && !m_coherent)
                     m_noiseVariance +=
                         m_tuning.level.noiseSpreadFollow * (noise * noise - m_noiseVariance);
@@ -762,7 +747,7 @@ private:
     // only jitters by that much.
     void followFade(std::size_t back, double level)
     {
-        const auto newest = static_cast<double>(m_envelopePos);
+        const auto newest = static_cast<double>(m_envelope.pushed());
         const auto start =
             static_cast<double>(m_characterStarts[(m_characters - 1 - back) % kStartsKept]);
         m_readings[m_readingCount++ % kReadingsKept] = {
@@ -868,11 +853,11 @@ private:
             return kNaN;
         const double dot = m_reader->dotSeconds() * m_basebandRate;
         const std::size_t size = m_envelope.size();
-        const auto kept = static_cast<double>(m_envelopePos - characterStart);
+        const auto kept = static_cast<double>(m_envelope.pushed() - characterStart);
         // Reaching back as far as a dash and a gap lost before the start.
         const double reach = m_tuning.evidence.reachBack * dot;
-        if (characterStart >= m_envelopePos || kept + reach >= static_cast<double>(size) ||
-            characterStart + size <= m_envelopePos + static_cast<std::size_t>(reach))
+        if (characterStart >= m_envelope.pushed() || kept + reach >= static_cast<double>(size) ||
+            characterStart + size <= m_envelope.pushed() + static_cast<std::size_t>(reach))
             return kNaN;
         // The keying in dot-long slots: the first and the length of each mark.
         std::vector<std::pair<int, int>> slots;
@@ -890,7 +875,7 @@ private:
         }
         const double start = static_cast<double>(characterStart);
         const double end = static_cast<double>(m_lastMarkEnd);
-        double now = static_cast<double>(m_envelopePos);
+        double now = static_cast<double>(m_envelope.pushed());
         if (beforeNext && back > 0)
             now = static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) -
                   m_tuning.evidence.beforeNextDots * dot;
@@ -925,7 +910,7 @@ private:
                     for (int k = 0; k < count; ++k) {
                         const auto at =
                             static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
-                        sum += envelopeAt(at) - middle;
+                        sum += m_envelope.at(at) - middle;
                     }
                 }
                 const double score = sum * scale + placing.logPrior - leadCost;
@@ -990,10 +975,12 @@ private:
     {
         // In spaces only: a carrier's phase a little off leaves some of a
         // strong mark at right angles too.
-        if (!m_state && m_run >= m_tuning.level.spreadFromFilters * static_cast<double>(m_length))
+        if (!m_state &&
+            m_run >= m_tuning.level.spreadFromFilters * static_cast<double>(m_filter.length()))
             m_noiseVariance +=
                 m_tuning.level.noiseSpreadFollow * (quadrature * quadrature - m_noiseVariance);
-        const double follow = 1 / (m_tuning.level.levelDots * static_cast<double>(m_length));
+        const double follow =
+            1 / (m_tuning.level.levelDots * static_cast<double>(m_filter.length()));
         m_meanIn += follow * (inPhase - m_meanIn);
         m_squareIn += follow * (inPhase * inPhase - quadrature * quadrature - m_squareIn);
         ++m_momentSamples;
@@ -1012,7 +999,7 @@ private:
                                                        m_tuning.level.levelHeldBelow *
                                                        m_noiseVariance;
         const bool settled =
-            m_momentSamples > 2 * m_tuning.level.levelDots * static_cast<double>(m_length);
+            m_momentSamples > 2 * m_tuning.level.levelDots * static_cast<double>(m_filter.length());
         if (held && settled &&
             m_meanIn >
                 m_tuning.level.levelClear * std::sqrt(m_noiseVariance / m_tuning.level.levelDots) &&
@@ -1054,12 +1041,12 @@ private:
     // before the space.
     void findMissed(double e)
     {
-        if (m_state || m_run < static_cast<double>(m_length) || weak() || m_shortSeen > 0 ||
-            m_noiseVariance <= 0)
+        if (m_state || m_run < static_cast<double>(m_filter.length()) || weak() ||
+            m_shortSeen > 0 || m_noiseVariance <= 0)
             return;
         if (e > m_missedPeak) {
             m_missedPeak = e;
-            m_missedAt = m_envelopePos - 1;
+            m_missedAt = m_envelope.pushed() - 1;
             return;
         }
         const double height = m_missedPeak - m_noiseLevel;
@@ -1069,13 +1056,13 @@ private:
         const double low = m_noiseLevel + m_tuning.level.riseLow * height;
         const double high = m_noiseLevel + m_tuning.level.riseHigh * height;
         std::size_t to = m_missedAt;
-        while (to + 2 * m_length > m_missedAt && envelopeAt(to - 1) >= high)
+        while (to + 2 * m_filter.length() > m_missedAt && m_envelope.at(to - 1) >= high)
             --to;
         std::size_t from = to;
-        while (from + 2 * m_length > m_missedAt && envelopeAt(from - 1) > low)
+        while (from + 2 * m_filter.length() > m_missedAt && m_envelope.at(from - 1) > low)
             --from;
         if (static_cast<double>(to - from) >=
-            m_tuning.level.aloneEdge * static_cast<double>(m_length)) {
+            m_tuning.level.aloneEdge * static_cast<double>(m_filter.length())) {
             m_markLevel = std::min(m_markLevel, m_missedPeak);
             m_noiseLevel = std::min(m_noiseLevel, m_noiseBefore);
         }
@@ -1125,18 +1112,6 @@ private:
         return (filtered.real() * m_carrier.real() + filtered.imag() * m_carrier.imag()) / carrier;
     }
 
-    // The envelope at baseband sample `i` (kept for the last m_envelope.size()).
-    [[nodiscard]] double envelopeAt(std::size_t i) const
-    {
-        return m_envelope[i & (m_envelope.size() - 1)];
-    }
-
-    // The envelope `samples` baseband samples before the newest.
-    [[nodiscard]] double envelopeAgo(std::size_t samples) const
-    {
-        return envelopeAt(m_envelopePos - 1 - samples);
-    }
-
     // The level of the mark that just ended: the mean of the envelope where
     // the filter saw the mark alone (half a filter in from either end), or
     // its middle for a mark no longer than the filter.
@@ -1144,14 +1119,14 @@ private:
     {
         const auto run = static_cast<std::size_t>(m_run);
         const auto tentative = static_cast<std::size_t>(m_tentative);
-        const std::size_t half = m_length / 2;
-        if (run <= m_length + 2)
-            return envelopeAgo(tentative + run / 2);
+        const std::size_t half = m_filter.length() / 2;
+        if (run <= m_filter.length() + 2)
+            return m_envelope.ago(tentative + run / 2);
         const std::size_t count =
             std::min(run - 2 * half, m_envelope.size() - tentative - half - 1);
         double sum = 0;
         for (std::size_t i = 0; i < count; ++i)
-            sum += envelopeAgo(tentative + half + i);
+            sum += m_envelope.ago(tentative + half + i);
         return sum / static_cast<double>(count);
     }
 
@@ -1165,25 +1140,26 @@ private:
     {
         // The rise starts from the lowest of the filter's length before it.
         double floor = m_noiseLevel;
-        for (std::size_t i = 1; i <= m_length; ++i)
-            floor = std::min(floor, envelopeAt(m_markStart - i));
+        for (std::size_t i = 1; i <= m_filter.length(); ++i)
+            floor = std::min(floor, m_envelope.at(m_markStart - i));
         const double low = floor + m_tuning.level.riseLow * (level - floor);
         const double high = floor + m_tuning.level.riseHigh * (level - floor);
         std::size_t from = m_markStart;
-        for (std::size_t i = 0; i < m_length && envelopeAt(from - 1) > low; ++i)
+        for (std::size_t i = 0; i < m_filter.length() && m_envelope.at(from - 1) > low; ++i)
             --from;
         std::size_t to = m_markStart;
-        for (std::size_t i = 0; i < 2 * m_length && to < m_lastMarkEnd && envelopeAt(to) < high;
-             ++i)
+        for (std::size_t i = 0;
+             i < 2 * m_filter.length() && to < m_lastMarkEnd && m_envelope.at(to) < high; ++i)
             ++to;
         if (static_cast<double>(to - from) <
-            m_tuning.level.aloneEdge * static_cast<double>(m_length))
+            m_tuning.level.aloneEdge * static_cast<double>(m_filter.length()))
             return false;
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
-        for (std::size_t i = m_markStart + m_length; i + m_length / 2 < m_lastMarkEnd; ++i) {
-            lowest = std::min(lowest, envelopeAt(i));
-            highest = std::max(highest, envelopeAt(i));
+        for (std::size_t i = m_markStart + m_filter.length();
+             i + m_filter.length() / 2 < m_lastMarkEnd; ++i) {
+            lowest = std::min(lowest, m_envelope.at(i));
+            highest = std::max(highest, m_envelope.at(i));
         }
         return highest < lowest || lowest - floor >= m_tuning.level.aloneFlat * (highest - floor);
     }
@@ -1211,15 +1187,17 @@ private:
     {
         const double half = (level + m_noiseLevel) / 2;
         std::size_t start = m_markStart;
-        for (std::size_t i = 0; i < m_length && envelopeAt(start - 1) > half; ++i)
+        for (std::size_t i = 0; i < m_filter.length() && m_envelope.at(start - 1) > half; ++i)
             --start;
-        for (std::size_t i = 0; i < m_length && envelopeAt(start) < half && start < m_lastMarkEnd;
-             ++i)
+        for (std::size_t i = 0;
+             i < m_filter.length() && m_envelope.at(start) < half && start < m_lastMarkEnd; ++i)
             ++start;
         std::size_t end = m_lastMarkEnd;
-        for (std::size_t i = 0; i < m_length && envelopeAt(end) > half && end < m_envelopePos; ++i)
+        for (std::size_t i = 0;
+             i < m_filter.length() && m_envelope.at(end) > half && end < m_envelope.pushed(); ++i)
             ++end;
-        for (std::size_t i = 0; i < m_length && envelopeAt(end - 1) < half && end > start; ++i)
+        for (std::size_t i = 0;
+             i < m_filter.length() && m_envelope.at(end - 1) < half && end > start; ++i)
             --end;
         return end > start ? static_cast<double>(end - start) / m_basebandRate : seconds;
     }
@@ -1294,9 +1272,9 @@ private:
         m_markLevel += weight * (level - m_markLevel);
         if (!(level > 0) || !(before > 0))
             return;
-        const double since = std::max(static_cast<double>(m_envelopePos - m_trendAt),
+        const double since = std::max(static_cast<double>(m_envelope.pushed() - m_trendAt),
                                       m_tuning.level.trendShortest * m_basebandRate);
-        m_trendAt = m_envelopePos;
+        m_trendAt = m_envelope.pushed();
         const double off = std::clamp(std::log(level / before), -1.0, 1.0);
         const double most = m_tuning.level.fastestFade / m_basebandRate;
         m_trend = std::exp(
@@ -1330,10 +1308,7 @@ private:
     std::vector<Complex> m_firstLook;
 
     // The dot-long filter and the level detector.
-    std::vector<Complex> m_ring;
-    std::size_t m_ringPos = 0;
-    std::size_t m_length = 1;
-    Complex m_ringSum{0, 0};
+    internal::BoxcarFilter m_filter;
     double m_filterDot = kDefaultDot;
     double m_markLevel = 1;
     double m_trend = 1;        // the mark level's step per baseband sample, see followAlone
@@ -1349,12 +1324,11 @@ private:
     Complex m_drift{1, 0};  // the carrier's turn per baseband sample
     double m_driftAngle = 0;
     std::size_t m_outOfPhase = 0;
-    std::vector<double> m_envelope; // the detector's input, a ring
-    std::size_t m_envelopePos = 0;
-    double m_noiseVariance = 0; // of the envelope in spaces
-    double m_meanIn = 0;        // of the in-phase envelope, lately
-    double m_squareIn = 0;      // and of its square less the noise's
-    double m_momentSamples = 0; // followed so far
+    internal::EnvelopeHistory m_envelope; // the detector's input
+    double m_noiseVariance = 0;           // of the envelope in spaces
+    double m_meanIn = 0;                  // of the in-phase envelope, lately
+    double m_squareIn = 0;                // and of its square less the noise's
+    double m_momentSamples = 0;           // followed so far
     static constexpr std::size_t kStartsKept = 16;
     std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
     std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
