@@ -14,12 +14,15 @@
 #include "decoder/character_reader.h"
 #include "decoder/internal/boxcar_filter.h"
 #include "decoder/internal/envelope_history.h"
+#include "decoder/internal/percentile.h"
+#include "decoder/internal/tone_finder.h"
 #include "decoder/spectrum.h"
 
 namespace tinkvell::decoder {
 
 namespace {
 
+using internal::percentile;
 using Complex = std::complex<double>;
 
 constexpr double kDefaultDot = 1.2 / 20;
@@ -57,15 +60,6 @@ Placings placingsOf(const EvidenceTuning& tuning)
         }
     }
     return placings;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    const auto k = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
 }
 
 // Marks and spaces by a fixed threshold with hysteresis, runs shorter than
@@ -114,7 +108,7 @@ public:
           m_decimation(std::max(1, static_cast<int>(std::lround(sampleRate / kBasebandRate)))),
           m_basebandRate(static_cast<double>(sampleRate) / m_decimation),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
-          m_recent(m_spectrumSize, 0.0F),
+          m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate))
     {
@@ -132,9 +126,8 @@ public:
             } else {
                 // Looked for at every whole block, so that how the sound is cut
                 // into calls never changes what is read.
-                m_waiting.push_back(x);
-                if (m_waiting.size() == m_searched + m_spectrumSize)
-                    searchTone(false);
+                if (auto tone = m_toneFinder.add(x))
+                    found(std::move(*tone));
             }
         }
         m_fed += samples.size();
@@ -142,8 +135,10 @@ public:
 
     void finish()
     {
-        if (m_tone <= 0)
-            searchTone(true);
+        if (m_tone <= 0) {
+            if (auto tone = m_toneFinder.finish())
+                found(std::move(*tone));
+        }
         if (!m_reader && m_tone > 0)
             firstLook(true);
         if (m_reader) {
@@ -210,134 +205,13 @@ public:
     }
 
 private:
-    // Looks for the tone in the sound waiting so far; `last` when no more will come.
-    void searchTone(bool last)
+    // The tone found: the sound waiting from where it began is mixed down.
+    void found(internal::ToneFinder::Found found)
     {
-        const std::size_t block = m_spectrumSize;
-        while (m_waiting.size() >= m_searched + block) {
-            const std::vector<double> power =
-                powerSpectrum(std::span<const float>(m_waiting).subspan(m_searched, block));
-            if (m_average.empty())
-                m_average.assign(power.size(), 0.0);
-            for (std::size_t k = 0; k < power.size(); ++k)
-                m_average[k] += power[k];
-            m_searched += block;
-        }
-        const bool enough = static_cast<double>(m_searched) >= m_tuning.tone.searchSeconds * m_rate;
-        if ((enough || last) && !m_average.empty()) {
-            if (const double hz = clearPeak(); hz > 0) {
-                lock(fineTune(hz));
-                m_toneFound = true;
-                std::vector<float> waiting;
-                waiting.swap(m_waiting);
-                for (std::size_t i = toneStart(waiting); i < waiting.size(); ++i)
-                    mix(waiting[i]);
-                m_average.clear();
-                m_searched = 0;
-                return;
-            }
-        }
-        if (static_cast<double>(m_waiting.size()) > m_tuning.tone.giveUpSeconds * m_rate) {
-            // Keep the newer half, so that a tone that starts late is still found.
-            const std::size_t drop = m_searched / 2 / block * block;
-            m_waiting.erase(m_waiting.begin(),
-                            m_waiting.begin() + static_cast<std::ptrdiff_t>(drop));
-            m_average.clear();
-            m_searched = 0;
-            searchTone(last);
-        }
-    }
-
-    // The frequency of the strongest narrow peak in the tone band, or 0 when
-    // none stands clearly above the band's noise.
-    double clearPeak() const
-    {
-        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
-        const auto first = static_cast<std::size_t>(std::ceil(kMinToneHz / binHz));
-        const auto last = std::min(m_average.size() - 2,
-                                   static_cast<std::size_t>(std::floor(kMaxToneHz / binHz)));
-        if (first < 1 || first >= last)
-            return 0;
-        std::vector<double> band(m_average.begin() + static_cast<std::ptrdiff_t>(first),
-                                 m_average.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-        const double median = percentile(band, 0.5);
-        std::size_t peak = first;
-        for (std::size_t k = first; k <= last; ++k) {
-            if (m_average[k] > m_average[peak])
-                peak = k;
-        }
-        if (!(m_average[peak] > m_tuning.tone.clearness * median) || m_average[peak] <= 0)
-            return 0;
-        // The top of a parabola through the peak and its neighbours.
-        const double a = m_average[peak - 1];
-        const double b = m_average[peak];
-        const double c = m_average[peak + 1];
-        const double denominator = a - 2 * b + c;
-        const double shift = denominator < 0 ? 0.5 * (a - c) / denominator : 0;
-        return (static_cast<double>(peak) + std::clamp(shift, -0.5, 0.5)) * binHz;
-    }
-
-    // The frequency near `hz` where the sound waiting holds the most power.
-    // A keyed tone's sidebands lie a few hertz off the carrier, and the first
-    // peak may be one of them; but in any stretch of sound the carrier is the
-    // strongest (keying only takes power away from it), so the power of
-    // short blocks summed finds it within a few bins, with little noise, and
-    // the power of all the sound at once then places it far finer than a bin.
-    double fineTune(double hz) const
-    {
-        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
-        const std::span<const float> all(m_waiting);
-        auto blockPower = [&](double f) {
-            double sum = 0;
-            for (std::size_t at = 0; at + m_spectrumSize <= all.size(); at += m_spectrumSize / 2)
-                sum += powerAt(all.subspan(at, m_spectrumSize), m_rate, f);
-            return sum;
-        };
-        const double reach = m_tuning.tone.reachBins * binHz;
-        double coarse = hz;
-        double bestPower = -1;
-        for (double f = std::max(kMinToneHz, hz - reach); f <= std::min(kMaxToneHz, hz + reach);
-             f += binHz / m_tuning.tone.coarseStepsPerBin) {
-            const double power = blockPower(f);
-            if (power > bestPower) {
-                bestPower = power;
-                coarse = f;
-            }
-        }
-        const double seconds = static_cast<double>(m_waiting.size()) / m_rate;
-        const double step =
-            std::max(m_tuning.tone.finestStepHz, m_tuning.tone.fineStepCycles / seconds);
-        double best = coarse;
-        bestPower = -1;
-        for (double f = coarse - binHz / 2; f <= coarse + binHz / 2; f += step) {
-            const double power = powerAt(all, m_rate, f);
-            if (power > bestPower) {
-                bestPower = power;
-                best = f;
-            }
-        }
-        return best;
-    }
-
-    // Where the tone begins in `waiting`: the first level and speed are
-    // measured on what follows, and noise before a tone that starts late
-    // would only mislead them. A block before the first block whose power
-    // at the tone stands far above the middle block's.
-    [[nodiscard]] std::size_t toneStart(const std::vector<float>& waiting) const
-    {
-        const std::size_t half = m_spectrumSize / 2;
-        std::vector<double> powers;
-        for (std::size_t at = 0; at + m_spectrumSize <= waiting.size(); at += half)
-            powers.push_back(powerAt(std::span<const float>(waiting).subspan(at, m_spectrumSize),
-                                     m_rate, m_tone));
-        if (powers.size() < 4)
-            return 0;
-        const double quiet = percentile(powers, 0.5);
-        for (std::size_t b = 0; b < powers.size(); ++b) {
-            if (powers[b] > m_tuning.tone.overQuiet * quiet)
-                return b > 1 ? (b - 2) * half : 0;
-        }
-        return 0;
+        lock(found.hz);
+        m_toneFound = true;
+        for (float x : found.sound)
+            mix(x);
     }
 
     void lock(double hz)
@@ -1295,10 +1169,8 @@ private:
 
     // Finding the tone.
     double m_tone = 0;
-    bool m_toneFound = false;     // found in the sound, not given
-    std::vector<float> m_waiting; // sound before the tone is known
-    std::vector<double> m_average;
-    std::size_t m_searched = 0; // samples of m_waiting in m_average
+    bool m_toneFound = false; // found in the sound, not given
+    internal::ToneFinder m_toneFinder;
 
     // Mixing down.
     Complex m_step{1, 0};
