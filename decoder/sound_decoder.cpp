@@ -14,6 +14,7 @@
 #include "decoder/character_reader.h"
 #include "decoder/internal/boxcar_filter.h"
 #include "decoder/internal/envelope_history.h"
+#include "decoder/internal/mixer.h"
 #include "decoder/internal/percentile.h"
 #include "decoder/internal/tone_finder.h"
 #include "decoder/spectrum.h"
@@ -27,7 +28,7 @@ using Complex = std::complex<double>;
 
 constexpr double kDefaultDot = 1.2 / 20;
 constexpr double kMaxDot = 1.2 / kMinWpm;
-constexpr double kBasebandRate = 1000; // about; the decimation is a whole number
+using internal::kBasebandRate;
 constexpr std::size_t kPeakBlocks = 5; // the envelope's highest kept, see holdToPeaks
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
 constexpr double kEnvelopeSeconds = 12;   // kept for reading a character again: the longest
@@ -104,16 +105,15 @@ public:
         : m_tuning(options.tuning), m_driftGain(m_tuning.carrier.driftGainShare *
                                                 m_tuning.carrier.follow * m_tuning.carrier.follow),
           m_maxDriftAngle(2 * std::numbers::pi * m_tuning.carrier.maxDriftHz / kBasebandRate),
-          m_placings(placingsOf(m_tuning.evidence)), m_rate(sampleRate),
-          m_decimation(std::max(1, static_cast<int>(std::lround(sampleRate / kBasebandRate)))),
-          m_basebandRate(static_cast<double>(sampleRate) / m_decimation),
+          m_placings(placingsOf(m_tuning.evidence)), m_rate(sampleRate), m_mixer(sampleRate),
+          m_basebandRate(m_mixer.basebandRate()),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
           m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate))
     {
         if (options.toneHz > 0)
-            lock(options.toneHz);
+            m_mixer.lock(options.toneHz);
     }
 
     void feed(std::span<const float> samples)
@@ -121,8 +121,9 @@ public:
         for (float sample : samples) {
             const float x = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
             m_recent[m_recentPos++ & (m_spectrumSize - 1)] = x;
-            if (m_tone > 0) {
-                mix(x);
+            if (m_mixer.locked()) {
+                if (const auto z = m_mixer.mix(x))
+                    baseband(*z);
             } else {
                 // Looked for at every whole block, so that how the sound is cut
                 // into calls never changes what is read.
@@ -135,11 +136,11 @@ public:
 
     void finish()
     {
-        if (m_tone <= 0) {
+        if (!m_mixer.locked()) {
             if (auto tone = m_toneFinder.finish())
                 found(std::move(*tone));
         }
-        if (!m_reader && m_tone > 0)
+        if (!m_reader && m_mixer.locked())
             firstLook(true);
         if (m_reader) {
             if (m_state) {
@@ -160,7 +161,7 @@ public:
         return text;
     }
 
-    double toneHz() const noexcept { return m_tone; }
+    double toneHz() const noexcept { return m_mixer.toneHz(); }
     double wpm() const noexcept { return m_reader ? 1.2 / m_reader->dotSeconds() : 0; }
     bool keyDown() const noexcept { return m_state; }
     std::size_t samplesFed() const noexcept { return m_fed; }
@@ -208,30 +209,17 @@ private:
     // The tone found: the sound waiting from where it began is mixed down.
     void found(internal::ToneFinder::Found found)
     {
-        lock(found.hz);
+        m_mixer.lock(found.hz);
         m_toneFound = true;
-        for (float x : found.sound)
-            mix(x);
+        for (float x : found.sound) {
+            if (const auto z = m_mixer.mix(x))
+                baseband(*z);
+        }
     }
 
-    void lock(double hz)
+    // A baseband sample: to the first look until it has settled, then heard.
+    void baseband(const Complex& z)
     {
-        m_tone = hz;
-        const double angle = -2 * std::numbers::pi * hz / m_rate;
-        m_step = Complex(std::cos(angle), std::sin(angle));
-        m_phasor = Complex(1, 0);
-    }
-
-    void mix(float x)
-    {
-        m_sum += m_phasor * static_cast<double>(x);
-        m_phasor *= m_step;
-        if (++m_count < m_decimation)
-            return;
-        m_count = 0;
-        m_phasor /= std::abs(m_phasor);
-        const Complex z = m_sum / static_cast<double>(m_decimation);
-        m_sum = Complex(0, 0);
         if (m_reader) {
             listen(z);
             return;
@@ -417,10 +405,7 @@ private:
                 m_firstLook[i] *= back;
                 filtered[i] *= back;
             }
-            m_phasor *= std::polar(1.0, -angle * static_cast<double>(m_firstLook.size()));
-            m_tone += angle * m_basebandRate / (2 * std::numbers::pi);
-            const double step = -2 * std::numbers::pi * m_tone / m_rate;
-            m_step = Complex(std::cos(step), std::sin(step));
+            m_mixer.retune(angle, m_firstLook.size());
             angle = 0;
         }
         Complex carrier(0, 0);
@@ -1160,7 +1145,7 @@ private:
     double m_maxDriftAngle; // the most it turns the carrier per sample
     Placings m_placings;    // of the evidence, see fit
     int m_rate;
-    int m_decimation;
+    internal::Mixer m_mixer;
     double m_basebandRate;
     std::size_t m_spectrumSize;
     std::vector<float> m_recent; // the last m_spectrumSize samples, a ring
@@ -1168,15 +1153,10 @@ private:
     std::size_t m_fed = 0;
 
     // Finding the tone.
-    double m_tone = 0;
     bool m_toneFound = false; // found in the sound, not given
     internal::ToneFinder m_toneFinder;
 
     // Mixing down.
-    Complex m_step{1, 0};
-    Complex m_phasor{1, 0};
-    Complex m_sum{0, 0};
-    int m_count = 0;
     std::vector<Complex> m_firstLook;
 
     // The dot-long filter and the level detector.
