@@ -14,6 +14,7 @@
 #include "decoder/character_reader.h"
 #include "decoder/internal/boxcar_filter.h"
 #include "decoder/internal/envelope_history.h"
+#include "decoder/internal/keying_clock.h"
 #include "decoder/internal/mixer.h"
 #include "decoder/internal/percentile.h"
 #include "decoder/internal/tone_finder.h"
@@ -32,7 +33,6 @@ using internal::kBasebandRate;
 constexpr std::size_t kPeakBlocks = 5; // the envelope's highest kept, see holdToPeaks
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
 constexpr double kEnvelopeSeconds = 12;   // kept for reading a character again: the longest
-constexpr std::size_t kClockStarts = 32;  // character starts the keying's clock is read from
 constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followFade
 
 // The placements of a reading on the envelope near where it was heard: its
@@ -110,7 +110,8 @@ public:
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
           m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
-          m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate))
+          m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
+          m_clock(m_tuning.clock)
     {
         if (options.toneHz > 0)
             m_mixer.lock(options.toneHz);
@@ -639,60 +640,13 @@ private:
             m_markLevel = now;
     }
 
-    // Machine-sent code keys every element on one clock: the characters
-    // start a whole number of dots apart. Of the dots near the speed's, the
-    // one whose ticks the recent starts (as the readings lie best) fall on
-    // most closely tells the dot far better than the lengths of marks cut by
-    // a threshold in the noise, and the reader's speed is held to it. Where
-    // no dot lays the starts on its ticks (hand-sent code, or a new speed),
-    // the marks tell the speed again, and the starts before tell nothing.
+    // The keying's clock (see KeyingClock) learns where the character
+    // just read began, and holds the reader's speed to the dot it shows.
     void followClock(double first)
     {
-        if (m_clockDot > 0 && !m_reader->dotHeld()) {
-            // The marks told a new speed.
-            m_startCount = 0;
-            m_clockDot = 0;
-        }
-        m_starts[m_startCount++ % m_starts.size()] = first;
-        const std::size_t count = std::min(m_startCount, m_starts.size());
-        if (count < m_tuning.clock.fewest)
-            return;
-        // Looked for near the speed the marks told before it held, so that
-        // it cannot wander off with the noise.
-        if (m_clockDot <= 0)
-            m_clockNear = m_reader->dotSeconds() * m_basebandRate;
-        const double near = m_clockNear;
-        // Stepped evenly in ticks per sample, each start's phasor turns by
-        // a fixed step from one candidate to the next.
-        const double lowest = 1 / (near * (1 + m_tuning.clock.reach));
-        const double highest = 1 / (near * (1 - m_tuning.clock.reach));
-        const double step = m_tuning.clock.step / near;
-        std::array<Complex, kClockStarts> phasors{};
-        std::array<Complex, kClockStarts> turns{};
-        for (std::size_t i = 0; i < count; ++i) {
-            const double ago = 2 * std::numbers::pi * (m_starts[i] - first);
-            phasors[i] = std::polar(1.0, ago * lowest);
-            turns[i] = std::polar(1.0, ago * step);
-        }
-        double bestPower = 0;
-        double bestDot = 0;
-        for (double ticks = lowest; ticks <= highest; ticks += step) {
-            Complex sum(0, 0);
-            for (std::size_t i = 0; i < count; ++i) {
-                sum += phasors[i];
-                phasors[i] *= turns[i];
-            }
-            if (std::norm(sum) > bestPower) {
-                bestPower = std::norm(sum);
-                bestDot = 1 / ticks;
-            }
-        }
-        const bool holds =
-            std::sqrt(bestPower) >= m_tuning.clock.holds * static_cast<double>(count);
-        if (m_clockDot > 0 && !holds)
-            m_startCount = 0;
-        m_clockDot = holds ? bestDot : 0;
-        m_reader->holdDot(m_clockDot / m_basebandRate);
+        if (const auto dot = m_clock.addStart(first, m_reader->dotSeconds() * m_basebandRate,
+                                              m_reader->dotHeld()))
+            m_reader->holdDot(*dot / m_basebandRate);
     }
 
     // The evidence, and through `level` the mean of the mark slots where the
@@ -1189,11 +1143,8 @@ private:
     double m_steadyLevel = 1;      // the mark level, steadier, see followSteady
     std::array<std::pair<double, double>, kReadingsKept> m_readings{}; // where, and their level
     std::size_t m_readingCount = 0;
-    std::array<double, kClockStarts> m_starts{}; // of characters read where the sound is weak
-    std::size_t m_startCount = 0;
-    double m_clockDot = 0;  // the dot they show, see followClock; 0 when none
-    double m_clockNear = 0; // the marks' dot it is looked for near
-    bool m_fading = false;  // the mark level is held to the peaks, see holdToPeaks
+    internal::KeyingClock m_clock; // of characters read where the sound is weak
+    bool m_fading = false;         // the mark level is held to the peaks, see holdToPeaks
     std::array<double, kPeakBlocks> m_blockPeaks{kNoPeak, kNoPeak, kNoPeak, kNoPeak,
                                                  kNoPeak}; // the envelope's highest in blocks
     std::size_t m_peakBlock = 0;                           // the newest block
