@@ -6,6 +6,7 @@
 #include <complex>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -149,6 +150,7 @@ public:
                 endMark();
             }
             m_reader->finish();
+            learnFromReadings();
             m_text += m_reader->takeText();
         }
     }
@@ -350,14 +352,13 @@ private:
         m_reader->setEvidence([this](std::span<const std::string> patterns,
                                      std::size_t back) { return evidence(patterns, back); },
                               [this](std::span<const std::string> patterns, std::size_t back) {
-                                  heard(patterns, back);
-                              },
-                              [this](std::span<const std::string> patterns, std::size_t back) {
                                   return fit(patterns, back, nullptr, true);
                               });
         for (double space : best.spaces) {
-            if (space >= 2 * dot)
+            if (space >= 2 * dot) {
                 m_reader->spaceEnded(space);
+                learnFromReadings();
+            }
         }
         m_markLevel = high;
         m_steadyLevel = high;
@@ -522,6 +523,7 @@ private:
                 keepsPhase(filtered);
                 m_markStart = edge;
                 m_reader->spaceEnded(m_run / m_basebandRate);
+                learnFromReadings();
                 if (!m_reader->inCharacter()) {
                     m_spacesBefore[m_characters % kStartsKept] = m_run;
                     m_characterStarts[m_characters++ % kStartsKept] = edge;
@@ -559,6 +561,7 @@ private:
                         m_tuning.level.noiseSpreadFollow * (noise * noise - m_noiseVariance);
             }
             m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
+            learnFromReadings();
         }
         if (std::abs(dot - m_filterDot) > m_tuning.level.filterChange * m_filterDot)
             setFilter(dot);
@@ -570,11 +573,20 @@ private:
     // it lies above the threshold (in the log-likelihood of a mark against a
     // space in Gaussian noise), and the reading is laid on the sound at a
     // few starts and dot lengths near those measured, each weighed by its
-    // prior. NaN when the sound is clear, or the character is too long to lie
-    // in the envelope kept.
-    [[nodiscard]] double evidence(std::span<const std::string> patterns, std::size_t back) const
+    // prior. None where the sound is clear, or the character is too long to
+    // lie in the envelope kept.
+    [[nodiscard]] std::optional<double> evidence(std::span<const std::string> patterns,
+                                                 std::size_t back) const
     {
         return fit(patterns, back, nullptr);
+    }
+
+    // The reader proposes, the decoder learns: the readings it took where the
+    // sound is weak since the last call, each in turn (see heard).
+    void learnFromReadings()
+    {
+        for (const WeakReading& reading : m_reader->takeWeakReadings())
+            heard(reading.patterns, reading.back);
     }
 
     // A character was read where the sound is weak: the mark level follows
@@ -584,7 +596,7 @@ private:
     {
         double level = 0;
         double first = 0;
-        if (std::isnan(fit(patterns, back, &level, false, &first)))
+        if (!fit(patterns, back, &level, false, &first))
             return;
         if (level > m_noiseLevel) {
             m_markLevel += m_tuning.level.markFollow * (level - m_markLevel);
@@ -653,17 +665,17 @@ private:
     // reading lies best.
     // With `beforeNext`, the reading ends at least a letter gap before the
     // newest character's first rise.
-    double fit(std::span<const std::string> patterns, std::size_t back, double* level,
-               bool beforeNext = false, double* placed = nullptr) const
+    std::optional<double> fit(std::span<const std::string> patterns, std::size_t back,
+                              double* level, bool beforeNext = false,
+                              double* placed = nullptr) const
     {
         if (back >= std::min(m_characters, kStartsKept))
-            return std::numeric_limits<double>::quiet_NaN();
+            return std::nullopt;
         const std::size_t characterStart =
             m_characterStarts[(m_characters - 1 - back) % kStartsKept];
         const double spaceBefore = m_spacesBefore[(m_characters - 1 - back) % kStartsKept];
-        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
         if (!weak())
-            return kNaN;
+            return std::nullopt;
         const double dot = m_reader->dotSeconds() * m_basebandRate;
         const std::size_t size = m_envelope.size();
         const auto kept = static_cast<double>(m_envelope.pushed() - characterStart);
@@ -671,7 +683,7 @@ private:
         const double reach = m_tuning.evidence.reachBack * dot;
         if (characterStart >= m_envelope.pushed() || kept + reach >= static_cast<double>(size) ||
             characterStart + size <= m_envelope.pushed() + static_cast<std::size_t>(reach))
-            return kNaN;
+            return std::nullopt;
         // The keying in dot-long slots: the first and the length of each mark.
         std::vector<std::pair<int, int>> slots;
         int units = 0;
