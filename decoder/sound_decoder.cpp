@@ -15,6 +15,7 @@
 #include "decoder/character_reader.h"
 #include "decoder/internal/boxcar_filter.h"
 #include "decoder/internal/envelope_history.h"
+#include "decoder/internal/evidence_scorer.h"
 #include "decoder/internal/keying_clock.h"
 #include "decoder/internal/mixer.h"
 #include "decoder/internal/percentile.h"
@@ -35,34 +36,6 @@ constexpr std::size_t kPeakBlocks = 5; // the envelope's highest kept, see holdT
 constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
 constexpr double kEnvelopeSeconds = 12;   // kept for reading a character again: the longest
 constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followFade
-
-// The placements of a reading on the envelope near where it was heard: its
-// dot a little longer or shorter than the speed's, its start a little off the
-// first rise, each with its log-prior.
-struct Placing final {
-    double stretch;
-    double shift; // in dots
-    double logPrior;
-};
-struct Placings final {
-    std::vector<Placing> all;
-    double mass = 0; // the sum of their priors
-};
-Placings placingsOf(const EvidenceTuning& tuning)
-{
-    Placings placings;
-    for (double stretch : tuning.stretches) {
-        for (int step = -tuning.shiftSteps; step <= tuning.shiftSteps; ++step) {
-            const double shift = tuning.shiftStep * step;
-            const double bend = (stretch - 1) / tuning.stretchSpread;
-            const double slip = shift / tuning.shiftSpread;
-            const double logPrior = -(bend * bend + slip * slip) / 2;
-            placings.all.push_back({stretch, shift, logPrior});
-            placings.mass += std::exp(logPrior);
-        }
-    }
-    return placings;
-}
 
 // Marks and spaces by a fixed threshold with hysteresis, runs shorter than
 // `minimum` samples absorbed into their neighbours.
@@ -106,13 +79,12 @@ public:
         : m_tuning(options.tuning), m_driftGain(m_tuning.carrier.driftGainShare *
                                                 m_tuning.carrier.follow * m_tuning.carrier.follow),
           m_maxDriftAngle(2 * std::numbers::pi * m_tuning.carrier.maxDriftHz / kBasebandRate),
-          m_placings(placingsOf(m_tuning.evidence)), m_rate(sampleRate), m_mixer(sampleRate),
-          m_basebandRate(m_mixer.basebandRate()),
+          m_rate(sampleRate), m_mixer(sampleRate), m_basebandRate(m_mixer.basebandRate()),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
           m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
-          m_clock(m_tuning.clock)
+          m_scorer(m_tuning.evidence), m_clock(m_tuning.clock)
     {
         if (options.toneHz > 0)
             m_mixer.lock(options.toneHz);
@@ -352,7 +324,7 @@ private:
         m_reader->setEvidence([this](std::span<const std::string> patterns,
                                      std::size_t back) { return evidence(patterns, back); },
                               [this](std::span<const std::string> patterns, std::size_t back) {
-                                  return fit(patterns, back, nullptr, true);
+                                  return fit(patterns, back, true);
                               });
         for (double space : best.spaces) {
             if (space >= 2 * dot) {
@@ -525,8 +497,7 @@ private:
                 m_reader->spaceEnded(m_run / m_basebandRate);
                 learnFromReadings();
                 if (!m_reader->inCharacter()) {
-                    m_spacesBefore[m_characters % kStartsKept] = m_run;
-                    m_characterStarts[m_characters++ % kStartsKept] = edge;
+                    m_scorer.characterBegan(edge, m_run);
                 }
             }
             m_state = raw;
@@ -578,7 +549,7 @@ private:
     [[nodiscard]] std::optional<double> evidence(std::span<const std::string> patterns,
                                                  std::size_t back) const
     {
-        return fit(patterns, back, nullptr);
+        return fit(patterns, back);
     }
 
     // The reader proposes, the decoder learns: the readings it took where the
@@ -594,17 +565,17 @@ private:
     // so that it sinks with a fading tone.
     void heard(std::span<const std::string> patterns, std::size_t back)
     {
-        double level = 0;
-        double first = 0;
-        if (!fit(patterns, back, &level, false, &first))
+        internal::EvidenceScorer::Score score{0};
+        if (!fit(patterns, back, false, &score))
             return;
+        const double level = score.level;
         if (level > m_noiseLevel) {
             m_markLevel += m_tuning.level.markFollow * (level - m_markLevel);
             m_trend = 1;
         }
         followFade(back, level);
         if (back == 0)
-            followClock(first);
+            followClock(score.first);
     }
 
     // A fading tone changes by a steady share over several characters, and
@@ -620,8 +591,7 @@ private:
     void followFade(std::size_t back, double level)
     {
         const auto newest = static_cast<double>(m_envelope.pushed());
-        const auto start =
-            static_cast<double>(m_characterStarts[(m_characters - 1 - back) % kStartsKept]);
+        const auto start = static_cast<double>(m_scorer.characterStart(back));
         m_readings[m_readingCount++ % kReadingsKept] = {
             (start + static_cast<double>(m_lastMarkEnd)) / 2, level};
         double n = 0;
@@ -661,104 +631,26 @@ private:
             m_reader->holdDot(*dot / m_basebandRate);
     }
 
-    // The evidence, and through `level` the mean of the mark slots where the
-    // reading lies best.
-    // With `beforeNext`, the reading ends at least a letter gap before the
-    // newest character's first rise.
+    // The evidence (see EvidenceScorer) where the sound is weak, and
+    // through `score` where the reading lies best. With `beforeNext`, the
+    // reading ends at least a letter gap before the newest character's
+    // first rise.
     std::optional<double> fit(std::span<const std::string> patterns, std::size_t back,
-                              double* level, bool beforeNext = false,
-                              double* placed = nullptr) const
+                              bool beforeNext = false,
+                              internal::EvidenceScorer::Score* score = nullptr) const
     {
-        if (back >= std::min(m_characters, kStartsKept))
-            return std::nullopt;
-        const std::size_t characterStart =
-            m_characterStarts[(m_characters - 1 - back) % kStartsKept];
-        const double spaceBefore = m_spacesBefore[(m_characters - 1 - back) % kStartsKept];
         if (!weak())
             return std::nullopt;
-        const double dot = m_reader->dotSeconds() * m_basebandRate;
-        const std::size_t size = m_envelope.size();
-        const auto kept = static_cast<double>(m_envelope.pushed() - characterStart);
-        // Reaching back as far as a dash and a gap lost before the start.
-        const double reach = m_tuning.evidence.reachBack * dot;
-        if (characterStart >= m_envelope.pushed() || kept + reach >= static_cast<double>(size) ||
-            characterStart + size <= m_envelope.pushed() + static_cast<std::size_t>(reach))
+        const internal::EvidenceScorer::Sound sound{m_envelope,
+                                                    m_lastMarkEnd,
+                                                    m_reader->dotSeconds() * m_basebandRate,
+                                                    {m_steadyLevel, m_noiseLevel, m_noiseVariance}};
+        const auto scored = m_scorer.score(patterns, back, sound, beforeNext);
+        if (!scored)
             return std::nullopt;
-        // The keying in dot-long slots: the first and the length of each mark.
-        std::vector<std::pair<int, int>> slots;
-        int units = 0;
-        for (std::size_t p = 0; p < patterns.size(); ++p) {
-            if (p > 0)
-                units += 3;
-            for (std::size_t i = 0; i < patterns[p].size(); ++i) {
-                if (i > 0)
-                    ++units;
-                const int length = patterns[p][i] == '-' ? 3 : 1;
-                slots.emplace_back(units, length);
-                units += length;
-            }
-        }
-        const double start = static_cast<double>(characterStart);
-        const double end = static_cast<double>(m_lastMarkEnd);
-        double now = static_cast<double>(m_envelope.pushed());
-        if (beforeNext && back > 0)
-            now = static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) -
-                  m_tuning.evidence.beforeNextDots * dot;
-        const double steady = m_steadyLevel - m_noiseLevel;
-        const double middle = m_noiseLevel + steady / 2;
-        const double scale = steady / m_noiseVariance;
-        double best = -std::numeric_limits<double>::infinity();
-        double bestSum = 0;
-        double total = 0;     // the placements' likelihoods so far, over the best one's
-        double priorMass = 0; // the sum of the priors of all the placements looked at
-        int marked = 0;
-        for (const auto& slot : slots)
-            marked += slot.second;
-        // The first rise may be the second mark, the first (a dot or a
-        // dash) lost in the noise, where the space before leaves room for
-        // it and a letter gap; and the last marks (up to a dot and a dash) may
-        // be lost as well, where the sound after the last fall is heard.
-        for (double lead : m_tuning.evidence.leads) {
-            if (lead > 0 && spaceBefore < (lead + m_tuning.evidence.leadRoom) * dot)
-                continue;
-            const double leadCost = lead > 0 ? m_tuning.evidence.lostLead : 0;
-            priorMass += m_placings.mass * std::exp(-leadCost);
-            for (const Placing& placing : m_placings.all) {
-                const double unit = dot * placing.stretch;
-                const double length = units * unit;
-                const double first = start + (placing.shift - lead) * unit;
-                if (first + length > end + m_tuning.evidence.lostTail * unit ||
-                    first + length > now)
-                    continue;
-                double sum = 0;
-                for (const auto& [slot, count] : slots) {
-                    for (int k = 0; k < count; ++k) {
-                        const auto at =
-                            static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
-                        sum += m_envelope.at(at) - middle;
-                    }
-                }
-                const double score = sum * scale + placing.logPrior - leadCost;
-                if (score > best) {
-                    total = (total > 0 ? total * std::exp(best - score) : 0) + 1;
-                    best = score;
-                    bestSum = sum;
-                    if (placed != nullptr)
-                        *placed = first;
-                } else if (score > best - m_tuning.evidence.negligible) {
-                    total += std::exp(score - best);
-                }
-            }
-        }
-        if (level != nullptr && marked > 0)
-            *level = middle + bestSum / marked;
-        if (!std::isfinite(best))
-            return std::numeric_limits<double>::infinity();
-        // The likelihood over all the placements, each by its prior, not
-        // that of the best alone: the best of many lets the noise fit a
-        // wrong reading as well as the right one, where the right one fits
-        // well at many placements near each other.
-        return -(best + std::log(total / priorMass));
+        if (score != nullptr)
+            *score = *scored;
+        return scored->cost;
     }
 
     // Whether the mark level stands so little above the noise's spread that
@@ -1109,7 +1001,6 @@ private:
     DecoderTuning m_tuning;
     double m_driftGain;     // the drift loop's gain per sample
     double m_maxDriftAngle; // the most it turns the carrier per sample
-    Placings m_placings;    // of the evidence, see fit
     int m_rate;
     internal::Mixer m_mixer;
     double m_basebandRate;
@@ -1147,10 +1038,7 @@ private:
     double m_meanIn = 0;                  // of the in-phase envelope, lately
     double m_squareIn = 0;                // and of its square less the noise's
     double m_momentSamples = 0;           // followed so far
-    static constexpr std::size_t kStartsKept = 16;
-    std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
-    std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
-    std::size_t m_characters = 0;
+    internal::EvidenceScorer m_scorer;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
     double m_steadyLevel = 1;      // the mark level, steadier, see followSteady
     std::array<std::pair<double, double>, kReadingsKept> m_readings{}; // where, and their level
