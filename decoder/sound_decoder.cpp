@@ -14,6 +14,7 @@
 
 #include "decoder/character_reader.h"
 #include "decoder/internal/boxcar_filter.h"
+#include "decoder/internal/carrier_tracker.h"
 #include "decoder/internal/envelope_history.h"
 #include "decoder/internal/evidence_scorer.h"
 #include "decoder/internal/keying_clock.h"
@@ -76,15 +77,13 @@ Runs runsOf(const std::vector<double>& envelope, double on, double off, double m
 class SoundDecoder::Impl final {
 public:
     Impl(int sampleRate, DecoderOptions options)
-        : m_tuning(options.tuning), m_driftGain(m_tuning.carrier.driftGainShare *
-                                                m_tuning.carrier.follow * m_tuning.carrier.follow),
-          m_maxDriftAngle(2 * std::numbers::pi * m_tuning.carrier.maxDriftHz / kBasebandRate),
-          m_rate(sampleRate), m_mixer(sampleRate), m_basebandRate(m_mixer.basebandRate()),
+        : m_tuning(options.tuning), m_rate(sampleRate), m_mixer(sampleRate),
+          m_basebandRate(m_mixer.basebandRate()),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
           m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
-          m_scorer(m_tuning.evidence), m_clock(m_tuning.clock)
+          m_carrierTracker(m_tuning.carrier), m_scorer(m_tuning.evidence), m_clock(m_tuning.clock)
     {
         if (options.toneHz > 0)
             m_mixer.lock(options.toneHz);
@@ -368,7 +367,8 @@ private:
                 turn += filtered[i] * std::conj(filtered[i - lag]);
         }
         double angle = std::abs(turn) > 0 ? std::clamp(std::arg(turn) / static_cast<double>(lag),
-                                                       -m_maxDriftAngle, m_maxDriftAngle)
+                                                       -m_carrierTracker.maxDriftAngle(),
+                                                       m_carrierTracker.maxDriftAngle())
                                           : 0.0;
         if (m_toneFound && angle != 0) {
             // A tone found in the sound is moved there at once, so that the
@@ -395,19 +395,16 @@ private:
         if (count == 0 || markMagnitude <= 0)
             return;
         // The carrier as at the first sample, from where the look is heard again.
-        m_carrier = carrier / count;
-        m_markMagnitude = markMagnitude / count;
-        m_coherent = std::abs(m_carrier) / m_markMagnitude > m_tuning.carrier.coherentOn;
-        m_phaseKept = m_coherent ? 1 : 0;
-        m_driftAngle = angle;
-        m_drift = std::polar(1.0, angle);
+        m_carrierTracker.start(carrier / count, markMagnitude / count, angle);
+        const bool coherent = m_carrierTracker.coherent();
         std::vector<double> below;
         std::vector<double> above;
-        const double carrierSize = std::abs(m_carrier);
+        const Complex first = m_carrierTracker.carrier();
+        const double carrierSize = std::abs(first);
         for (std::size_t i = 0; i < filtered.size(); ++i) {
             const Complex unit =
-                m_carrier / carrierSize * std::polar(1.0, angle * static_cast<double>(i));
-            const double e = m_coherent ? (filtered[i] * std::conj(unit)).real() : magnitude[i];
+                first / carrierSize * std::polar(1.0, angle * static_cast<double>(i));
+            const double e = coherent ? (filtered[i] * std::conj(unit)).real() : magnitude[i];
             (magnitude[i] > middle ? above : below).push_back(e);
         }
         low = percentile(below, 0.5);
@@ -427,47 +424,12 @@ private:
     void listen(const Complex& z)
     {
         const Complex filtered = m_filter.push(z);
-        const double magnitude = std::abs(filtered);
-        // The carrier turns on at the frequency offset the loop has learnt,
-        // so that its phase is still right after a long space.
-        m_carrier *= m_drift;
-        if (m_state && m_run >= static_cast<double>(m_filter.length())) {
-            const Complex error = filtered * std::conj(m_carrier);
-            if (std::abs(error) > 0) {
-                m_driftAngle += m_driftGain * std::arg(error);
-                m_driftAngle = std::clamp(m_driftAngle, -m_maxDriftAngle, m_maxDriftAngle);
-                m_drift = std::polar(1.0, m_driftAngle);
-            }
-        }
-        if (m_state) {
-            m_carrier += m_tuning.carrier.follow * (filtered - m_carrier);
-            m_markMagnitude += m_tuning.carrier.follow * (magnitude - m_markMagnitude);
-            const double coherence = std::abs(m_carrier) / std::max(m_markMagnitude, 1e-12);
-            if (coherence > m_tuning.carrier.coherentOn &&
-                m_phaseKept > m_tuning.carrier.phaseKeptOn)
-                m_coherent = true;
-            else if (coherence < m_tuning.carrier.coherentOff ||
-                     m_phaseKept < m_tuning.carrier.phaseKeptOff)
-                m_coherent = false;
-        }
-        double e = m_coherent ? inPhase(filtered) : magnitude;
-        if (m_coherent) {
-            // A clear mark out of phase: the phase was lost (a jump, or a
-            // tone keyed afresh); take the mark's phase.
-            const bool outOfPhase = magnitude > m_noiseLevel + m_tuning.carrier.lostPhaseClear *
-                                                                   (m_markLevel - m_noiseLevel) &&
-                                    e < m_tuning.carrier.lostPhaseInPhase * magnitude;
-            m_outOfPhase = outOfPhase ? m_outOfPhase + 1 : 0;
-            if (m_outOfPhase > m_filter.length() / 2) {
-                m_phaseKept += m_tuning.carrier.phaseFollow * (e / magnitude - m_phaseKept);
-                m_carrier = std::abs(m_carrier) * filtered / magnitude;
-                m_outOfPhase = 0;
-                e = magnitude;
-            }
-        }
+        const double e = m_carrierTracker.detect(filtered, m_state,
+                                                 m_run >= static_cast<double>(m_filter.length()),
+                                                 m_noiseLevel, m_markLevel, m_filter.length());
         m_envelope.push(e);
-        if (m_coherent)
-            followCoherent(e, quadrature(filtered));
+        if (m_carrierTracker.coherent())
+            followCoherent(e, m_carrierTracker.quadrature(filtered));
 
         // The mark level goes on as the marks seen alone lately show it
         // going (see followAlone), for a while after the last.
@@ -492,7 +454,7 @@ private:
                 m_lastMarkEnd = edge;
                 endMark();
             } else {
-                keepsPhase(filtered);
+                m_carrierTracker.markRose(filtered);
                 m_markStart = edge;
                 m_reader->spaceEnded(m_run / m_basebandRate);
                 learnFromReadings();
@@ -527,7 +489,7 @@ private:
                 // threshold only ever lift the envelope.
                 if (m_run >=
                         m_tuning.level.spreadFromFilters * static_cast<double>(m_filter.length()) &&
-                    noise < 0 && !m_coherent)
+                    noise < 0 && !m_carrierTracker.coherent())
                     m_noiseVariance +=
                         m_tuning.level.noiseSpreadFollow * (noise * noise - m_noiseVariance);
             }
@@ -786,18 +748,6 @@ private:
         m_missedPeak = 0;
     }
 
-    // A mark rose: whether it rose in phase with the carrier of the marks
-    // before. The carrier follows each mark within a few dots, so that a
-    // tone keyed afresh at every element (its phase anew each time) would
-    // seem steady inside marks; only from mark to mark does it show.
-    void keepsPhase(const Complex& filtered)
-    {
-        const double size = std::abs(filtered) * std::abs(m_carrier);
-        if (size > 0)
-            m_phaseKept += m_tuning.carrier.phaseFollow *
-                           ((filtered * std::conj(m_carrier)).real() / size - m_phaseKept);
-    }
-
     // Whether the noise level is taken as none (see followCoherent): where
     // the tone keeps its phase and the sound is weak, but not so weak that
     // the marks stand less than m_tuning.level.noLevelAbove noise spreads above it: there
@@ -806,27 +756,9 @@ private:
     [[nodiscard]] bool inPhaseNoiseHasNoLevel() const noexcept
     {
         const double span = m_markLevel - m_noiseLevel;
-        return m_coherent && weak() &&
+        return m_carrierTracker.coherent() && weak() &&
                span * span >=
                    m_tuning.level.noLevelAbove * m_tuning.level.noLevelAbove * m_noiseVariance;
-    }
-
-    // The part of the filtered signal at right angles to the tracked carrier.
-    [[nodiscard]] double quadrature(const Complex& filtered) const
-    {
-        const double carrier = std::abs(m_carrier);
-        if (carrier <= 0)
-            return 0;
-        return (filtered.imag() * m_carrier.real() - filtered.real() * m_carrier.imag()) / carrier;
-    }
-
-    // The part of the filtered signal in phase with the tracked carrier.
-    [[nodiscard]] double inPhase(const Complex& filtered) const
-    {
-        const double carrier = std::abs(m_carrier);
-        if (carrier <= 0)
-            return std::abs(filtered);
-        return (filtered.real() * m_carrier.real() + filtered.imag() * m_carrier.imag()) / carrier;
     }
 
     // The level of the mark that just ended: the mean of the envelope where
@@ -889,7 +821,8 @@ private:
     [[nodiscard]] bool marksSetLevel() const noexcept
     {
         const double above = m_markLevel - m_noiseLevel;
-        const double clearAbove = m_coherent ? m_tuning.level.aloneAbove : m_tuning.level.weakBelow;
+        const double clearAbove =
+            m_carrierTracker.coherent() ? m_tuning.level.aloneAbove : m_tuning.level.weakBelow;
         return above * above > clearAbove * clearAbove * m_noiseVariance;
     }
 
@@ -999,8 +932,6 @@ private:
     }
 
     DecoderTuning m_tuning;
-    double m_driftGain;     // the drift loop's gain per sample
-    double m_maxDriftAngle; // the most it turns the carrier per sample
     int m_rate;
     internal::Mixer m_mixer;
     double m_basebandRate;
@@ -1026,18 +957,12 @@ private:
     bool m_state = false;
     double m_run = 0;
     double m_tentative = 0;
-    Complex m_carrier{0, 0};    // the filtered signal's mean over marks
-    double m_markMagnitude = 0; // and the mean of its magnitude there
-    bool m_coherent = false;
-    double m_phaseKept = 0; // the mean cosine of a rising mark's phase against the carrier
-    Complex m_drift{1, 0};  // the carrier's turn per baseband sample
-    double m_driftAngle = 0;
-    std::size_t m_outOfPhase = 0;
     internal::EnvelopeHistory m_envelope; // the detector's input
-    double m_noiseVariance = 0;           // of the envelope in spaces
-    double m_meanIn = 0;                  // of the in-phase envelope, lately
-    double m_squareIn = 0;                // and of its square less the noise's
-    double m_momentSamples = 0;           // followed so far
+    internal::CarrierTracker m_carrierTracker;
+    double m_noiseVariance = 0; // of the envelope in spaces
+    double m_meanIn = 0;        // of the in-phase envelope, lately
+    double m_squareIn = 0;      // and of its square less the noise's
+    double m_momentSamples = 0; // followed so far
     internal::EvidenceScorer m_scorer;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
     double m_steadyLevel = 1;      // the mark level, steadier, see followSteady
