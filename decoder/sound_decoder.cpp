@@ -21,6 +21,7 @@
 #include "decoder/internal/level_tracker.h"
 #include "decoder/internal/mixer.h"
 #include "decoder/internal/percentile.h"
+#include "decoder/internal/slicer.h"
 #include "decoder/internal/tone_finder.h"
 #include "decoder/spectrum.h"
 
@@ -80,6 +81,7 @@ public:
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
           m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
+          m_slicer(m_tuning.slicer, m_basebandRate),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
           m_carrierTracker(m_tuning.carrier), m_levels(m_tuning.level, m_envelope, m_basebandRate),
           m_scorer(m_tuning.evidence), m_clock(m_tuning.clock)
@@ -115,7 +117,7 @@ public:
         if (!m_reader && m_mixer.locked())
             firstLook(true);
         if (m_reader) {
-            if (m_state) {
+            if (m_slicer.inMark()) {
                 m_lastMarkEnd = m_envelope.pushed();
                 endMark();
             }
@@ -136,7 +138,7 @@ public:
 
     double toneHz() const noexcept { return m_mixer.toneHz(); }
     double wpm() const noexcept { return m_reader ? 1.2 / m_reader->dotSeconds() : 0; }
-    bool keyDown() const noexcept { return m_state; }
+    bool keyDown() const noexcept { return m_slicer.inMark(); }
     std::size_t samplesFed() const noexcept { return m_fed; }
 
     double levelDb() const noexcept
@@ -421,7 +423,7 @@ private:
     // Where the slicer stands, for the level tracker.
     [[nodiscard]] internal::LevelTracker::Slice slice() const
     {
-        return {m_state, m_run, m_tentative};
+        return {m_slicer.inMark(), m_slicer.run(), m_slicer.tentative()};
     }
 
     // One baseband sample through the dot-long filter, the carrier tracker,
@@ -430,9 +432,9 @@ private:
     {
         const Complex filtered = m_filter.push(z);
         const std::size_t length = m_filter.length();
-        const double e =
-            m_carrierTracker.detect(filtered, m_state, m_run >= static_cast<double>(length),
-                                    m_levels.noiseLevel(), m_levels.markLevel(), length);
+        const double e = m_carrierTracker.detect(
+            filtered, m_slicer.inMark(), m_slicer.run() >= static_cast<double>(length),
+            m_levels.noiseLevel(), m_levels.markLevel(), length);
         m_envelope.push(e);
         const bool coherent = m_carrierTracker.coherent();
         if (coherent)
@@ -440,40 +442,32 @@ private:
                                     coherent);
         m_levels.goOn();
 
-        const double span = std::max(m_levels.markLevel() - m_levels.noiseLevel(), 1e-9);
-        const double middle = m_levels.noiseLevel() + span / 2;
-        const bool raw = m_state ? e > middle - m_tuning.slicer.hysteresis * span
-                                 : e > middle + m_tuning.slicer.hysteresis * span;
+        const double noise = m_levels.noiseLevel();
+        const double mark = m_levels.markLevel();
         const double dot = m_reader->dotSeconds();
-        const double debounce = !m_state && m_levels.faint(span) ? m_tuning.slicer.faintDebounce
-                                                                 : m_tuning.slicer.debounce;
-        const double minimum = std::max(1.0, debounce * dot * m_basebandRate);
-        if (raw == m_state) {
-            m_run += m_tentative + 1;
-            m_tentative = 0;
-        } else if (++m_tentative >= minimum) {
-            const std::size_t edge = m_envelope.pushed() - static_cast<std::size_t>(m_tentative);
-            if (m_state) {
+        if (m_slicer.step(e, noise, mark, m_levels.faint(internal::Slicer::span(noise, mark)),
+                          dot)) {
+            const std::size_t edge =
+                m_envelope.pushed() - static_cast<std::size_t>(m_slicer.tentative());
+            if (m_slicer.inMark()) {
                 m_lastMarkEnd = edge;
                 endMark();
             } else {
                 m_carrierTracker.markRose(filtered);
                 m_markStart = edge;
-                m_reader->spaceEnded(m_run / m_basebandRate);
+                m_reader->spaceEnded(m_slicer.run() / m_basebandRate);
                 learnFromReadings();
                 if (!m_reader->inCharacter())
-                    m_scorer.characterBegan(edge, m_run);
+                    m_scorer.characterBegan(edge, m_slicer.run());
             }
-            m_state = raw;
-            m_run = m_tentative;
-            m_tentative = 0;
+            m_slicer.flip();
             m_levels.edge();
         }
         m_levels.holdToPeaks(e, m_reader->dotSeconds());
         m_levels.findMissed(e, slice(), length);
-        if (!m_state) {
+        if (!m_slicer.inMark()) {
             m_levels.followNoise(slice(), length, coherent);
-            m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
+            m_reader->spaceSoFar((m_slicer.run() + m_slicer.tentative()) / m_basebandRate);
             learnFromReadings();
         }
         if (std::abs(dot - m_filterDot) > m_tuning.level.filterChange * m_filterDot)
@@ -581,9 +575,7 @@ private:
     // The dot-long filter and the level detector.
     internal::BoxcarFilter m_filter;
     double m_filterDot = kDefaultDot;
-    bool m_state = false;
-    double m_run = 0;
-    double m_tentative = 0;
+    internal::Slicer m_slicer;
     internal::EnvelopeHistory m_envelope; // the detector's input
     internal::CarrierTracker m_carrierTracker;
     internal::LevelTracker m_levels;
