@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "decoder/character_reader.h"
+#include "decoder/internal/acquisition.h"
 #include "decoder/internal/boxcar_filter.h"
 #include "decoder/internal/carrier_tracker.h"
 #include "decoder/internal/envelope_history.h"
@@ -29,47 +30,11 @@ namespace tinkvell::decoder {
 
 namespace {
 
-using internal::percentile;
 using Complex = std::complex<double>;
 
-constexpr double kDefaultDot = 1.2 / 20;
 constexpr double kMaxDot = 1.2 / kMinWpm;
 using internal::kBasebandRate;
 constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
-
-// Marks and spaces by a fixed threshold with hysteresis, runs shorter than
-// `minimum` samples absorbed into their neighbours.
-struct Runs final {
-    std::vector<double> marks;  // samples
-    std::vector<double> spaces; // samples, only those between marks
-};
-Runs runsOf(const std::vector<double>& envelope, double on, double off, double minimum)
-{
-    Runs runs;
-    bool state = false;
-    double length = 0;
-    double tentative = 0;
-    bool seenMark = false;
-    for (double e : envelope) {
-        const bool raw = state ? e > off : e > on;
-        if (raw == state) {
-            length += tentative + 1;
-            tentative = 0;
-            continue;
-        }
-        if (++tentative < minimum)
-            continue;
-        if (state)
-            runs.marks.push_back(length);
-        else if (seenMark)
-            runs.spaces.push_back(length);
-        seenMark = seenMark || state;
-        state = raw;
-        length = tentative;
-        tentative = 0;
-    }
-    return runs;
-}
 
 } // namespace
 
@@ -80,6 +45,7 @@ public:
           m_basebandRate(m_mixer.basebandRate()),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
           m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
+          m_acquisition(m_tuning.acquisition, m_tuning.slicer, m_basebandRate),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
           m_slicer(m_tuning.slicer, m_basebandRate),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
@@ -199,219 +165,35 @@ private:
             listen(z);
             return;
         }
-        m_firstLook.push_back(z);
-        const auto seconds = static_cast<double>(m_firstLook.size()) / m_basebandRate;
-        if (seconds >= m_tuning.acquisition.firstLookSeconds &&
-            m_firstLook.size() % static_cast<std::size_t>(m_tuning.acquisition.firstLookSeconds *
-                                                          m_basebandRate) ==
-                0)
-            firstLook(seconds >= m_tuning.acquisition.longestLookSeconds);
+        if (m_acquisition.add(z))
+            firstLook(m_acquisition.atLongest());
     }
 
-    // The envelope of the first seconds with filters of a few lengths until
-    // the dot length settles; it sets the levels and the speed to start with.
-    // The runs of the first look's envelope through a filter one `dot` long,
-    // and the dot length they show.
-    struct Look final {
-        double dot = 0;
-        double fit = std::numeric_limits<double>::infinity(); // per element; lower is better
-        std::vector<double> spaces;                           // seconds
-        std::size_t marks = 0;
-        double clarity = 0; // the marks' level over the noise's spread
-    };
-    Look lookWith(double dot) const
-    {
-        Look look;
-        const std::size_t length =
-            std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
-        std::vector<double> envelope;
-        envelope.reserve(m_firstLook.size());
-        for (const Complex& z : internal::boxcarFiltered(m_firstLook, length))
-            envelope.push_back(std::abs(z));
-        const AcquisitionTuning& tuning = m_tuning.acquisition;
-        const double low = percentile(envelope, tuning.lowPercentile);
-        const double high = percentile(envelope, tuning.highPercentile);
-        const double middle = (low + high) / 2;
-        const double band = m_tuning.slicer.hysteresis * (high - low);
-        const Runs runs = runsOf(envelope, middle + band, middle - band,
-                                 std::max(1.0, m_tuning.slicer.debounce * dot * m_basebandRate));
-        if (runs.marks.empty())
-            return look;
-        std::vector<Element> elements;
-        for (double mark : runs.marks)
-            elements.push_back({mark / m_basebandRate, false});
-        for (double space : runs.spaces) {
-            look.spaces.push_back(space / m_basebandRate);
-            elements.push_back({space / m_basebandRate, true});
-        }
-        double score = 0;
-        look.dot = bestDot(elements, 1.0, &score);
-        look.fit = score;
-        look.marks = runs.marks.size();
-        std::vector<double> below;
-        std::vector<double> above;
-        for (double e : envelope)
-            (e > middle ? above : below).push_back(e);
-        const double quiet = percentile(below, 0.5);
-        const double spread = quiet - percentile(below, tuning.spreadPercentile);
-        look.clarity = spread > 0 ? (percentile(above, 0.5) - quiet) / spread
-                                  : std::numeric_limits<double>::infinity();
-        return look;
-    }
-
-    // The envelope of the first seconds with filters of a few lengths, each
-    // refined until the dot length settles; the one that fits best sets the
-    // speed and the levels to start with.
-    // Unless `last`, the look waits for more sound when the best of it stands
-    // only a little above the noise: a few seconds of slow or weak code can
-    // fit a wrong speed as well as the right one.
+    // The first look (see Acquisition) sets the speed, the levels and the
+    // carrier to start with; the reader begins with its dot, and the sound
+    // of the look is heard again. Unless `last`, it may wait for more sound.
     void firstLook(bool last)
     {
-        std::vector<Look> looks;
-        const AcquisitionTuning& tuning = m_tuning.acquisition;
-        for (double start : tuning.startDots) {
-            Look look = lookWith(start);
-            bool settled = false;
-            for (int round = 0; round < tuning.refineRounds && look.dot > 0 && !settled; ++round) {
-                Look next = lookWith(look.dot);
-                settled = std::abs(next.dot - look.dot) < tuning.settledChange * look.dot;
-                look = std::move(next);
-            }
-            if (look.dot > 0)
-                looks.push_back(std::move(look));
-        }
-        // A filter so long that it merged nearly everything fits the few marks
-        // left perfectly and says nothing: where some looks saw enough marks,
-        // only those count.
-        const bool enough = std::any_of(looks.begin(), looks.end(), [&tuning](const Look& look) {
-            return look.marks >= tuning.fewestMarks;
-        });
-        std::erase_if(looks, [enough, &tuning](const Look& look) {
-            return enough && look.marks < tuning.fewestMarks;
-        });
-        // Noise alone through a filter far too short makes runs of all
-        // lengths that fit some fast speed too, and a filter far too long
-        // smears weak marks into a few that fit a slow one: where some look
-        // stands clearly above the noise, only such looks count.
-        const bool anyHeard = std::any_of(looks.begin(), looks.end(), [&tuning](const Look& look) {
-            return look.clarity >= tuning.heardLook;
-        });
-        std::erase_if(looks, [anyHeard, &tuning](const Look& look) {
-            return anyHeard && look.clarity < tuning.heardLook;
-        });
-        double bestFit = std::numeric_limits<double>::infinity();
-        for (const Look& look : looks)
-            bestFit = std::min(bestFit, look.fit);
-        // A filter far too long merges whole characters into marks that can
-        // fit a slow speed about as well; of the looks that fit nearly as
-        // well as the best, the fastest is the truth.
-        Look best;
-        for (Look& look : looks) {
-            const bool nearlyBest = look.fit <= std::max(tuning.nearlyBestRatio * bestFit,
-                                                         bestFit + tuning.nearlyBestMargin);
-            if (nearlyBest && (best.dot == 0 || look.dot < best.dot))
-                best = std::move(look);
-        }
-        if (!last && best.clarity < m_tuning.acquisition.clearLook)
+        const auto settled = m_acquisition.settle(last, m_toneFound, m_mixer, m_carrierTracker);
+        if (!settled)
             return;
-        const bool found = best.dot > 0;
-        const double dot = found ? best.dot : kDefaultDot;
-        double low = 0;
-        double high = 1;
-        double noiseVariance = 0;
-        if (found)
-            settleLevels(dot, low, high, noiseVariance);
+        const double dot = settled->dot;
         m_reader = std::make_unique<CharacterReader>(dot);
         m_reader->setEvidence([this](std::span<const std::string> patterns,
                                      std::size_t back) { return evidence(patterns, back); },
                               [this](std::span<const std::string> patterns, std::size_t back) {
                                   return fit(patterns, back, true);
                               });
-        for (double space : best.spaces) {
+        for (double space : settled->spaces) {
             if (space >= 2 * dot) {
                 m_reader->spaceEnded(space);
                 learnFromReadings();
             }
         }
-        m_levels.start(low, high, noiseVariance);
+        m_levels.start(settled->noiseLevel, settled->markLevel, settled->noiseVariance);
         setFilter(m_reader->dotSeconds());
-        std::vector<Complex> look;
-        look.swap(m_firstLook);
-        for (const Complex& z : look)
+        for (const Complex& z : m_acquisition.takeLook())
             listen(z);
-    }
-
-    // The carrier, the detection (coherent when the tone keeps its phase
-    // from mark to mark, as an oscillator that runs on does) and the two
-    // levels, measured on the first look with the filter of the found dot.
-    void settleLevels(double dot, double& low, double& high, double& noiseVariance)
-    {
-        const std::size_t length =
-            std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
-        std::vector<Complex> filtered = internal::boxcarFiltered(m_firstLook, length);
-        std::vector<double> magnitude;
-        magnitude.reserve(filtered.size());
-        for (const Complex& z : filtered)
-            magnitude.push_back(std::abs(z));
-        const AcquisitionTuning& tuning = m_tuning.acquisition;
-        const double middle = (percentile(magnitude, tuning.lowPercentile) +
-                               percentile(magnitude, tuning.highPercentile)) /
-                              2;
-        // The tone found may lie a little off: its turn from one half dot to
-        // the next inside marks tells how far, so that the carrier is
-        // followed from the start.
-        const std::size_t lag = std::max<std::size_t>(1, length / 2);
-        Complex turn(0, 0);
-        for (std::size_t i = lag; i < filtered.size(); ++i) {
-            if (magnitude[i] > middle && magnitude[i - lag] > middle)
-                turn += filtered[i] * std::conj(filtered[i - lag]);
-        }
-        double angle = std::abs(turn) > 0 ? std::clamp(std::arg(turn) / static_cast<double>(lag),
-                                                       -m_carrierTracker.maxDriftAngle(),
-                                                       m_carrierTracker.maxDriftAngle())
-                                          : 0.0;
-        if (m_toneFound && angle != 0) {
-            // A tone found in the sound is moved there at once, so that the
-            // dot-long filter passes it whole; the look is heard again as if
-            // mixed down at the new tone all along.
-            for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
-                const Complex back = std::polar(1.0, -angle * static_cast<double>(i));
-                m_firstLook[i] *= back;
-                filtered[i] *= back;
-            }
-            m_mixer.retune(angle, m_firstLook.size());
-            angle = 0;
-        }
-        Complex carrier(0, 0);
-        double markMagnitude = 0;
-        double count = 0;
-        for (std::size_t i = 0; i < filtered.size(); ++i) {
-            if (magnitude[i] > middle) {
-                carrier += filtered[i] * std::polar(1.0, -angle * static_cast<double>(i));
-                markMagnitude += magnitude[i];
-                ++count;
-            }
-        }
-        if (count == 0 || markMagnitude <= 0)
-            return;
-        // The carrier as at the first sample, from where the look is heard again.
-        m_carrierTracker.start(carrier / count, markMagnitude / count, angle);
-        const bool coherent = m_carrierTracker.coherent();
-        std::vector<double> below;
-        std::vector<double> above;
-        const Complex first = m_carrierTracker.carrier();
-        const double carrierSize = std::abs(first);
-        for (std::size_t i = 0; i < filtered.size(); ++i) {
-            const Complex unit =
-                first / carrierSize * std::polar(1.0, angle * static_cast<double>(i));
-            const double e = coherent ? (filtered[i] * std::conj(unit)).real() : magnitude[i];
-            (magnitude[i] > middle ? above : below).push_back(e);
-        }
-        low = percentile(below, 0.5);
-        high = percentile(above, 0.5);
-        // The lower half of the spread only: the edges of marks lie above.
-        const double spread = low - percentile(below, tuning.spreadPercentile);
-        noiseVariance = spread * spread;
     }
 
     void setFilter(double dot)
@@ -569,12 +351,12 @@ private:
     bool m_toneFound = false; // found in the sound, not given
     internal::ToneFinder m_toneFinder;
 
-    // Mixing down.
-    std::vector<Complex> m_firstLook;
+    // Mixing down, and the first look.
+    internal::Acquisition m_acquisition;
 
     // The dot-long filter and the level detector.
     internal::BoxcarFilter m_filter;
-    double m_filterDot = kDefaultDot;
+    double m_filterDot = internal::Acquisition::kDefaultDot;
     internal::Slicer m_slicer;
     internal::EnvelopeHistory m_envelope; // the detector's input
     internal::CarrierTracker m_carrierTracker;
