@@ -1,11 +1,8 @@
 #include "decoder/sound_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <complex>
-#include <limits>
-#include <numbers>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,7 +18,6 @@
 #include "decoder/internal/keying_clock.h"
 #include "decoder/internal/level_tracker.h"
 #include "decoder/internal/mixer.h"
-#include "decoder/internal/percentile.h"
 #include "decoder/internal/slicer.h"
 #include "decoder/internal/tone_finder.h"
 #include "decoder/spectrum.h"
