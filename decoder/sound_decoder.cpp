@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "decoder/character_reader.h"
@@ -64,7 +63,7 @@ public:
                 // Looked for at every whole block, so that how the sound is cut
                 // into calls never changes what is read.
                 if (auto tone = m_toneFinder.add(x))
-                    found(std::move(*tone));
+                    found(*tone);
             }
         }
         m_fed += samples.size();
@@ -74,7 +73,7 @@ public:
     {
         if (!m_mixer.locked()) {
             if (auto tone = m_toneFinder.finish())
-                found(std::move(*tone));
+                found(*tone);
         }
         if (!m_reader && m_mixer.locked())
             firstLook(true);
@@ -144,7 +143,7 @@ public:
 
 private:
     // The tone found: the sound waiting from where it began is mixed down.
-    void found(internal::ToneFinder::Found found)
+    void found(const internal::ToneFinder::Found& found)
     {
         m_mixer.lock(found.hz);
         m_toneFound = true;
