@@ -17,9 +17,10 @@ void LevelTracker::start(double noiseLevel, double markLevel, double noiseVarian
     m_markLevel = markLevel;
     m_steadyLevel = markLevel;
     m_noiseLevel = noiseLevel;
+    m_regime = weakNow() ? Regime::Weak : Regime::Strong;
 }
 
-bool LevelTracker::weak() const noexcept
+bool LevelTracker::weakNow() const noexcept
 {
     const double span = m_markLevel - m_noiseLevel;
     return m_noiseVariance > 0 && span > 0 &&
@@ -123,9 +124,19 @@ LevelTracker::Mark LevelTracker::measureMark(const Slice& slice, std::size_t mar
 void LevelTracker::markEnded(const Mark& mark, double dot, std::size_t markStart,
                              std::size_t markEnd, std::size_t filterLength, bool coherent)
 {
+    const bool learnt = learnFromMark(mark, dot, markStart, markEnd, filterLength, coherent);
+    // The regime is read once per mark, from the levels the mark left.
+    m_regime = weakNow() ? Regime::Weak : Regime::Strong;
+    if (learnt)
+        followSteady();
+}
+
+bool LevelTracker::learnFromMark(const Mark& mark, double dot, std::size_t markStart,
+                                 std::size_t markEnd, std::size_t filterLength, bool coherent)
+{
     const double level = mark.level;
     if (mark.seconds < m_tuning.shortestMark * dot)
-        return;
+        return false;
     // Where the marks stand well clear of the noise (see marksSetLevel), a
     // mark the filter saw alone tells the level of the tone now: the level
     // follows it closely, so that a tone fading fast still leaves its marks
@@ -141,8 +152,7 @@ void LevelTracker::markEnded(const Mark& mark, double dot, std::size_t markStart
             m_trend = 1;
         if ((alone && m_shortSeen == 0) || level > m_markLevel)
             followAlone(level, alone ? m_tuning.strongFollow : m_tuning.markFollow);
-        followSteady();
-        return;
+        return true;
     }
     // A mark far stronger than the level (the tone back from a fade) moves
     // it at once.
@@ -150,7 +160,7 @@ void LevelTracker::markEnded(const Mark& mark, double dot, std::size_t markStart
         (level > m_tuning.returnRatio * m_markLevel ? m_tuning.returnFollow : m_tuning.markFollow) *
         (level - m_markLevel);
     m_trend = 1;
-    followSteady();
+    return true;
 }
 
 void LevelTracker::followReading(double level, double at)

@@ -59,9 +59,15 @@ public:
     // Whether the mark level is held to the envelope's peaks (a tone fading).
     [[nodiscard]] bool fading() const noexcept { return m_fading; }
 
-    // Whether the mark level stands so little above the noise's spread that
-    // characters are weighed on the envelope itself.
-    [[nodiscard]] bool weak() const noexcept;
+    // Strong sound: marks and gaps are read as measured. Weak: characters
+    // are weighed on the envelope itself, as the mark level stands little
+    // above the noise's spread (at most weakBelow spreads).
+    enum class Regime { Strong, Weak };
+
+    // The regime, read once per mark from the levels it left (and from the
+    // first look's).
+    [[nodiscard]] Regime regime() const noexcept { return m_regime; }
+    [[nodiscard]] bool weak() const noexcept { return m_regime == Regime::Weak; }
 
     // Whether marks between the levels `span` apart stand so little above
     // the noise's spread that an isolated dot pulled down by the noise would
@@ -116,6 +122,10 @@ private:
     static constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followReading
     static constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
 
+    [[nodiscard]] bool weakNow() const noexcept;
+    // The levels learn from a mark; whether it was long enough to tell them.
+    bool learnFromMark(const Mark& mark, double dot, std::size_t markStart, std::size_t markEnd,
+                       std::size_t filterLength, bool coherent);
     [[nodiscard]] bool marksSetLevel(bool coherent) const noexcept;
     [[nodiscard]] bool seenAlone(double level, std::size_t markStart, std::size_t markEnd,
                                  std::size_t filterLength) const;
@@ -129,6 +139,7 @@ private:
     const EnvelopeHistory& m_envelope;
     double m_basebandRate;
 
+    Regime m_regime = Regime::Strong;
     double m_markLevel = 1;
     double m_noiseLevel = 0;
     double m_noiseVariance = 0; // of the envelope in spaces

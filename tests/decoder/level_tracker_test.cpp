@@ -40,6 +40,27 @@ TEST(LevelTracker, ReadsTheRegimesFromTheLevels)
     }
 }
 
+// The regime is read once per mark: noise that rises in a space leaves it
+// until the next mark ends.
+TEST(LevelTracker, ReadsTheRegimeOncePerMark)
+{
+    EnvelopeHistory envelope(4096);
+    LevelTracker levels(LevelTuning{}, envelope, kRate);
+    levels.start(0, 1, 0.01 * 0.01);
+    ASSERT_EQ(levels.regime(), LevelTracker::Regime::Strong);
+    std::mt19937 random(6);
+    std::normal_distribution<double> noise(0, 0.2);
+    for (int i = 0; i < 20000; ++i) {
+        envelope.push(noise(random));
+        levels.followNoise({false, static_cast<double>(i), 0}, kFilter, false);
+    }
+    ASSERT_GT(levels.noiseVariance(), 1.0 / 196) << "the levels are those of weak sound now";
+    EXPECT_EQ(levels.regime(), LevelTracker::Regime::Strong);
+    const LevelTracker::Mark mark{1, 0.06, 1, true};
+    levels.markEnded(mark, 0.06, 19000, 19060, kFilter, false);
+    EXPECT_EQ(levels.regime(), LevelTracker::Regime::Weak);
+}
+
 // In a long space the noise level settles on the envelope's mean and the
 // spread on its deviation; an envelope at zero stays at zero.
 TEST(LevelTracker, FollowsTheNoiseInSpaces)
