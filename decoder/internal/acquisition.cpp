@@ -9,41 +9,32 @@
 #include "decoder/internal/carrier_tracker.h"
 #include "decoder/internal/mixer.h"
 #include "decoder/internal/percentile.h"
+#include "decoder/internal/slicer.h"
 
 namespace tinkvell::decoder::internal {
 
 namespace {
 
-// Marks and spaces by a fixed threshold with hysteresis, runs shorter than
-// `minimum` samples absorbed into their neighbours.
+// The marks and spaces of an envelope through the slicer at fixed levels.
 struct Runs final {
     std::vector<double> marks;  // samples
     std::vector<double> spaces; // samples, only those between marks
 };
-Runs runsOf(const std::vector<double>& envelope, double on, double off, double minimum)
+Runs runsOf(const std::vector<double>& envelope, double low, double high, double dot,
+            const SlicerTuning& tuning, double basebandRate)
 {
+    Slicer slicer(tuning, basebandRate);
     Runs runs;
-    bool state = false;
-    double length = 0;
-    double tentative = 0;
     bool seenMark = false;
     for (double e : envelope) {
-        const bool raw = state ? e > off : e > on;
-        if (raw == state) {
-            length += tentative + 1;
-            tentative = 0;
+        if (!slicer.step(e, low, high, false, dot))
             continue;
-        }
-        if (++tentative < minimum)
-            continue;
-        if (state)
-            runs.marks.push_back(length);
+        if (slicer.inMark())
+            runs.marks.push_back(slicer.run());
         else if (seenMark)
-            runs.spaces.push_back(length);
-        seenMark = seenMark || state;
-        state = raw;
-        length = tentative;
-        tentative = 0;
+            runs.spaces.push_back(slicer.run());
+        seenMark = seenMark || slicer.inMark();
+        slicer.flip();
     }
     return runs;
 }
@@ -89,9 +80,7 @@ Acquisition::Look Acquisition::lookWith(double dot) const
     const double low = percentile(envelope, m_tuning.lowPercentile);
     const double high = percentile(envelope, m_tuning.highPercentile);
     const double middle = (low + high) / 2;
-    const double band = m_slicer.hysteresis * (high - low);
-    const Runs runs = runsOf(envelope, middle + band, middle - band,
-                             std::max(1.0, m_slicer.debounce * dot * m_basebandRate));
+    const Runs runs = runsOf(envelope, low, high, dot, m_slicer, m_basebandRate);
     if (runs.marks.empty())
         return look;
     std::vector<Element> elements;
