@@ -400,7 +400,7 @@ void CharacterReader::spaceSoFar(double seconds)
         // space after it is heard, the character is weighed once more.
         if (m_held && m_weak && m_evidence && m_held->pieces > 0) {
             Reading again = m_held->reading;
-            if (!std::isnan(weigh(again, m_held->pieces - 1)))
+            if (weigh(again, m_held->pieces - 1))
                 m_held->reading = std::move(again);
         }
         release();
@@ -449,27 +449,37 @@ void CharacterReader::learnLongGap(double seconds)
     }
 }
 
-double CharacterReader::weigh(Reading& reading, std::size_t back) const
+std::vector<WeakReading> CharacterReader::takeWeakReadings()
+{
+    std::vector<WeakReading> readings;
+    readings.swap(m_weakReadings);
+    return readings;
+}
+
+std::optional<double> CharacterReader::weigh(Reading& reading, std::size_t back) const
 {
     return weigh(reading, back, m_evidence);
 }
 
-double CharacterReader::weigh(Reading& reading, std::size_t back, const Evidence& evidence) const
+std::optional<double> CharacterReader::weigh(Reading& reading, std::size_t back,
+                                             const Evidence& evidence) const
 {
     double best = kNone;
     if (reading) {
-        best = evidence(*reading, back);
-        if (std::isnan(best))
-            return best;
+        const std::optional<double> cost = evidence(*reading, back);
+        if (!cost)
+            return std::nullopt;
+        best = *cost;
         for (const std::string& pattern : *reading)
             best += prior(pattern);
     }
     for (const std::string& pattern : characterPatterns()) {
-        const double cost = evidence(std::span<const std::string>(&pattern, 1), back);
-        if (std::isnan(cost))
-            return cost;
-        if (cost + prior(pattern) < best) {
-            best = cost + prior(pattern);
+        const std::optional<double> cost =
+            evidence(std::span<const std::string>(&pattern, 1), back);
+        if (!cost)
+            return std::nullopt;
+        if (*cost + prior(pattern) < best) {
+            best = *cost + prior(pattern);
             reading = std::vector<std::string>{pattern};
         }
     }
@@ -516,9 +526,10 @@ void CharacterReader::endCharacter()
     if (m_marks.empty())
         return;
     Reading reading = search(m_marks, m_gaps);
-    const double cost = m_evidence ? weigh(reading, 0) : std::numeric_limits<double>::quiet_NaN();
-    m_weak = !std::isnan(cost);
-    if (std::isnan(cost)) {
+    const std::optional<double> weighed = m_evidence ? weigh(reading, 0) : std::optional<double>();
+    m_weak = weighed.has_value();
+    const double cost = weighed.value_or(0); // weighed only where the sound is weak
+    if (!m_weak) {
         release();
         write(reading);
         m_carried = 0;
@@ -546,11 +557,11 @@ void CharacterReader::endCharacter()
             Reading joined = search(marks, gaps);
             if (joined && joined->size() != 1)
                 joined.reset();
-            const double joinedCost = weigh(joined, m_held->pieces);
-            if (joinedCost < m_held->cost + cost + kCharacterCost) {
-                if (m_heard && joined)
-                    m_heard(*joined, m_held->pieces);
-                m_held = Held{std::move(joined), joinedCost, std::move(marks), std::move(gaps),
+            const std::optional<double> joinedCost = weigh(joined, m_held->pieces);
+            if (joinedCost && *joinedCost < m_held->cost + cost + kCharacterCost) {
+                if (joined)
+                    m_weakReadings.push_back({*joined, m_held->pieces});
+                m_held = Held{std::move(joined), *joinedCost, std::move(marks), std::move(gaps),
                               m_held->pieces + 1};
                 merged = true;
             } else {
@@ -559,8 +570,7 @@ void CharacterReader::endCharacter()
                 if (m_beforeNext && m_held->reading && m_held->reading->size() == 1) {
                     Reading again = m_held->reading;
                     const std::string& was = m_held->reading->front();
-                    if (!std::isnan(weigh(again, m_held->pieces, m_beforeNext)) &&
-                        again->size() == 1 &&
+                    if (weigh(again, m_held->pieces, m_beforeNext) && again->size() == 1 &&
                         (again->front().starts_with(was) || again->front().ends_with(was)))
                         m_held->reading = std::move(again);
                 }
@@ -568,8 +578,8 @@ void CharacterReader::endCharacter()
             }
         }
         if (!merged) {
-            if (m_heard && reading)
-                m_heard(*reading, 0);
+            if (reading)
+                m_weakReadings.push_back({*reading, 0});
             m_held = Held{std::move(reading), cost, m_marks, m_gaps, 1};
         }
         m_carried = 0;

@@ -44,13 +44,18 @@ struct Element final {
 // What the sound itself says about a reading of the character that just
 // ended, taken together with the `back` characters before it (one pattern, or
 // several with letter gaps between them): its cost, a negative log-likelihood
-// against silence, or NaN when the sound is clear enough for the marks and
-// gaps to be read as measured.
-using Evidence = std::function<double(std::span<const std::string> patterns, std::size_t back)>;
+// against silence; none where the sound says nothing (it is clear enough
+// for the marks and gaps to be read as measured, or the reading reaches
+// past the sound kept).
+using Evidence =
+    std::function<std::optional<double>(std::span<const std::string> patterns, std::size_t back)>;
 
 // A reading of the character that just ended with the `back` before it, as
 // finally taken where the sound is weak.
-using Heard = std::function<void(std::span<const std::string> patterns, std::size_t back)>;
+struct WeakReading final {
+    std::vector<std::string> patterns;
+    std::size_t back;
+};
 
 class CharacterReader final {
 public:
@@ -95,17 +100,21 @@ public:
     // Where the sound is weak, each character is read as the reading the
     // evidence and the rarity of the character favour most: the one from the
     // marks and gaps as measured, or any single character.
-    // `heard` learns each reading so taken.
+    // Each reading so taken is kept for takeWeakReadings.
     // `beforeNext`, when given, is the evidence for the character `back`
     // alone (back > 0) laid so that it ends at least a letter gap before the
     // newest character begins: a character is weighed once more on it when
     // the next one shows that the sound after it was space.
-    void setEvidence(Evidence evidence, Heard heard = {}, Evidence beforeNext = {})
+    void setEvidence(Evidence evidence, Evidence beforeNext = {})
     {
         m_evidence = std::move(evidence);
-        m_heard = std::move(heard);
         m_beforeNext = std::move(beforeNext);
     }
+
+    // The readings taken where the sound is weak since the last call, oldest
+    // first: the caller learns from them after each call that may end a
+    // character (spaceSoFar, spaceEnded, finish), never in the middle of one.
+    [[nodiscard]] std::vector<WeakReading> takeWeakReadings();
 
 private:
     struct Mark final {
@@ -130,9 +139,10 @@ private:
     [[nodiscard]] Reading search(const std::vector<Mark>& marks,
                                  const std::vector<double>& gaps) const;
     // Replaces `reading` with what the evidence over the characters heard
-    // from `back` before the last favours; its cost, or NaN.
-    double weigh(Reading& reading, std::size_t back) const;
-    double weigh(Reading& reading, std::size_t back, const Evidence& evidence) const;
+    // from `back` before the last favours; its cost, or none where the
+    // sound says nothing.
+    std::optional<double> weigh(Reading& reading, std::size_t back) const;
+    std::optional<double> weigh(Reading& reading, std::size_t back, const Evidence& evidence) const;
     void write(const Reading& reading);
     void release(); // writes the held character
     void learnLongGap(double seconds);
@@ -149,7 +159,7 @@ private:
     bool m_wordWritten = true; // no word space before the first character
     std::u16string m_text;
     Evidence m_evidence;
-    Heard m_heard;
+    std::vector<WeakReading> m_weakReadings;
     Evidence m_beforeNext;
     std::optional<Held> m_held;
     bool m_clear = true;    // the last mark

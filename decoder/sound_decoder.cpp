@@ -1,17 +1,24 @@
 #include "decoder/sound_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <complex>
-#include <limits>
-#include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "decoder/character_reader.h"
+#include "decoder/internal/acquisition.h"
+#include "decoder/internal/boxcar_filter.h"
+#include "decoder/internal/carrier_tracker.h"
+#include "decoder/internal/envelope_history.h"
+#include "decoder/internal/evidence_scorer.h"
+#include "decoder/internal/keying_clock.h"
+#include "decoder/internal/level_tracker.h"
+#include "decoder/internal/mixer.h"
+#include "decoder/internal/slicer.h"
+#include "decoder/internal/tone_finder.h"
 #include "decoder/spectrum.h"
 
 namespace tinkvell::decoder {
@@ -20,168 +27,28 @@ namespace {
 
 using Complex = std::complex<double>;
 
-constexpr double kDefaultDot = codec::unitSeconds(20);
 constexpr double kMaxDot = codec::unitSeconds(kMinWpm);
-constexpr double kBasebandRate = 1000;    // about; the decimation is a whole number
-constexpr double kFirstLookSeconds = 3;   // sound measured before the first character is read
-constexpr double kLongestLookSeconds = 9; // and at most, where it is weak
-constexpr double kHeardLook = 3.8; // marks over the noise's spread that noise alone does not reach
-constexpr double kClearLook = 6;   // marks over the noise's spread that need no longer look
-constexpr double kToneSearchSeconds = 1;
-constexpr std::size_t kFewestMarks = 6;   // a first look with fewer tells no speed
-constexpr double kToneGiveUpSeconds = 6;  // without a tone, older sound is dropped
-constexpr double kToneClearness = 6;      // a tone's peak over the median of the band
-constexpr double kToneOverQuiet = 10;     // a block's power at the tone where the tone has begun
-constexpr double kToneReachBins = 3;      // how far from the first peak the fine search looks
-constexpr double kDebounce = 0.3;         // marks and spaces shorter than this (in dots) are noise
-constexpr double kFaintDebounce = 0.2;    // and marks where the sound is faint, see faint
-constexpr double kFaintBelow = 8;         // mark level over the noise's spread where it is faint
-constexpr double kHysteresis = 0.05;      // of the distance between mark and noise level
-constexpr double kNoiseFollow = 0.002;    // per baseband sample
-constexpr std::size_t kPeakBlocks = 5;    // the envelope's highest kept, see holdToPeaks
-constexpr double kPeakBlockSeconds = 0.5; // in blocks at least this long
-constexpr double kPeakBlockDots = 3;      // and this many dots
-constexpr double kPeakAbove = 8;          // the highest over the noise's spread that holds
-constexpr double kNoPeak = std::numeric_limits<double>::infinity(); // no block seen yet
-constexpr double kNoiseStepSpreads = 2;  // the most of a step of the noise level, see listen
-constexpr double kMarkFollow = 0.3;      // per mark
-constexpr double kAloneAbove = 10;       // mark level over the noise's spread where marks set it
-constexpr double kStrongFollow = 0.8;    // per mark the filter saw alone, where the sound is strong
-constexpr double kAloneEdge = 0.45;      // of the filter: the shortest rise of a mark seen alone
-constexpr double kAloneFlat = 0.6;       // its lowest over its highest inside, seen alone
-constexpr std::size_t kShortHeld = 8;    // marks seen alone after one that was not, see endMark
-constexpr double kTrendTurn = 0.3;       // of a strong mark's surprise, see followAlone
-constexpr double kTrendShortest = 0.05;  // seconds between marks counted at least
-constexpr double kFastestFade = 2;       // the steepest trend, natural log per second
-constexpr double kTrendHeld = 1.5;       // seconds a trend goes on without a mark seen alone
-constexpr double kFilterChange = 0.15;   // the filter is remade when the dot moved this much
-constexpr double kCarrierFollow = 0.005; // per baseband sample in a mark
-constexpr double kCoherentOn = 0.9;      // the carrier's share of the mean magnitude
-constexpr double kCoherentOff = 0.7;
-constexpr double kPhaseFollow = 0.1; // per mark
-constexpr double kPhaseKeptOn = 0.7; // marks that rise in phase, on the mean
-constexpr double kPhaseKeptOff = 0.5;
+using internal::kBasebandRate;
 constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
-constexpr double kSoftBelow = 14; // mark level over the noise's spread where the sound is weighed
-constexpr double kNoiseSpreadFollow = 0.0005;
-constexpr double kNoLevelAbove =
-    5;                             // mark level over the noise's spread, see inPhaseNoiseHasNoLevel
-constexpr double kLevelDots = 6;   // the time the in-phase moments follow
-constexpr double kLevelClear = 14; // their mean over its spread from noise alone
-constexpr double kLevelScale = 1.2;    // a mark's level over their ratio (dots and dashes mixed)
-constexpr double kLevelHeldBelow = 40; // mark level over the noise's spread, see followCoherent
-constexpr double kClearMark = 4; // a mark's level over the noise's spread that times the speed
-constexpr double kStretchSpread = 0.04;  // how far a character's dot strays from the speed
-constexpr double kShiftSpread = 0.2;     // and its start from the first rise, in dots
-constexpr double kLostLead = 1;          // the cost of a first mark lost in the noise
-constexpr std::size_t kClockStarts = 32; // character starts the keying's clock is read from
-constexpr std::size_t kClockFewest = 8;  // and at least
-constexpr double kClockReach = 0.15;     // how far from the speed's its dot is looked for
-constexpr double kClockStep = 0.001;     // in steps of this much of it
-constexpr double kClockHolds = 0.7; // the starts' mean phasor on its ticks where it holds the speed
-constexpr double kNegligible = 30;  // a log-likelihood this far under the best adds nothing
-constexpr double kSteadyFollow = 0.1; // per mark, of the level the evidence is weighed with
-constexpr double kSteadyReach =
-    1.2; // the noise's spreads it may lag the mark level, see followSteady
-constexpr std::size_t kReadingsKept = 16; // levels of weak readings, see followFade
-constexpr double kFadeSeconds = 3;        // the readings a fade is drawn through
-constexpr std::size_t kFadeFewest = 3;    // and at least this many
-constexpr double kFadeDamping = 0.1;      // seconds squared added to their spread in time
-constexpr double kFadeApart = 0.5;        // the noise's spreads it must part from the mark level
-constexpr double kDriftGain = kCarrierFollow * kCarrierFollow / 4;
-constexpr double kMaxDriftAngle = 2 * std::numbers::pi * 5 / kBasebandRate; // 5 Hz
-
-// The placements of a reading on the envelope near where it was heard: its
-// dot a little longer or shorter than the speed's, its start a little off the
-// first rise, each with its log-prior.
-struct Placing final {
-    double stretch;
-    double shift; // in dots
-    double logPrior;
-};
-struct Placings final {
-    std::vector<Placing> all;
-    double mass = 0; // the sum of their priors
-};
-const Placings& placings()
-{
-    static const Placings table = [] {
-        Placings placings;
-        for (double stretch : {0.92, 0.96, 1.0, 1.04, 1.08}) {
-            for (int step = -4; step <= 4; ++step) {
-                const double shift = 0.1 * step;
-                const double bend = (stretch - 1) / kStretchSpread;
-                const double slip = shift / kShiftSpread;
-                const double logPrior = -(bend * bend + slip * slip) / 2;
-                placings.all.push_back({stretch, shift, logPrior});
-                placings.mass += std::exp(logPrior);
-            }
-        }
-        return placings;
-    }();
-    return table;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    const auto k = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
-}
-
-// Marks and spaces by a fixed threshold with hysteresis, runs shorter than
-// `minimum` samples absorbed into their neighbours.
-struct Runs final {
-    std::vector<double> marks;  // samples
-    std::vector<double> spaces; // samples, only those between marks
-};
-Runs runsOf(const std::vector<double>& envelope, double on, double off, double minimum)
-{
-    Runs runs;
-    bool state = false;
-    double length = 0;
-    double tentative = 0;
-    bool seenMark = false;
-    for (double e : envelope) {
-        const bool raw = state ? e > off : e > on;
-        if (raw == state) {
-            length += tentative + 1;
-            tentative = 0;
-            continue;
-        }
-        if (++tentative < minimum)
-            continue;
-        if (state)
-            runs.marks.push_back(length);
-        else if (seenMark)
-            runs.spaces.push_back(length);
-        seenMark = seenMark || state;
-        state = raw;
-        length = tentative;
-        tentative = 0;
-    }
-    return runs;
-}
 
 } // namespace
 
 class SoundDecoder::Impl final {
 public:
     Impl(int sampleRate, DecoderOptions options)
-        : m_rate(sampleRate),
-          m_decimation(std::max(1, static_cast<int>(std::lround(sampleRate / kBasebandRate)))),
-          m_basebandRate(static_cast<double>(sampleRate) / m_decimation),
+        : m_tuning(options.tuning), m_rate(sampleRate), m_mixer(sampleRate),
+          m_basebandRate(m_mixer.basebandRate()),
           m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
-          m_recent(m_spectrumSize, 0.0F)
+          m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
+          m_acquisition(m_tuning.acquisition, m_tuning.slicer, m_basebandRate),
+          m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
+          m_slicer(m_tuning.slicer, m_basebandRate),
+          m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
+          m_carrierTracker(m_tuning.carrier), m_levels(m_tuning.level, m_envelope, m_basebandRate),
+          m_scorer(m_tuning.evidence), m_clock(m_tuning.clock)
     {
         if (options.toneHz > 0)
-            lock(options.toneHz);
-        const auto longest = static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2;
-        m_ring.assign(nextPowerOfTwo(longest), Complex(0, 0));
-        m_envelope.assign(
-            nextPowerOfTwo(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)), 0.0);
+            m_mixer.lock(options.toneHz);
     }
 
     void feed(std::span<const float> samples)
@@ -189,14 +56,14 @@ public:
         for (float sample : samples) {
             const float x = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
             m_recent[m_recentPos++ & (m_spectrumSize - 1)] = x;
-            if (m_tone > 0) {
-                mix(x);
+            if (m_mixer.locked()) {
+                if (const auto z = m_mixer.mix(x))
+                    baseband(*z);
             } else {
                 // Looked for at every whole block, so that how the sound is cut
                 // into calls never changes what is read.
-                m_waiting.push_back(x);
-                if (m_waiting.size() == m_searched + m_spectrumSize)
-                    searchTone(false);
+                if (auto tone = m_toneFinder.add(x))
+                    found(*tone);
             }
         }
         m_fed += samples.size();
@@ -204,16 +71,19 @@ public:
 
     void finish()
     {
-        if (m_tone <= 0)
-            searchTone(true);
-        if (!m_reader && m_tone > 0)
+        if (!m_mixer.locked()) {
+            if (auto tone = m_toneFinder.finish())
+                found(*tone);
+        }
+        if (!m_reader && m_mixer.locked())
             firstLook(true);
         if (m_reader) {
-            if (m_state) {
-                m_lastMarkEnd = m_envelopePos;
+            if (m_slicer.inMark()) {
+                m_lastMarkEnd = m_envelope.pushed();
                 endMark();
             }
             m_reader->finish();
+            learnFromReadings();
             m_text += m_reader->takeText();
         }
     }
@@ -227,12 +97,12 @@ public:
         return text;
     }
 
-    double toneHz() const noexcept { return m_tone; }
+    double toneHz() const noexcept { return m_mixer.toneHz(); }
     double wpm() const noexcept
     {
         return m_reader ? codec::wpmOfUnitSeconds(m_reader->dotSeconds()) : 0;
     }
-    bool keyDown() const noexcept { return m_state; }
+    bool keyDown() const noexcept { return m_slicer.inMark(); }
     std::size_t samplesFed() const noexcept { return m_fed; }
 
     double levelDb() const noexcept
@@ -275,495 +145,125 @@ public:
     }
 
 private:
-    // Looks for the tone in the sound waiting so far; `last` when no more will come.
-    void searchTone(bool last)
+    // The tone found: the sound waiting from where it began is mixed down.
+    void found(const internal::ToneFinder::Found& found)
     {
-        const std::size_t block = m_spectrumSize;
-        while (m_waiting.size() >= m_searched + block) {
-            const std::vector<double> power =
-                powerSpectrum(std::span<const float>(m_waiting).subspan(m_searched, block));
-            if (m_average.empty())
-                m_average.assign(power.size(), 0.0);
-            for (std::size_t k = 0; k < power.size(); ++k)
-                m_average[k] += power[k];
-            m_searched += block;
-        }
-        const bool enough = static_cast<double>(m_searched) >= kToneSearchSeconds * m_rate;
-        if ((enough || last) && !m_average.empty()) {
-            if (const double hz = clearPeak(); hz > 0) {
-                lock(fineTune(hz));
-                m_toneFound = true;
-                std::vector<float> waiting;
-                waiting.swap(m_waiting);
-                for (std::size_t i = toneStart(waiting); i < waiting.size(); ++i)
-                    mix(waiting[i]);
-                m_average.clear();
-                m_searched = 0;
-                return;
-            }
-        }
-        if (static_cast<double>(m_waiting.size()) > kToneGiveUpSeconds * m_rate) {
-            // Keep the newer half, so that a tone that starts late is still found.
-            const std::size_t drop = m_searched / 2 / block * block;
-            m_waiting.erase(m_waiting.begin(),
-                            m_waiting.begin() + static_cast<std::ptrdiff_t>(drop));
-            m_average.clear();
-            m_searched = 0;
-            searchTone(last);
+        m_mixer.lock(found.hz);
+        m_toneFound = true;
+        for (float x : found.sound) {
+            if (const auto z = m_mixer.mix(x))
+                baseband(*z);
         }
     }
 
-    // The frequency of the strongest narrow peak in the tone band, or 0 when
-    // none stands clearly above the band's noise.
-    double clearPeak() const
+    // A baseband sample: to the first look until it has settled, then heard.
+    void baseband(const Complex& z)
     {
-        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
-        const auto first = static_cast<std::size_t>(std::ceil(kMinToneHz / binHz));
-        const auto last = std::min(m_average.size() - 2,
-                                   static_cast<std::size_t>(std::floor(kMaxToneHz / binHz)));
-        if (first < 1 || first >= last)
-            return 0;
-        std::vector<double> band(m_average.begin() + static_cast<std::ptrdiff_t>(first),
-                                 m_average.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-        const double median = percentile(band, 0.5);
-        std::size_t peak = first;
-        for (std::size_t k = first; k <= last; ++k) {
-            if (m_average[k] > m_average[peak])
-                peak = k;
-        }
-        if (!(m_average[peak] > kToneClearness * median) || m_average[peak] <= 0)
-            return 0;
-        // The top of a parabola through the peak and its neighbours.
-        const double a = m_average[peak - 1];
-        const double b = m_average[peak];
-        const double c = m_average[peak + 1];
-        const double denominator = a - 2 * b + c;
-        const double shift = denominator < 0 ? 0.5 * (a - c) / denominator : 0;
-        return (static_cast<double>(peak) + std::clamp(shift, -0.5, 0.5)) * binHz;
-    }
-
-    // The frequency near `hz` where the sound waiting holds the most power.
-    // A keyed tone's sidebands lie a few hertz off the carrier, and the first
-    // peak may be one of them; but in any stretch of sound the carrier is the
-    // strongest (keying only takes power away from it), so the power of
-    // short blocks summed finds it within a few bins, with little noise, and
-    // the power of all the sound at once then places it far finer than a bin.
-    double fineTune(double hz) const
-    {
-        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
-        const std::span<const float> all(m_waiting);
-        auto blockPower = [&](double f) {
-            double sum = 0;
-            for (std::size_t at = 0; at + m_spectrumSize <= all.size(); at += m_spectrumSize / 2)
-                sum += powerAt(all.subspan(at, m_spectrumSize), m_rate, f);
-            return sum;
-        };
-        const double reach = kToneReachBins * binHz;
-        double coarse = hz;
-        double bestPower = -1;
-        for (double f = std::max(kMinToneHz, hz - reach); f <= std::min(kMaxToneHz, hz + reach);
-             f += binHz / 8) {
-            const double power = blockPower(f);
-            if (power > bestPower) {
-                bestPower = power;
-                coarse = f;
-            }
-        }
-        const double seconds = static_cast<double>(m_waiting.size()) / m_rate;
-        const double step = std::max(0.05, 0.25 / seconds);
-        double best = coarse;
-        bestPower = -1;
-        for (double f = coarse - binHz / 2; f <= coarse + binHz / 2; f += step) {
-            const double power = powerAt(all, m_rate, f);
-            if (power > bestPower) {
-                bestPower = power;
-                best = f;
-            }
-        }
-        return best;
-    }
-
-    // Where the tone begins in `waiting`: the first level and speed are
-    // measured on what follows, and noise before a tone that starts late
-    // would only mislead them. A block before the first block whose power
-    // at the tone stands far above the middle block's.
-    [[nodiscard]] std::size_t toneStart(const std::vector<float>& waiting) const
-    {
-        const std::size_t half = m_spectrumSize / 2;
-        std::vector<double> powers;
-        for (std::size_t at = 0; at + m_spectrumSize <= waiting.size(); at += half)
-            powers.push_back(powerAt(std::span<const float>(waiting).subspan(at, m_spectrumSize),
-                                     m_rate, m_tone));
-        if (powers.size() < 4)
-            return 0;
-        const double quiet = percentile(powers, 0.5);
-        for (std::size_t b = 0; b < powers.size(); ++b) {
-            if (powers[b] > kToneOverQuiet * quiet)
-                return b > 1 ? (b - 2) * half : 0;
-        }
-        return 0;
-    }
-
-    void lock(double hz)
-    {
-        m_tone = hz;
-        const double angle = -2 * std::numbers::pi * hz / m_rate;
-        m_step = Complex(std::cos(angle), std::sin(angle));
-        m_phasor = Complex(1, 0);
-    }
-
-    void mix(float x)
-    {
-        m_sum += m_phasor * static_cast<double>(x);
-        m_phasor *= m_step;
-        if (++m_count < m_decimation)
-            return;
-        m_count = 0;
-        m_phasor /= std::abs(m_phasor);
-        const Complex z = m_sum / static_cast<double>(m_decimation);
-        m_sum = Complex(0, 0);
         if (m_reader) {
             listen(z);
             return;
         }
-        m_firstLook.push_back(z);
-        const auto seconds = static_cast<double>(m_firstLook.size()) / m_basebandRate;
-        if (seconds >= kFirstLookSeconds &&
-            m_firstLook.size() % static_cast<std::size_t>(kFirstLookSeconds * m_basebandRate) == 0)
-            firstLook(seconds >= kLongestLookSeconds);
+        if (m_acquisition.add(z))
+            firstLook(m_acquisition.atLongest());
     }
 
-    // The envelope of the first seconds with filters of a few lengths until
-    // the dot length settles; it sets the levels and the speed to start with.
-    // The runs of the first look's envelope through a filter one `dot` long,
-    // and the dot length they show.
-    struct Look final {
-        double dot = 0;
-        double fit = std::numeric_limits<double>::infinity(); // per element; lower is better
-        std::vector<double> spaces;                           // seconds
-        std::size_t marks = 0;
-        double clarity = 0; // the marks' level over the noise's spread
-    };
-    Look lookWith(double dot) const
-    {
-        Look look;
-        const std::size_t length =
-            std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
-        std::vector<double> envelope(m_firstLook.size());
-        Complex sum(0, 0);
-        for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
-            sum += m_firstLook[i];
-            if (i >= length)
-                sum -= m_firstLook[i - length];
-            envelope[i] = std::abs(sum) / static_cast<double>(length);
-        }
-        const double low = percentile(envelope, 0.25);
-        const double high = percentile(envelope, 0.98);
-        const double middle = (low + high) / 2;
-        const double band = kHysteresis * (high - low);
-        const Runs runs = runsOf(envelope, middle + band, middle - band,
-                                 std::max(1.0, kDebounce * dot * m_basebandRate));
-        if (runs.marks.empty())
-            return look;
-        std::vector<Element> elements;
-        for (double mark : runs.marks)
-            elements.push_back({mark / m_basebandRate, false});
-        for (double space : runs.spaces) {
-            look.spaces.push_back(space / m_basebandRate);
-            elements.push_back({space / m_basebandRate, true});
-        }
-        double score = 0;
-        look.dot = bestDot(elements, 1.0, &score);
-        look.fit = score;
-        look.marks = runs.marks.size();
-        std::vector<double> below;
-        std::vector<double> above;
-        for (double e : envelope)
-            (e > middle ? above : below).push_back(e);
-        const double quiet = percentile(below, 0.5);
-        const double spread = quiet - percentile(below, 0.16);
-        look.clarity = spread > 0 ? (percentile(above, 0.5) - quiet) / spread
-                                  : std::numeric_limits<double>::infinity();
-        return look;
-    }
-
-    // The envelope of the first seconds with filters of a few lengths, each
-    // refined until the dot length settles; the one that fits best sets the
-    // speed and the levels to start with.
-    // Unless `last`, the look waits for more sound when the best of it stands
-    // only a little above the noise: a few seconds of slow or weak code can
-    // fit a wrong speed as well as the right one.
+    // The first look (see Acquisition) sets the speed, the levels and the
+    // carrier to start with; the reader begins with its dot, and the sound
+    // of the look is heard again. Unless `last`, it may wait for more sound.
     void firstLook(bool last)
     {
-        std::vector<Look> looks;
-        for (double start : {0.02, 0.03, 0.045, 0.07, 0.1, 0.15}) {
-            Look look = lookWith(start);
-            bool settled = false;
-            for (int round = 0; round < 6 && look.dot > 0 && !settled; ++round) {
-                Look next = lookWith(look.dot);
-                settled = std::abs(next.dot - look.dot) < 0.05 * look.dot;
-                look = std::move(next);
-            }
-            if (look.dot > 0)
-                looks.push_back(std::move(look));
-        }
-        // A filter so long that it merged nearly everything fits the few marks
-        // left perfectly and says nothing: where some looks saw enough marks,
-        // only those count.
-        const bool enough = std::any_of(looks.begin(), looks.end(), [](const Look& look) {
-            return look.marks >= kFewestMarks;
-        });
-        std::erase_if(looks,
-                      [enough](const Look& look) { return enough && look.marks < kFewestMarks; });
-        // Noise alone through a filter far too short makes runs of all
-        // lengths that fit some fast speed too, and a filter far too long
-        // smears weak marks into a few that fit a slow one: where some look
-        // stands clearly above the noise, only such looks count.
-        const bool anyHeard = std::any_of(looks.begin(), looks.end(), [](const Look& look) {
-            return look.clarity >= kHeardLook;
-        });
-        std::erase_if(
-            looks, [anyHeard](const Look& look) { return anyHeard && look.clarity < kHeardLook; });
-        double bestFit = std::numeric_limits<double>::infinity();
-        for (const Look& look : looks)
-            bestFit = std::min(bestFit, look.fit);
-        // A filter far too long merges whole characters into marks that can
-        // fit a slow speed about as well; of the looks that fit nearly as
-        // well as the best, the fastest is the truth.
-        Look best;
-        for (Look& look : looks) {
-            const bool nearlyBest = look.fit <= std::max(1.6 * bestFit, bestFit + 0.04);
-            if (nearlyBest && (best.dot == 0 || look.dot < best.dot))
-                best = std::move(look);
-        }
-        if (!last && best.clarity < kClearLook)
+        const auto settled = m_acquisition.settle(last, m_toneFound, m_mixer, m_carrierTracker);
+        if (!settled)
             return;
-        const bool found = best.dot > 0;
-        const double dot = found ? best.dot : kDefaultDot;
-        double low = 0;
-        double high = 1;
-        if (found)
-            settleLevels(dot, low, high);
+        const double dot = settled->dot;
         m_reader = std::make_unique<CharacterReader>(dot);
         m_reader->setEvidence([this](std::span<const std::string> patterns,
                                      std::size_t back) { return evidence(patterns, back); },
                               [this](std::span<const std::string> patterns, std::size_t back) {
-                                  heard(patterns, back);
-                              },
-                              [this](std::span<const std::string> patterns, std::size_t back) {
-                                  return fit(patterns, back, nullptr, true);
+                                  return fit(patterns, back, true);
                               });
-        for (double space : best.spaces) {
-            if (space >= 2 * dot)
+        for (double space : settled->spaces) {
+            if (space >= 2 * dot) {
                 m_reader->spaceEnded(space);
+                learnFromReadings();
+            }
         }
-        m_markLevel = high;
-        m_steadyLevel = high;
-        m_noiseLevel = low;
+        m_levels.start(settled->noiseLevel, settled->markLevel, settled->noiseVariance);
         setFilter(m_reader->dotSeconds());
-        std::vector<Complex> look;
-        look.swap(m_firstLook);
-        for (const Complex& z : look)
+        for (const Complex& z : m_acquisition.takeLook())
             listen(z);
-    }
-
-    // The carrier, the detection (coherent when the tone keeps its phase
-    // from mark to mark, as an oscillator that runs on does) and the two
-    // levels, measured on the first look with the filter of the found dot.
-    void settleLevels(double dot, double& low, double& high)
-    {
-        const std::size_t length =
-            std::max<std::size_t>(1, static_cast<std::size_t>(dot * m_basebandRate));
-        std::vector<Complex> filtered(m_firstLook.size());
-        std::vector<double> magnitude(m_firstLook.size());
-        Complex sum(0, 0);
-        for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
-            sum += m_firstLook[i];
-            if (i >= length)
-                sum -= m_firstLook[i - length];
-            filtered[i] = sum / static_cast<double>(length);
-            magnitude[i] = std::abs(filtered[i]);
-        }
-        const double middle = (percentile(magnitude, 0.25) + percentile(magnitude, 0.98)) / 2;
-        // The tone found may lie a little off: its turn from one half dot to
-        // the next inside marks tells how far, so that the carrier is
-        // followed from the start.
-        const std::size_t lag = std::max<std::size_t>(1, length / 2);
-        Complex turn(0, 0);
-        for (std::size_t i = lag; i < filtered.size(); ++i) {
-            if (magnitude[i] > middle && magnitude[i - lag] > middle)
-                turn += filtered[i] * std::conj(filtered[i - lag]);
-        }
-        double angle = std::abs(turn) > 0 ? std::clamp(std::arg(turn) / static_cast<double>(lag),
-                                                       -kMaxDriftAngle, kMaxDriftAngle)
-                                          : 0.0;
-        if (m_toneFound && angle != 0) {
-            // A tone found in the sound is moved there at once, so that the
-            // dot-long filter passes it whole; the look is heard again as if
-            // mixed down at the new tone all along.
-            for (std::size_t i = 0; i < m_firstLook.size(); ++i) {
-                const Complex back = std::polar(1.0, -angle * static_cast<double>(i));
-                m_firstLook[i] *= back;
-                filtered[i] *= back;
-            }
-            m_phasor *= std::polar(1.0, -angle * static_cast<double>(m_firstLook.size()));
-            m_tone += angle * m_basebandRate / (2 * std::numbers::pi);
-            const double step = -2 * std::numbers::pi * m_tone / m_rate;
-            m_step = Complex(std::cos(step), std::sin(step));
-            angle = 0;
-        }
-        Complex carrier(0, 0);
-        double markMagnitude = 0;
-        double count = 0;
-        for (std::size_t i = 0; i < filtered.size(); ++i) {
-            if (magnitude[i] > middle) {
-                carrier += filtered[i] * std::polar(1.0, -angle * static_cast<double>(i));
-                markMagnitude += magnitude[i];
-                ++count;
-            }
-        }
-        if (count == 0 || markMagnitude <= 0)
-            return;
-        // The carrier as at the first sample, from where the look is heard again.
-        m_carrier = carrier / count;
-        m_markMagnitude = markMagnitude / count;
-        m_coherent = std::abs(m_carrier) / m_markMagnitude > kCoherentOn;
-        m_phaseKept = m_coherent ? 1 : 0;
-        m_driftAngle = angle;
-        m_drift = std::polar(1.0, angle);
-        std::vector<double> below;
-        std::vector<double> above;
-        const double carrierSize = std::abs(m_carrier);
-        for (std::size_t i = 0; i < filtered.size(); ++i) {
-            const Complex unit =
-                m_carrier / carrierSize * std::polar(1.0, angle * static_cast<double>(i));
-            const double e = m_coherent ? (filtered[i] * std::conj(unit)).real() : magnitude[i];
-            (magnitude[i] > middle ? above : below).push_back(e);
-        }
-        low = percentile(below, 0.5);
-        high = percentile(above, 0.5);
-        // The lower half of the spread only: the edges of marks lie above.
-        const double spread = low - percentile(below, 0.16);
-        m_noiseVariance = spread * spread;
     }
 
     void setFilter(double dot)
     {
         m_filterDot = dot;
-        m_length = std::clamp<std::size_t>(
-            static_cast<std::size_t>(std::lround(dot * m_basebandRate)), 1, m_ring.size() - 1);
-        m_ringSum = Complex(0, 0);
-        for (std::size_t i = 1; i <= m_length; ++i)
-            m_ringSum += m_ring[(m_ringPos - i) & (m_ring.size() - 1)];
+        m_filter.setLength(static_cast<std::size_t>(std::lround(dot * m_basebandRate)));
     }
 
-    // One baseband sample through the dot-long filter and the level detector.
+    // Where the slicer stands, for the level tracker.
+    [[nodiscard]] internal::LevelTracker::Slice slice() const
+    {
+        return {m_slicer.inMark(), m_slicer.run(), m_slicer.tentative()};
+    }
+
+    // One baseband sample through the dot-long filter, the carrier tracker,
+    // the levels and the slicer.
     void listen(const Complex& z)
     {
-        const std::size_t mask = m_ring.size() - 1;
-        m_ringSum += z - m_ring[(m_ringPos - m_length) & mask];
-        m_ring[m_ringPos++ & mask] = z;
-        const Complex filtered = m_ringSum / static_cast<double>(m_length);
-        const double magnitude = std::abs(filtered);
-        // The carrier turns on at the frequency offset the loop has learnt,
-        // so that its phase is still right after a long space.
-        m_carrier *= m_drift;
-        if (m_state && m_run >= static_cast<double>(m_length)) {
-            const Complex error = filtered * std::conj(m_carrier);
-            if (std::abs(error) > 0) {
-                m_driftAngle += kDriftGain * std::arg(error);
-                m_driftAngle = std::clamp(m_driftAngle, -kMaxDriftAngle, kMaxDriftAngle);
-                m_drift = std::polar(1.0, m_driftAngle);
-            }
-        }
-        if (m_state) {
-            m_carrier += kCarrierFollow * (filtered - m_carrier);
-            m_markMagnitude += kCarrierFollow * (magnitude - m_markMagnitude);
-            const double coherence = std::abs(m_carrier) / std::max(m_markMagnitude, 1e-12);
-            if (coherence > kCoherentOn && m_phaseKept > kPhaseKeptOn)
-                m_coherent = true;
-            else if (coherence < kCoherentOff || m_phaseKept < kPhaseKeptOff)
-                m_coherent = false;
-        }
-        double e = m_coherent ? inPhase(filtered) : magnitude;
-        if (m_coherent) {
-            // A clear mark out of phase: the phase was lost (a jump, or a
-            // tone keyed afresh); take the mark's phase.
-            const bool outOfPhase = magnitude > m_noiseLevel + 0.8 * (m_markLevel - m_noiseLevel) &&
-                                    e < 0.5 * magnitude;
-            m_outOfPhase = outOfPhase ? m_outOfPhase + 1 : 0;
-            if (m_outOfPhase > m_length / 2) {
-                m_phaseKept += kPhaseFollow * (e / magnitude - m_phaseKept);
-                m_carrier = std::abs(m_carrier) * filtered / magnitude;
-                m_outOfPhase = 0;
-                e = magnitude;
-            }
-        }
-        m_envelope[m_envelopePos++ & (m_envelope.size() - 1)] = e;
-        if (m_coherent)
-            followCoherent(e, quadrature(filtered));
+        const Complex filtered = m_filter.push(z);
+        const std::size_t length = m_filter.length();
+        const double e = m_carrierTracker.detect(
+            filtered, m_slicer.inMark(), m_slicer.run() >= static_cast<double>(length),
+            m_levels.noiseLevel(), m_levels.markLevel(), length);
+        m_envelope.push(e);
+        const bool coherent = m_carrierTracker.coherent();
+        if (coherent)
+            m_levels.followCoherent(e, m_carrierTracker.quadrature(filtered), slice(), length,
+                                    coherent);
+        m_levels.goOn();
 
-        // The mark level goes on as the marks seen alone lately show it
-        // going (see followAlone), for a while after the last.
-        if (static_cast<double>(m_envelopePos - m_trendAt) > kTrendHeld * m_basebandRate)
-            m_trend = 1;
-        m_markLevel *= m_trend;
-        const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
-        const double middle = m_noiseLevel + span / 2;
-        const bool raw =
-            m_state ? e > middle - kHysteresis * span : e > middle + kHysteresis * span;
+        const double noise = m_levels.noiseLevel();
+        const double mark = m_levels.markLevel();
         const double dot = m_reader->dotSeconds();
-        const double debounce = !m_state && faint(span) ? kFaintDebounce : kDebounce;
-        const double minimum = std::max(1.0, debounce * dot * m_basebandRate);
-        if (raw == m_state) {
-            m_run += m_tentative + 1;
-            m_tentative = 0;
-        } else if (++m_tentative >= minimum) {
-            const std::size_t edge = m_envelopePos - static_cast<std::size_t>(m_tentative);
-            if (m_state) {
+        if (m_slicer.step(e, noise, mark, m_levels.faint(internal::Slicer::span(noise, mark)),
+                          dot)) {
+            const std::size_t edge =
+                m_envelope.pushed() - static_cast<std::size_t>(m_slicer.tentative());
+            if (m_slicer.inMark()) {
                 m_lastMarkEnd = edge;
                 endMark();
             } else {
-                keepsPhase(filtered);
+                m_carrierTracker.markRose(filtered);
                 m_markStart = edge;
-                m_reader->spaceEnded(m_run / m_basebandRate);
-                if (!m_reader->inCharacter()) {
-                    m_spacesBefore[m_characters % kStartsKept] = m_run;
-                    m_characterStarts[m_characters++ % kStartsKept] = edge;
-                }
+                m_reader->spaceEnded(m_slicer.run() / m_basebandRate);
+                learnFromReadings();
+                if (!m_reader->inCharacter())
+                    m_scorer.characterBegan(edge, m_slicer.run());
             }
-            m_state = raw;
-            m_run = m_tentative;
-            m_tentative = 0;
-            m_missedPeak = 0;
-            m_noiseBefore = m_noiseLevel;
+            m_slicer.flip();
+            m_levels.edge();
         }
-        holdToPeaks(e);
-        findMissed(e);
-        if (!m_state) {
-            // The filter's output is noise alone from half a filter after the
-            // space began until half a filter before it ends: follow the noise
-            // level half a filter late.
-            if (m_run >= static_cast<double>(m_length) && !inPhaseNoiseHasNoLevel()) {
-                const double noise = envelopeAgo(m_length / 2) - m_noiseLevel;
-                // While the mark level is held to the peaks (a tone
-                // fading), marks the threshold missed would lift the noise
-                // level toward them: each step is held to a few of the
-                // noise's spreads.
-                const double reach = kNoiseStepSpreads * std::sqrt(m_noiseVariance);
-                m_noiseLevel +=
-                    kNoiseFollow * (m_fading ? std::clamp(noise, -reach, reach) : noise);
-                // The spread only well inside the space, clear of a mark's
-                // falling edge that the hysteresis lets the space begin in,
-                // and from below the level alone: marks too weak for the
-                // threshold only ever lift the envelope.
-                if (m_run >= 1.5 * static_cast<double>(m_length) && noise < 0 && !m_coherent)
-                    m_noiseVariance += kNoiseSpreadFollow * (noise * noise - m_noiseVariance);
-            }
-            m_reader->spaceSoFar((m_run + m_tentative) / m_basebandRate);
+        m_levels.holdToPeaks(e, m_reader->dotSeconds());
+        m_levels.findMissed(e, slice(), length);
+        if (!m_slicer.inMark()) {
+            m_levels.followNoise(slice(), length, coherent);
+            m_reader->spaceSoFar((m_slicer.run() + m_slicer.tentative()) / m_basebandRate);
+            learnFromReadings();
         }
-        if (std::abs(dot - m_filterDot) > kFilterChange * m_filterDot)
+        if (std::abs(dot - m_filterDot) > m_tuning.level.filterChange * m_filterDot)
             setFilter(dot);
+    }
+
+    // The mark that just ended, measured on the envelope, to the reader;
+    // then the levels learn from it.
+    void endMark()
+    {
+        const double dot = m_reader->dotSeconds();
+        const bool coherent = m_carrierTracker.coherent();
+        const internal::LevelTracker::Mark mark =
+            m_levels.measureMark(slice(), m_markStart, m_lastMarkEnd, m_filter.length(), coherent);
+        m_reader->mark(mark.seconds, mark.strength, mark.clear);
+        m_levels.markEnded(mark, dot, m_markStart, m_lastMarkEnd, m_filter.length(), coherent);
     }
 
     // The cost of reading the character that just ended as `patterns`, from
@@ -772,11 +272,20 @@ private:
     // it lies above the threshold (in the log-likelihood of a mark against a
     // space in Gaussian noise), and the reading is laid on the sound at a
     // few starts and dot lengths near those measured, each weighed by its
-    // prior. NaN when the sound is clear, or the character is too long to lie
-    // in the envelope kept.
-    [[nodiscard]] double evidence(std::span<const std::string> patterns, std::size_t back) const
+    // prior. None where the sound is clear, or the character is too long to
+    // lie in the envelope kept.
+    [[nodiscard]] std::optional<double> evidence(std::span<const std::string> patterns,
+                                                 std::size_t back) const
     {
-        return fit(patterns, back, nullptr);
+        return fit(patterns, back);
+    }
+
+    // The reader proposes, the decoder learns: the readings it took where the
+    // sound is weak since the last call, each in turn (see heard).
+    void learnFromReadings()
+    {
+        for (const WeakReading& reading : m_reader->takeWeakReadings())
+            heard(reading.patterns, reading.back);
     }
 
     // A character was read where the sound is weak: the mark level follows
@@ -784,554 +293,52 @@ private:
     // so that it sinks with a fading tone.
     void heard(std::span<const std::string> patterns, std::size_t back)
     {
-        double level = 0;
-        double first = 0;
-        if (std::isnan(fit(patterns, back, &level, false, &first)))
+        internal::EvidenceScorer::Score score{0};
+        if (!fit(patterns, back, false, &score))
             return;
-        if (level > m_noiseLevel) {
-            m_markLevel += kMarkFollow * (level - m_markLevel);
-            m_trend = 1;
-        }
-        followFade(back, level);
+        const double at = (static_cast<double>(m_scorer.characterStart(back)) +
+                           static_cast<double>(m_lastMarkEnd)) /
+                          2;
+        m_levels.followReading(score.level, at);
         if (back == 0)
-            followClock(first);
+            followClock(score.first);
     }
 
-    // A fading tone changes by a steady share over several characters, and
-    // a mark level that only follows the readings lags a few characters
-    // behind: in a trough it stands far above the marks as the tone sinks,
-    // and the threshold misses them; far below as it comes back. A straight
-    // line through the levels of the readings of the last kFadeSeconds (this
-    // one's, of the character `back` before the last, among them), taken
-    // now, follows the fade without the lag. Its slope is damped, as a few
-    // noisy readings tell it poorly, and within kFadeApart of the noise's
-    // spread it leaves the mark level alone: a steady tone read in noise
-    // only jitters by that much.
-    void followFade(std::size_t back, double level)
-    {
-        const auto newest = static_cast<double>(m_envelopePos);
-        const auto start =
-            static_cast<double>(m_characterStarts[(m_characters - 1 - back) % kStartsKept]);
-        m_readings[m_readingCount++ % kReadingsKept] = {
-            (start + static_cast<double>(m_lastMarkEnd)) / 2, level};
-        double n = 0;
-        double sumT = 0;
-        double sumL = 0;
-        double sumTT = 0;
-        double sumTL = 0;
-        for (std::size_t i = 0; i < std::min(m_readingCount, kReadingsKept); ++i) {
-            const auto& [at, l] = m_readings[i];
-            if (at < newest - kFadeSeconds * m_basebandRate)
-                continue;
-            const double t = (at - newest) / m_basebandRate; // seconds, now at 0
-            n += 1;
-            sumT += t;
-            sumL += l;
-            sumTT += t * t;
-            sumTL += t * l;
-        }
-        if (n < static_cast<double>(kFadeFewest))
-            return;
-        const double meanT = sumT / n;
-        const double meanL = sumL / n;
-        const double slope =
-            (sumTL / n - meanT * meanL) / (sumTT / n - meanT * meanT + kFadeDamping);
-        const double spread = std::sqrt(m_noiseVariance);
-        const double now = std::max(meanL - slope * meanT, m_noiseLevel + spread);
-        if (std::abs(now - m_markLevel) >= kFadeApart * spread)
-            m_markLevel = now;
-    }
-
-    // Machine-sent code keys every element on one clock: the characters
-    // start a whole number of dots apart. Of the dots near the speed's, the
-    // one whose ticks the recent starts (as the readings lie best) fall on
-    // most closely tells the dot far better than the lengths of marks cut by
-    // a threshold in the noise, and the reader's speed is held to it. Where
-    // no dot lays the starts on its ticks (hand-sent code, or a new speed),
-    // the marks tell the speed again, and the starts before tell nothing.
+    // The keying's clock (see KeyingClock) learns where the character
+    // just read began, and holds the reader's speed to the dot it shows.
     void followClock(double first)
     {
-        if (m_clockDot > 0 && !m_reader->dotHeld()) {
-            // The marks told a new speed.
-            m_startCount = 0;
-            m_clockDot = 0;
-        }
-        m_starts[m_startCount++ % m_starts.size()] = first;
-        const std::size_t count = std::min(m_startCount, m_starts.size());
-        if (count < kClockFewest)
-            return;
-        // Looked for near the speed the marks told before it held, so that
-        // it cannot wander off with the noise.
-        if (m_clockDot <= 0)
-            m_clockNear = m_reader->dotSeconds() * m_basebandRate;
-        const double near = m_clockNear;
-        // Stepped evenly in ticks per sample, each start's phasor turns by
-        // a fixed step from one candidate to the next.
-        const double lowest = 1 / (near * (1 + kClockReach));
-        const double highest = 1 / (near * (1 - kClockReach));
-        const double step = kClockStep / near;
-        std::array<Complex, kClockStarts> phasors{};
-        std::array<Complex, kClockStarts> turns{};
-        for (std::size_t i = 0; i < count; ++i) {
-            const double ago = 2 * std::numbers::pi * (m_starts[i] - first);
-            phasors[i] = std::polar(1.0, ago * lowest);
-            turns[i] = std::polar(1.0, ago * step);
-        }
-        double bestPower = 0;
-        double bestDot = 0;
-        for (double ticks = lowest; ticks <= highest; ticks += step) {
-            Complex sum(0, 0);
-            for (std::size_t i = 0; i < count; ++i) {
-                sum += phasors[i];
-                phasors[i] *= turns[i];
-            }
-            if (std::norm(sum) > bestPower) {
-                bestPower = std::norm(sum);
-                bestDot = 1 / ticks;
-            }
-        }
-        const bool holds = std::sqrt(bestPower) >= kClockHolds * static_cast<double>(count);
-        if (m_clockDot > 0 && !holds)
-            m_startCount = 0;
-        m_clockDot = holds ? bestDot : 0;
-        m_reader->holdDot(m_clockDot / m_basebandRate);
+        if (const auto dot = m_clock.addStart(first, m_reader->dotSeconds() * m_basebandRate,
+                                              m_reader->dotHeld()))
+            m_reader->holdDot(*dot / m_basebandRate);
     }
 
-    // The evidence, and through `level` the mean of the mark slots where the
-    // reading lies best.
-    // With `beforeNext`, the reading ends at least a letter gap before the
-    // newest character's first rise.
-    double fit(std::span<const std::string> patterns, std::size_t back, double* level,
-               bool beforeNext = false, double* placed = nullptr) const
+    // The evidence (see EvidenceScorer) where the sound is weak, and
+    // through `score` where the reading lies best. With `beforeNext`, the
+    // reading ends at least a letter gap before the newest character's
+    // first rise.
+    std::optional<double> fit(std::span<const std::string> patterns, std::size_t back,
+                              bool beforeNext = false,
+                              internal::EvidenceScorer::Score* score = nullptr) const
     {
-        if (back >= std::min(m_characters, kStartsKept))
-            return std::numeric_limits<double>::quiet_NaN();
-        const std::size_t characterStart =
-            m_characterStarts[(m_characters - 1 - back) % kStartsKept];
-        const double spaceBefore = m_spacesBefore[(m_characters - 1 - back) % kStartsKept];
-        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-        if (!weak())
-            return kNaN;
-        const double dot = m_reader->dotSeconds() * m_basebandRate;
-        const std::size_t size = m_envelope.size();
-        const auto kept = static_cast<double>(m_envelopePos - characterStart);
-        // Reaching back as far as a dash and a gap lost before the start.
-        if (characterStart >= m_envelopePos || kept + 6 * dot >= static_cast<double>(size) ||
-            characterStart + size <= m_envelopePos + static_cast<std::size_t>(6 * dot))
-            return kNaN;
-        // The keying in dot-long slots: the first and the length of each mark.
-        std::vector<std::pair<int, int>> slots;
-        int units = 0;
-        for (std::size_t p = 0; p < patterns.size(); ++p) {
-            if (p > 0)
-                units += 3;
-            for (std::size_t i = 0; i < patterns[p].size(); ++i) {
-                if (i > 0)
-                    ++units;
-                const int length = patterns[p][i] == '-' ? 3 : 1;
-                slots.emplace_back(units, length);
-                units += length;
-            }
-        }
-        const double start = static_cast<double>(characterStart);
-        const double end = static_cast<double>(m_lastMarkEnd);
-        double now = static_cast<double>(m_envelopePos);
-        if (beforeNext && back > 0)
-            now =
-                static_cast<double>(m_characterStarts[(m_characters - 1) % kStartsKept]) - 2 * dot;
-        const double steady = m_steadyLevel - m_noiseLevel;
-        const double middle = m_noiseLevel + steady / 2;
-        const double scale = steady / m_noiseVariance;
-        double best = -std::numeric_limits<double>::infinity();
-        double bestSum = 0;
-        double total = 0;     // the placements' likelihoods so far, over the best one's
-        double priorMass = 0; // the sum of the priors of all the placements looked at
-        int marked = 0;
-        for (const auto& slot : slots)
-            marked += slot.second;
-        // The first rise may be the second mark, the first (a dot or a
-        // dash) lost in the noise, where the space before leaves room for
-        // it and a letter gap; and the last marks (up to a dot and a dash) may
-        // be lost as well, where the sound after the last fall is heard.
-        for (double lead : {0.0, 2.0, 4.0}) {
-            if (lead > 0 && spaceBefore < (lead + 2.5) * dot)
-                continue;
-            const double leadCost = lead > 0 ? kLostLead : 0;
-            priorMass += placings().mass * std::exp(-leadCost);
-            for (const Placing& placing : placings().all) {
-                const double unit = dot * placing.stretch;
-                const double length = units * unit;
-                const double first = start + (placing.shift - lead) * unit;
-                if (first + length > end + 6.5 * unit || first + length > now)
-                    continue;
-                double sum = 0;
-                for (const auto& [slot, count] : slots) {
-                    for (int k = 0; k < count; ++k) {
-                        const auto at =
-                            static_cast<std::size_t>(std::lround(first + (slot + k + 0.5) * unit));
-                        sum += envelopeAt(at) - middle;
-                    }
-                }
-                const double score = sum * scale + placing.logPrior - leadCost;
-                if (score > best) {
-                    total = (total > 0 ? total * std::exp(best - score) : 0) + 1;
-                    best = score;
-                    bestSum = sum;
-                    if (placed != nullptr)
-                        *placed = first;
-                } else if (score > best - kNegligible) {
-                    total += std::exp(score - best);
-                }
-            }
-        }
-        if (level != nullptr && marked > 0)
-            *level = middle + bestSum / marked;
-        if (!std::isfinite(best))
-            return std::numeric_limits<double>::infinity();
-        // The likelihood over all the placements, each by its prior, not
-        // that of the best alone: the best of many lets the noise fit a
-        // wrong reading as well as the right one, where the right one fits
-        // well at many placements near each other.
-        return -(best + std::log(total / priorMass));
+        if (!m_levels.weak())
+            return std::nullopt;
+        const internal::EvidenceScorer::Sound sound{
+            m_envelope,
+            m_lastMarkEnd,
+            m_reader->dotSeconds() * m_basebandRate,
+            {m_levels.steadyLevel(), m_levels.noiseLevel(), m_levels.noiseVariance()}};
+        const auto scored = m_scorer.score(patterns, back, sound, beforeNext);
+        if (!scored)
+            return std::nullopt;
+        if (score != nullptr)
+            *score = *scored;
+        return scored->cost;
     }
 
-    // Whether the mark level stands so little above the noise's spread that
-    // characters are weighed on the envelope itself.
-    [[nodiscard]] bool weak() const noexcept
-    {
-        const double span = m_markLevel - m_noiseLevel;
-        return m_noiseVariance > 0 && span > 0 &&
-               span * span <= kSoftBelow * kSoftBelow * m_noiseVariance;
-    }
-
-    // Whether the mark level stands so little above the noise's spread that
-    // an isolated dot pulled down by the noise stays over the threshold for
-    // less than the debounce: lost, it would leave a gap read as a word
-    // space. Its marks are taken from a shorter run; the blips of noise this
-    // lets in are weighed by the reader's evidence, which drops stretches
-    // that read as nothing.
-    [[nodiscard]] bool faint(double span) const noexcept
-    {
-        return m_noiseVariance > 0 && span * span < kFaintBelow * kFaintBelow * m_noiseVariance;
-    }
-
-    // Where the tone keeps its phase, the noise needs no decision on what is
-    // mark and what is space: the part at right angles to the carrier is
-    // noise alone, so its power in spaces is the noise's spread (marks too
-    // weak for the threshold cannot swell it, as they swell the in-phase
-    // part), and where the sound is weak the in-phase noise is taken to have
-    // no level of its own (marks the threshold missed would lift it; see
-    // inPhaseNoiseHasNoLevel).
-    // Where the marks still stand well clear, their level needs no decision
-    // either: of the in-phase envelope, the mean is the marks' share of the
-    // time times their level, and the mean square less the noise's is the
-    // share times the level squared, so their ratio is the level of the last
-    // few dots. It holds the mark level down while the tone fades, where the
-    // level read from the marks lags and a threshold set too high cuts them
-    // short or misses them altogether; sound that is not yet weak fades too.
-    void followCoherent(double inPhase, double quadrature)
-    {
-        // In spaces only: a carrier's phase a little off leaves some of a
-        // strong mark at right angles too.
-        if (!m_state && m_run >= 1.5 * static_cast<double>(m_length))
-            m_noiseVariance += kNoiseSpreadFollow * (quadrature * quadrature - m_noiseVariance);
-        const double follow = 1 / (kLevelDots * static_cast<double>(m_length));
-        m_meanIn += follow * (inPhase - m_meanIn);
-        m_squareIn += follow * (inPhase * inPhase - quadrature * quadrature - m_squareIn);
-        ++m_momentSamples;
-        if (inPhaseNoiseHasNoLevel())
-            m_noiseLevel -= kNoiseFollow * m_noiseLevel;
-        // Not before they have seen a few dots, and only where the mean
-        // stands far above what noise alone gives it over that time: the
-        // ratio of two noisy means is worse than the level from the marks.
-        // Where the sound is strong, only while the marks stand less than
-        // kLevelHeldBelow noise spreads above the noise: far above it a
-        // filter still longer than the dot, just after the speed rose, lowers
-        // the ratio too, and the threshold it set would merge the shorter
-        // elements into ever longer marks.
-        const double span = m_markLevel - m_noiseLevel;
-        const bool held =
-            weak() || span * span <= kLevelHeldBelow * kLevelHeldBelow * m_noiseVariance;
-        const bool settled = m_momentSamples > 2 * kLevelDots * static_cast<double>(m_length);
-        if (held && settled && m_meanIn > kLevelClear * std::sqrt(m_noiseVariance / kLevelDots) &&
-            m_squareIn > 0)
-            m_markLevel = std::min(m_markLevel, kLevelScale * m_squareIn / m_meanIn);
-    }
-
-    // Where the sound is strong, the mark level is at most the envelope's
-    // highest of the last few blocks, where that stands clearly above the
-    // noise: a tone fading from far above the noise leaves marks under a
-    // threshold set by those before the fade, and marks the threshold misses
-    // cannot lower it. Just after the speed rose, the filter still longer than
-    // the dot lowers the dots but not the dashes, so the highest stays.
-    void holdToPeaks(double e)
-    {
-        m_blockPeaks[m_peakBlock] = std::max(m_blockPeaks[m_peakBlock], e);
-        if (++m_peakSamples >=
-            std::max(kPeakBlockSeconds, kPeakBlockDots * m_reader->dotSeconds()) * m_basebandRate) {
-            m_peakSamples = 0;
-            m_peakBlock = (m_peakBlock + 1) % m_blockPeaks.size();
-            m_blockPeaks[m_peakBlock] = -std::numeric_limits<double>::infinity();
-        }
-        double peak = -std::numeric_limits<double>::infinity();
-        for (double p : m_blockPeaks)
-            peak = std::max(peak, p);
-        m_fading = m_noiseVariance > 0 && !weak() &&
-                   peak > m_noiseLevel + kPeakAbove * std::sqrt(m_noiseVariance) &&
-                   peak <= m_markLevel;
-        if (m_fading)
-            m_markLevel = peak;
-    }
-
-    // Where the sound is strong, a mark the threshold missed altogether (a
-    // tone fading faster than the marks read show it) is seen in the space
-    // as a rise clearly above the noise that falls again: where it rose as
-    // a mark the filter saw alone, the mark level is set to its top at once,
-    // and the noise level, which followed it up, goes back to where it was
-    // before the space.
-    void findMissed(double e)
-    {
-        if (m_state || m_run < static_cast<double>(m_length) || weak() || m_shortSeen > 0 ||
-            m_noiseVariance <= 0)
-            return;
-        if (e > m_missedPeak) {
-            m_missedPeak = e;
-            m_missedAt = m_envelopePos - 1;
-            return;
-        }
-        const double height = m_missedPeak - m_noiseLevel;
-        if (height <= kPeakAbove * std::sqrt(m_noiseVariance) || e > m_noiseLevel + height / 2)
-            return;
-        const double low = m_noiseLevel + 0.2 * height;
-        const double high = m_noiseLevel + 0.8 * height;
-        std::size_t to = m_missedAt;
-        while (to + 2 * m_length > m_missedAt && envelopeAt(to - 1) >= high)
-            --to;
-        std::size_t from = to;
-        while (from + 2 * m_length > m_missedAt && envelopeAt(from - 1) > low)
-            --from;
-        if (static_cast<double>(to - from) >= kAloneEdge * static_cast<double>(m_length)) {
-            m_markLevel = std::min(m_markLevel, m_missedPeak);
-            m_noiseLevel = std::min(m_noiseLevel, m_noiseBefore);
-        }
-        m_missedPeak = 0;
-    }
-
-    // A mark rose: whether it rose in phase with the carrier of the marks
-    // before. The carrier follows each mark within a few dots, so that a
-    // tone keyed afresh at every element (its phase anew each time) would
-    // seem steady inside marks; only from mark to mark does it show.
-    void keepsPhase(const Complex& filtered)
-    {
-        const double size = std::abs(filtered) * std::abs(m_carrier);
-        if (size > 0)
-            m_phaseKept +=
-                kPhaseFollow * ((filtered * std::conj(m_carrier)).real() / size - m_phaseKept);
-    }
-
-    // Whether the noise level is taken as none (see followCoherent): where
-    // the tone keeps its phase and the sound is weak, but not so weak that
-    // the marks stand less than kNoLevelAbove noise spreads above it: there
-    // the lower threshold lets noise join marks, and the speed would sink
-    // into ever longer marks.
-    [[nodiscard]] bool inPhaseNoiseHasNoLevel() const noexcept
-    {
-        const double span = m_markLevel - m_noiseLevel;
-        return m_coherent && weak() &&
-               span * span >= kNoLevelAbove * kNoLevelAbove * m_noiseVariance;
-    }
-
-    // The part of the filtered signal at right angles to the tracked carrier.
-    [[nodiscard]] double quadrature(const Complex& filtered) const
-    {
-        const double carrier = std::abs(m_carrier);
-        if (carrier <= 0)
-            return 0;
-        return (filtered.imag() * m_carrier.real() - filtered.real() * m_carrier.imag()) / carrier;
-    }
-
-    // The part of the filtered signal in phase with the tracked carrier.
-    [[nodiscard]] double inPhase(const Complex& filtered) const
-    {
-        const double carrier = std::abs(m_carrier);
-        if (carrier <= 0)
-            return std::abs(filtered);
-        return (filtered.real() * m_carrier.real() + filtered.imag() * m_carrier.imag()) / carrier;
-    }
-
-    // The envelope at baseband sample `i` (kept for the last m_envelope.size()).
-    [[nodiscard]] double envelopeAt(std::size_t i) const
-    {
-        return m_envelope[i & (m_envelope.size() - 1)];
-    }
-
-    // The envelope `samples` baseband samples before the newest.
-    [[nodiscard]] double envelopeAgo(std::size_t samples) const
-    {
-        return envelopeAt(m_envelopePos - 1 - samples);
-    }
-
-    // The level of the mark that just ended: the mean of the envelope where
-    // the filter saw the mark alone (half a filter in from either end), or
-    // its middle for a mark no longer than the filter.
-    [[nodiscard]] double markLevel() const
-    {
-        const auto run = static_cast<std::size_t>(m_run);
-        const auto tentative = static_cast<std::size_t>(m_tentative);
-        const std::size_t half = m_length / 2;
-        if (run <= m_length + 2)
-            return envelopeAgo(tentative + run / 2);
-        const std::size_t count =
-            std::min(run - 2 * half, m_envelope.size() - tentative - half - 1);
-        double sum = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            sum += envelopeAgo(tentative + half + i);
-        return sum / static_cast<double>(count);
-    }
-
-    // Whether the dot-long filter saw the mark that just ended alone (its
-    // level `level`): such a mark rises over the filter's whole length,
-    // whatever its level, and is flat once risen. Elements shorter than the
-    // filter (just after the speed rose) rise over their own length only and
-    // merge into marks as low as their share of the filter, with any dash
-    // among them standing out: such a mark does not tell the tone's level.
-    [[nodiscard]] bool seenAlone(double level) const
-    {
-        // The rise starts from the lowest of the filter's length before it.
-        double floor = m_noiseLevel;
-        for (std::size_t i = 1; i <= m_length; ++i)
-            floor = std::min(floor, envelopeAt(m_markStart - i));
-        const double low = floor + 0.2 * (level - floor);
-        const double high = floor + 0.8 * (level - floor);
-        std::size_t from = m_markStart;
-        for (std::size_t i = 0; i < m_length && envelopeAt(from - 1) > low; ++i)
-            --from;
-        std::size_t to = m_markStart;
-        for (std::size_t i = 0; i < 2 * m_length && to < m_lastMarkEnd && envelopeAt(to) < high;
-             ++i)
-            ++to;
-        if (static_cast<double>(to - from) < kAloneEdge * static_cast<double>(m_length))
-            return false;
-        double lowest = std::numeric_limits<double>::infinity();
-        double highest = -lowest;
-        for (std::size_t i = m_markStart + m_length; i + m_length / 2 < m_lastMarkEnd; ++i) {
-            lowest = std::min(lowest, envelopeAt(i));
-            highest = std::max(highest, envelopeAt(i));
-        }
-        return highest < lowest || lowest - floor >= kAloneFlat * (highest - floor);
-    }
-
-    // Whether the marks stand so clear of the noise that each one's own
-    // level is measured well (in phase, a little lower than where characters
-    // are weighed on the envelope: a mark's level is measured well before
-    // its timing is; the magnitude of a tone read out of phase carries the
-    // noise's power in its level).
-    [[nodiscard]] bool marksSetLevel() const noexcept
-    {
-        const double above = m_markLevel - m_noiseLevel;
-        const double clearAbove = m_coherent ? kAloneAbove : kSoftBelow;
-        return above * above > clearAbove * clearAbove * m_noiseVariance;
-    }
-
-    // The length of the mark that just ended, of level `level`, between
-    // where it crossed half its own level, or `seconds` (as the threshold
-    // measured it) when no such crossing lies near. The dot-long filter
-    // makes a mark rise and fall over a dot: only at half its own level is
-    // it as long as it was sent. Where the threshold stands higher against
-    // the mark (a tone fading faster than the level follows), the threshold
-    // cuts it short and lengthens the spaces either side; lower, the reverse.
-    [[nodiscard]] double halfLevelSeconds(double level, double seconds) const
-    {
-        const double half = (level + m_noiseLevel) / 2;
-        std::size_t start = m_markStart;
-        for (std::size_t i = 0; i < m_length && envelopeAt(start - 1) > half; ++i)
-            --start;
-        for (std::size_t i = 0; i < m_length && envelopeAt(start) < half && start < m_lastMarkEnd;
-             ++i)
-            ++start;
-        std::size_t end = m_lastMarkEnd;
-        for (std::size_t i = 0; i < m_length && envelopeAt(end) > half && end < m_envelopePos; ++i)
-            ++end;
-        for (std::size_t i = 0; i < m_length && envelopeAt(end - 1) < half && end > start; ++i)
-            --end;
-        return end > start ? static_cast<double>(end - start) / m_basebandRate : seconds;
-    }
-
-    void endMark()
-    {
-        const double dot = m_reader->dotSeconds();
-        double seconds = m_run / m_basebandRate;
-        const double level = markLevel();
-        if (marksSetLevel() && level > m_noiseLevel)
-            seconds = halfLevelSeconds(level, seconds);
-        const double span = std::max(m_markLevel - m_noiseLevel, 1e-9);
-        const bool clear =
-            m_noiseVariance <= 0 || level - m_noiseLevel > kClearMark * std::sqrt(m_noiseVariance);
-        m_reader->mark(seconds, std::clamp((level - m_noiseLevel) / span, 0.0, 2.0), clear);
-        if (seconds < 0.5 * dot)
-            return;
-        // Where the marks stand well clear of the noise (see marksSetLevel),
-        // a mark the filter saw alone tells the level of the tone now: the
-        // level follows it closely, so that a tone fading fast still leaves
-        // its marks above the threshold. Marks made of elements shorter than
-        // the filter (just after the speed rose) are lower than the tone, and
-        // a threshold lowered to them would merge the elements for good:
-        // after one, the level is held until a few marks in a row were seen
-        // alone.
-        if (marksSetLevel()) {
-            const bool alone = seenAlone(level);
-            m_shortSeen = alone ? m_shortSeen - std::min<std::size_t>(m_shortSeen, 1) : kShortHeld;
-            if (m_shortSeen > 0)
-                m_trend = 1;
-            if ((alone && m_shortSeen == 0) || level > m_markLevel)
-                followAlone(level, alone ? kStrongFollow : kMarkFollow);
-            followSteady();
-            return;
-        }
-        // A mark far stronger than the level (the tone back from a fade)
-        // moves it at once.
-        m_markLevel += (level > 1.5 * m_markLevel ? 0.8 : kMarkFollow) * (level - m_markLevel);
-        m_trend = 1;
-        followSteady();
-    }
-
-    // The evidence is weighed against a steadier level: the mark level moves
-    // with the noise on each mark, and where the sound is weak a level off by
-    // a tenth moves the line between mark and space by a third of the noise's
-    // spread. Where the two part by more than the noise's spread the tone is
-    // fading, and the steady level is the mark level again; where the sound
-    // is strong it is not needed.
-    void followSteady()
-    {
-        if (!weak() ||
-            std::abs(m_markLevel - m_steadyLevel) > kSteadyReach * std::sqrt(m_noiseVariance))
-            m_steadyLevel = m_markLevel;
-        else
-            m_steadyLevel += kSteadyFollow * (m_markLevel - m_steadyLevel);
-    }
-
-    // The mark level moves `weight` of the way to a strong mark's `level`,
-    // and how far the level was off turns the trend it goes on with between
-    // marks: a fading tone changes by a steady share each second over many
-    // marks, and a level that only follows the marks read lags behind it
-    // by a few (in a space of a second, a tone fading fast sinks by half).
-    // Where the sound is weak, the marks' levels are too noisy for a trend.
-    void followAlone(double level, double weight)
-    {
-        const double before = m_markLevel;
-        m_markLevel += weight * (level - m_markLevel);
-        if (!(level > 0) || !(before > 0))
-            return;
-        const double since = std::max(static_cast<double>(m_envelopePos - m_trendAt),
-                                      kTrendShortest * m_basebandRate);
-        m_trendAt = m_envelopePos;
-        const double off = std::clamp(std::log(level / before), -1.0, 1.0);
-        const double most = kFastestFade / m_basebandRate;
-        m_trend = std::exp(std::clamp(std::log(m_trend) + kTrendTurn * off / since, -most, most));
-    }
-
+    DecoderTuning m_tuning;
     int m_rate;
-    int m_decimation;
+    internal::Mixer m_mixer;
     double m_basebandRate;
     std::size_t m_spectrumSize;
     std::vector<float> m_recent; // the last m_spectrumSize samples, a ring
@@ -1339,67 +346,23 @@ private:
     std::size_t m_fed = 0;
 
     // Finding the tone.
-    double m_tone = 0;
-    bool m_toneFound = false;     // found in the sound, not given
-    std::vector<float> m_waiting; // sound before the tone is known
-    std::vector<double> m_average;
-    std::size_t m_searched = 0; // samples of m_waiting in m_average
+    bool m_toneFound = false; // found in the sound, not given
+    internal::ToneFinder m_toneFinder;
 
-    // Mixing down.
-    Complex m_step{1, 0};
-    Complex m_phasor{1, 0};
-    Complex m_sum{0, 0};
-    int m_count = 0;
-    std::vector<Complex> m_firstLook;
+    // Mixing down, and the first look.
+    internal::Acquisition m_acquisition;
 
     // The dot-long filter and the level detector.
-    std::vector<Complex> m_ring;
-    std::size_t m_ringPos = 0;
-    std::size_t m_length = 1;
-    Complex m_ringSum{0, 0};
-    double m_filterDot = kDefaultDot;
-    double m_markLevel = 1;
-    double m_trend = 1;        // the mark level's step per baseband sample, see followAlone
-    std::size_t m_trendAt = 0; // where it last turned
-    double m_noiseLevel = 0;
-    bool m_state = false;
-    double m_run = 0;
-    double m_tentative = 0;
-    Complex m_carrier{0, 0};    // the filtered signal's mean over marks
-    double m_markMagnitude = 0; // and the mean of its magnitude there
-    bool m_coherent = false;
-    double m_phaseKept = 0; // the mean cosine of a rising mark's phase against the carrier
-    Complex m_drift{1, 0};  // the carrier's turn per baseband sample
-    double m_driftAngle = 0;
-    std::size_t m_outOfPhase = 0;
-    std::vector<double> m_envelope; // the detector's input, a ring
-    std::size_t m_envelopePos = 0;
-    double m_noiseVariance = 0; // of the envelope in spaces
-    double m_meanIn = 0;        // of the in-phase envelope, lately
-    double m_squareIn = 0;      // and of its square less the noise's
-    double m_momentSamples = 0; // followed so far
-    static constexpr std::size_t kStartsKept = 16;
-    std::array<std::size_t, kStartsKept> m_characterStarts{}; // where the first mark of each rose
-    std::array<double, kStartsKept> m_spacesBefore{};         // and the space before it
-    std::size_t m_characters = 0;
+    internal::BoxcarFilter m_filter;
+    double m_filterDot = internal::Acquisition::kDefaultDot;
+    internal::Slicer m_slicer;
+    internal::EnvelopeHistory m_envelope; // the detector's input
+    internal::CarrierTracker m_carrierTracker;
+    internal::LevelTracker m_levels;
+    internal::EvidenceScorer m_scorer;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
-    double m_steadyLevel = 1;      // the mark level, steadier, see followSteady
-    std::array<std::pair<double, double>, kReadingsKept> m_readings{}; // where, and their level
-    std::size_t m_readingCount = 0;
-    std::array<double, kClockStarts> m_starts{}; // of characters read where the sound is weak
-    std::size_t m_startCount = 0;
-    double m_clockDot = 0;  // the dot they show, see followClock; 0 when none
-    double m_clockNear = 0; // the marks' dot it is looked for near
-    bool m_fading = false;  // the mark level is held to the peaks, see holdToPeaks
-    std::array<double, kPeakBlocks> m_blockPeaks{kNoPeak, kNoPeak, kNoPeak, kNoPeak,
-                                                 kNoPeak}; // the envelope's highest in blocks
-    std::size_t m_peakBlock = 0;                           // the newest block
-    double m_peakSamples = 0;                              // in the newest block so far
-    std::size_t m_markStart = 0;                           // where the last mark rose
-    std::size_t m_shortSeen = 0; // marks still to be seen alone, see endMark
-    double m_noiseBefore = 0;    // the noise level as the space began, see findMissed
-    double m_missedPeak = 0;     // the highest of the space so far, see findMissed
-    std::size_t m_missedAt = 0;  // and where
+    internal::KeyingClock m_clock; // of characters read where the sound is weak
+    std::size_t m_markStart = 0;   // where the last mark rose
 
     std::unique_ptr<CharacterReader> m_reader;
     std::u16string m_text;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "codec/morse_timing.h"
+#include "decoder/decoder_tuning.h"
 
 namespace tinkvell::decoder {
 
@@ -36,7 +37,8 @@ inline constexpr int kMinSampleRate = 2700;
 inline constexpr int kMaxSampleRate = 768000;
 
 struct DecoderOptions final {
-    double toneHz = 0; // the tone to listen to; 0 finds it
+    double toneHz = 0;    // the tone to listen to; 0 finds it
+    DecoderTuning tuning; // thresholds and rates; the defaults are the decoder's own
 };
 
 // Power around a frequency, for a spectrum view.

@@ -32,7 +32,12 @@ echo "== Tests (build/)"
 # itself (a fixture, tests/sound_server/pulse_server.sh); this trap only makes
 # sure it goes when the run is interrupted.
 trap '"$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/build/tests/ui/sound_server" >/dev/null 2>&1 || true' EXIT
-ctest --preset default -j "$(nproc)"
+ctest --preset default -j "$(nproc)" -LE decoder_baseline
+
+echo "== Decoder error rates (bench/decoder_baseline_short.tsv)"
+# Fails where a case reads worse than the committed table by more than its
+# seeds' spread; the full table is checked with scripts/decoder_baseline.py.
+ctest --preset default -L decoder_baseline
 
 echo "== Pure libraries under ASan/UBSan (build-sanitize/)"
 tinkvell_build sanitize build-sanitize

@@ -2,6 +2,7 @@
 // codec's characters and error marker, repairs of noise, and the speed.
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -178,10 +179,40 @@ TEST(CharacterReader, WeighsWeakCharactersOnTheEvidence)
     for (double t = 0; t < 0.3; t += 0.002)
         reader.spaceSoFar(t);
     EXPECT_EQ(reader.takeText(), u"v ") << "one word space: the noise split no gap";
+    // The readings taken, for the decoder to learn from after the calls: the
+    // first piece alone, then both as one character.
+    const std::vector<WeakReading> taken = reader.takeWeakReadings();
+    ASSERT_EQ(taken.size(), 2U);
+    EXPECT_EQ(taken[0].patterns, std::vector<std::string>{"..."});
+    EXPECT_EQ(taken[0].back, 0U);
+    EXPECT_EQ(taken[1].patterns, std::vector<std::string>{"...-"});
+    EXPECT_EQ(taken[1].back, 1U);
+    EXPECT_TRUE(reader.takeWeakReadings().empty());
     reader.finish();
     EXPECT_EQ(reader.takeText(), u"");
     EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(std::string("...-"), 1UL)),
               asked.end());
+}
+
+// Where the evidence says nothing (the sound is clear), the marks and gaps
+// are read as measured, at once, and no reading counts as weak.
+TEST(CharacterReader, ReadsAsMeasuredWhereTheSoundSaysNothing)
+{
+    CharacterReader reader(0.06);
+    int asked = 0;
+    reader.setEvidence([&](std::span<const std::string>, std::size_t) {
+        ++asked;
+        return std::optional<double>();
+    });
+    for (int i = 0; i < 3; ++i) {
+        reader.mark(0.06, 1);
+        reader.spaceEnded(0.06);
+    }
+    for (double t = 0; t < 0.2; t += 0.002)
+        reader.spaceSoFar(t);
+    EXPECT_EQ(reader.takeText(), u"s");
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(reader.takeWeakReadings().empty());
 }
 
 // Where the sound is weak, a character's last mark can be lost in the noise:
@@ -213,7 +244,6 @@ TEST(CharacterReader, GrowsAHeldCharacterByAMarkLostAfterIt)
                     return -20.0;
                 return 10.0;
             },
-            {},
             [&](std::span<const std::string> patterns, std::size_t back) {
                 const std::string k = key(patterns);
                 if (back == 1 && k == row.favoured)

@@ -219,6 +219,30 @@ TEST(SoundDecoder, StreamsTheSameWhateverTheBlocks)
         << "all but the last character before the end of the input";
 }
 
+// The tuning in the options reaches the stages: the defaults given read as
+// no options do, and weak sound read without weighing characters on the
+// envelope (no sound counts as weak) reads far worse.
+TEST(SoundDecoder, TakesItsTuningFromTheOptions)
+{
+    test::SignalRecipe recipe;
+    const std::string reference = test::randomGroups(200, 13);
+    recipe.parts.push_back({reference, {20, 20}});
+    recipe.toneHz = 650;
+    recipe.snrDb = -10;
+    const std::vector<float> samples = test::makeSignal(recipe);
+    const std::u16string plain = decodeSignal(samples, recipe.sampleRate).text;
+    decoder::DecoderOptions defaults;
+    defaults.tuning = decoder::DecoderTuning{};
+    EXPECT_EQ(decodeSignal(samples, recipe.sampleRate, 4096, defaults).text, plain);
+    decoder::DecoderOptions neverWeak;
+    neverWeak.tuning.level.weakBelow = 0;
+    const double tuned = test::characterErrorRate(
+        reference, decodeSignal(samples, recipe.sampleRate, 4096, neverWeak).text);
+    const double cer = test::characterErrorRate(reference, plain);
+    EXPECT_LE(cer, 0.06);
+    EXPECT_GT(tuned, 2 * cer + 0.02) << "read as measured, the noise splits and joins marks";
+}
+
 TEST(SoundDecoder, ReportsLevelAndSpectrum)
 {
     test::SignalRecipe recipe;
