@@ -30,6 +30,10 @@ using tinkvell::test::Burst;
 using tinkvell::test::burstsOf;
 using tinkvell::test::sinkSamples;
 
+// True once the server has the program's recording stream (the microphone
+// records only what the source is given from then on).
+bool recording() { return tinkvell::test::serverStreams(u"source-outputs"_s) > 0; }
+
 } // namespace
 
 class LiveAudioTest final : public QObject {
@@ -93,7 +97,7 @@ void LiveAudioTest::sidetoneFollowsTheKey()
     for (int run = 0; run < 3 && (run == 0 || !followed()); ++run) {
         const std::size_t before = sinkSamples(sinkFile).size();
         std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
-        QCOMPARE(sidetone->open(600, 0.5), QString());
+        QCOMPARE(sidetone->open(600, 0.5, {}), QString());
         QTest::qWait(200);
         QElapsedTimer held;
         sidetone->setKeyDown(true);
@@ -167,7 +171,7 @@ void LiveAudioTest::sidetoneKeysAgainAfterTheServerWasAway()
     };
 
     std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
-    QCOMPARE(sidetone->open(600, 0.5), QString());
+    QCOMPARE(sidetone->open(600, 0.5, {}), QString());
     QTest::qWait(200);
     std::size_t before = sinkSamples(sinkFile).size();
     key(*sidetone, 200);
@@ -229,7 +233,7 @@ void LiveAudioTest::microphoneRecordsTheDefaultInput()
                  },
                  {}),
              QString());
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
     QFile fifo(m_serverDir + u"/source.fifo"_s);
     QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QCOMPARE(fifo.write(reinterpret_cast<const char*>(clip.data()),
@@ -272,10 +276,10 @@ void LiveAudioTest::microphoneDeliversNothingAfterStop()
     int blocks = 0;
     std::unique_ptr<Microphone> microphone = makeProgramMicrophone();
     QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; }, {}), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
     QFile fifo(m_serverDir + u"/source.fifo"_s);
     QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const std::vector<std::int16_t> noise(kRate / 4, 1000);
-    QTest::qWait(100);
     fifo.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 2));
     QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
     fifo.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 2));
@@ -287,9 +291,9 @@ void LiveAudioTest::microphoneDeliversNothingAfterStop()
 }
 
 // The sound server goes away while recording: the microphone says so once,
-// with a message for the user, and delivers nothing more. (Qt Multimedia's
-// PulseAudio backend does not connect anew once its server was away, so the
-// server is only brought back for the tests after this one.)
+// with a message for the user, and delivers nothing more. The server stays
+// away for longer than any retry of a sound library's own and comes back:
+// the microphone, started again, records again.
 void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
 {
     if (!m_breakRun) {
@@ -313,7 +317,7 @@ void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
     QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; },
                                [&](const QString& message) { lost.append(message); }),
              QString());
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
     QVERIFY(feedSource());
     QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
 
@@ -325,7 +329,19 @@ void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
     QCOMPARE(blocks, blocksWhenLost);
     QCOMPARE(lost.size(), 1);
 
+    microphone->stop();
+    QTest::qWait(5000);
+
     QVERIFY(tinkvell::test::runServerScript(u"start"_s, m_serverDir));
+    blocks = 0;
+    lost.clear();
+    QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; },
+                               [&](const QString& message) { lost.append(message); }),
+             QString());
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
+    QVERIFY(feedSource());
+    QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
+    QVERIFY(lost.isEmpty());
     microphone->stop();
 }
 

@@ -18,7 +18,8 @@
 // Nothing is saved; a title-bar close forgets the run, hiding keeps it.
 //
 // The time comes from a SendingClock; the sidetone from a SidetoneFactory,
-// opened on the first key-down after the window is shown.
+// opened when the window shows (so that the first element keyed sounds
+// whole) and closed when it is hidden.
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,8 @@ private:
     // Ends the keyer at once, cutting an element under way.
     void stopKeyer();
     void setSounding(bool down);
+    void openSidetone();
+    void sidetoneCannotSound(const QString& problem);
     void refresh();
     void scheduleWake();
     void analyse();
