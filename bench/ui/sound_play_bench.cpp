@@ -57,6 +57,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -453,7 +454,11 @@ void BM_SidetoneIdleCpu(benchmark::State& state)
         const double before = processCpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(5000);
+        // The program's own event loop, which sleeps until something happens
+        // (QTest::qWait would wake it every few milliseconds).
+        QEventLoop idle;
+        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+        idle.exec();
         const double used = processCpuSeconds() - before;
         const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         w.manager.hide(WindowId::Form11);
