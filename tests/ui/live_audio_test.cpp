@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sched.h>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest/QTest>
 
@@ -34,6 +37,45 @@ using tinkvell::test::sinkSamples;
 // records only what the source is given from then on).
 bool recording() { return tinkvell::test::serverStreams(u"source-outputs"_s) > 0; }
 
+// The lines the sound module writes about how its threads are scheduled
+// (its debug category, turned on for this test).
+QStringList& schedulingLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler& testLibHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void noteScheduling(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category != nullptr &&
+        QLatin1StringView(context.category) == QLatin1StringView("tinkvell.sound.realtime")) {
+        schedulingLines().append(message);
+    }
+    if (testLibHandler() != nullptr) {
+        testLibHandler()(type, context, message);
+    }
+}
+
+// The scheduling policy of one of this process's threads (SCHED_OTHER 0,
+// SCHED_RR 2), from /proc; -1 when it cannot be read.
+int policyOf(const QString& thread)
+{
+    QFile stat(u"/proc/self/task/"_s + thread + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = stat.readAll();
+    // The fields after the name (in parentheses) start with the third; the policy is the 41st.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 38 ? fields[38].toInt() : -1;
+}
+
 } // namespace
 
 class LiveAudioTest final : public QObject {
@@ -46,6 +88,7 @@ private slots:
     void microphoneRecordsTheDefaultInput();
     void microphoneDeliversNothingAfterStop();
     void microphoneTellsWhenTheServerGoesAway();
+    void soundThreadsAskForRealTime();
 
 private:
     QString m_serverDir;
@@ -58,6 +101,8 @@ void LiveAudioTest::initTestCase()
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     m_serverRuns = tinkvell::test::privateServerRuns(m_serverDir);
     m_breakRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_BREAK");
+    QLoggingCategory::setFilterRules(u"tinkvell.sound.realtime.debug=true"_s);
+    testLibHandler() = qInstallMessageHandler(noteScheduling);
     if (m_serverRuns) {
         qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
     }
@@ -343,6 +388,38 @@ void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
     QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
     QVERIFY(lost.isEmpty());
     microphone->stop();
+}
+
+// The module's audio thread and the thread of its connection to the server
+// ask for real-time scheduling, each once, and say what they got: through
+// RealtimeKit, SCHED_RR set directly (then the thread has it), or neither.
+void LiveAudioTest::soundThreadsAskForRealTime()
+{
+    if (!m_serverRuns) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
+    QCOMPARE(sidetone->open(600, 0.5, {}), QString());
+    const QRegularExpression said(
+        u"^(audio|PulseAudio) thread (\\d+): (real-time through RealtimeKit|real-time "
+        u"\\(SCHED_RR\\)|normal priority \\(real-time not granted\\))$"_s);
+    const auto threadsSaid = [&](const QString& which) {
+        return std::count_if(
+            schedulingLines().begin(), schedulingLines().end(),
+            [&](const QString& line) { return said.match(line).captured(1) == which; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(threadsSaid(u"audio"_s) == 1 && threadsSaid(u"PulseAudio"_s) >= 1,
+                             5000);
+    for (const QString& line : schedulingLines()) {
+        const QRegularExpressionMatch match = said.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        // A connection's thread is gone once the connection has been replaced.
+        const int policy = policyOf(match.captured(2));
+        if (match.captured(3) == u"real-time (SCHED_RR)"_s && policy != -1) {
+            QVERIFY2(policy == SCHED_RR, qPrintable(line));
+        }
+    }
+    sidetone->close();
 }
 
 QTEST_MAIN(LiveAudioTest)

@@ -7,6 +7,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "ui/sound_output/plugin/realtime.h"
+
 namespace tinkvell::sound_output {
 
 namespace {
@@ -142,6 +144,11 @@ QString PulseConnection::start()
     if (pa_threaded_mainloop_start(m_loop) < 0) {
         return QStringLiteral("cannot start the PulseAudio main loop");
     }
+    // The samples are rendered in this thread, as the server asks for them.
+    const Lock lock(*this);
+    pa_threaded_mainloop_once_unlocked(
+        m_loop, [](pa_threaded_mainloop*, void*) { (void)makeThreadRealtime("PulseAudio"); },
+        nullptr);
     return {};
 }
 
