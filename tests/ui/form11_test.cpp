@@ -153,6 +153,9 @@ private:
     void registerTestWindows(WindowManager& manager) override;
     // Makes Form11 with the program's sidetone on the private server; false when there is none.
     [[nodiscard]] bool useTheServer(QString& sinkFile);
+    // Waits until the sidetone's stream is at the server, then as long as a
+    // user would; false when the stream never came.
+    [[nodiscard]] bool waitAsAUser();
 
     Form11* show();
     QWidget* key(Form11* window) const;
@@ -546,6 +549,19 @@ void Form11Test::hideKeepsTheRunCloseDiscardsIt()
     QVERIFY(window->edges().empty());
 }
 
+// The sidetone's stream is opened as the window shows; a user starts keying
+// a moment after the window appeared (a second here), by when the server has
+// set its latency for the stream.
+bool Form11Test::waitAsAUser()
+{
+    if (!QTest::qWaitFor([] { return tinkvell::test::serverStreams(u"sink-inputs"_s) > 0; },
+                         5000)) {
+        return false;
+    }
+    QTest::qWait(1000);
+    return true;
+}
+
 bool Form11Test::useTheServer(QString& sinkFile)
 {
     const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
@@ -605,6 +621,7 @@ void Form11Test::keyedThroughTheServer()
         const std::size_t before = sinkSamples(sinkFile).size();
         Form11* window = show();
         QVERIFY(window != nullptr);
+        QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
 
         QElapsedTimer held;
         const auto hold = [&](int milliseconds) {
@@ -670,18 +687,19 @@ void Form11Test::firstElementSoundsWhole()
         const std::size_t before = sinkSamples(sinkFile).size();
         Form11* window = show();
         QVERIFY(window != nullptr);
-        // As a user keys some time after the window appeared.
-        (void)QTest::qWaitFor([] { return tinkvell::test::serverStreams(u"sink-inputs"_s) > 0; },
-                              5000);
+        QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
         QElapsedTimer held;
+        // Held from the moment the key goes down, however long the window
+        // takes with it, to the moment it goes up (what the window does
+        // after the release, such as showing the letter, is not the key's).
         const auto dit = [&] {
-            // Held from the moment the key goes down, however long the window takes with it.
             held.start();
             sendKey(window, QEvent::KeyPress, Qt::Key_Space);
             QTest::qWait(60);
             m_clock->advanceTo(m_clock->nowMs() + 60);
+            const double heldMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
             sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
-            return static_cast<double>(held.nsecsElapsed()) / 1e6;
+            return heldMs;
         };
         const double heldFirst = dit();
         QTest::qWait(240);

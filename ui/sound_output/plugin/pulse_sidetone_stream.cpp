@@ -90,7 +90,7 @@ PulseSidetoneStream::PulseSidetoneStream(std::shared_ptr<SidetoneKey> key,
                                          std::shared_ptr<ui::SidetoneTiming> timing)
     : m_key(std::move(key)), m_timing(std::move(timing)),
       m_playback(PulseStream::Direction::Playback, kSidetoneRate,
-                 {kSidetoneLatencyMilliseconds, kSidetoneRequestMilliseconds, true, true})
+                 {kSidetoneLatencyMilliseconds, kSidetoneRequestMilliseconds, true, false})
 {
 }
 
@@ -111,10 +111,12 @@ QString PulseSidetoneStream::open(double toneHz, double volume,
     m_timing->heard = 0;
     m_timing->handed = 0;
     m_timing->keyDownAt = 0;
-    // It opens paused: the first key-down wakes it, or the server's first
-    // request finds the key down.
-    m_paused = true;
-    m_key->setPaused(true);
+    // It opens playing (silence), and pauses once the key has been up for a
+    // while: a stream that has played sets the server's latency for it, so
+    // the first key-down after a pause is heard as soon as any other; one
+    // that never played would start late by the server's default latency.
+    m_paused = false;
+    m_key->setPaused(false);
     PulseStream::Handlers handlers;
     handlers.wanted = [this](std::size_t samples) { render(samples); };
     handlers.opened = std::move(opened);
@@ -150,7 +152,7 @@ void PulseSidetoneStream::wake()
 void PulseSidetoneStream::render(std::size_t samples)
 {
     if (m_paused) {
-        // Opened paused, or paused since: only a key-down starts it.
+        // Paused: only a key-down starts it again.
         if (!m_key->down()) {
             return;
         }
