@@ -240,9 +240,6 @@ void PulseStream::create()
         if (!m_buffering.wholeLatency) {
             flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_EARLY_REQUESTS);
         }
-        if (m_buffering.startPaused) {
-            flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
-        }
         connected = pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr);
     }
     if (connected < 0) {

@@ -124,8 +124,6 @@ public:
         // included: the server lowers the device's latency to fit (a live
         // tone, the microphone); else the queue comes on top of what the device keeps.
         bool wholeLatency = false;
-        // A playback stream starts paused (resume() starts it).
-        bool startPaused = false;
     };
 
     struct Handlers final {

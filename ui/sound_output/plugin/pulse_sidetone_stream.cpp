@@ -90,7 +90,7 @@ PulseSidetoneStream::PulseSidetoneStream(std::shared_ptr<SidetoneKey> key,
                                          std::shared_ptr<ui::SidetoneTiming> timing)
     : m_key(std::move(key)), m_timing(std::move(timing)),
       m_playback(PulseStream::Direction::Playback, kSidetoneRate,
-                 {kSidetoneLatencyMilliseconds, kSidetoneRequestMilliseconds, true, false})
+                 {kSidetoneLatencyMilliseconds, kSidetoneRequestMilliseconds, true})
 {
 }
 

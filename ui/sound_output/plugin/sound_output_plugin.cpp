@@ -505,8 +505,8 @@ public:
         const std::uint64_t serial = ++m_serial;
         m_stream = std::make_unique<PulseStream>(
             PulseStream::Direction::Record, kMicrophoneRate,
-            PulseStream::Buffering{kMicrophoneBlockMilliseconds, kMicrophoneBlockMilliseconds, true,
-                                   false});
+            PulseStream::Buffering{kMicrophoneBlockMilliseconds, kMicrophoneBlockMilliseconds,
+                                   true});
         const auto later = [this, serial](auto work) {
             QMetaObject::invokeMethod(
                 this,
