@@ -9,7 +9,7 @@ TINKVELL_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev libgmp-dev
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-webengine-dev qt6-qpa-plugins
     qt6-translations-l10n
-    qt6-multimedia-dev libpulse-dev pkgconf pulseaudio pulseaudio-utils sox
+    libpulse-dev pkgconf pulseaudio pulseaudio-utils sox
     fonts-arphic-uming fonts-arphic-ukai fonts-noto-cjk
     xvfb xauth dbus-daemon
 )

@@ -37,6 +37,11 @@ public:
     // Stops the server; true when it stopped cleanly.
     [[nodiscard]] bool stop() { return !m_started || run(QStringLiteral("stop")); }
 
+    // Stalls the server (SIGSTOP: it takes connections but answers nothing)
+    // or lets it go on; true when that worked.
+    [[nodiscard]] bool pause() const { return m_started && run(QStringLiteral("pause")); }
+    [[nodiscard]] bool resume() const { return m_started && run(QStringLiteral("resume")); }
+
 private:
     [[nodiscard]] bool run(const QString& action) const
     {

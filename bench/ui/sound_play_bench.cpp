@@ -33,6 +33,16 @@
 // own part is inside the figure; the benchmark prints that part as the
 // server reports it for the stream (pactl: buffer latency and sink latency).
 //
+// Stalled/play: the server is paused (SIGSTOP: its socket takes the
+// connection, nothing answers) and play is pressed. The figure is how long
+// the click kept the GUI thread (goal: no wait for the server); the counter
+// warning_ms is how long until the usual warning showed (goal: within 2 s).
+//
+// Sidetone/idleCpu: the sending window (发报练习) shown with its sidetone open,
+// one element keyed, then the key up, for five seconds after three seconds
+// to settle: the process's CPU time over that span (all its threads), as a
+// percentage of one core (goal: under 0.5 %).
+//
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
 #include <algorithm>
@@ -41,18 +51,22 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QThread>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
@@ -86,6 +100,23 @@ QString& serverFolder()
 {
     static QString folder;
     return folder;
+}
+
+tinkvell::bench::PrivateSoundServer*& privateServer()
+{
+    static tinkvell::bench::PrivateSoundServer* server = nullptr;
+    return server;
+}
+
+// The process's CPU time so far (all its threads), in seconds.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::vector<std::int16_t> sinkSamples()
@@ -336,7 +367,7 @@ void BM_SidetoneKeyDown(benchmark::State& state)
     if (sidetone == nullptr) {
         SoundOutputModule* module = loadSoundOutputModule();
         sidetone = module != nullptr ? module->createSidetone() : nullptr;
-        if (sidetone == nullptr || !sidetone->open(600, 0.5).isEmpty()) {
+        if (sidetone == nullptr || !sidetone->open(600, 0.5, {}).isEmpty()) {
             state.SkipWithError("no sidetone: is the private server running?");
             return;
         }
@@ -364,6 +395,78 @@ void BM_SidetoneKeyDown(benchmark::State& state)
     sidetone->setKeyDown(false);
 }
 
+void BM_StalledPlay(benchmark::State& state)
+{
+    Window& w = window();
+    w.form->findChild<QPlainTextEdit*>(QStringLiteral("T1"))->setPlainText(longMorse());
+    for (auto _ : state) {
+        if (!privateServer()->pause()) {
+            state.SkipWithError("cannot pause the private server");
+            return;
+        }
+        QElapsedTimer clock;
+        double warned = -1;
+        // Answers the warning as soon as it shows.
+        QTimer answer;
+        answer.setInterval(1);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (warned < 0) {
+                    warned = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                }
+                box->accept();
+            }
+        });
+        answer.start();
+        clock.start();
+        QTest::mouseClick(w.play, Qt::LeftButton);
+        const double clicked = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        while (warned < 0 && clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        answer.stop();
+        if (!privateServer()->resume()) {
+            state.SkipWithError("cannot resume the private server");
+            return;
+        }
+        state.SetIterationTime(clicked);
+        state.counters["warning_ms"] = warned;
+        SoundPlayer* player = SoundStrip::player();
+        while (player != nullptr && player->playing() && clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+}
+
+void BM_SidetoneIdleCpu(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window& w = window();
+        QWidget* sending = w.manager.show(WindowId::Form11);
+        (void)QTest::qWaitForWindowExposed(sending);
+        // One element keyed, then the key up long enough to have settled.
+        QTest::qWait(500);
+        auto* key = sending->findChild<QWidget*>(QStringLiteral("Key1"));
+        QTest::keyPress(key, Qt::Key_Space);
+        QTest::qWait(60);
+        QTest::keyRelease(key, Qt::Key_Space);
+        QTest::qWait(3000);
+        const double before = processCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        // The program's own event loop, which sleeps until something happens
+        // (QTest::qWait would wake it every few milliseconds).
+        QEventLoop idle;
+        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+        idle.exec();
+        const double used = processCpuSeconds() - before;
+        const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        w.manager.hide(WindowId::Form11);
+        state.counters["cpu_percent"] = 100 * used / wall;
+        state.SetIterationTime(used);
+    }
+}
+
 void BM_PlayToFirstSamples(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -388,6 +491,7 @@ int main(int argc, char** argv)
         return 1;
     }
     serverFolder() = server.folder();
+    privateServer() = &server;
 
     QApplication app(argc, argv);
     installFontSubstitutions();
@@ -425,6 +529,16 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->Repetitions(50)
         ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Stalled/play", BM_StalledPlay)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sidetone/idleCpu", BM_SidetoneIdleCpu)
+        ->Iterations(1)
+        ->Repetitions(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,9 @@
 #                               samples written to DIR/source.fifo (the same format) are
 #                               what the default source records
 #   pulse_server.sh stop DIR    stops it and removes nothing but its processes
+#   pulse_server.sh pause DIR   stalls it (SIGSTOP): its socket still takes connections but
+#                               nothing answers, as a hung server does
+#   pulse_server.sh resume DIR  lets a paused server go on (SIGCONT)
 #
 # Without pulseaudio installed, start only notes DIR/absent and succeeds: the
 # tests that need the server skip.
@@ -24,6 +27,7 @@ stop_server() {
         if [[ -f "$dir/$name.pid" ]]; then
             pid="$(cat "$dir/$name.pid")"
             kill "$pid" 2>/dev/null || true
+            kill -s CONT "$pid" 2>/dev/null || true # a paused server takes the signal only then
             for _ in $(seq 1 50); do
                 kill -0 "$pid" 2>/dev/null || break
                 sleep 0.1
@@ -76,8 +80,13 @@ start)
 stop)
     stop_server
     ;;
+pause | resume)
+    signal=STOP
+    [[ "$action" == resume ]] && signal=CONT
+    kill -s "$signal" "$(cat "$dir/server.pid")"
+    ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|pause|resume DIR" >&2
     exit 2
     ;;
 esac

@@ -28,6 +28,7 @@
 
 #include "keyer/keying.h"
 #include "tests/keyer/timeline_maker.h"
+#include "tests/ui/support/private_server.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/sink_capture.h"
 #include "tests/ui/support/window_checks.h"
@@ -83,18 +84,20 @@ struct SidetoneLog final {
     double volume = 0;
     std::vector<std::pair<double, bool>> keyed;
     int closes = 0;
-    QString problem; // what open() answers
+    QString problem;         // what open() answers
+    Sidetone::Failed failed; // what open() was told to call should it fail later
 };
 
 class FakeSidetone final : public Sidetone {
 public:
     FakeSidetone(SidetoneLog& log, const TestClock& clock) : m_log(log), m_clock(clock) {}
 
-    QString open(double toneHz, double volume) override
+    QString open(double toneHz, double volume, Failed failed) override
     {
         ++m_log.opens;
         m_log.toneHz = toneHz;
         m_log.volume = volume;
+        m_log.failed = std::move(failed);
         return m_log.problem;
     }
     void setKeyDown(bool down) override { m_log.keyed.emplace_back(m_clock.nowMs(), down); }
@@ -151,13 +154,20 @@ private slots:
     void aLongHoldIsNoWordOfTheEchoDrill();
     void patternsReadAsTheDecoderReadsThem();
     void sendToTranslationFillsThePlainTextBox();
+    void sidetoneThatCannotSoundIsNotedOnce_data();
     void sidetoneThatCannotSoundIsNotedOnce();
     void sidetoneTakesTheTranslationWindowsToneAndVolume();
     void hideKeepsTheRunCloseDiscardsIt();
     void keyedThroughTheServer();
+    void firstElementSoundsWhole();
 
 private:
     void registerTestWindows(WindowManager& manager) override;
+    // Makes Form11 with the program's sidetone on the private server; false when there is none.
+    [[nodiscard]] bool useTheServer(QString& sinkFile);
+    // Waits until the sidetone's stream is at the server, then as long as a
+    // user would; false when the stream never came.
+    [[nodiscard]] bool waitAsAUser();
 
     Form11* show();
     QWidget* key(Form11* window) const;
@@ -706,17 +716,41 @@ void Form11Test::sendToTranslationFillsThePlainTextBox()
     QCOMPARE(translation->findChild<TextBox*>(u"T2"_s)->text(), u"cq de"_s);
 }
 
+void Form11Test::sidetoneThatCannotSoundIsNotedOnce_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("later"); // told after open() returned, as a sound server's answer
+    QTest::addColumn<QString>("note");
+    const QString noOutput = u"找不到声音输出设备（或声音服务没有运行），无法播放！"_s;
+    const QString noted = u"侧音无法播放：找不到声音输出设备（或声音服务没有运行），无法播放！"
+                          u"电键和译出照常可用。"_s;
+    QTest::newRow("at once") << u"没有找到声音输出设备"_s << false
+                             << u"侧音无法播放：没有找到声音输出设备。电键和译出照常可用。"_s;
+    QTest::newRow("at once, a sentence of its own") << noOutput << false << noted;
+    QTest::newRow("later") << noOutput << true << noted;
+}
+
 void Form11Test::sidetoneThatCannotSoundIsNotedOnce()
 {
-    m_sidetone.problem = u"没有找到声音输出设备"_s;
+    QFETCH(QString, problem);
+    QFETCH(bool, later);
+    QFETCH(QString, note);
+    if (!later) {
+        m_sidetone.problem = problem;
+    }
     Form11* window = show();
     QVERIFY(window != nullptr);
+    QCOMPARE(m_sidetone.opens, 1); // as the window shows, before any key
+    if (later) {
+        QVERIFY(m_sidetone.failed);
+        m_sidetone.failed(problem);
+        QCoreApplication::processEvents();
+    }
     keyWithSpace(window, U"ee", 20);
     QCOMPARE(m_sidetone.opens, 1);
     QVERIFY(m_sidetone.keyed.empty());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(window->findChild<QLabel*>(u"Label3"_s)->text(),
-             u"侧音无法播放：没有找到声音输出设备。电键和译出照常可用。"_s);
+    QCOMPARE(window->findChild<QLabel*>(u"Label3"_s)->text(), note);
     QCOMPARE(read(window), u"ee "_s);
 }
 
@@ -758,6 +792,7 @@ void Form11Test::hideKeepsTheRunCloseDiscardsIt()
 
     m_clock->advanceTo(m_clock->nowMs() + 3000);
     QCOMPARE(show(), window);
+    QCOMPARE(m_sidetone.opens, 2); // open again as the window shows, before any key
     QCOMPARE(read(window), u"e e "_s);
     QVERIFY(!window->findChild<TextBox*>(u"T2"_s)->text().isEmpty());
 
@@ -771,14 +806,24 @@ void Form11Test::hideKeepsTheRunCloseDiscardsIt()
     QVERIFY(window->edges().empty());
 }
 
-// Space held 300 ms, let go 300 ms, held 150 ms, through the program's sidetone
-// and the private server: two bursts of tone at the sink, each as long as the
-// key was held, at the default tone.
-void Form11Test::keyedThroughTheServer()
+// The sidetone's stream is opened as the window shows; a user starts keying
+// a moment after the window appeared (a second here), by when the server has
+// set its latency for the stream.
+bool Form11Test::waitAsAUser()
+{
+    if (!QTest::qWaitFor([] { return tinkvell::test::serverStreams(u"sink-inputs"_s) > 0; },
+                         5000)) {
+        return false;
+    }
+    QTest::qWait(1000);
+    return true;
+}
+
+bool Form11Test::useTheServer(QString& sinkFile)
 {
     const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
-    if (dir.isEmpty() || QFile::exists(dir + u"/absent"_s) || !QFile::exists(dir + u"/native"_s)) {
-        QSKIP("needs the private sound server (run as form11_sound_test)");
+    if (!tinkvell::test::privateServerRuns(dir)) {
+        return false;
     }
     qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
     m_manager->registerWindow(WindowId::Form11, [this](WindowManager& m) {
@@ -786,7 +831,19 @@ void Form11Test::keyedThroughTheServer()
         m_clock = clock.get();
         return new Form11(m, makeProgramSidetone, std::move(clock), 42);
     });
-    const QString sinkFile = dir + u"/sink.raw"_s;
+    sinkFile = dir + u"/sink.raw"_s;
+    return true;
+}
+
+// Space held 300 ms, let go 300 ms, held 150 ms, through the program's sidetone
+// and the private server: two bursts of tone at the sink, each as long as the
+// key was held, at the default tone.
+void Form11Test::keyedThroughTheServer()
+{
+    QString sinkFile;
+    if (!useTheServer(sinkFile)) {
+        QSKIP("needs the private sound server (run as form11_sound_test)");
+    }
     // The key is read every couple of milliseconds, but on a loaded machine
     // the audio thread can wake some tens of milliseconds late at either edge,
     // or underrun inside a burst; such a run is keyed again (up to three
@@ -821,6 +878,7 @@ void Form11Test::keyedThroughTheServer()
         const std::size_t before = sinkSamples(sinkFile).size();
         Form11* window = show();
         QVERIFY(window != nullptr);
+        QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
 
         QElapsedTimer held;
         const auto hold = [&](int milliseconds) {
@@ -861,6 +919,73 @@ void Form11Test::keyedThroughTheServer()
         const double hz = crossings / 2.0 / (milliseconds / 1000);
         QVERIFY2(std::abs(hz - 600) < 20, qPrintable(QString::number(hz)));
     }
+}
+
+// The first element keyed after the window shows sounds as long as it was
+// held, as the next one does: the sidetone's stream is open once the window
+// is (the server lists it), not opened by the first key-down. Compared in
+// samples at the sink: how much shorter than held each dit sounded.
+void Form11Test::firstElementSoundsWhole()
+{
+    QString sinkFile;
+    if (!useTheServer(sinkFile)) {
+        QSKIP("needs the private sound server (run as form11_sound_test)");
+    }
+    // Both edges of a dit wait alike for the stream; a loaded machine can
+    // still delay one edge by chance, so a failed run is keyed again (up to
+    // three runs, each in a window shown afresh). A stream opened by the
+    // first key-down costs that dit its opening every time.
+    constexpr double kMarginMilliseconds = 15;
+    double shortBy[] = {0, 0};
+    bool heard = false;
+    const auto whole = [&] {
+        return heard && std::abs(shortBy[0] - shortBy[1]) < kMarginMilliseconds;
+    };
+    for (int run = 0; run < 3 && (run == 0 || !whole()); ++run) {
+        const std::size_t before = sinkSamples(sinkFile).size();
+        Form11* window = show();
+        QVERIFY(window != nullptr);
+        QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
+        QElapsedTimer held;
+        // Held from the moment the key goes down, however long the window
+        // takes with it, to the moment it goes up (what the window does
+        // after the release, such as showing the letter, is not the key's).
+        const auto dit = [&] {
+            held.start();
+            sendKey(window, QEvent::KeyPress, Qt::Key_Space);
+            QTest::qWait(60);
+            m_clock->advanceTo(m_clock->nowMs() + 60);
+            const double heldMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
+            sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+            return heldMs;
+        };
+        const double heldFirst = dit();
+        QTest::qWait(240);
+        m_clock->advanceTo(m_clock->nowMs() + 240);
+        const double heldSecond = dit();
+        QTest::qWait(300);
+        m_manager->hide(WindowId::Form11);
+
+        std::vector<std::int16_t> sink;
+        std::vector<Burst> bursts;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (sink = sinkSamples(sinkFile), bursts = burstsOf(sink, before, kSinkRate / 100),
+             bursts.size() >= 2 && sink.size() > bursts[1].end + kSinkRate / 10),
+            5000);
+        heard = bursts.size() == 2;
+        const auto sounded = [&](const Burst& burst) {
+            return static_cast<double>(burst.end - burst.start) * 1000 / kSinkRate;
+        };
+        shortBy[0] = heldFirst - sounded(bursts[0]);
+        shortBy[1] = heldSecond - sounded(bursts[1]);
+        qInfo().noquote() << u"run %1: first dit %2 ms short, second %3 ms"_s.arg(run)
+                                 .arg(shortBy[0])
+                                 .arg(shortBy[1]);
+    }
+    QVERIFY2(whole(),
+             qPrintable(u"the first dit sounded %1 ms short of its hold, the second %2 ms"_s
+                            .arg(shortBy[0])
+                            .arg(shortBy[1])));
 }
 
 QTEST_MAIN(Form11Test)

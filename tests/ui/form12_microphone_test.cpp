@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "tests/decoder/test_signal.h"
+#include "tests/ui/support/private_server.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/text_box.h"
@@ -66,7 +67,8 @@ void Form12MicrophoneTest::readsMorseFromTheDefaultInput()
     QVERIFY(window != nullptr);
     window->findChild<QPushButton*>(u"Command2"_s)->click();
     QVERIFY(window->busy());
-    QTest::qWait(300);
+    // The source's samples reach the window once the server has its recording stream.
+    QTRY_VERIFY_WITH_TIMEOUT(test::serverStreams(u"source-outputs"_s) > 0, 5000);
     // The source takes the clip at its own pace; write it from a thread of
     // its own so that the window keeps receiving samples meanwhile.
     bool written = false;

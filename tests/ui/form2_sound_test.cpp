@@ -30,6 +30,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -282,6 +283,7 @@ private slots:
     void busyWindowDoesNotTearTheSound();
     void minimisingKeepsPlaying();
     void serverAwayWarnsAndBackPlays();
+    void stalledServerWarnsWithoutFreezing();
 
 private:
     void setUpTestCase() override;
@@ -1048,7 +1050,8 @@ void Form2SoundTest::noServerWarnsAndExportStillWorks()
         expectLogged(QRegularExpression(u"the translation window cannot play: .+"_s));
         PromptResponder responder({QMessageBox::Ok});
         QTest::mouseClick(c.play, Qt::LeftButton);
-        QCOMPARE(responder.texts(), QStringList{kNoOutput});
+        // The click returns at once; the answer that there is no server follows.
+        QTRY_COMPARE_WITH_TIMEOUT(responder.texts(), QStringList{kNoOutput}, 5000);
         QCOMPARE(responder.shown().front().title, u"提示"_s);
         QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
     }
@@ -1207,7 +1210,7 @@ void Form2SoundTest::serverAwayWarnsAndBackPlays()
         expectLogged(QRegularExpression(u"the translation window cannot play: .+"_s));
         PromptResponder away({QMessageBox::Ok});
         QTest::mouseClick(c.play, Qt::LeftButton);
-        QCOMPARE(away.texts(), QStringList{kNoOutput});
+        QTRY_COMPARE_WITH_TIMEOUT(away.texts(), QStringList{kNoOutput}, 5000);
         QVERIFY(!c.strip->playing());
     }
 
@@ -1223,6 +1226,63 @@ void Form2SoundTest::serverAwayWarnsAndBackPlays()
                              5000);
     QTest::mouseClick(c.play, Qt::LeftButton);
     QVERIFY(!c.strip->playing());
+    QVERIFY(back.shown().isEmpty());
+}
+
+// The sound server hangs (paused with SIGSTOP: its socket takes the
+// connection, but nothing ever answers). The click on 播放 returns before
+// the server has answered, the window goes on handling events while the
+// player waits, and the usual warning follows; once the server goes on,
+// playing works again.
+void Form2SoundTest::stalledServerWarnsWithoutFreezing()
+{
+    if (!m_breakRun) {
+        QSKIP("runs only as form2_sound_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+    }
+    if (!serverRuns()) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    const Controls c = open();
+    QVERIFY(c.complete());
+    c.T1->setPlainText(u"———— ————/"_s);
+    c.speed->setValue(5);
+    {
+        // Connected while the server still answers.
+        PromptResponder responder({});
+        QTest::mouseClick(c.play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 0, 5000);
+        QTest::mouseClick(c.play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!SoundStrip::player()->playing(), 5000);
+        QVERIFY(responder.shown().isEmpty());
+    }
+
+    QVERIFY(tinkvell::test::runServerScript(u"pause"_s, m_serverDir));
+    auto resume =
+        qScopeGuard([this] { (void)tinkvell::test::runServerScript(u"resume"_s, m_serverDir); });
+    {
+        expectLogged(QRegularExpression(u"the translation window cannot play: .+"_s));
+        PromptResponder responder({QMessageBox::Ok});
+        QTest::mouseClick(c.play, Qt::LeftButton);
+        QVERIFY2(responder.shown().isEmpty(), "the click waited for the server");
+        bool handledBeforeTheWarning = false;
+        QMetaObject::invokeMethod(
+            c.window, [&] { handledBeforeTheWarning = responder.shown().isEmpty(); },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(!responder.shown().isEmpty(), 10000);
+        QVERIFY(handledBeforeTheWarning);
+        QCOMPARE(responder.texts(), QStringList{kNoOutput});
+        QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+        QVERIFY(!c.strip->playing());
+        QCOMPARE(c.play->text(), u"播放"_s);
+    }
+
+    resume.dismiss();
+    QVERIFY(tinkvell::test::runServerScript(u"resume"_s, m_serverDir));
+    PromptResponder back({});
+    QTest::mouseClick(c.play, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
+    QVERIFY(c.strip->playing());
+    QTest::mouseClick(c.play, Qt::LeftButton);
     QVERIFY(back.shown().isEmpty());
 }
 

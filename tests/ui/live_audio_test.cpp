@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sched.h>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest/QTest>
 
@@ -31,6 +34,49 @@ using tinkvell::test::Burst;
 using tinkvell::test::burstsOf;
 using tinkvell::test::sinkSamples;
 
+// True once the server has the program's recording stream (the microphone
+// records only what the source is given from then on).
+bool recording() { return tinkvell::test::serverStreams(u"source-outputs"_s) > 0; }
+
+// The lines the sound module writes about how its threads are scheduled
+// (its debug category, turned on for this test).
+QStringList& schedulingLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler& testLibHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void noteScheduling(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category != nullptr &&
+        QLatin1StringView(context.category) == QLatin1StringView("tinkvell.sound.realtime")) {
+        schedulingLines().append(message);
+    }
+    if (testLibHandler() != nullptr) {
+        testLibHandler()(type, context, message);
+    }
+}
+
+// The scheduling policy of one of this process's threads (SCHED_OTHER 0,
+// SCHED_RR 2), from /proc; -1 when it cannot be read.
+int policyOf(const QString& thread)
+{
+    QFile stat(u"/proc/self/task/"_s + thread + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = stat.readAll();
+    // The fields after the name (in parentheses) start with the third; the policy is the 41st.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 38 ? fields[38].toInt() : -1;
+}
+
 } // namespace
 
 class LiveAudioTest final : public QObject {
@@ -43,6 +89,7 @@ private slots:
     void microphoneRecordsTheDefaultInput();
     void microphoneDeliversNothingAfterStop();
     void microphoneTellsWhenTheServerGoesAway();
+    void soundThreadsAskForRealTime();
 
 private:
     QString m_serverDir;
@@ -55,6 +102,8 @@ void LiveAudioTest::initTestCase()
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     m_serverRuns = tinkvell::test::privateServerRuns(m_serverDir);
     m_breakRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_BREAK");
+    QLoggingCategory::setFilterRules(u"tinkvell.sound.realtime.debug=true"_s);
+    testLibHandler() = qInstallMessageHandler(noteScheduling);
     if (m_serverRuns) {
         qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
     }
@@ -94,7 +143,7 @@ void LiveAudioTest::sidetoneFollowsTheKey()
     for (int run = 0; run < 3 && (run == 0 || !followed()); ++run) {
         const std::size_t before = sinkSamples(sinkFile).size();
         std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
-        QCOMPARE(sidetone->open(600, 0.5), QString());
+        QCOMPARE(sidetone->open(600, 0.5, {}), QString());
         QTest::qWait(200);
         QElapsedTimer held;
         sidetone->setKeyDown(true);
@@ -168,7 +217,7 @@ void LiveAudioTest::sidetoneKeysAgainAfterTheServerWasAway()
     };
 
     std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
-    QCOMPARE(sidetone->open(600, 0.5), QString());
+    QCOMPARE(sidetone->open(600, 0.5, {}), QString());
     QTest::qWait(200);
     std::size_t before = sinkSamples(sinkFile).size();
     key(*sidetone, 200);
@@ -230,7 +279,7 @@ void LiveAudioTest::microphoneRecordsTheDefaultInput()
                  },
                  {}),
              QString());
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
     QFile fifo(m_serverDir + u"/source.fifo"_s);
     QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QCOMPARE(fifo.write(reinterpret_cast<const char*>(clip.data()),
@@ -273,10 +322,10 @@ void LiveAudioTest::microphoneDeliversNothingAfterStop()
     int blocks = 0;
     std::unique_ptr<Microphone> microphone = makeProgramMicrophone();
     QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; }, {}), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
     QFile fifo(m_serverDir + u"/source.fifo"_s);
     QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const std::vector<std::int16_t> noise(kRate / 4, 1000);
-    QTest::qWait(100);
     fifo.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 2));
     QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
     fifo.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 2));
@@ -288,9 +337,9 @@ void LiveAudioTest::microphoneDeliversNothingAfterStop()
 }
 
 // The sound server goes away while recording: the microphone says so once,
-// with a message for the user, and delivers nothing more. (Qt Multimedia's
-// PulseAudio backend does not connect anew once its server was away, so the
-// server is only brought back for the tests after this one.)
+// with a message for the user, and delivers nothing more. The server stays
+// away for longer than any retry of a sound library's own and comes back:
+// the microphone, started again, records again.
 void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
 {
     if (!m_breakRun) {
@@ -314,7 +363,7 @@ void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
     QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; },
                                [&](const QString& message) { lost.append(message); }),
              QString());
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
     QVERIFY(feedSource());
     QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
 
@@ -326,8 +375,52 @@ void LiveAudioTest::microphoneTellsWhenTheServerGoesAway()
     QCOMPARE(blocks, blocksWhenLost);
     QCOMPARE(lost.size(), 1);
 
-    QVERIFY(tinkvell::test::runServerScript(u"start"_s, m_serverDir));
     microphone->stop();
+    QTest::qWait(5000);
+
+    QVERIFY(tinkvell::test::runServerScript(u"start"_s, m_serverDir));
+    blocks = 0;
+    lost.clear();
+    QCOMPARE(microphone->start([&](std::span<const float>, int) { ++blocks; },
+                               [&](const QString& message) { lost.append(message); }),
+             QString());
+    QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
+    QVERIFY(feedSource());
+    QTRY_VERIFY_WITH_TIMEOUT(blocks > 0, 5000);
+    QVERIFY(lost.isEmpty());
+    microphone->stop();
+}
+
+// The module's audio thread and the thread of its connection to the server
+// ask for real-time scheduling, each once, and say what they got: through
+// RealtimeKit, SCHED_RR set directly (then the thread has it), or neither.
+void LiveAudioTest::soundThreadsAskForRealTime()
+{
+    if (!m_serverRuns) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
+    QCOMPARE(sidetone->open(600, 0.5, {}), QString());
+    const QRegularExpression said(
+        u"^(audio|PulseAudio) thread (\\d+): (real-time through RealtimeKit|real-time "
+        u"\\(SCHED_RR\\)|normal priority \\(real-time not granted\\))$"_s);
+    const auto threadsSaid = [&](const QString& which) {
+        return std::count_if(
+            schedulingLines().begin(), schedulingLines().end(),
+            [&](const QString& line) { return said.match(line).captured(1) == which; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(threadsSaid(u"audio"_s) == 1 && threadsSaid(u"PulseAudio"_s) >= 1,
+                             5000);
+    for (const QString& line : schedulingLines()) {
+        const QRegularExpressionMatch match = said.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        // A connection's thread is gone once the connection has been replaced.
+        const int policy = policyOf(match.captured(2));
+        if (match.captured(3) == u"real-time (SCHED_RR)"_s && policy != -1) {
+            QVERIFY2(policy == SCHED_RR, qPrintable(line));
+        }
+    }
+    sidetone->close();
 }
 
 QTEST_MAIN(LiveAudioTest)

@@ -21,7 +21,7 @@ QString inputLostMessage()
 // The engine's sidetone, made when it is first opened.
 class ProgramSidetone final : public Sidetone {
 public:
-    QString open(double toneHz, double volume) override
+    QString open(double toneHz, double volume, Failed failed) override
     {
         if (m_sidetone == nullptr) {
             if (SoundOutputModule* module = loadSoundOutputModule(); module != nullptr) {
@@ -31,7 +31,13 @@ public:
                 return noSoundDeviceMessage();
             }
         }
-        const QString failure = m_sidetone->open(toneHz, volume);
+        const QString failure =
+            m_sidetone->open(toneHz, volume, [failed = std::move(failed)](const QString& why) {
+                logSoundFailure(QStringLiteral("the sidetone cannot start"), why);
+                if (failed) {
+                    failed(noSoundDeviceMessage());
+                }
+            });
         if (!failure.isEmpty()) {
             logSoundFailure(QStringLiteral("the sidetone cannot start"), failure);
             return noSoundDeviceMessage();
@@ -71,10 +77,12 @@ public:
             }
         }
         const QString failure = m_microphone->start(
-            std::move(onSamples), [onLost = std::move(onLost)](const QString& why) {
-                logSoundFailure(QStringLiteral("recording broke off"), why);
+            std::move(onSamples), [onLost = std::move(onLost)](const QString& why, bool recorded) {
+                logSoundFailure(recorded ? QStringLiteral("recording broke off")
+                                         : QStringLiteral("the microphone cannot start"),
+                                why);
                 if (onLost) {
-                    onLost(inputLostMessage());
+                    onLost(recorded ? inputLostMessage() : noInputMessage());
                 }
             });
         if (!failure.isEmpty()) {

@@ -14,14 +14,21 @@
 namespace tinkvell::ui {
 
 // A continuous tone gated by a key: key-down starts it (with a short ramp),
-// key-up ends it. setKeyDown() returns at once and never waits for a buffer.
+// key-up ends it. setKeyDown() returns at once and never waits for a buffer;
+// nothing here waits for the sound server.
 class Sidetone {
 public:
+    // Called on the thread that opened the sidetone, with a message for the
+    // user, when it turned out that it cannot sound.
+    using Failed = std::function<void(const QString& message)>;
+
     virtual ~Sidetone() = default;
 
-    // Opens the output at this tone (Hz) and volume (0 to 1 of full scale); the
-    // empty text when it is ready, else why it cannot sound (for the user).
-    [[nodiscard]] virtual QString open(double toneHz, double volume) = 0;
+    // Opens the output at this tone (Hz) and volume (0 to 1 of full scale) and
+    // returns at once: the empty text when it is on its way, else why it
+    // cannot sound (for the user). Should it turn out later that it cannot,
+    // `failed` is told why, once (not after close()).
+    [[nodiscard]] virtual QString open(double toneHz, double volume, Failed failed) = 0;
 
     // Key down (tone on) or up (tone off); nothing when not open.
     virtual void setKeyDown(bool down) = 0;
@@ -41,13 +48,16 @@ public:
     // Called on the thread that started the microphone, with samples in -1 to 1.
     using Samples = std::function<void(std::span<const float> mono, int sampleRate)>;
     // Called on that thread, with a message for the user, when recording broke
-    // off by itself (the device or the sound server went away); nothing is
-    // delivered after it, and start() may be tried again.
+    // off by itself (the device or the sound server went away) or turned out
+    // not to start at all; nothing is delivered after it, and start() may be
+    // tried again.
     using Lost = std::function<void(const QString& message)>;
 
     virtual ~Microphone() = default;
 
-    // Starts recording; the empty text when it records, else why it cannot (for the user).
+    // Starts recording and returns at once, never waiting for the sound
+    // server: the empty text when recording is on its way, else why it cannot
+    // (for the user); a failure found later goes to `onLost`.
     [[nodiscard]] virtual QString start(Samples onSamples, Lost onLost) = 0;
 
     // Stops recording; no samples are delivered after it returns.

@@ -48,6 +48,10 @@ public:
         return {};
     }
 
+    QString waitForStart() override { return {}; }
+
+    QString failure() const override { return {}; }
+
     void stop() override
     {
         if (m_playing && !m_stopped) {

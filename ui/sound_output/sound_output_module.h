@@ -1,7 +1,7 @@
 #pragma once
 
 // The interface of the sound output module: the one part of the program that
-// links Qt Multimedia and the PulseAudio client library. It is a Qt plugin
+// links the PulseAudio client library. It is a Qt plugin
 // that the program loads only when sound is first played (see
 // sound_output_loader.h), so that starting the program never pays for the
 // sound system.
@@ -11,9 +11,12 @@
 //
 // None of the module's sound runs on the GUI thread, so a busy GUI thread
 // never starves it: clips and the sidetone are rendered when the sound
-// server asks for them, in the thread of the module's PulseAudio connection,
-// and the microphone is read on the module's audio thread. The program's
-// side talks to them through queued calls and atomics.
+// server asks for them, and the microphone's samples are taken as they
+// come, in the thread of the module's PulseAudio connection. The program's
+// side talks to them through queued calls and atomics, and never waits for
+// the sound server: starting a clip, the sidetone or the microphone returns
+// at once, and the outcome follows (a server that does not answer within a
+// second and a half counts as failed).
 
 #include <atomic>
 #include <cstddef>
@@ -36,9 +39,20 @@ public:
     virtual ~SoundPlayer() = default;
 
     // Starts playing a clip of `totalSamples` samples; stops one still playing
-    // (without a fade). The empty text when it plays, else why it cannot.
+    // (without a fade). Returns at once: the empty text when the clip is on
+    // its way, else why it cannot play. Should it turn out later that it
+    // cannot, the finished handler is told End::Failed, and failure() why.
     [[nodiscard]] virtual QString start(Render render, std::size_t totalSamples,
                                         int sampleRate) = 0;
+
+    // Waits until the clip of the last start() plays or has failed, at most
+    // about as long as the module gives the server to answer: the empty text
+    // when it plays, else why not. Blocks the calling thread meanwhile; for a
+    // caller that cannot go on without the answer.
+    [[nodiscard]] virtual QString waitForStart() = 0;
+
+    // Why the last clip could not start (End::Failed); empty otherwise.
+    [[nodiscard]] virtual QString failure() const = 0;
 
     // Fades out within a few milliseconds of the sample being heard and
     // then stops; nothing when nothing plays.
@@ -49,9 +63,11 @@ public:
         Heard,    // to its end
         Stopped,  // by stop(): the fade has been heard
         BrokeOff, // the sound server failed or stopped taking samples
+        Failed,   // it never started: no sound server, or none that answered in time
     };
 
-    // True from start() until the clip or the fade has been heard to its end.
+    // True from start() until the clip or the fade has been heard to its end
+    // (or it failed to start).
     [[nodiscard]] virtual bool playing() const = 0;
 
     // How many samples of the clip have been heard (the sink's processed time).
@@ -86,9 +102,14 @@ class SidetoneOutput {
 public:
     virtual ~SidetoneOutput() = default;
 
-    // Opens the stream at this tone (Hz) and volume (0 to 1); the empty text
-    // when it sounds, else why not.
-    [[nodiscard]] virtual QString open(double toneHz, double volume) = 0;
+    // Told, on the thread that opened the sidetone, why it cannot sound.
+    using Failed = std::function<void(const QString& why)>;
+
+    // Opens the stream at this tone (Hz) and volume (0 to 1); returns at
+    // once: the empty text when it is on its way, else why it cannot sound.
+    // Should it turn out later that it cannot, `failed` is told why, once.
+    // While the server is away, a key-down tries again, silently.
+    [[nodiscard]] virtual QString open(double toneHz, double volume, Failed failed) = 0;
 
     // Flips the gate; returns at once. Nothing when not open.
     virtual void setKeyDown(bool down) = 0;
@@ -109,12 +130,14 @@ public:
     // Called on the thread that started the input, with mono samples in -1 to 1.
     using Samples = std::function<void(std::span<const float> mono, int sampleRate)>;
     // Called on that thread, with why, when recording broke off by itself (the
-    // device or the sound server went away); nothing is delivered after it.
-    using Lost = std::function<void(const QString& why)>;
+    // device or the sound server went away; `recorded` true) or could not start
+    // at all (`recorded` false); nothing is delivered after it.
+    using Lost = std::function<void(const QString& why, bool recorded)>;
 
     virtual ~SoundInput() = default;
 
-    // Starts recording; the empty text when it records, else why not.
+    // Starts recording; returns at once: the empty text when recording is on
+    // its way, else why not (a later failure to start goes to `onLost`).
     [[nodiscard]] virtual QString start(Samples onSamples, Lost onLost) = 0;
 
     // Stops recording; no samples are delivered after it returns.
@@ -147,5 +170,5 @@ protected:
 
 } // namespace tinkvell::ui
 
-#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/2"
+#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/3"
 Q_DECLARE_INTERFACE(tinkvell::ui::SoundOutputModule, TINKVELL_SOUND_OUTPUT_MODULE_IID)

@@ -418,24 +418,51 @@ void Form11::setSounding(bool down)
     // The key area lights up while the key is down, as a lamp on a real key would.
     m_Key1->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
     m_Key1->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
-    if (down && !m_sidetoneTried) {
-        m_sidetoneTried = true;
-        double toneHz = codec::kDefaultToneHz;
-        double volume = kDefaultVolume;
-        if (const auto* translation = manager().windowAs<Form2>(WindowId::Form2)) {
-            toneHz = translation->soundSettings().toneHz;
-            volume = translation->soundSettings().volumePercent / kPercent;
-        }
-        m_sidetone = m_sidetones ? m_sidetones() : nullptr;
-        const QString problem = m_sidetone ? m_sidetone->open(toneHz, volume) : u"没有声音输出"_s;
-        if (!problem.isEmpty()) {
-            m_sidetone.reset();
-            m_Label3->setText(u"侧音无法播放：%1。电键和译出照常可用。"_s.arg(problem));
-        }
-    }
     if (m_sidetone) {
         m_sidetone->setKeyDown(down);
     }
+}
+
+// Opened while the window shows, so that the first element keyed sounds whole.
+void Form11::openSidetone()
+{
+    m_sidetoneTried = true;
+    double toneHz = codec::kDefaultToneHz;
+    double volume = kDefaultVolume;
+    if (const auto* translation = manager().windowAs<Form2>(WindowId::Form2)) {
+        toneHz = translation->soundSettings().toneHz;
+        volume = translation->soundSettings().volumePercent / kPercent;
+    }
+    m_sidetone = m_sidetones ? m_sidetones() : nullptr;
+    Sidetone* opened = m_sidetone.get();
+    const QString problem = m_sidetone
+                                ? m_sidetone->open(toneHz, volume,
+                                                   [this, opened](const QString& message) {
+                                                       sidetoneCannotSound(message);
+                                                       // Let go once its call has returned.
+                                                       QMetaObject::invokeMethod(
+                                                           this,
+                                                           [this, opened] {
+                                                               if (m_sidetone.get() == opened) {
+                                                                   m_sidetone.reset();
+                                                               }
+                                                           },
+                                                           Qt::QueuedConnection);
+                                                   })
+                                : u"没有声音输出"_s;
+    if (!problem.isEmpty()) {
+        m_sidetone.reset();
+        sidetoneCannotSound(problem);
+    }
+}
+
+void Form11::sidetoneCannotSound(const QString& problem)
+{
+    // The reason may end its sentence itself ("……无法播放！").
+    const bool ended =
+        problem.endsWith(u'。') || problem.endsWith(u'！') || problem.endsWith(u'？');
+    m_Label3->setText(u"侧音无法播放："_s + problem + (ended ? u""_s : u"。"_s) +
+                      u"电键和译出照常可用。"_s);
 }
 
 void Form11::refresh()
@@ -590,6 +617,9 @@ void Form11::echoWord(const std::u16string& keyed)
 void Form11::showEvent(QShowEvent* event)
 {
     ManagedWindow::showEvent(event);
+    if (!m_sidetoneTried) {
+        openSidetone();
+    }
     m_Key1->setFocus();
     refresh(); // a pause may have ended while the window was hidden
 }

@@ -21,7 +21,8 @@
 // Nothing is saved; a title-bar close forgets the run, hiding keeps it.
 //
 // The time comes from a SendingClock; the sidetone from a SidetoneFactory,
-// opened on the first key-down after the window is shown.
+// opened when the window shows (so that the first element keyed sounds
+// whole) and closed when it is hidden.
 
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,8 @@ private:
     // Ends the keyer at once, cutting an element under way.
     void stopKeyer();
     void setSounding(bool down);
+    void openSidetone();
+    void sidetoneCannotSound(const QString& problem);
     void refresh();
     // Brings "译出" to the text read, changing only the part that differs.
     void showReading(const QString& text);

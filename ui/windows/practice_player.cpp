@@ -74,12 +74,20 @@ public:
         const std::uint64_t serial = ++m_serial;
         m_output->setFinishedHandler(
             [this, serial](SoundPlayer::End end) { outputFinished(serial, end); });
-        const QString failure = m_output->start(
+        QString failure = m_output->start(
             [clip](std::size_t first, std::span<std::int16_t> out) {
                 sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
             },
             clip->layout.totalSamples, clip->voice.sampleRate);
+        // A session's start is answered before it goes on (the window's
+        // modes take a refusal at once), so here, unlike the translation
+        // window, the window waits: at most as long as the player gives the
+        // sound server to answer.
+        if (failure.isEmpty()) {
+            failure = m_output->waitForStart();
+        }
         if (!failure.isEmpty()) {
+            m_output->stop();
             logSoundFailure(QStringLiteral("the practice window cannot play"), failure);
             return false;
         }

@@ -230,9 +230,15 @@ void SoundStrip::play()
         PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }
-    output->setFinishedHandler([this](SoundPlayer::End end) {
+    // The player answers at once; a server that turns out to be missing or
+    // not to answer is told here, the usual way.
+    output->setFinishedHandler([this, output](SoundPlayer::End end) {
         finished();
-        if (end == SoundPlayer::End::BrokeOff) {
+        if (end == SoundPlayer::End::Failed) {
+            logSoundFailure(QStringLiteral("the translation window cannot play"),
+                            output->failure());
+            PromptBox::warning(m_window, noSoundDeviceMessage());
+        } else if (end == SoundPlayer::End::BrokeOff) {
             logSoundFailure(QStringLiteral("playing broke off"),
                             QStringLiteral("the sound server failed or stopped taking samples"));
             PromptBox::warning(m_window, QString::fromUtf16(kBrokeOff));

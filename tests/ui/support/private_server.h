@@ -28,4 +28,17 @@ namespace tinkvell::test {
     return !script.isEmpty() && QProcess::execute(script, {action, dir}) == 0;
 }
 
+// How many streams of `kind` ("sink-inputs": playing, "source-outputs":
+// recording) the server of PULSE_SERVER has open, as pactl lists them; -1
+// when pactl cannot tell.
+[[nodiscard]] inline int serverStreams(const QString& kind)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), kind});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) {
+        return -1;
+    }
+    return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
+}
+
 } // namespace tinkvell::test

@@ -1,13 +1,19 @@
 #include "tests/ui/support/window_test.h"
 
+#include <memory>
+
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include "app/window_registry.h"
+#include "ui/audio/live_audio.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/log.h"
+#include "ui/windows/form11.h"
+#include "ui/windows/sending_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,11 +58,29 @@ void recordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     }
 }
 
+// The sending window's sidetone in window tests: it opens and follows the
+// key without a sound, so that showing the window never depends on a sound
+// server (the window opens its sidetone as it shows).
+class SilentSidetone final : public ui::Sidetone {
+public:
+    QString open(double /*toneHz*/, double /*volume*/, Failed /*failed*/) override { return {}; }
+    void setKeyDown(bool /*down*/) override {}
+    void close() override {}
+};
+
 } // namespace
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-void WindowTest::registerTestWindows(ui::WindowManager& manager) { ui::registerWindows(manager); }
+void WindowTest::registerTestWindows(ui::WindowManager& manager)
+{
+    ui::registerWindows(manager);
+    manager.registerWindow(ui::WindowId::Form11, [](ui::WindowManager& windows) {
+        return new ui::Form11(
+            windows, [] { return std::make_unique<SilentSidetone>(); }, ui::makeProgramClock(),
+            QRandomGenerator::global()->generate64());
+    });
+}
 
 void WindowTest::expectLogged(const QRegularExpression& message)
 {

@@ -36,7 +36,8 @@ protected:
     // Once, after the fonts are set up as the program sets them up.
     virtual void setUpTestCase() {}
 
-    // The factories of this test's windows; by default the program's own.
+    // The factories of this test's windows; by default the program's own,
+    // the sending window's with a silent sidetone (no sound server needed).
     virtual void registerTestWindows(ui::WindowManager& manager);
 
     // After each test function, before the manager and its windows go.

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "ui/sound_output/plugin/realtime.h"
+
 namespace tinkvell::sound_output {
 
 namespace {
@@ -35,6 +37,7 @@ AudioThread::AudioThread()
     m_home->moveToThread(&m_thread);
     m_thread.start(QThread::TimeCriticalPriority);
     m_running = true;
+    QMetaObject::invokeMethod(m_control, [] { (void)makeThreadRealtime("audio"); });
     new ShutDownWithApplication(application);
     QObject::connect(application, &QCoreApplication::aboutToQuit, application,
                      [] { AudioThread::instance().shutDown(); });

@@ -2,11 +2,13 @@
 
 // The sound output module's one audio thread: a QThread with its own event
 // loop, started when the first player, sidetone or microphone is made, and
-// stopped before the application goes. Every stream and source of the
-// module is made and destroyed there, and the microphone is read there; the
-// samples of clips and of the sidetone are rendered in the thread of the
-// PulseAudio connection, when the server asks for them. The other threads
-// talk to it through queued calls and atomics.
+// stopped before the application goes. Every stream of the module is made
+// and destroyed there; the samples of clips and of the sidetone are
+// rendered, and the microphone's taken, in the thread of the PulseAudio
+// connection, as the server asks for them or hands them over. The other threads
+// talk to it through queued calls and atomics. Nothing in it waits for the
+// sound server: connecting and opening streams are started there, and their
+// outcome comes back as a queued call.
 
 #include <utility>
 
@@ -24,7 +26,12 @@ public:
     // which go with it when the thread stops.
     [[nodiscard]] QObject* home() const noexcept { return m_home; }
 
-    // Runs `work` in the audio thread and waits for it; nothing once the thread has stopped.
+    // True until the thread has stopped (the application is going).
+    [[nodiscard]] bool running() const noexcept { return m_running; }
+
+    // Runs `work` in the audio thread and waits for it; nothing once the
+    // thread has stopped. The thread never waits for the sound server, so
+    // this returns as soon as the thread has done the work.
     template <typename Work>
     void runAndWait(Work&& work)
     {

@@ -94,7 +94,8 @@ void ClipSource::renderAt(std::size_t first, std::span<std::int16_t> out) const
 
 PulseClipStream::PulseClipStream(ui::SoundPlayer::Render render, std::size_t totalSamples, int rate)
     : m_source(std::move(render), totalSamples), m_rate(rate),
-      m_playback(rate, {kClipBufferMilliseconds, kClipRequestMilliseconds})
+      m_playback(PulseStream::Direction::Playback, rate,
+                 {kClipBufferMilliseconds, kClipRequestMilliseconds})
 {
 }
 
@@ -110,14 +111,18 @@ PulseClipStream::~PulseClipStream()
     }
 }
 
-QString PulseClipStream::open()
+QString PulseClipStream::open(std::function<void(const QString&)> opened)
 {
-    QString failure = m_playback.open(
-        "Morse", [this](std::size_t samples) { write(m_source.handed(), samples); });
-    if (failure.isEmpty()) {
-        m_clock.start();
-    }
-    return failure;
+    PulseStream::Handlers handlers;
+    handlers.wanted = [this](std::size_t samples) { write(m_source.handed(), samples); };
+    handlers.opened = std::move(opened);
+    return m_playback.open("Morse", std::move(handlers));
+}
+
+void PulseClipStream::started()
+{
+    m_clock.start();
+    m_lastProgress = 0;
 }
 
 // Hands over `count` samples from `first` on: the next ones, or, after a

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,8 +75,16 @@ public:
     PulseClipStream& operator=(const PulseClipStream&) = delete;
 
     // Connects (anew when the server went away since) and starts the
-    // stream; the empty text when it plays, else why not.
-    [[nodiscard]] QString open();
+    // stream; returns at once: the empty text when that is under way, else
+    // why not. `opened` is told the outcome, in the connection's thread.
+    [[nodiscard]] QString open(std::function<void(const QString&)> opened);
+
+    // In the caller's thread, once it knows the stream opened: the clip's
+    // progress is watched from now on.
+    void started();
+
+    // Gives up on the connection: it hung while the stream opened.
+    void abandonConnection() { m_playback.abandonConnection(); }
 
     // Fades out within a few milliseconds of what is being heard now.
     void fadeOut();
@@ -106,7 +115,7 @@ private:
     std::size_t m_lastHeard = 0;
     qint64 m_lastProgress = 0;
     // Last, so that it goes first: no callback comes once it has gone.
-    PulsePlayback m_playback;
+    PulseStream m_playback;
 };
 
 } // namespace tinkvell::sound_output

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
 #include <QCoreApplication>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 
@@ -32,30 +30,54 @@ using End = SoundPlayer::End;
 constexpr int kWatchMilliseconds = 2;
 
 // The microphone: 16-bit mono at this rate, whatever the device records
-// (the sound server converts).
+// (the sound server converts), handed over in blocks of this length.
 constexpr int kMicrophoneRate = 48000;
-constexpr int kMicrophoneBufferMilliseconds = 40;
+constexpr int kMicrophoneBlockMilliseconds = 40;
 
-QAudioFormat monoFormat(int rate)
+// Why an opening was given up.
+QString noAnswer()
 {
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
+    return QStringLiteral("the sound server did not answer within %1 ms").arg(kOpenMilliseconds);
 }
 
-// What the audio thread tells the player's own thread without waiting.
+QString threadStopped() { return QStringLiteral("the audio thread has stopped"); }
+
+// A timer of the audio thread that gives an opening its time.
+void armDeadline(QTimer& deadline)
+{
+    deadline.setSingleShot(true);
+    deadline.setInterval(kOpenMilliseconds);
+}
+
+// What the audio thread tells the player's own thread without a queued call:
+// how far the clip of `serial` has got, and how its start came out.
 struct ClipProgress final {
+    std::atomic<std::uint64_t> serial{0};
     std::atomic<std::size_t> heard{0};
     std::atomic<std::size_t> handed{0};
+
+    std::mutex mutex;
+    std::condition_variable decided;
+    std::uint64_t decidedSerial = 0; // guarded by the mutex
+    QString failure;                 // likewise: why that clip could not start
+
+    void decide(std::uint64_t clip, const QString& why)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            decidedSerial = clip;
+            failure = why;
+        }
+        decided.notify_all();
+    }
 };
 
-// The audio-thread side of a player: its clip, and clips fading out after a new start.
+// The audio-thread side of a player: its clip (opening, then playing), and
+// clips fading out after a new start.
 class ClipWorker final : public QObject {
 public:
     // `ended` is called in the audio thread with the serial of the clip that ended.
-    using Ended = std::function<void(std::uint64_t serial, End)>;
+    using Ended = std::function<void(std::uint64_t serial, End, const QString& why)>;
 
     ClipWorker(std::shared_ptr<ClipProgress> progress, Ended ended)
         : m_progress(std::move(progress)), m_ended(std::move(ended))
@@ -63,36 +85,85 @@ public:
         m_watch.setTimerType(Qt::PreciseTimer);
         m_watch.setInterval(kWatchMilliseconds);
         connect(&m_watch, &QTimer::timeout, this, [this] { watch(); });
+        armDeadline(m_deadline);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { giveUp(); });
     }
 
-    QString start(SoundPlayer::Render render, std::size_t total, int rate, std::uint64_t serial)
+    void start(SoundPlayer::Render render, std::size_t total, int rate, std::uint64_t serial)
     {
         if (m_current != nullptr) {
             m_current->fadeOut();
             m_retiring.push_back(std::move(m_current));
         }
+        m_opening.reset(); // one still opening is dropped: the new start replaces it
+        m_deadline.stop();
+        m_serial = serial;
+        m_progress->serial = serial;
         m_progress->heard = 0;
         m_progress->handed = 0;
-        auto playback = std::make_unique<PulseClipStream>(std::move(render), total, rate);
-        QString failure = playback->open();
-        if (failure.isEmpty()) {
-            m_current = std::move(playback);
-            m_serial = serial;
+        auto clip = std::make_unique<PulseClipStream>(std::move(render), total, rate);
+        const QString failure = clip->open([this, serial](const QString& why) {
+            // In the connection's thread; this worker outlives its clips.
+            QMetaObject::invokeMethod(
+                this, [this, serial, why] { opened(serial, why); }, Qt::QueuedConnection);
+        });
+        if (!failure.isEmpty()) {
+            fail(failure);
+        } else {
+            m_opening = std::move(clip);
+            m_deadline.start();
         }
-        if (m_current != nullptr || !m_retiring.empty()) {
+        if (!m_retiring.empty()) {
             m_watch.start();
         }
-        return failure;
     }
 
     void fadeOut()
     {
-        if (m_current != nullptr) {
+        if (m_opening != nullptr) {
+            m_opening.reset();
+            m_deadline.stop();
+            m_progress->decide(m_serial, {});
+            m_ended(m_serial, End::Stopped, {});
+        } else if (m_current != nullptr) {
             m_current->fadeOut();
         }
     }
 
 private:
+    void opened(std::uint64_t serial, const QString& why)
+    {
+        if (serial != m_serial || m_opening == nullptr) {
+            return;
+        }
+        m_deadline.stop();
+        if (!why.isEmpty()) {
+            m_opening.reset();
+            fail(why);
+            return;
+        }
+        m_current = std::move(m_opening);
+        m_current->started();
+        m_progress->decide(m_serial, {});
+        m_watch.start();
+    }
+
+    // The server has not answered in time: it hung. The next clip connects afresh.
+    void giveUp()
+    {
+        if (m_opening != nullptr) {
+            m_opening->abandonConnection();
+            m_opening.reset();
+            fail(noAnswer());
+        }
+    }
+
+    void fail(const QString& why)
+    {
+        m_progress->decide(m_serial, why);
+        m_ended(m_serial, End::Failed, why);
+    }
+
     void watch()
     {
         std::erase_if(m_retiring, [](const std::unique_ptr<PulseClipStream>& p) {
@@ -103,7 +174,7 @@ private:
             m_progress->handed = m_current->handed();
             if (const std::optional<End> end = m_current->over()) {
                 m_current.reset();
-                m_ended(m_serial, *end);
+                m_ended(m_serial, *end, {});
             }
         }
         if (m_current == nullptr && m_retiring.empty()) {
@@ -113,20 +184,24 @@ private:
 
     std::shared_ptr<ClipProgress> m_progress;
     Ended m_ended;
-    std::unique_ptr<PulseClipStream> m_current;
-    std::uint64_t m_serial = 0; // the current clip's
-    std::vector<std::unique_ptr<PulseClipStream>> m_retiring;
     QTimer m_watch;
+    QTimer m_deadline;          // the opening clip's
+    std::uint64_t m_serial = 0; // the latest clip's
+    // The clips go before the timers and the object: no callback of theirs comes then.
+    std::unique_ptr<PulseClipStream> m_opening;
+    std::unique_ptr<PulseClipStream> m_current;
+    std::vector<std::unique_ptr<PulseClipStream>> m_retiring;
 };
 
-// The player as its own thread sees it: every call returns at once but start().
+// The player as its own thread sees it: every call returns at once but waitForStart().
 class QtSoundPlayer final : public QObject, public SoundPlayer {
 public:
     QtSoundPlayer() : m_progress(std::make_shared<ClipProgress>())
     {
         AudioThread::instance().runAndWait([this] {
-            m_worker = new ClipWorker(m_progress,
-                                      [this](std::uint64_t serial, End end) { post(serial, end); });
+            m_worker =
+                new ClipWorker(m_progress, [this](std::uint64_t serial, End end,
+                                                  const QString& why) { post(serial, end, why); });
             m_worker->setParent(AudioThread::instance().home());
         });
     }
@@ -136,20 +211,38 @@ public:
     QtSoundPlayer(const QtSoundPlayer&) = delete;
     QtSoundPlayer& operator=(const QtSoundPlayer&) = delete;
 
-    // A clip still playing fades out on its own sink while the new one starts.
+    // A clip still playing fades out on its own stream while the new one starts.
     QString start(Render render, std::size_t totalSamples, int sampleRate) override
     {
-        const std::uint64_t serial = ++m_serial;
         m_playing = false;
-        QString failure = QStringLiteral("the audio thread has stopped");
-        AudioThread::instance().runAndWait([&] {
-            if (m_worker != nullptr) {
-                failure = m_worker->start(std::move(render), totalSamples, sampleRate, serial);
-            }
+        m_failure.clear();
+        if (!AudioThread::instance().running() || m_worker == nullptr) {
+            return threadStopped();
+        }
+        const std::uint64_t serial = ++m_serial;
+        AudioThread::instance().post(m_worker, [worker = m_worker, render = std::move(render),
+                                                totalSamples, sampleRate, serial]() mutable {
+            worker->start(std::move(render), totalSamples, sampleRate, serial);
         });
-        m_playing = failure.isEmpty();
-        return failure;
+        m_playing = true;
+        return {};
     }
+
+    QString waitForStart() override
+    {
+        if (!m_playing) {
+            return m_failure;
+        }
+        const auto limit = std::chrono::milliseconds(kOpenMilliseconds + 500);
+        std::unique_lock lock(m_progress->mutex);
+        if (!m_progress->decided.wait_for(
+                lock, limit, [this] { return m_progress->decidedSerial >= m_serial; })) {
+            return QStringLiteral("the audio thread did not answer");
+        }
+        return m_progress->failure;
+    }
+
+    QString failure() const override { return m_failure; }
 
     void stop() override
     {
@@ -161,9 +254,15 @@ public:
     bool playing() const override { return m_playing; }
 
     // Both stay at the last clip's figures after it ended, until the next start.
-    std::size_t heardSamples() const override { return m_progress->heard.load(); }
+    std::size_t heardSamples() const override
+    {
+        return m_progress->serial.load() == m_serial ? m_progress->heard.load() : 0;
+    }
 
-    std::size_t handedSamples() const override { return m_progress->handed.load(); }
+    std::size_t handedSamples() const override
+    {
+        return m_progress->serial.load() == m_serial ? m_progress->handed.load() : 0;
+    }
 
     void setFinishedHandler(std::function<void(End)> handler) override
     {
@@ -172,18 +271,19 @@ public:
 
 private:
     // Called in the audio thread: tells this thread that a clip ended.
-    void post(std::uint64_t serial, End end)
+    void post(std::uint64_t serial, End end, const QString& why)
     {
         QMetaObject::invokeMethod(
-            this, [this, serial, end] { ended(serial, end); }, Qt::QueuedConnection);
+            this, [this, serial, end, why] { ended(serial, end, why); }, Qt::QueuedConnection);
     }
 
-    void ended(std::uint64_t serial, End end)
+    void ended(std::uint64_t serial, End end, const QString& why)
     {
         if (serial != m_serial || !m_playing) {
             return;
         }
         m_playing = false;
+        m_failure = why;
         if (m_finished) {
             m_finished(end);
         }
@@ -193,13 +293,14 @@ private:
     ClipWorker* m_worker = nullptr; // in the audio thread, a child of its home
     std::uint64_t m_serial = 0;
     bool m_playing = false;
+    QString m_failure;
     std::function<void(End)> m_finished;
 };
 
 // What the sidetone's two sides share: the key, where the stream stands,
 // and whether it broke (the server went away) and is to be opened anew.
 struct SidetoneState final {
-    std::atomic<bool> key{false};
+    std::shared_ptr<SidetoneKey> key = std::make_shared<SidetoneKey>();
     std::atomic<bool> broken{false};
     std::atomic<bool> reopening{false};
     ui::SidetoneTiming timing;
@@ -208,22 +309,32 @@ struct SidetoneState final {
 // The sidetone's stream in the audio thread, opened anew when it broke.
 class SidetoneWorker final : public QObject {
 public:
-    explicit SidetoneWorker(std::shared_ptr<SidetoneState> state) : m_state(std::move(state)) {}
+    // `failed` is called in the audio thread, with the number open() was
+    // given, when the stream it asked for cannot sound.
+    using Failed = std::function<void(QString why, std::uint64_t open)>;
 
-    QString open(double toneHz, double volume)
+    SidetoneWorker(std::shared_ptr<SidetoneState> state, Failed failed)
+        : m_state(std::move(state)), m_failed(std::move(failed))
     {
+        armDeadline(m_deadline);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { giveUp(); });
+    }
+
+    void open(double toneHz, double volume, std::uint64_t number)
+    {
+        m_number = number;
         m_toneHz = toneHz;
         m_volume = volume;
         m_open = true;
-        return start();
+        start(true);
     }
 
     // After a key-down on a broken stream: the server may be back. While it
     // is away, the tone stays silent and the next key-down tries again.
     void reopen()
     {
-        if (m_open && m_state->broken) {
-            (void)start();
+        if (m_open && m_state->broken && m_opening == nullptr) {
+            start(false);
         }
         m_state->reopening = false;
     }
@@ -231,41 +342,93 @@ public:
     void close()
     {
         m_open = false;
+        m_deadline.stop();
+        m_opening.reset();
         m_stream.reset();
     }
 
 private:
-    QString start()
+    // `tell`: a failure goes to the window (the first opening, not a retry).
+    void start(bool tell)
     {
         m_stream.reset();
+        m_opening.reset();
         m_state->broken = false;
-        // The key and the timing live as long as the state that holds them.
-        const std::shared_ptr<const std::atomic<bool>> key(m_state, &m_state->key);
+        m_tell = tell;
+        const std::uint64_t serial = ++m_serial;
+        // The timing lives as long as the state that holds it.
         const std::shared_ptr<ui::SidetoneTiming> timing(m_state, &m_state->timing);
-        auto stream = std::make_unique<PulseSidetoneStream>(
-            key, timing, [state = m_state] { state->broken = true; });
-        QString failure = stream->open(m_toneHz, m_volume);
-        if (failure.isEmpty()) {
-            m_stream = std::move(stream);
-        } else {
-            m_state->broken = true;
+        auto stream = std::make_unique<PulseSidetoneStream>(m_state->key, timing);
+        const QString failure = stream->open(
+            m_toneHz, m_volume,
+            [this, serial](const QString& why) {
+                QMetaObject::invokeMethod(
+                    this, [this, serial, why] { opened(serial, why); }, Qt::QueuedConnection);
+            },
+            [state = m_state] { state->broken = true; });
+        if (!failure.isEmpty()) {
+            fail(failure);
+            return;
         }
-        return failure;
+        m_opening = std::move(stream);
+        m_deadline.start();
+    }
+
+    void opened(std::uint64_t serial, const QString& why)
+    {
+        if (serial != m_serial || m_opening == nullptr) {
+            return;
+        }
+        m_deadline.stop();
+        if (why.isEmpty()) {
+            m_stream = std::move(m_opening);
+        } else {
+            m_opening.reset();
+            fail(why);
+        }
+    }
+
+    void giveUp()
+    {
+        if (m_opening != nullptr) {
+            m_opening->abandonConnection();
+            m_opening.reset();
+            fail(noAnswer());
+        }
+    }
+
+    void fail(const QString& why)
+    {
+        m_state->broken = true;
+        if (m_tell && m_failed) {
+            m_failed(why, m_number);
+        }
     }
 
     std::shared_ptr<SidetoneState> m_state;
-    std::unique_ptr<PulseSidetoneStream> m_stream;
+    Failed m_failed;
+    QTimer m_deadline;
+    std::uint64_t m_number = 0; // the latest open()'s
     double m_toneHz = 0;
     double m_volume = 0;
     bool m_open = false;
+    bool m_tell = false;
+    std::uint64_t m_serial = 0;
+    // The streams go before the timer and the object: no callback of theirs comes then.
+    std::unique_ptr<PulseSidetoneStream> m_opening;
+    std::unique_ptr<PulseSidetoneStream> m_stream;
 };
 
-class QtSidetone final : public ui::SidetoneOutput {
+class QtSidetone final : public QObject, public ui::SidetoneOutput {
 public:
     QtSidetone() : m_state(std::make_shared<SidetoneState>())
     {
         AudioThread::instance().runAndWait([this] {
-            m_worker = new SidetoneWorker(m_state);
+            m_worker = new SidetoneWorker(m_state, [this](QString why, std::uint64_t open) {
+                QMetaObject::invokeMethod(
+                    this, [this, why = std::move(why), open] { failedToOpen(why, open); },
+                    Qt::QueuedConnection);
+            });
             m_worker->setParent(AudioThread::instance().home());
         });
     }
@@ -275,21 +438,23 @@ public:
     QtSidetone(const QtSidetone&) = delete;
     QtSidetone& operator=(const QtSidetone&) = delete;
 
-    QString open(double toneHz, double volume) override
+    QString open(double toneHz, double volume, Failed failed) override
     {
-        QString failure = QStringLiteral("the audio thread has stopped");
-        AudioThread::instance().runAndWait([&] {
-            if (m_worker != nullptr) {
-                failure = m_worker->open(toneHz, volume);
-            }
+        if (!AudioThread::instance().running() || m_worker == nullptr) {
+            return threadStopped();
+        }
+        const std::uint64_t number = ++m_opens;
+        m_failed = std::move(failed);
+        AudioThread::instance().post(m_worker, [worker = m_worker, toneHz, volume, number] {
+            worker->open(toneHz, volume, number);
         });
-        return failure;
+        return {};
     }
 
     // A key-down on a broken stream also has it opened anew, in the audio thread.
     void setKeyDown(bool down) override
     {
-        m_state->key.store(down, std::memory_order_relaxed);
+        m_state->key->set(down);
         if (down && m_state->broken && !m_state->reopening.exchange(true)) {
             AudioThread::instance().post(m_worker, [worker = m_worker] { worker->reopen(); });
         }
@@ -297,102 +462,121 @@ public:
 
     void close() override
     {
-        m_state->key.store(false);
-        AudioThread::instance().runAndWait([this] {
-            if (m_worker != nullptr) {
-                m_worker->close();
-            }
-        });
+        ++m_opens; // a failure still on its way is not told
+        m_failed = nullptr;
+        m_state->key->set(false);
+        AudioThread::instance().post(m_worker, [worker = m_worker] { worker->close(); });
     }
 
     [[nodiscard]] const ui::SidetoneTiming& timing() const override { return m_state->timing; }
 
 private:
+    void failedToOpen(const QString& why, std::uint64_t open)
+    {
+        if (open == m_opens && m_failed) {
+            const Failed failed = std::move(m_failed);
+            m_failed = nullptr;
+            failed(why);
+        }
+    }
+
     std::shared_ptr<SidetoneState> m_state;
     SidetoneWorker* m_worker = nullptr;
+    std::uint64_t m_opens = 0;
+    Failed m_failed;
 };
 
-// The microphone's source in the audio thread; each block read goes to
-// `deliver`, and why, when the source stops by itself, to `lost`.
+// The microphone's record stream in the audio thread. Each block recorded
+// goes to `deliver` (in the connection's thread), and why recording could
+// not start or broke off to `lost` (in the audio thread).
 class MicrophoneWorker final : public QObject {
 public:
     MicrophoneWorker(std::function<void(std::vector<float>)> deliver,
-                     std::function<void(QString)> lost)
+                     std::function<void(QString, bool)> lost)
         : m_deliver(std::move(deliver)), m_lost(std::move(lost))
     {
+        armDeadline(m_deadline);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { giveUp(); });
     }
 
-    ~MicrophoneWorker() override { stop(); }
-
-    QString start(const QAudioDevice& device)
+    void start()
     {
         stop();
-        m_source = std::make_unique<QAudioSource>(device, monoFormat(kMicrophoneRate));
-        m_source->setBufferSize(kMicrophoneRate * 2 * kMicrophoneBufferMilliseconds / 1000);
-        m_input = m_source->start();
-        if (m_input == nullptr || m_source->error() != QAudio::NoError) {
-            QString failure = QStringLiteral("the audio input cannot start (error %1)")
-                                  .arg(static_cast<int>(m_source->error()));
-            m_source.reset();
-            m_input = nullptr;
-            return failure;
-        }
-        connect(m_input, &QIODevice::readyRead, this, [this] { read(); });
-        // The source stops by itself, with an error, where the device or the
-        // sound server goes away. Queued: the source is let go only once it
-        // has finished telling it, and the source of the moment is asked.
-        connect(
-            m_source.get(), &QAudioSource::stateChanged, this,
-            [this] {
-                if (m_source != nullptr && m_source->state() == QAudio::StoppedState &&
-                    m_source->error() != QAudio::NoError) {
-                    const QString why = QStringLiteral("the audio input stopped (error %1)")
-                                            .arg(static_cast<int>(m_source->error()));
-                    stop();
-                    m_lost(why);
+        const std::uint64_t serial = ++m_serial;
+        m_stream = std::make_unique<PulseStream>(
+            PulseStream::Direction::Record, kMicrophoneRate,
+            PulseStream::Buffering{kMicrophoneBlockMilliseconds, kMicrophoneBlockMilliseconds,
+                                   true});
+        const auto later = [this, serial](auto work) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial, work = std::move(work)] {
+                    if (serial == m_serial && m_stream != nullptr) {
+                        work();
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        PulseStream::Handlers handlers;
+        handlers.recorded = [this](std::span<const std::int16_t> samples) {
+            std::vector<float> mono(samples.size());
+            std::transform(samples.begin(), samples.end(), mono.begin(),
+                           [](std::int16_t s) { return static_cast<float>(s) / 32768.0F; });
+            m_deliver(std::move(mono));
+        };
+        handlers.opened = [this, later](const QString& why) {
+            later([this, why] {
+                m_deadline.stop();
+                m_recording = why.isEmpty();
+                if (!m_recording) {
+                    lose(why, false);
                 }
-            },
-            Qt::QueuedConnection);
-        return {};
+            });
+        };
+        handlers.broken = [later, this] {
+            later([this] {
+                lose(QStringLiteral("the recording stream failed (the sound server went away?)"),
+                     true);
+            });
+        };
+        const QString failure = m_stream->open("Microphone", std::move(handlers));
+        if (!failure.isEmpty()) {
+            lose(failure, false);
+            return;
+        }
+        m_deadline.start();
     }
 
     void stop()
     {
-        if (m_source != nullptr) {
-            m_source->disconnect(this);
-            m_source->stop();
-        }
-        m_source.reset();
-        m_input = nullptr;
+        ++m_serial;
+        m_deadline.stop();
+        m_stream.reset();
+        m_recording = false;
     }
 
 private:
-    void read()
+    void giveUp()
     {
-        if (m_input == nullptr) {
-            return;
+        if (m_stream != nullptr && !m_recording) {
+            m_stream->abandonConnection();
+            lose(noAnswer(), false);
         }
-        std::vector<std::int16_t> samples(
-            static_cast<std::size_t>(std::max<qsizetype>(m_source->bytesAvailable(), 0) / 2));
-        const qint64 read = samples.empty()
-                                ? 0
-                                : m_input->read(reinterpret_cast<char*>(samples.data()),
-                                                static_cast<qint64>(samples.size()) * 2);
-        const auto count = static_cast<std::size_t>(std::max<qint64>(read, 0) / 2);
-        if (count == 0) {
-            return;
-        }
-        samples.resize(count);
-        std::vector<float> mono(count);
-        std::transform(samples.begin(), samples.end(), mono.begin(),
-                       [](std::int16_t s) { return static_cast<float>(s) / 32768.0F; });
-        m_deliver(std::move(mono));
     }
 
-    std::function<void(std::vector<float>)> m_deliver; // called in the audio thread
-    std::function<void(QString)> m_lost;               // likewise
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice* m_input = nullptr; // the source's
+    void lose(const QString& why, bool recorded)
+    {
+        stop();
+        m_lost(why, recorded);
+    }
+
+    std::function<void(std::vector<float>)> m_deliver; // called in the connection's thread
+    std::function<void(QString, bool)> m_lost;         // called in the audio thread
+    QTimer m_deadline;
+    std::uint64_t m_serial = 0;
+    bool m_recording = false;
+    // Last, so that it goes first: no callback comes once it has gone.
+    std::unique_ptr<PulseStream> m_stream;
 };
 
 class QtMicrophone final : public QObject, public ui::SoundInput {
@@ -400,9 +584,9 @@ public:
     QtMicrophone()
     {
         AudioThread::instance().runAndWait([this] {
-            m_worker =
-                new MicrophoneWorker([this](std::vector<float> block) { post(std::move(block)); },
-                                     [this](QString why) { lose(std::move(why)); });
+            m_worker = new MicrophoneWorker(
+                [this](std::vector<float> block) { post(std::move(block)); },
+                [this](QString why, bool recorded) { lose(std::move(why), recorded); });
             m_worker->setParent(AudioThread::instance().home());
         });
     }
@@ -415,21 +599,13 @@ public:
     QString start(Samples onSamples, Lost onLost) override
     {
         stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull()) {
-            return QStringLiteral("no audio input device");
+        if (!AudioThread::instance().running() || m_worker == nullptr) {
+            return threadStopped();
         }
-        QString failure = QStringLiteral("the audio thread has stopped");
-        AudioThread::instance().runAndWait([&] {
-            if (m_worker != nullptr) {
-                failure = m_worker->start(device);
-            }
-        });
-        if (failure.isEmpty()) {
-            m_onSamples = std::move(onSamples);
-            m_onLost = std::move(onLost);
-        }
-        return failure;
+        m_onSamples = std::move(onSamples);
+        m_onLost = std::move(onLost);
+        AudioThread::instance().post(m_worker, [worker = m_worker] { worker->start(); });
+        return {};
     }
 
     void stop() override
@@ -445,7 +621,7 @@ public:
     }
 
 private:
-    // Called in the audio thread.
+    // Called in the connection's thread.
     void post(std::vector<float> block)
     {
         const std::uint64_t serial = m_serial.load();
@@ -460,12 +636,12 @@ private:
     }
 
     // Called in the audio thread, after the last block.
-    void lose(QString why)
+    void lose(QString why, bool recorded)
     {
         const std::uint64_t serial = m_serial.load();
         QMetaObject::invokeMethod(
             this,
-            [this, serial, why = std::move(why)] {
+            [this, serial, why = std::move(why), recorded] {
                 if (serial != m_serial) {
                     return;
                 }
@@ -474,7 +650,7 @@ private:
                 m_onSamples = nullptr;
                 m_onLost = nullptr;
                 if (lost) {
-                    lost(why);
+                    lost(why, recorded);
                 }
             },
             Qt::QueuedConnection);
