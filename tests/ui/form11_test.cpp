@@ -957,6 +957,8 @@ void Form11Test::firstElementSoundsWhole()
             m_clock->advanceTo(m_clock->nowMs() + 60);
             const double heldMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
             sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+            // A release stands once no key repeat has followed it.
+            m_clock->advanceTo(m_clock->nowMs() + kRepeatGap);
             return heldMs;
         };
         const double heldFirst = dit();
