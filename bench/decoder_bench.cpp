@@ -3,8 +3,13 @@
 // Goals: at 20 WPM machine-sent, at most 1 % at -6 dB and 2 % at -10 dB (SNR in
 // 3 kHz); clean 5 to 60 WPM and 300 to 1200 Hz at most 0.5 %; hand-sent with a
 // 10 % spread at +10 dB and fading of 80 % every 10 s at 0 dB at most 3 %;
-// x_realtime (seconds of sound read per second) at least 200.
+// x_realtime (seconds of sound read per second) at least 200. BM_LongestFeed
+// feeds 30 characters at 20 WPM at each rate in blocks of 8,192 frames, as 听码识别 does:
+// longest_feed_ms is the longest single call (the decoder's work per block
+// stays in proportion to the block, so a stop is never held up long).
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -165,5 +170,36 @@ void BM_Speed48kHz(benchmark::State& state)
     runCase(state, s);
 }
 BENCHMARK(BM_Speed48kHz)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_LongestFeed(benchmark::State& state)
+{
+    test::SignalRecipe s = recipe(20, 700, 10);
+    s.sampleRate = static_cast<int>(state.range(0));
+    s.parts[0].text = test::randomGroups(30, benchSeed());
+    s.seed = benchSeed();
+    const std::vector<float> samples = test::makeSignal(s);
+    constexpr std::size_t kFrames = 8192;
+    double longest = 0;
+    for (auto _ : state) {
+        decoder::SoundDecoder decoder(s.sampleRate);
+        for (std::size_t i = 0; i < samples.size(); i += kFrames) {
+            const auto start = std::chrono::steady_clock::now();
+            decoder.feed(
+                std::span<const float>(samples).subspan(i, std::min(kFrames, samples.size() - i)));
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            longest = std::max(longest, took.count());
+        }
+        benchmark::DoNotOptimize(decoder.takeText().data());
+    }
+    state.counters["longest_feed_ms"] = longest;
+    state.counters["seconds"] = static_cast<double>(samples.size()) / s.sampleRate;
+}
+BENCHMARK(BM_LongestFeed)
+    ->ArgName("rate")
+    ->Arg(48000)
+    ->Arg(768000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -69,6 +69,20 @@ std::vector<double> powerSpectrum(std::span<const float> samples)
 
 double powerAt(std::span<const float> samples, double sampleRate, double hz)
 {
+    return powerAt(samples, hannWindow(samples.size()), sampleRate, hz);
+}
+
+std::vector<double> hannWindow(std::size_t n)
+{
+    std::vector<double> window(n);
+    for (std::size_t i = 0; i < n; ++i)
+        window[i] = hann(i, n);
+    return window;
+}
+
+double powerAt(std::span<const float> samples, std::span<const double> window, double sampleRate,
+               double hz)
+{
     // A rotating phasor instead of a cosine per sample; renormalised now and
     // then so that rounding does not let it drift off the unit circle.
     const double angle = -2 * std::numbers::pi * hz / sampleRate;
@@ -77,7 +91,7 @@ double powerAt(std::span<const float> samples, double sampleRate, double hz)
     Complex sum(0, 0);
     const std::size_t n = samples.size();
     for (std::size_t i = 0; i < n; ++i) {
-        sum += phasor * (samples[i] * hann(i, n));
+        sum += phasor * (samples[i] * window[i]);
         phasor *= step;
         if ((i & 1023) == 1023)
             phasor /= std::abs(phasor);

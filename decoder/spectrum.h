@@ -20,4 +20,12 @@ namespace tinkvell::decoder {
 // spectrum at exactly that frequency would hold it (any length, any frequency).
 [[nodiscard]] double powerAt(std::span<const float> samples, double sampleRate, double hz);
 
+// The Hann window of `n` samples that powerSpectrum and powerAt weigh with.
+[[nodiscard]] std::vector<double> hannWindow(std::size_t n);
+
+// powerAt with its window made beforehand (hannWindow of the samples' size):
+// the same figure, for looking at many frequencies in stretches of one length.
+[[nodiscard]] double powerAt(std::span<const float> samples, std::span<const double> window,
+                             double sampleRate, double hz);
+
 } // namespace tinkvell::decoder

@@ -15,7 +15,8 @@
 // seconds at 768 kHz) and clicks 停止
 // 100, 300, 600, 1000 and 1500 ms after it started: stop_max_ms and
 // stop_mean_ms run from when the click was due (a late event loop counts)
-// until the window is idle again (goal: under 100 ms).
+// until the window is idle again (goal: under 100 ms); close_max_ms is the
+// longest the window then took to close (it waits for the decoding thread).
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is unset).
 
@@ -183,6 +184,7 @@ void BM_Stop(benchmark::State& state)
     }
     for (auto _ : state) {
         std::vector<double> latencies;
+        double closeMax = 0;
         for (int after : {100, 300, 600, 1000, 1500}) {
             ui::Form12* window = showWindow();
             QEventLoop loop;
@@ -200,8 +202,10 @@ void BM_Stop(benchmark::State& state)
             if (latency >= 0) {
                 latencies.push_back(latency);
             }
+            const auto closing = Clock::now();
             bench::windowManager().close(ui::WindowId::Form12);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeMax = std::max(closeMax, msSince(closing));
         }
         double sum = 0;
         for (double l : latencies) {
@@ -210,6 +214,7 @@ void BM_Stop(benchmark::State& state)
         state.counters["stops"] = static_cast<double>(latencies.size());
         state.counters["stop_max_ms"] =
             latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+        state.counters["close_max_ms"] = closeMax;
         state.counters["stop_mean_ms"] =
             latencies.empty() ? 0 : sum / static_cast<double>(latencies.size());
     }

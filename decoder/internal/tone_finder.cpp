@@ -9,8 +9,28 @@
 
 namespace tinkvell::decoder::internal {
 
+namespace {
+
+// The means of each group of `group` samples (a shorter last group dropped).
+std::vector<float> average(std::span<const float> sound, std::size_t group)
+{
+    std::vector<float> averaged(sound.size() / group);
+    for (std::size_t i = 0; i < averaged.size(); ++i) {
+        double sum = 0;
+        for (std::size_t k = 0; k < group; ++k)
+            sum += sound[i * group + k];
+        averaged[i] = static_cast<float>(sum / static_cast<double>(group));
+    }
+    return averaged;
+}
+
+} // namespace
+
 ToneFinder::ToneFinder(int sampleRate, std::size_t block, const ToneFinderTuning& tuning)
-    : m_tuning(tuning), m_rate(sampleRate), m_block(block)
+    : m_tuning(tuning), m_rate(sampleRate), m_block(block),
+      m_decimation(static_cast<std::size_t>(std::max(1, sampleRate / kTuningRate))),
+      m_tuningRate(static_cast<double>(sampleRate) / static_cast<double>(m_decimation)),
+      m_tuningBlock(block / m_decimation), m_window(hannWindow(m_tuningBlock))
 {
 }
 
@@ -40,9 +60,15 @@ std::optional<ToneFinder::Found> ToneFinder::search(bool last)
     if ((enough || last) && !m_average.empty()) {
         const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_block);
         if (const double hz = clearPeak(m_average, binHz, m_tuning.clearness); hz > 0) {
-            Found found{fineTune(hz), {}};
+            std::vector<float> averaged;
+            std::span<const float> sound(m_waiting);
+            if (m_decimation > 1) {
+                averaged = average(m_waiting, m_decimation);
+                sound = averaged;
+            }
+            Found found{fineTune(sound, hz), {}};
+            const std::size_t start = toneStart(sound, found.hz) * m_decimation;
             found.sound.swap(m_waiting);
-            const std::size_t start = toneStart(found.sound, found.hz);
             found.sound.erase(found.sound.begin(),
                               found.sound.begin() + static_cast<std::ptrdiff_t>(start));
             m_average.clear();
@@ -89,20 +115,22 @@ double ToneFinder::clearPeak(std::span<const double> power, double binHz, double
     return (static_cast<double>(peak) + std::clamp(shift, -0.5, 0.5)) * binHz;
 }
 
-// The frequency near `hz` where the sound waiting holds the most power.
+// The frequency near `hz` where `sound` (the sound waiting, at the tuning
+// rate) holds the most power.
 // A keyed tone's sidebands lie a few hertz off the carrier, and the first
 // peak may be one of them; but in any stretch of sound the carrier is the
 // strongest (keying only takes power away from it), so the power of short
 // blocks summed finds it within a few bins, with little noise, and the power
 // of all the sound at once then places it far finer than a bin.
-double ToneFinder::fineTune(double hz) const
+double ToneFinder::fineTune(std::span<const float> sound, double hz)
 {
-    const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_block);
-    const std::span<const float> all(m_waiting);
+    const double binHz = m_tuningRate / static_cast<double>(m_tuningBlock);
     auto blockPower = [&](double f) {
         double sum = 0;
-        for (std::size_t at = 0; at + m_block <= all.size(); at += m_block / 2)
-            sum += powerAt(all.subspan(at, m_block), m_rate, f);
+        for (std::size_t at = 0; at + m_tuningBlock <= sound.size(); at += m_tuningBlock / 2) {
+            sum += powerAt(sound.subspan(at, m_tuningBlock), m_window, m_tuningRate, f);
+            m_tuningWork += m_tuningBlock;
+        }
         return sum;
     };
     const double reach = m_tuning.reachBins * binHz;
@@ -118,10 +146,12 @@ double ToneFinder::fineTune(double hz) const
     }
     const double seconds = static_cast<double>(m_waiting.size()) / m_rate;
     const double step = std::max(m_tuning.finestStepHz, m_tuning.fineStepCycles / seconds);
+    const std::vector<double> window = hannWindow(sound.size());
     double best = coarse;
     bestPower = -1;
     for (double f = coarse - binHz / 2; f <= coarse + binHz / 2; f += step) {
-        const double power = powerAt(all, m_rate, f);
+        const double power = powerAt(sound, window, m_tuningRate, f);
+        m_tuningWork += sound.size();
         if (power > bestPower) {
             bestPower = power;
             best = f;
@@ -130,16 +160,19 @@ double ToneFinder::fineTune(double hz) const
     return best;
 }
 
-// Where the tone begins in `waiting`: the first level and speed are measured
+// Where the tone begins in `sound` (the sound waiting, at the tuning rate;
+// in its samples): the first level and speed are measured
 // on what follows, and noise before a tone that starts late would only
 // mislead them. A block before the first block whose power at the tone
 // stands far above the middle block's.
-std::size_t ToneFinder::toneStart(const std::vector<float>& waiting, double hz) const
+std::size_t ToneFinder::toneStart(std::span<const float> sound, double hz)
 {
-    const std::size_t half = m_block / 2;
+    const std::size_t half = m_tuningBlock / 2;
     std::vector<double> powers;
-    for (std::size_t at = 0; at + m_block <= waiting.size(); at += half)
-        powers.push_back(powerAt(std::span<const float>(waiting).subspan(at, m_block), m_rate, hz));
+    for (std::size_t at = 0; at + m_tuningBlock <= sound.size(); at += half) {
+        powers.push_back(powerAt(sound.subspan(at, m_tuningBlock), m_window, m_tuningRate, hz));
+        m_tuningWork += m_tuningBlock;
+    }
     if (powers.size() < 4)
         return 0;
     const double quiet = percentile(powers, 0.5);

@@ -6,6 +6,11 @@
 // it finely and hands over the sound from where the tone begins. Without a
 // tone for a while it drops the older half, so that a tone that starts late
 // is still found.
+//
+// Placing the tone looks at the waiting sound at many frequencies; above
+// kTuningRate it does so on the sound averaged in groups (the tone band lies
+// far below either rate), so that its work stays that of a second or so of
+// sound at that rate however fast the sound's own rate is.
 
 #include <cstddef>
 #include <optional>
@@ -18,6 +23,9 @@ namespace tinkvell::decoder::internal {
 
 class ToneFinder final {
 public:
+    // Sound at twice this rate or more is averaged down for placing the tone.
+    static constexpr int kTuningRate = 48000;
+
     // The tone found, and the sound from a little before it began.
     struct Found final {
         double hz;
@@ -38,6 +46,10 @@ public:
     // The samples waiting.
     [[nodiscard]] std::size_t waiting() const noexcept { return m_waiting.size(); }
 
+    // The samples looked at so far while placing tones (each once per
+    // frequency it was looked at for).
+    [[nodiscard]] std::size_t tuningWork() const noexcept { return m_tuningWork; }
+
     // The frequency of the strongest narrow peak of `power` (bins `binHz`
     // apart) in the tone band, placed between bins, or 0 when none stands
     // `clearness` times above the band's median.
@@ -46,12 +58,17 @@ public:
 
 private:
     std::optional<Found> search(bool last);
-    [[nodiscard]] double fineTune(double hz) const;
-    [[nodiscard]] std::size_t toneStart(const std::vector<float>& waiting, double hz) const;
+    [[nodiscard]] double fineTune(std::span<const float> sound, double hz);
+    [[nodiscard]] std::size_t toneStart(std::span<const float> sound, double hz);
 
     ToneFinderTuning m_tuning;
     int m_rate;
     std::size_t m_block;
+    std::size_t m_decimation;     // samples averaged for placing the tone
+    double m_tuningRate;          // the rate that leaves
+    std::size_t m_tuningBlock;    // m_block at that rate
+    std::vector<double> m_window; // Hann, of m_tuningBlock
+    std::size_t m_tuningWork = 0;
     std::vector<float> m_waiting; // sound before the tone is known
     std::vector<double> m_average;
     std::size_t m_searched = 0; // samples of m_waiting in m_average

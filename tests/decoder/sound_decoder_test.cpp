@@ -69,6 +69,9 @@ TEST(SoundDecoder, ReadsGeneratedSound)
         {"clean 20 WPM 700 Hz", 20, 20, 700, 8000, 200, 0, 0, 100, 0},
         {"clean 35 WPM 950 Hz 11025 Hz", 35, 35, 950, 11025, 200, 0, 0, 100, 0},
         {"clean 60 WPM 1200 Hz 48 kHz", 60, 60, 1200, 48000, 200, 0, 0, 100, 0},
+        // Above 96 kHz the tone is placed on the sound averaged down.
+        {"20 WPM 733 Hz at +10 dB 176.4 kHz", 20, 20, 733, 176400, 10, 0, 0, 25, 0},
+        {"20 WPM 733 Hz at +10 dB 768 kHz", 20, 20, 733, 768000, 10, 0, 0, 25, 0},
         {"Farnsworth 18/8", 18, 8, 600, 8000, 20, 0, 0, 60, 0.02},
         {"20 WPM at -6 dB", 20, 20, 650, 8000, -6, 0, 0, 150, 0.03},
         {"hand-sent 10 % at +10 dB", 20, 20, 800, 8000, 10, 0.1, 0, 150, 0.03},

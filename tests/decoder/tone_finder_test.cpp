@@ -18,13 +18,14 @@ constexpr int kRate = 8000;
 constexpr std::size_t kBlock = 2048;
 
 // `seconds` of noise, with a tone of `hz` keyed on and off every 60 ms from `onset` seconds.
-std::vector<float> keyedTone(double hz, double seconds, double onset, unsigned seed)
+std::vector<float> keyedTone(double hz, double seconds, double onset, unsigned seed,
+                             int rate = kRate)
 {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0, 0.01);
     std::vector<float> samples;
-    for (int i = 0; i < static_cast<int>(seconds * kRate); ++i) {
-        const double t = static_cast<double>(i) / kRate;
+    for (int i = 0; i < static_cast<int>(seconds * rate); ++i) {
+        const double t = static_cast<double>(i) / rate;
         const bool on = t >= onset && static_cast<int>((t - onset) / 0.06) % 2 == 0;
         const double tone = on ? 0.1 * std::sin(2 * std::numbers::pi * hz * t) : 0.0;
         samples.push_back(static_cast<float>(tone + noise(random)));
@@ -50,6 +51,37 @@ TEST(ToneFinder, PlacesAKeyedToneFinely)
         const auto found = feed(finder, keyedTone(hz, 3, 0, 5));
         ASSERT_TRUE(found) << hz;
         EXPECT_NEAR(found->hz, hz, 0.5) << hz;
+    }
+}
+
+// However fast the sound's rate, placing the tone looks at no more sound
+// than at twice 48 kHz (a single sample sets it off, so its work is all in
+// one call), and places it as finely; a tone that starts late is handed over
+// from as near its start.
+TEST(ToneFinder, PlacesTheToneWithBoundedWorkAtAnyRate)
+{
+    std::size_t workAt48kHz = 0;
+    for (int rate : {48000, 8000, 44100, 96000, 176400, 768000}) {
+        const auto block = tinkvell::decoder::nextPowerOfTwo(static_cast<std::size_t>(rate / 6));
+        ToneFinder finder(rate, block, ToneFinderTuning{});
+        const auto found = feed(finder, keyedTone(733.3, 3, 0, 5, rate));
+        ASSERT_TRUE(found) << rate;
+        EXPECT_NEAR(found->hz, 733.3, 0.5) << rate;
+        if (rate == 48000)
+            workAt48kHz = finder.tuningWork();
+        EXPECT_GT(finder.tuningWork(), 0U) << rate;
+        EXPECT_LE(finder.tuningWork(), 2 * workAt48kHz) << rate;
+
+        ToneFinder late(rate, block, ToneFinderTuning{});
+        const std::vector<float> samples = keyedTone(650, 12, 8.3, 4, rate);
+        std::size_t fed = 0;
+        std::optional<ToneFinder::Found> lateFound;
+        for (; fed < samples.size() && !lateFound; ++fed)
+            lateFound = late.add(samples[fed]);
+        ASSERT_TRUE(lateFound) << rate;
+        const double start = static_cast<double>(fed - lateFound->sound.size()) / rate;
+        EXPECT_GT(start, 8.3 - 0.6) << rate;
+        EXPECT_LT(start, 8.3) << rate;
     }
 }
 
