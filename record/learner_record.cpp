@@ -532,6 +532,10 @@ ReadResult readRecord(std::string_view bytes)
         result.error = error.byte > bytes.size() ? ReadError::Truncated : ReadError::InvalidJson;
         result.position = error.byte;
         return result;
+    } catch (const Json::exception&) {
+        // A number too large for a double, and the like: no place to point at.
+        result.error = ReadError::InvalidJson;
+        return result;
     }
     if (!json.is_object()) {
         result.error = ReadError::NotARecord;

@@ -156,7 +156,7 @@ struct ReadResult final {
     ReadError error = ReadError::NotARecord;
     std::string field;        // BadValue: the field, e.g. "practices[3].lesson"
     long long version = 0;    // NewerVersion: the file's version
-    std::size_t position = 0; // InvalidJson: the byte where reading stopped
+    std::size_t position = 0; // InvalidJson: the byte where reading stopped (0: not known)
 };
 
 // Reads a record from the file's bytes.

@@ -180,6 +180,7 @@ TEST(LearnerRecordTest, BadFilesAreRefusedWithTheirKind)
          ""},
         {"not UTF-8", "{\"format\":\"tinkvell-record\xff\"}", ReadError::InvalidJson, ""},
         {"trailing bytes", good + "x", ReadError::InvalidJson, ""},
+        {"number beyond a double", "71388e8888", ReadError::InvalidJson, ""},
         {"newer version", R"({"format":"tinkvell-record","version":2,"course":{}})",
          ReadError::NewerVersion, ""},
         {"far newer version", R"({"format":"tinkvell-record","version":18446744073709551615})",
