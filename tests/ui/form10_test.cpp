@@ -24,6 +24,7 @@
 #include "practice/koch.h"
 #include "practice/recognition.h"
 #include "practice/timing.h"
+#include "record/learner_record.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
@@ -134,6 +135,7 @@ private slots:
     void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
     void kochRunShowsTheChart();
+    void finishedSessionIsReportedForTheRecord();
     void recognitionRunsToItsEnd();
     void recognitionCountsFromTheEndOfTheCharacter_data();
     void recognitionCountsFromTheEndOfTheCharacter();
@@ -814,6 +816,36 @@ void Form10Test::kochRunShowsTheChart()
     QVERIFY(start(window) != nullptr);
     QVERIFY(!chart->isVisible());
     QCOMPARE(score->viewport()->geometry().top(), chart->geometry().top());
+}
+
+// A scored session goes to the practice log as one Koch practice with its counts.
+void Form10Test::finishedSessionIsReportedForTheRecord()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->finish();
+    const QString sent = player->played.back().text;
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, typed, window, "T1");
+    QTest::keyClicks(typed, sent);
+    QTest::keyClick(typed, Qt::Key_Return);
+
+    const std::vector<tinkvell::record::Practice>& practices = manager().practiceLog().unrecorded();
+    QCOMPARE(practices.size(), 1U);
+    const tinkvell::record::Practice& practice = practices.front();
+    QVERIFY(practice.mode == tinkvell::record::Mode::Koch);
+    QVERIFY(!practice.time.empty());
+    QCOMPARE(practice.lesson, 1);
+    QCOMPARE(practice.characterWpm, 20);
+    QCOMPARE(practice.effectiveWpm, 10);
+    const long long characters = sent.size() - sent.count(u' ');
+    QCOMPARE(practice.total, characters);
+    QCOMPARE(practice.right, characters);
+    QCOMPARE(practice.passed, window->lesson() == 2);
+    QCOMPARE(practice.characters.size(), 2U);
+    QCOMPARE(practice.characters[0].sent, static_cast<long long>(sent.count(u'k')));
+    QCOMPARE(practice.characters[1].sent, static_cast<long long>(sent.count(u'm')));
 }
 
 void Form10Test::recognitionRunsToItsEnd()

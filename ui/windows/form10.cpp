@@ -15,6 +15,7 @@
 #include "practice/koch.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
+#include "record/practice_results.h"
 #include "sound/morse_sound.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
@@ -178,6 +179,9 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
                               m_Command3,
                               [this](const QString& title, std::vector<ChartBar> bars) {
                                   showChart(title, std::move(bars));
+                              },
+                              [this](record::Practice practice) {
+                                  this->manager().practiceLog().report(std::move(practice));
                               }};
     m_recognition = std::make_unique<RecognitionMode>(*m_player, controls, m_random, m_clock);
     m_callsigns = std::make_unique<CallsignMode>(*m_player, controls, m_random, m_clock);
@@ -427,6 +431,7 @@ void Form10::end()
     const practice::SessionScore score =
         practice::scoreSession(std::span(m_sent).first(begun), u16View(answer), characters);
     m_statistics.add(score);
+    manager().practiceLog().report(record::kochPractice(score, m_sessionLesson, m_speeds));
     m_T2->setText(QString::fromStdU16String(
         practice::scoreReport(score, m_statistics.weakAmong(characters))));
     std::vector<ChartBar> bars = countBars(score.characters);

@@ -21,6 +21,7 @@
 #include "practice/random.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
+#include "record/learner_record.h"
 #include "sound/band_conditions.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/windows/practice_player.h"
@@ -57,6 +58,8 @@ struct PracticeControls final {
     QPushButton* replay = nullptr;
     // Shows the result chart above the score's text.
     std::function<void(const QString& title, std::vector<ChartBar> bars)> showChart;
+    // Reports a finished run to the learner's record.
+    std::function<void(record::Practice practice)> report;
 };
 
 class PracticeMode : public QObject {
