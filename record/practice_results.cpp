@@ -7,6 +7,8 @@ namespace tinkvell::record {
 
 namespace {
 
+constexpr long long kIntLimit = 1'000'000'000LL;
+
 std::vector<CharacterResult> sentCharacters(std::span<const practice::CharacterCount> counts)
 {
     std::vector<CharacterResult> results;
@@ -121,6 +123,18 @@ Practice fistPractice(const keyer::FistAnalysis& analysis)
                                 .letterGapSpread = analysis.letterGaps.spreadUnits,
                                 .wordGapSpread = analysis.wordGaps.spreadUnits};
     return practice;
+}
+
+practice::RunStatistics courseStatistics(const Course& course)
+{
+    practice::RunStatistics statistics;
+    for (const auto& [character, result] : course.characters) {
+        // Counts beyond an int are far beyond any weighting; the ratio is what matters.
+        const long long scale = result.sent > kIntLimit ? result.sent / kIntLimit + 1 : 1;
+        statistics.add(character, static_cast<int>(result.sent / scale),
+                       static_cast<int>(result.right / scale));
+    }
+    return statistics;
 }
 
 } // namespace tinkvell::record

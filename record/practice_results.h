@@ -10,6 +10,7 @@
 #include "practice/callsigns.h"
 #include "practice/recognition.h"
 #include "practice/scoring.h"
+#include "practice/statistics.h"
 #include "practice/timing.h"
 #include "record/learner_record.h"
 
@@ -39,5 +40,9 @@ namespace tinkvell::record {
 
 // The analysis of a keyed stretch.
 [[nodiscard]] Practice fistPractice(const keyer::FistAnalysis& analysis);
+
+// The course's character counts as the statistics the listening practice draws its groups by, so
+// that a character weak over all the recorded practices comes more often.
+[[nodiscard]] practice::RunStatistics courseStatistics(const Course& course);
 
 } // namespace tinkvell::record

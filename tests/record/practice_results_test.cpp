@@ -86,3 +86,24 @@ TEST(PracticeResultsTest, EchoDrillCountsEachPromptedCharacter)
 
 } // namespace
 } // namespace tinkvell::record
+
+namespace tinkvell::record {
+namespace {
+
+TEST(PracticeResultsTest, CourseCountsMakeTheWeakCharacters)
+{
+    Course course;
+    course.characters[U'k'] = {.character = U'k', .sent = 10, .right = 9};
+    course.characters[U'm'] = {.character = U'm', .sent = 10, .right = 8};
+    course.characters[U'u'] = {
+        .character = U'u', .sent = 3'000'000'000LL, .right = 2'000'000'000LL};
+    const practice::RunStatistics statistics = courseStatistics(course);
+    EXPECT_FALSE(statistics.isWeak(U'k'));
+    EXPECT_TRUE(statistics.isWeak(U'm'));
+    EXPECT_TRUE(statistics.isWeak(U'u'));
+    EXPECT_EQ(statistics.count(U'm').sent, 10);
+    EXPECT_EQ(statistics.weakAmong(U"kmur"), U"mu");
+}
+
+} // namespace
+} // namespace tinkvell::record

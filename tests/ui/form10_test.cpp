@@ -25,6 +25,7 @@
 #include "practice/recognition.h"
 #include "practice/timing.h"
 #include "record/learner_record.h"
+#include "record/practice_results.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
@@ -136,6 +137,7 @@ private slots:
     void programPlayerWithoutServerWarns();
     void kochRunShowsTheChart();
     void finishedSessionIsReportedForTheRecord();
+    void openRecordSetsTheLessonAndTheWeakCharacters();
     void recognitionRunsToItsEnd();
     void recognitionCountsFromTheEndOfTheCharacter_data();
     void recognitionCountsFromTheEndOfTheCharacter();
@@ -846,6 +848,33 @@ void Form10Test::finishedSessionIsReportedForTheRecord()
     QCOMPARE(practice.characters.size(), 2U);
     QCOMPARE(practice.characters[0].sent, static_cast<long long>(sent.count(u'k')));
     QCOMPARE(practice.characters[1].sent, static_cast<long long>(sent.count(u'm')));
+}
+
+// An open record chooses the lesson it has reached, and its weak characters are drawn more often,
+// though this run has seen none of them.
+void Form10Test::openRecordSetsTheLessonAndTheWeakCharacters()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    tinkvell::record::Course course;
+    course.lesson = 3;
+    course.characters[U'u'] = {.character = U'u', .sent = 40, .right = 10};
+    course.characters[U'k'] = {.character = U'k', .sent = 40, .right = 40};
+    manager().practiceLog().setCourse(&course);
+    QCOMPARE(window->lesson(), 3);
+
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    tinkvell::practice::Pcg32 random(2026);
+    const tinkvell::practice::RunStatistics statistics = tinkvell::record::courseStatistics(course);
+    QVERIFY(statistics.isWeak(U'u'));
+    QStringList expected;
+    for (const std::u32string& group :
+         tinkvell::practice::drawSession(random, {3, {20, 10}, 1}, statistics)) {
+        expected.append(QString::fromStdU32String(group));
+    }
+    QCOMPARE(player->played.back().text, expected.join(u' '));
+    manager().practiceLog().setCourse(nullptr);
 }
 
 void Form10Test::recognitionRunsToItsEnd()

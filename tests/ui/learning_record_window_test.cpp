@@ -123,6 +123,7 @@ void LearningRecordWindowTest::newRecordTakesEveryPracticeUntilClosed()
     // Closed, it takes nothing more; the practice waits for the next record.
     closeButton->click();
     QVERIFY(!window->openedRecord().has_value());
+    QCOMPARE(log.course(), nullptr);
     QVERIFY(label->text().startsWith(u"没有打开学习记录"_s));
     log.report(practiceOfLesson(3));
     QCOMPARE(recordIn(path)->practices().size(), 2U);
@@ -150,6 +151,8 @@ void LearningRecordWindowTest::openedRecordGoesOnWhereItWas()
         QCOMPARE(responder.shown().size(), 1);
     }
     QCOMPARE(window->openedRecord()->course.lesson, 6);
+    // The practice windows start from the open record's course.
+    QCOMPARE(manager().practiceLog().course(), &window->openedRecord()->course);
     QCOMPARE(recordIn(path)->practices().size(), 1U);
     manager().practiceLog().report(practiceOfLesson(6));
     const std::optional<tinkvell::record::Record> saved = recordIn(path);

@@ -18,4 +18,10 @@ void PracticeLog::report(record::Practice practice)
     }
 }
 
+void PracticeLog::setCourse(const record::Course* course)
+{
+    m_course = course;
+    emit courseChanged();
+}
+
 } // namespace tinkvell::ui

@@ -4,7 +4,8 @@
 // learner's record, when one is open, takes it in. The windows know only
 // this log; the record window listens to it. A practice finished while no
 // record listens is kept for the run, and offered to the next record the
-// learner creates or opens.
+// learner creates or opens. The open record's course is here too, for the
+// practice windows to start from.
 
 #include <cstddef>
 #include <vector>
@@ -37,12 +38,22 @@ public:
     // Forgets the unrecorded practices (a record has taken them).
     void clearUnrecorded() { m_unrecorded.clear(); }
 
+    // The open record's course, or nullptr without one; its owner keeps it alive while set.
+    [[nodiscard]] const record::Course* course() const noexcept { return m_course; }
+
+    // A record was opened (its course) or closed (nullptr).
+    void setCourse(const record::Course* course);
+
 signals:
     // A practice has finished while a record listens.
     void finished(const tinkvell::record::Practice& practice);
 
+    // A record with its course was opened, or the record was closed.
+    void courseChanged();
+
 private:
     bool m_listening = false;
+    const record::Course* m_course = nullptr;
     std::vector<record::Practice> m_unrecorded;
 };
 

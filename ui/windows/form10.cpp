@@ -1,5 +1,7 @@
 #include "ui/windows/form10.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -214,6 +216,8 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     hideOnClick(m_Command2);
     connect(m_player.get(), &PracticePlayer::finished, this, &Form10::soundFinished);
     connect(m_player.get(), &PracticePlayer::interrupted, this, &Form10::soundInterrupted);
+    connect(&manager.practiceLog(), &PracticeLog::courseChanged, this, &Form10::followCourse);
+    followCourse();
 
     centreOnScreen();
 }
@@ -385,8 +389,11 @@ void Form10::start()
 {
     const int lesson = this->lesson();
     const practice::Speeds speeds = practice::normalized({m_Spin1->value(), m_Spin2->value()});
+    // With a record open, weak characters are those of all its practices.
+    const record::Course* course = manager().practiceLog().course();
     std::vector<std::u32string> groups =
-        practice::drawSession(m_random, {lesson, speeds, m_Spin4->value()}, m_statistics);
+        practice::drawSession(m_random, {lesson, speeds, m_Spin4->value()},
+                              course != nullptr ? record::courseStatistics(*course) : m_statistics);
 
     QStringList texts;
     for (const std::u32string& group : groups) {
@@ -516,6 +523,16 @@ void Form10::setPhase(Phase phase)
     m_Command1->setText(caption);
     m_Command1->setAccessibleName(caption);
     m_T1->setReadOnly(idle);
+}
+
+void Form10::followCourse()
+{
+    const record::Course* course = manager().practiceLog().course();
+    if (course != nullptr && m_phase == Phase::Idle && m_running == nullptr) {
+        m_Combo1->setCurrentIndex(
+            std::clamp(course->lesson, practice::kFirstLesson, practice::kLessonCount) -
+            practice::kFirstLesson);
+    }
 }
 
 void Form10::showLessonCharacters()

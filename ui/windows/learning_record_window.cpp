@@ -103,6 +103,7 @@ LearningRecordWindow::~LearningRecordWindow()
 {
     if (m_record.has_value()) {
         manager().practiceLog().setListening(false);
+        manager().practiceLog().setCourse(nullptr);
     }
 }
 
@@ -135,6 +136,7 @@ bool LearningRecordWindow::createRecord(const QString& path)
     m_record = std::move(created);
     m_path = path;
     manager().practiceLog().setListening(true);
+    manager().practiceLog().setCourse(&m_record->course);
     showState();
     return true;
 }
@@ -168,6 +170,7 @@ bool LearningRecordWindow::openRecord(const QString& path)
         manager().practiceLog().clearUnrecorded();
         write(*m_record, m_path);
     }
+    manager().practiceLog().setCourse(&m_record->course);
     showState();
     return true;
 }
@@ -177,6 +180,7 @@ void LearningRecordWindow::closeRecord()
     m_record.reset();
     m_path.clear();
     manager().practiceLog().setListening(false);
+    manager().practiceLog().setCourse(nullptr);
     showState();
 }
 
