@@ -137,4 +137,21 @@ practice::RunStatistics courseStatistics(const Course& course)
     return statistics;
 }
 
+std::vector<double> startingDifficulties(const Course& course, std::u32string_view characters)
+{
+    std::vector<double> difficulties;
+    for (const char32_t character : characters) {
+        const auto found = course.characters.find(character);
+        if (found == course.characters.end() || found->second.reactions == 0) {
+            difficulties.push_back(practice::kStartDifficulty);
+            continue;
+        }
+        difficulties.push_back(
+            std::clamp(practice::kStartDifficulty * found->second.reactionSeconds /
+                           practice::kAllowedReactionSeconds,
+                       kEasiestFromRecord, kHardestFromRecord));
+    }
+    return difficulties;
+}
+
 } // namespace tinkvell::record

@@ -4,6 +4,8 @@
 // learner's record. The time is left empty; whoever keeps the record stamps it.
 
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "keyer/echo_drill.h"
 #include "keyer/fist_analysis.h"
@@ -44,5 +46,17 @@ namespace tinkvell::record {
 // The course's character counts as the statistics the listening practice draws its groups by, so
 // that a character weak over all the recorded practices comes more often.
 [[nodiscard]] practice::RunStatistics courseStatistics(const Course& course);
+
+// Bounds of a difficulty taken from the record, so that no character is all but never drawn and
+// none crowds out the rest.
+inline constexpr double kEasiestFromRecord = 10.0;
+inline constexpr double kHardestFromRecord = 200.0;
+
+// The difficulties 单字符速认 starts the characters at, from the course's reaction times: a
+// character with measured reactions starts at the start difficulty × its mean reaction time /
+// the time allowed (between kEasiestFromRecord and kHardestFromRecord), one without any at the
+// start difficulty.
+[[nodiscard]] std::vector<double> startingDifficulties(const Course& course,
+                                                       std::u32string_view characters);
 
 } // namespace tinkvell::record

@@ -107,3 +107,34 @@ TEST(PracticeResultsTest, CourseCountsMakeTheWeakCharacters)
 
 } // namespace
 } // namespace tinkvell::record
+
+namespace tinkvell::record {
+namespace {
+
+TEST(PracticeResultsTest, RecognitionStartsFromTheRecordedReactionTimes)
+{
+    Course course;
+    // Mean reaction 0.3 s of 1.5 s allowed: a fifth of the start difficulty.
+    course.characters[U'k'] = {
+        .character = U'k', .sent = 5, .right = 5, .reactions = 5, .reactionSeconds = 0.3};
+    course.characters[U'm'] = {
+        .character = U'm', .sent = 5, .right = 1, .reactions = 1, .reactionSeconds = 6.0};
+    course.characters[U'u'] = {
+        .character = U'u', .sent = 5, .right = 5, .reactions = 2, .reactionSeconds = 0.0};
+    course.characters[U'r'] = {.character = U'r', .sent = 5, .right = 5}; // heard, never timed
+    const std::vector<double> difficulties = startingDifficulties(course, U"kmure");
+    const std::vector<double> expected = {20.0, kHardestFromRecord, kEasiestFromRecord,
+                                          practice::kStartDifficulty, practice::kStartDifficulty};
+    EXPECT_EQ(difficulties, expected);
+
+    const practice::RecognitionRun run(U"kmure", difficulties);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(run.counts()[i].difficulty, expected[i]) << i;
+    }
+    // Without one difficulty per character the run starts as it always has.
+    const practice::RecognitionRun plain(U"kmure", std::span(difficulties).first(2));
+    EXPECT_EQ(plain.counts()[0].difficulty, practice::kStartDifficulty);
+}
+
+} // namespace
+} // namespace tinkvell::record

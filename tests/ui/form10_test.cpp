@@ -138,6 +138,7 @@ private slots:
     void kochRunShowsTheChart();
     void finishedSessionIsReportedForTheRecord();
     void openRecordSetsTheLessonAndTheWeakCharacters();
+    void recognitionStartsFromTheRecordsReactionTimes();
     void recognitionRunsToItsEnd();
     void recognitionCountsFromTheEndOfTheCharacter_data();
     void recognitionCountsFromTheEndOfTheCharacter();
@@ -874,6 +875,30 @@ void Form10Test::openRecordSetsTheLessonAndTheWeakCharacters()
         expected.append(QString::fromStdU32String(group));
     }
     QCOMPARE(player->played.back().text, expected.join(u' '));
+    manager().practiceLog().setCourse(nullptr);
+}
+
+// With a record open, a character recognised quickly before starts easy, one never timed at 100.
+void Form10Test::recognitionStartsFromTheRecordsReactionTimes()
+{
+    Form10* window = showMode(1);
+    QVERIFY(window != nullptr);
+    tinkvell::record::Course course;
+    course.characters[U'k'] = {
+        .character = U'k', .sent = 4, .right = 4, .reactions = 4, .reactionSeconds = 0.3};
+    manager().practiceLog().setCourse(&course);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+        m_now += 0.3;
+        QTest::keyClick(answer, status->text().back().toLower().toLatin1());
+    }
+    QCOMPARE(m_player->played.size(), 1);
+    const QString report = score->toPlainText();
+    QVERIFY2(report.contains(u"  20.0\n"_s) && report.contains(u" 100.0\n"_s), qPrintable(report));
+    QTest::keyClick(answer, Qt::Key_Return);
     manager().practiceLog().setCourse(nullptr);
 }
 

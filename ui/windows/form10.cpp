@@ -322,6 +322,10 @@ void Form10::startMode()
     setPhase(Phase::Playing);
     PracticeSettings chosen = settings();
     chosen.band = bandConditions();
+    if (const record::Course* course = manager().practiceLog().course()) {
+        chosen.difficulties =
+            record::startingDifficulties(*course, practice::lessonCharacters(chosen.lesson));
+    }
     if (!runner->start(chosen)) {
         m_running = nullptr;
         setPhase(Phase::Idle);

@@ -47,6 +47,8 @@ struct PracticeSettings final {
     bool fixedSpeed = false; // callsigns: the speed does not follow the copies
     practice::CodeGroupKind codeGroupKind = practice::CodeGroupKind::Random;
     sound::BandConditions band; // noise and fading on the air, off unless chosen
+    // Single characters: each lesson character's difficulty to start at (empty: the start one).
+    std::vector<double> difficulties;
 };
 
 // The window's controls a mode works through.

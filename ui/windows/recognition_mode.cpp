@@ -36,7 +36,7 @@ bool RecognitionMode::start(const PracticeSettings& settings)
 {
     m_settings = settings;
     m_characters = std::u32string(practice::lessonCharacters(settings.lesson));
-    m_run.emplace(m_characters);
+    m_run.emplace(m_characters, settings.difficulties);
     m_typingSamples.clear();
     m_stage = Stage::Typing;
     m_played = 0;
