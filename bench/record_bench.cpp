@@ -1,7 +1,8 @@
 // The learner's record at 10,000 practices: reading it from its text (the
 // part of opening a record that does not draw), saving it the first time
 // after opening, and adding one practice and saving it as every finished
-// practice does (goal: at most 20 ms).
+// practice does (goal: at most 20 ms). BM_ParseJsonOnly is the JSON parser
+// alone on the same text, the floor of reading it.
 
 #include <string>
 
@@ -61,6 +62,17 @@ void BM_OpenRecord(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond);
+
+// The JSON parser alone on the same text: the floor of reading it.
+void BM_ParseJsonOnly(benchmark::State& state)
+{
+    const std::string& text = recordText();
+    for (auto _ : state) {
+        Json json = Json::parse(text);
+        benchmark::DoNotOptimize(json);
+    }
+}
+BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
 
 void BM_FirstSaveAfterOpen(benchmark::State& state)
 {

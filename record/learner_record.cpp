@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace tinkvell::record {
@@ -118,7 +119,9 @@ public:
     // The field, or nullptr when it is missing (and may be).
     const Json* find(std::string_view key, bool required)
     {
-        m_known.emplace_back(key);
+        if (m_knownCount < m_known.size()) {
+            m_known[m_knownCount++] = key;
+        }
         const auto found = m_object.find(key);
         if (found == m_object.end()) {
             if (required) {
@@ -196,9 +199,11 @@ public:
     // The fields not taken, as they were.
     [[nodiscard]] Json rest() const
     {
-        Json rest = Json::object();
+        // Most objects have none: no empty object is made for them.
+        Json rest;
+        const auto known = std::span(m_known).first(m_knownCount);
         for (const auto& [key, value] : m_object.items()) {
-            if (std::find(m_known.begin(), m_known.end(), key) == m_known.end()) {
+            if (std::find(known.begin(), known.end(), key) == known.end()) {
                 rest[key] = value;
             }
         }
@@ -208,7 +213,8 @@ public:
 private:
     const Json& m_object;
     std::string m_path;
-    std::vector<std::string_view> m_known;
+    std::array<std::string_view, 16> m_known{}; // more than any object has
+    std::size_t m_knownCount = 0;
 };
 
 std::string indexed(const std::string& path, std::size_t index)
@@ -324,6 +330,9 @@ Course readCourse(const Json& json)
 
 void addExtra(Json& json, const Json& extra)
 {
+    if (!extra.is_object()) {
+        return;
+    }
     for (const auto& [key, value] : extra.items()) {
         json[key] = value;
     }
@@ -335,7 +344,8 @@ Json characterJson(const CharacterResult& result)
     json["character"] = utf8(result.character);
     json["sent"] = result.sent;
     json["right"] = result.right;
-    if (result.reactions > 0) {
+    // Whatever was read is written back, even a mean without reactions.
+    if (result.reactions > 0 || result.reactionSeconds != 0) {
         json["reactions"] = result.reactions;
         json["reactionSeconds"] = result.reactionSeconds;
     }
@@ -361,7 +371,7 @@ Json practiceJson(const Practice& practice)
         json["right"] = practice.right;
         json["total"] = practice.total;
     }
-    if (practice.mode == Mode::Koch) {
+    if (practice.mode == Mode::Koch || practice.passed) {
         json["passed"] = practice.passed;
     }
     if (practice.callsignBestWpm > 0) {

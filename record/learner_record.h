@@ -66,7 +66,7 @@ struct CharacterResult final {
     long long right = 0;
     long long reactions = 0;
     double reactionSeconds = 0; // the mean of the reactions; 0 without any
-    Json extra = Json::object();
+    Json extra = Json();        // unknown fields, kept as read (null when there are none)
 
     friend bool operator==(const CharacterResult&, const CharacterResult&) = default;
 };
@@ -80,7 +80,7 @@ struct FistFigures final {
     double elementGapSpread = 0;
     double letterGapSpread = 0;
     double wordGapSpread = 0;
-    Json extra = Json::object();
+    Json extra = Json(); // unknown fields, kept as read (null when there are none)
 
     friend bool operator==(const FistFigures&, const FistFigures&) = default;
 };
@@ -98,7 +98,7 @@ struct Practice final {
     int callsignBestWpm = 0; // the fastest callsign copied right
     std::vector<CharacterResult> characters;
     std::optional<FistFigures> fist;
-    Json extra = Json::object();
+    Json extra = Json(); // unknown fields, kept as read (null when there are none)
 
     friend bool operator==(const Practice&, const Practice&) = default;
 };
@@ -108,7 +108,7 @@ struct Course final {
     std::string name{kKochCourse};
     int lesson = 1;
     std::map<char32_t, CharacterResult> characters;
-    Json extra = Json::object();
+    Json extra = Json(); // unknown fields, kept as read (null when there are none)
 
     friend bool operator==(const Course&, const Course&) = default;
 };
@@ -116,7 +116,7 @@ struct Course final {
 class Record final {
 public:
     Course course;
-    Json extra = Json::object(); // unknown top-level fields
+    Json extra = Json(); // unknown top-level fields (null when there are none)
 
     [[nodiscard]] const std::vector<Practice>& practices() const noexcept { return m_practices; }
 

@@ -67,7 +67,9 @@ Record fullRecord()
     Practice echo = practiceAt("2026-03-02T09:00:00Z", Mode::EchoDrill);
     echo.right = 9;
     echo.total = 10;
-    echo.characters = {counts(U'a', 10, 9)};
+    // Values no practice of the program makes, but a file may hold: read back as they were.
+    echo.passed = true;
+    echo.characters = {counts(U'a', 10, 9, 0, 0.5)};
     record.addPractice(echo);
     Practice fist = practiceAt("2026-03-02T09:05:00.250+01:00", Mode::FistAnalysis);
     fist.fist = FistFigures{.wpm = 17.5,
