@@ -60,7 +60,10 @@ enum class Mode {
 
 // What one character saw: times sent (or played), times copied right, and the reaction times
 // measured (单字符速认), as their count and mean.
-struct CharacterResult final {
+// The JSON library's destructor takes nested values apart through a std::vector (so that deep
+// documents do not overflow the stack): only running out of memory there could throw from the
+// implicit destructors below, which then ends the program as any exception out of a destructor.
+struct CharacterResult final { // NOLINT(bugprone-exception-escape)
     char32_t character = 0;
     long long sent = 0;
     long long right = 0;
@@ -72,7 +75,7 @@ struct CharacterResult final {
 };
 
 // The figures of a keyed stretch, lengths in units of the sender's own mean dit.
-struct FistFigures final {
+struct FistFigures final { // NOLINT(bugprone-exception-escape): as CharacterResult
     double wpm = 0;
     double dahDitRatio = 0;
     double ditSpread = 0;
@@ -86,8 +89,8 @@ struct FistFigures final {
 };
 
 // One finished practice. Fields at zero (or empty) mean "not part of this mode".
-struct Practice final {
-    std::string time; // local date and time, "2026-03-01T20:15:03+08:00"
+struct Practice final { // NOLINT(bugprone-exception-escape): as CharacterResult
+    std::string time;   // local date and time, "2026-03-01T20:15:03+08:00"
     Mode mode = Mode::Koch;
     int lesson = 0;          // the Koch lesson practised
     int characterWpm = 0;    // 字/分 of the characters
@@ -104,7 +107,7 @@ struct Practice final {
 };
 
 // Where the learner is in the course, and every character's counts over all listening practices.
-struct Course final {
+struct Course final { // NOLINT(bugprone-exception-escape): as CharacterResult
     std::string name{kKochCourse};
     int lesson = 1;
     std::map<char32_t, CharacterResult> characters;
