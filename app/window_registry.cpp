@@ -13,6 +13,7 @@
 #include "ui/windows/form7.h"
 #include "ui/windows/form8.h"
 #include "ui/windows/form9.h"
+#include "ui/windows/learning_record_window.h"
 
 namespace tinkvell::ui {
 
@@ -31,6 +32,7 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form10, makeForm10);
     manager.registerWindow(WindowId::Form11, makeForm11);
     manager.registerWindow(WindowId::Form12, makeForm12);
+    manager.registerWindow(WindowId::LearningRecord, makeWindow<LearningRecordWindow>);
 }
 
 } // namespace tinkvell::ui

@@ -89,6 +89,16 @@ RecognitionRun::RecognitionRun(std::u32string_view characters)
     }
 }
 
+RecognitionRun::RecognitionRun(std::u32string_view characters, std::span<const double> difficulties)
+    : RecognitionRun(characters)
+{
+    if (difficulties.size() == m_counts.size()) {
+        for (std::size_t i = 0; i < m_counts.size(); ++i) {
+            m_counts[i].difficulty = difficulties[i];
+        }
+    }
+}
+
 std::size_t RecognitionRun::draw(Pcg32& random)
 {
     std::vector<double> difficulties;

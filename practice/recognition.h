@@ -73,6 +73,10 @@ public:
     // Every character (of the lesson) at the start difficulty.
     explicit RecognitionRun(std::u32string_view characters);
 
+    // Every character at its own difficulty to start with (a learner's earlier runs); without
+    // one per character, at the start difficulty.
+    RecognitionRun(std::u32string_view characters, std::span<const double> difficulties);
+
     // The index of the next character, drawn with probability proportional to difficulty².
     [[nodiscard]] std::size_t draw(Pcg32& random);
 

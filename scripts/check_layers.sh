@@ -21,6 +21,7 @@ sound                                            text codec
 practice                                         text codec sound
 keyer                                            text codec sound practice
 decoder                                          text codec sound practice
+record                                           text codec sound practice keyer
 ui/framework                                     pure
 ui/sound_output/plugin                           pure ui/sound_output/sound_output_module.h
 ui/sound_output/plugin/sound_output_config.h     -
@@ -36,7 +37,7 @@ tests                                            all
 bench                                            all
 '
 # The pure libraries: no Qt, no ui/, no app/.
-PURE='text codec transforms sound practice keyer decoder'
+PURE='text codec transforms sound practice keyer decoder record'
 
 cd "$ROOT"
 mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- \

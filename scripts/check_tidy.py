@@ -31,7 +31,7 @@ ROOT = Path(__file__).resolve().parent.parent
 
 # The program's own code: the pure libraries, ui/ and app/ (new top-level
 # libraries are listed here and in HeaderFilterRegex of .clang-tidy).
-PROGRAM_CODE = r"(text|codec|transforms|sound|practice|keyer|decoder|ui|app)/"
+PROGRAM_CODE = r"(text|codec|transforms|sound|practice|keyer|decoder|record|ui|app)/"
 
 
 def tidy_program():

@@ -6,7 +6,7 @@ TINKVELL_ROOT="${TINKVELL_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 TINKVELL_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
-    googletest libgtest-dev libbenchmark-dev libgmp-dev
+    googletest libgtest-dev libbenchmark-dev libgmp-dev nlohmann-json3-dev
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-webengine-dev qt6-qpa-plugins
     qt6-translations-l10n
     libpulse-dev pkgconf pulseaudio pulseaudio-utils sox

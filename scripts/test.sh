@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Seconds each fuzz target runs; with five targets the fuzz step takes about a minute.
+# Seconds each fuzz target runs; with six targets the fuzz step takes about a minute.
 FUZZ_SECONDS="${TINKVELL_FUZZ_SECONDS:-10}"
 
 tinkvell_ensure_packages

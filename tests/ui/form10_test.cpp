@@ -24,6 +24,8 @@
 #include "practice/koch.h"
 #include "practice/recognition.h"
 #include "practice/timing.h"
+#include "record/learner_record.h"
+#include "record/practice_results.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
@@ -134,6 +136,9 @@ private slots:
     void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
     void kochRunShowsTheChart();
+    void finishedSessionIsReportedForTheRecord();
+    void openRecordSetsTheLessonAndTheWeakCharacters();
+    void recognitionStartsFromTheRecordsReactionTimes();
     void recognitionRunsToItsEnd();
     void recognitionCountsFromTheEndOfTheCharacter_data();
     void recognitionCountsFromTheEndOfTheCharacter();
@@ -814,6 +819,87 @@ void Form10Test::kochRunShowsTheChart()
     QVERIFY(start(window) != nullptr);
     QVERIFY(!chart->isVisible());
     QCOMPARE(score->viewport()->geometry().top(), chart->geometry().top());
+}
+
+// A scored session goes to the practice log as one Koch practice with its counts.
+void Form10Test::finishedSessionIsReportedForTheRecord()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    player->finish();
+    const QString sent = player->played.back().text;
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, typed, window, "T1");
+    QTest::keyClicks(typed, sent);
+    QTest::keyClick(typed, Qt::Key_Return);
+
+    const std::vector<tinkvell::record::Practice>& practices = manager().practiceLog().unrecorded();
+    QCOMPARE(practices.size(), 1U);
+    const tinkvell::record::Practice& practice = practices.front();
+    QVERIFY(practice.mode == tinkvell::record::Mode::Koch);
+    QVERIFY(!practice.time.empty());
+    QCOMPARE(practice.lesson, 1);
+    QCOMPARE(practice.characterWpm, 20);
+    QCOMPARE(practice.effectiveWpm, 10);
+    const long long characters = sent.size() - sent.count(u' ');
+    QCOMPARE(practice.total, characters);
+    QCOMPARE(practice.right, characters);
+    QCOMPARE(practice.passed, window->lesson() == 2);
+    QCOMPARE(practice.characters.size(), 2U);
+    QCOMPARE(practice.characters[0].sent, static_cast<long long>(sent.count(u'k')));
+    QCOMPARE(practice.characters[1].sent, static_cast<long long>(sent.count(u'm')));
+}
+
+// An open record chooses the lesson it has reached, and its weak characters are drawn more often,
+// though this run has seen none of them.
+void Form10Test::openRecordSetsTheLessonAndTheWeakCharacters()
+{
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    tinkvell::record::Course course;
+    course.lesson = 3;
+    course.characters[U'u'] = {.character = U'u', .sent = 40, .right = 10};
+    course.characters[U'k'] = {.character = U'k', .sent = 40, .right = 40};
+    manager().practiceLog().setCourse(&course);
+    QCOMPARE(window->lesson(), 3);
+
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    tinkvell::practice::Pcg32 random(2026);
+    const tinkvell::practice::RunStatistics statistics = tinkvell::record::courseStatistics(course);
+    QVERIFY(statistics.isWeak(U'u'));
+    QStringList expected;
+    for (const std::u32string& group :
+         tinkvell::practice::drawSession(random, {3, {20, 10}, 1}, statistics)) {
+        expected.append(QString::fromStdU32String(group));
+    }
+    QCOMPARE(player->played.back().text, expected.join(u' '));
+    manager().practiceLog().setCourse(nullptr);
+}
+
+// With a record open, a character recognised quickly before starts easy, one never timed at 100.
+void Form10Test::recognitionStartsFromTheRecordsReactionTimes()
+{
+    Form10* window = showMode(1);
+    QVERIFY(window != nullptr);
+    tinkvell::record::Course course;
+    course.characters[U'k'] = {
+        .character = U'k', .sent = 4, .right = 4, .reactions = 4, .reactionSeconds = 0.3};
+    manager().practiceLog().setCourse(&course);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+        m_now += 0.3;
+        QTest::keyClick(answer, status->text().back().toLower().toLatin1());
+    }
+    QCOMPARE(m_player->played.size(), 1);
+    const QString report = score->toPlainText();
+    QVERIFY2(report.contains(u"  20.0\n"_s) && report.contains(u" 100.0\n"_s), qPrintable(report));
+    QTest::keyClick(answer, Qt::Key_Return);
+    manager().practiceLog().setCourse(nullptr);
 }
 
 void Form10Test::recognitionRunsToItsEnd()

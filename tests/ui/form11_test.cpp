@@ -27,6 +27,7 @@
 #include <QtTest/QTest>
 
 #include "keyer/keying.h"
+#include "record/learner_record.h"
 #include "tests/keyer/timeline_maker.h"
 #include "tests/ui/support/private_server.h"
 #include "tests/ui/support/prompt_responder.h"
@@ -153,6 +154,7 @@ private slots:
     void echoDrillMarksAndScores();
     void aLongHoldIsNoWordOfTheEchoDrill();
     void patternsReadAsTheDecoderReadsThem();
+    void analysisAndDrillAreReportedForTheRecord();
     void sendToTranslationFillsThePlainTextBox();
     void sidetoneThatCannotSoundIsNotedOnce_data();
     void sidetoneThatCannotSoundIsNotedOnce();
@@ -639,6 +641,36 @@ void Form11Test::echoDrillMarksAndScores()
     }
     QCOMPARE(prompt->text(), u"跟发已结束。得分：49 / 50 个字符正确（98 %）"_s);
     QCOMPARE(button->text(), u"开始跟发"_s);
+}
+
+// Each analysed stretch and each drill ended go to the practice log, with their figures.
+void Form11Test::analysisAndDrillAreReportedForTheRecord()
+{
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    keyWithSpace(window, U"paris", 20, 0, 0);
+    m_clock->advanceTo(m_clock->nowMs() + 2000);
+    const std::vector<tinkvell::record::Practice>& practices = manager().practiceLog().unrecorded();
+    QCOMPARE(practices.size(), 1U);
+    QVERIFY(practices[0].mode == tinkvell::record::Mode::FistAnalysis);
+    QVERIFY(practices[0].fist.has_value());
+    QVERIFY(qFuzzyCompare(practices[0].fist->wpm, 20.0));
+    QVERIFY(qFuzzyCompare(practices[0].fist->dahDitRatio, 3.0));
+
+    // A drill ended after its first prompt counts that prompt's characters.
+    auto* prompt = window->findChild<QLabel*>(u"Label7"_s);
+    auto* button = window->findChild<QPushButton*>(u"Command4"_s);
+    window->findChild<QComboBox*>(u"Combo3"_s)->setCurrentIndex(1); // lesson 2: k m u
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QRegularExpressionMatch match =
+        QRegularExpression(u"请发：([kmu]{5})$"_s).match(prompt->text());
+    QVERIFY2(match.hasMatch(), qPrintable(prompt->text()));
+    keyWithSpace(window, match.captured(1).toStdU32String(), 18);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(practices.size(), 2U);
+    QVERIFY(practices[1].mode == tinkvell::record::Mode::EchoDrill);
+    QCOMPARE(practices[1].total, 5);
+    QCOMPARE(practices[1].right, 5);
 }
 
 // Space held a minute in the middle of the drill (say, to try the sidetone)

@@ -113,6 +113,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::Form10, u"听音练习"_s, QSize(640, 480), std::nullopt});
     row({WindowId::Form11, u"发报练习"_s, QSize(640, 560), std::nullopt});
     row({WindowId::Form12, u"听码识别"_s, QSize(476, 329), std::nullopt});
+    row({WindowId::LearningRecord, u"学习记录"_s, QSize(440, 144), std::nullopt});
 }
 
 void LayoutTest::windowsHaveTheirFrame()
@@ -147,6 +148,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     const WindowId f10 = WindowId::Form10;
     const WindowId f11 = WindowId::Form11;
     const WindowId f12 = WindowId::Form12;
+    const WindowId f13 = WindowId::LearningRecord;
     const QString empty = u""_s;
     const auto notHere = std::nullopt;
 
@@ -203,6 +205,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f6, u"Command7"_s,  kPlain,   {0, 3120, 975, 255},     u"听音练习"_s,   song(9),     u"听音练习"_s});
     row({f6, u"Command8"_s,  kPlain,   {1095, 3120, 975, 255},  u"发报练习"_s,   song(9),     u"发报练习"_s});
     row({f6, u"Command9"_s,  kPlain,   {2190, 3120, 975, 255},  u"听码识别"_s,   song(9),     u"听码识别"_s});
+    row({f6, u"Command10"_s, kPlain,   {3285, 3120, 975, 255},  u"学习记录"_s,   song(9),     u"学习记录"_s});
 
     row({f7, u"Label1"_s,    kLabel,   {2880, 120, 2295, 495},  u"明文加密"_s,         song(24),    u"明文加密"_s});
     row({f7, u"Label5"_s,    kLabel,   {360, 600, 1935, 375},   u"明文："_s,           song(15),    u"明文："_s});
@@ -298,6 +301,12 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f12, u"T1"_s,       kTextBox, {120, 2490, 6780, 1815}, empty,             song(10.5), u"识别结果"_s});
     row({f12, u"Command4"_s, kPlain,   {120, 4425, 975, 375},   u"复制"_s,         song(), u"复制"_s});
     row({f12, u"Command5"_s, kPlain,   {1215, 4425, 1575, 375}, u"送到翻译界面"_s, song(), u"送到翻译界面"_s});
+
+    row({f13, u"Label1"_s,   kLabel,   {240, 180, 6120, 1020},  u"没有打开学习记录：练习结果不会保存。\n按“新建记录…”或“打开记录…”选一个文件，之后每次练完都会把结果存进去。"_s, song(), QString()});
+    row({f13, u"Command1"_s, kPlain,   {240, 1440, 1500, 420},  u"新建记录…"_s, song(), u"新建记录…"_s});
+    row({f13, u"Command2"_s, kPlain,   {1860, 1440, 1500, 420}, u"打开记录…"_s, song(), u"打开记录…"_s});
+    row({f13, u"Command3"_s, kPlain,   {3480, 1440, 1500, 420}, u"关闭记录"_s,  song(), u"关闭记录"_s});
+    row({f13, u"Command4"_s, kPlain,   {5340, 1440, 1020, 420}, u"返回"_s,      song(), u"返回"_s});
     // clang-format on
 }
 

@@ -29,6 +29,7 @@ private slots:
     void sendingButtonSitsBesideIt();
     void sendingButtonOpensTheSendingPractice();
     void decoderButtonOpensItsWindow();
+    void recordButtonOpensItsWindow();
     void everyButtonShowsWhole();
 };
 
@@ -137,6 +138,33 @@ void MenuPracticeTest::decoderButtonOpensItsWindow()
     QTest::mouseClick(decoder, Qt::LeftButton);
     QVERIFY(m_manager->isVisible(WindowId::Form12));
     QCOMPARE(m_manager->window(WindowId::Form12)->windowTitle(), u"听码识别"_s);
+}
+
+// "学习记录" next in the same row, clear of every other control, opening the record window.
+void MenuPracticeTest::recordButtonOpensItsWindow()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, records, menu, "Command10");
+    QVERIFY(qobject_cast<KitButton*>(records) == nullptr);
+    QCOMPARE(records->text(), u"学习记录"_s);
+    QCOMPARE(records->accessibleName(), u"学习记录"_s);
+    QCOMPARE(records->geometry(), QRect(219, 208, 65, 17));
+    QCOMPARE(records->font().family(), u"宋体"_s);
+    QCOMPARE(records->font().pointSizeF(), 9.0);
+    QVERIFY2(QFontMetrics(records->font()).horizontalAdvance(records->text()) + 8 <=
+                 records->width(),
+             "the caption does not fit");
+    for (const char* other : {"jcbutton2", "jcbutton1", "jcbutton3", "jcbutton4", "jcbutton5",
+                              "Command6", "Command7", "Command8", "Command9"}) {
+        auto* widget = menu->findChild<QWidget*>(QString::fromLatin1(other));
+        QVERIFY2(widget != nullptr, other);
+        QVERIFY2(!widget->geometry().intersects(records->geometry()), other);
+    }
+    QTest::mouseClick(records, Qt::LeftButton);
+    QVERIFY(m_manager->isVisible(WindowId::LearningRecord));
+    QCOMPARE(m_manager->window(WindowId::LearningRecord)->windowTitle(), u"学习记录"_s);
+    QVERIFY(menu->isVisible());
 }
 
 // The bottom row sits on the window's lower edge: no button may be cut by it.

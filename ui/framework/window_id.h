@@ -10,24 +10,25 @@
 namespace tinkvell::ui {
 
 enum class WindowId {
-    Form1,  // usage notice
-    Form2,  // translation
-    Form3,  // Morse reference
-    Form4,  // cipher-methods reference
-    Form5,  // author
-    Form6,  // main menu
-    Form7,  // encryption
-    Form8,  // decryption
-    Form9,  // web translation side panel
-    Form10, // listening practice
-    Form11, // sending practice
-    Form12, // reading Morse by ear (听码识别)
+    Form1,          // usage notice
+    Form2,          // translation
+    Form3,          // Morse reference
+    Form4,          // cipher-methods reference
+    Form5,          // author
+    Form6,          // main menu
+    Form7,          // encryption
+    Form8,          // decryption
+    Form9,          // web translation side panel
+    Form10,         // listening practice
+    Form11,         // sending practice
+    Form12,         // reading Morse by ear (听码识别)
+    LearningRecord, // the learner's record (学习记录), object name "Form13"
 };
 
 inline constexpr std::array kAllWindows = {
-    WindowId::Form1, WindowId::Form2,  WindowId::Form3,  WindowId::Form4,
-    WindowId::Form5, WindowId::Form6,  WindowId::Form7,  WindowId::Form8,
-    WindowId::Form9, WindowId::Form10, WindowId::Form11, WindowId::Form12,
+    WindowId::Form1,  WindowId::Form2,  WindowId::Form3,          WindowId::Form4, WindowId::Form5,
+    WindowId::Form6,  WindowId::Form7,  WindowId::Form8,          WindowId::Form9, WindowId::Form10,
+    WindowId::Form11, WindowId::Form12, WindowId::LearningRecord,
 };
 
 // Position of the window in kAllWindows.
@@ -36,7 +37,7 @@ inline constexpr std::array kAllWindows = {
     return static_cast<std::size_t>(id);
 }
 
-// The window's name, "Form1" to "Form12".
+// The window's object name, "Form1" to "Form13".
 [[nodiscard]] inline QString windowName(WindowId id)
 {
     return QStringLiteral("Form%1").arg(windowIndex(id) + 1);

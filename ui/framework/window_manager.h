@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "ui/framework/practice_log.h"
 #include "ui/framework/window_id.h"
 
 namespace tinkvell::ui {
@@ -78,6 +79,9 @@ public:
     // Number of created windows, visible or hidden.
     [[nodiscard]] int windowCount() const;
 
+    // Where the practice windows report their finished practices; it lives as long as the manager.
+    [[nodiscard]] PracticeLog& practiceLog() noexcept { return m_practiceLog; }
+
 signals:
     // The last created window has been closed (or closeAll() ran).
     void noWindowsLeft();
@@ -89,6 +93,7 @@ private:
     std::array<WindowFactory, kAllWindows.size()> m_factories;
     std::array<QPointer<ManagedWindow>, kAllWindows.size()> m_windows;
     std::vector<QPointer<ManagedWindow>> m_retired;
+    PracticeLog m_practiceLog;
 };
 
 } // namespace tinkvell::ui

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "record/practice_results.h"
 #include "ui/framework/text_view.h"
 #include "ui/widgets/text_box.h"
 
@@ -132,6 +133,7 @@ void CallsignMode::finish()
             .arg(m_speed));
     const std::vector<practice::CharacterCount> counts = practice::callsignCounts(m_copies);
     m_controls.showChart(u"各字符抄对次数"_s, countBars(counts, true));
+    m_controls.report(record::callsignPractice(m_copies, m_settings.speeds.characterWpm));
     finishRun();
 }
 

@@ -5,6 +5,7 @@
 
 #include "practice/score_report.h"
 #include "practice/scoring.h"
+#include "record/practice_results.h"
 #include "ui/framework/text_view.h"
 #include "ui/widgets/text_box.h"
 
@@ -106,6 +107,7 @@ void CodeGroupMode::end()
             .arg(practice::groupsPerMinute(heard, m_settings.speeds), 0, 'f', 1)
             .arg(m_settings.speeds.characterWpm));
     m_controls.showChart(u"各数字抄对次数"_s, countBars(score.characters));
+    m_controls.report(record::codeGroupPractice(score, m_settings.speeds));
     finishRun();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/windows/form10.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include "practice/score_report.h"
 #include "practice/scoring.h"
 #include "sound/band_conditions.h"
+#include "record/practice_results.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
@@ -178,6 +181,9 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
                               m_Command3,
                               [this](const QString& title, std::vector<ChartBar> bars) {
                                   showChart(title, std::move(bars));
+                              },
+                              [this](record::Practice practice) {
+                                  this->manager().practiceLog().report(std::move(practice));
                               }};
     m_recognition = std::make_unique<RecognitionMode>(*m_player, controls, m_random, m_clock);
     m_callsigns = std::make_unique<CallsignMode>(*m_player, controls, m_random, m_clock);
@@ -210,6 +216,8 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     hideOnClick(m_Command2);
     connect(m_player.get(), &PracticePlayer::finished, this, &Form10::soundFinished);
     connect(m_player.get(), &PracticePlayer::interrupted, this, &Form10::soundInterrupted);
+    connect(&manager.practiceLog(), &PracticeLog::courseChanged, this, &Form10::followCourse);
+    followCourse();
 
     centreOnScreen();
 }
@@ -314,6 +322,10 @@ void Form10::startMode()
     setPhase(Phase::Playing);
     PracticeSettings chosen = settings();
     chosen.band = bandConditions();
+    if (const record::Course* course = manager().practiceLog().course()) {
+        chosen.difficulties =
+            record::startingDifficulties(*course, practice::lessonCharacters(chosen.lesson));
+    }
     if (!runner->start(chosen)) {
         m_running = nullptr;
         setPhase(Phase::Idle);
@@ -381,8 +393,11 @@ void Form10::start()
 {
     const int lesson = this->lesson();
     const practice::Speeds speeds = practice::normalized({m_Spin1->value(), m_Spin2->value()});
+    // With a record open, weak characters are those of all its practices.
+    const record::Course* course = manager().practiceLog().course();
     std::vector<std::u32string> groups =
-        practice::drawSession(m_random, {lesson, speeds, m_Spin4->value()}, m_statistics);
+        practice::drawSession(m_random, {lesson, speeds, m_Spin4->value()},
+                              course != nullptr ? record::courseStatistics(*course) : m_statistics);
 
     QStringList texts;
     for (const std::u32string& group : groups) {
@@ -427,6 +442,7 @@ void Form10::end()
     const practice::SessionScore score =
         practice::scoreSession(std::span(m_sent).first(begun), u16View(answer), characters);
     m_statistics.add(score);
+    manager().practiceLog().report(record::kochPractice(score, m_sessionLesson, m_speeds));
     m_T2->setText(QString::fromStdU16String(
         practice::scoreReport(score, m_statistics.weakAmong(characters))));
     std::vector<ChartBar> bars = countBars(score.characters);
@@ -511,6 +527,16 @@ void Form10::setPhase(Phase phase)
     m_Command1->setText(caption);
     m_Command1->setAccessibleName(caption);
     m_T1->setReadOnly(idle);
+}
+
+void Form10::followCourse()
+{
+    const record::Course* course = manager().practiceLog().course();
+    if (course != nullptr && m_phase == Phase::Idle && m_running == nullptr) {
+        m_Combo1->setCurrentIndex(
+            std::clamp(course->lesson, practice::kFirstLesson, practice::kLessonCount) -
+            practice::kFirstLesson);
+    }
 }
 
 void Form10::showLessonCharacters()

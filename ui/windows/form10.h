@@ -21,7 +21,9 @@
 // The run's counts of every character decide which characters are drawn more
 // often; they live in the window, so a title-bar close forgets them with
 // everything else. Hiding the window keeps them and the last score, and
-// abandons a session that is still going.
+// abandons a session that is still going. With a learner's record open, the
+// lesson choice starts at the lesson the record has reached, and the counts
+// of all its practices decide the weak characters instead.
 
 #include <memory>
 #include <string>
@@ -88,6 +90,8 @@ private:
     void abandon();
     void setPhase(Phase phase);
     void showLessonCharacters();
+    // Chooses the lesson the open record has reached.
+    void followCourse();
     [[nodiscard]] Mode mode() const;
     [[nodiscard]] PracticeMode* modeRunner() const;
     [[nodiscard]] PracticeSettings settings() const;

@@ -18,6 +18,7 @@
 #include "codec/morse_timing.h"
 #include "keyer/fist_analysis.h"
 #include "practice/koch.h"
+#include "record/practice_results.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/length_histogram.h"
@@ -543,6 +544,8 @@ void Form11::analyse()
     report += fromUtf16(keyer::fistReport(whole));
     m_T2->setText(report);
     m_Histogram1->setHistogram(keyer::histogramOf(all, whole.unit));
+    const std::size_t from = m_stretchStart < all.size() ? m_stretchStart : 0;
+    manager().practiceLog().report(record::fistPractice(keyer::analyseFist(all.subspan(from))));
     m_analysedElements = all.size();
     m_stretchStart = all.size() + 1; // after the pause that is now going on
 }
@@ -573,6 +576,9 @@ void Form11::startOrEndEcho()
 {
     if (m_drill) {
         m_Label7->setText(u"跟发已结束。"_s + fromUtf16(m_drill->scoreText()));
+        if (m_drill->promptedCharacters() > 0) {
+            manager().practiceLog().report(record::echoPractice(*m_drill));
+        }
         m_drill.reset();
         m_Command4->setText(u"开始跟发"_s);
         m_Command4->setAccessibleName(u"开始跟发"_s);

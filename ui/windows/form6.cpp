@@ -38,6 +38,8 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     m_Command8 = addPushButton(this, "Command8", {1095, 3120, 975, 255}, u"发报练习"_s);
     // Reading Morse by ear, in the same free bottom row.
     m_Command9 = addPushButton(this, "Command9", {2190, 3120, 975, 255}, u"听码识别"_s);
+    // The learner's record, next in the same row.
+    m_Command10 = addPushButton(this, "Command10", {3285, 3120, 975, 255}, u"学习记录"_s);
 
     showOnClick(m_jcbutton2, WindowId::Form2);
     showOnClick(m_jcbutton1, WindowId::Form7);
@@ -48,6 +50,7 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     showOnClick(m_Command7, WindowId::Form10);
     showOnClick(m_Command8, WindowId::Form11);
     showOnClick(m_Command9, WindowId::Form12);
+    showOnClick(m_Command10, WindowId::LearningRecord);
 
     centreOnScreen();
 }

@@ -22,6 +22,7 @@
 #include "practice/random.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
+#include "record/learner_record.h"
 #include "sound/band_conditions.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/windows/practice_player.h"
@@ -47,6 +48,8 @@ struct PracticeSettings final {
     bool fixedSpeed = false; // callsigns: the speed does not follow the copies
     practice::CodeGroupKind codeGroupKind = practice::CodeGroupKind::Random;
     sound::BandConditions band; // noise and fading on the air, off unless chosen
+    // Single characters: each lesson character's difficulty to start at (empty: the start one).
+    std::vector<double> difficulties;
 };
 
 // The window's controls a mode works through.
@@ -58,6 +61,8 @@ struct PracticeControls final {
     QPushButton* replay = nullptr;
     // Shows the result chart above the score's text.
     std::function<void(const QString& title, std::vector<ChartBar> bars)> showChart;
+    // Reports a finished run to the learner's record.
+    std::function<void(record::Practice practice)> report;
 };
 
 class PracticeMode : public QObject {

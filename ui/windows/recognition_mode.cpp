@@ -5,6 +5,7 @@
 
 #include "practice/koch.h"
 #include "practice/scoring.h"
+#include "record/practice_results.h"
 #include "ui/framework/text_view.h"
 #include "ui/widgets/text_box.h"
 
@@ -35,7 +36,7 @@ bool RecognitionMode::start(const PracticeSettings& settings)
 {
     m_settings = settings;
     m_characters = std::u32string(practice::lessonCharacters(settings.lesson));
-    m_run.emplace(m_characters);
+    m_run.emplace(m_characters, settings.difficulties);
     m_typingSamples.clear();
     m_stage = Stage::Typing;
     m_played = 0;
@@ -228,6 +229,8 @@ void RecognitionMode::finish()
     m_controls.status->setText(
         u"单字符速认结束：共 %1 个字符，及时认对 %2 个。"_s.arg(m_played).arg(right));
     m_controls.showChart(u"及时认对次数与平均反应时间"_s, std::move(bars));
+    m_controls.report(record::recognitionPractice(m_run->counts(), m_settings.lesson,
+                                                  m_settings.speeds.characterWpm));
     finishRun();
 }
 

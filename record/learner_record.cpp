@@ -1,0 +1,590 @@
+#include "record/learner_record.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <span>
+#include <utility>
+
+namespace tinkvell::record {
+
+namespace {
+
+constexpr std::array kModes = {Mode::Koch,       Mode::Recognition, Mode::Callsigns,
+                               Mode::CodeGroups, Mode::EchoDrill,   Mode::FistAnalysis};
+
+// Bounds of the values read; a value outside them is taken for a damaged file.
+constexpr long long kMaximumCount = 1'000'000'000LL;
+constexpr int kMaximumWpm = 100;
+constexpr double kMaximumReactionSeconds = 3600.0;
+constexpr double kMaximumFistFigure = 1000.0;
+constexpr std::size_t kMaximumNameBytes = 64;
+
+// Thrown inside the reader for a value that does not fit; readRecord turns it into BadValue.
+struct BadField final {
+    std::string field;
+};
+
+// One code point from UTF-8 that holds exactly one, or nothing.
+std::optional<char32_t> singleCharacter(std::string_view text)
+{
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    if (lead < 0x80U) {
+        length = 1;
+        value = lead;
+    } else if ((lead & 0xE0U) == 0xC0U) {
+        length = 2;
+        value = lead & 0x1FU;
+    } else if ((lead & 0xF0U) == 0xE0U) {
+        length = 3;
+        value = lead & 0x0FU;
+    } else if ((lead & 0xF8U) == 0xF0U) {
+        length = 4;
+        value = lead & 0x07U;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() != length) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0U) != 0x80U) {
+            return std::nullopt;
+        }
+        value = (value << 6U) | (next & 0x3FU);
+    }
+    // The parser has checked the UTF-8 already; shortest forms and scalars only, still.
+    constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool isDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number(std::string_view digits)
+{
+    int value = 0;
+    for (const char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" and then anything short (fractions, "Z" or an offset).
+bool isDateTime(std::string_view text)
+{
+    if (text.size() < 19 || text.size() > 40 || text[4] != '-' || text[7] != '-' ||
+        text[10] != 'T' || text[13] != ':' || text[16] != ':') {
+        return false;
+    }
+    const std::array<std::pair<std::size_t, std::size_t>, 6> parts = {
+        {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}}};
+    const std::array<std::pair<int, int>, 6> ranges = {
+        {{1, 9999}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 60}}};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string_view part = text.substr(parts[i].first, parts[i].second);
+        if (!isDigits(part) || number(part) < ranges[i].first || number(part) > ranges[i].second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The reader of one object: takes its known fields, checking each, and keeps the rest.
+class Fields final {
+public:
+    Fields(const Json& object, std::string path) : m_object(object), m_path(std::move(path))
+    {
+        if (!object.is_object()) {
+            throw BadField{m_path};
+        }
+    }
+
+    [[nodiscard]] std::string path(std::string_view key) const
+    {
+        return m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
+    }
+
+    // The field, or nullptr when it is missing (and may be).
+    const Json* find(std::string_view key, bool required)
+    {
+        if (m_knownCount < m_known.size()) {
+            m_known[m_knownCount++] = key;
+        }
+        const auto found = m_object.find(key);
+        if (found == m_object.end()) {
+            if (required) {
+                throw BadField{path(key)};
+            }
+            return nullptr;
+        }
+        return &*found;
+    }
+
+    long long integer(std::string_view key, long long minimum, long long maximum, long long missing)
+    {
+        const Json* value = find(key, false);
+        if (value == nullptr) {
+            return missing;
+        }
+        long long result = 0;
+        // Non-negative numbers are read as unsigned ones, which a cast could wrap.
+        if (value->is_number_unsigned()) {
+            if (value->get<unsigned long long>() > static_cast<unsigned long long>(maximum)) {
+                throw BadField{path(key)};
+            }
+            result = static_cast<long long>(value->get<unsigned long long>());
+        } else if (value->is_number_integer()) {
+            result = value->get<long long>();
+        } else {
+            throw BadField{path(key)};
+        }
+        if (result < minimum || result > maximum) {
+            throw BadField{path(key)};
+        }
+        return result;
+    }
+
+    double real(std::string_view key, double minimum, double maximum)
+    {
+        const Json* value = find(key, false);
+        if (value == nullptr) {
+            return 0;
+        }
+        if (!value->is_number()) {
+            throw BadField{path(key)};
+        }
+        const double result = value->get<double>();
+        if (!(result >= minimum && result <= maximum)) {
+            throw BadField{path(key)};
+        }
+        return result;
+    }
+
+    bool boolean(std::string_view key)
+    {
+        const Json* value = find(key, false);
+        if (value == nullptr) {
+            return false;
+        }
+        if (!value->is_boolean()) {
+            throw BadField{path(key)};
+        }
+        return value->get<bool>();
+    }
+
+    std::string text(std::string_view key, bool required)
+    {
+        const Json* value = find(key, required);
+        if (value == nullptr) {
+            return {};
+        }
+        if (!value->is_string()) {
+            throw BadField{path(key)};
+        }
+        return value->get<std::string>();
+    }
+
+    // The fields not taken, as they were.
+    [[nodiscard]] Json rest() const
+    {
+        // Most objects have none: no empty object is made for them.
+        Json rest;
+        const auto known = std::span(m_known).first(m_knownCount);
+        for (const auto& [key, value] : m_object.items()) {
+            if (std::find(known.begin(), known.end(), key) == known.end()) {
+                rest[key] = value;
+            }
+        }
+        return rest;
+    }
+
+private:
+    const Json& m_object;
+    std::string m_path;
+    std::array<std::string_view, 16> m_known{}; // more than any object has
+    std::size_t m_knownCount = 0;
+};
+
+std::string indexed(const std::string& path, std::size_t index)
+{
+    return path + "[" + std::to_string(index) + "]";
+}
+
+CharacterResult readCharacter(const Json& json, const std::string& path)
+{
+    Fields fields(json, path);
+    CharacterResult result;
+    const std::optional<char32_t> character = singleCharacter(fields.text("character", true));
+    if (!character.has_value()) {
+        throw BadField{fields.path("character")};
+    }
+    result.character = *character;
+    result.sent = fields.integer("sent", 0, kMaximumCount, 0);
+    result.right = fields.integer("right", 0, result.sent, 0);
+    result.reactions = fields.integer("reactions", 0, kMaximumCount, 0);
+    result.reactionSeconds = fields.real("reactionSeconds", 0, kMaximumReactionSeconds);
+    result.extra = fields.rest();
+    return result;
+}
+
+FistFigures readFist(const Json& json, const std::string& path)
+{
+    Fields fields(json, path);
+    FistFigures fist;
+    fist.wpm = fields.real("wpm", 0, kMaximumFistFigure);
+    fist.dahDitRatio = fields.real("dahDitRatio", 0, kMaximumFistFigure);
+    fist.ditSpread = fields.real("ditSpread", 0, kMaximumFistFigure);
+    fist.dahSpread = fields.real("dahSpread", 0, kMaximumFistFigure);
+    fist.elementGapSpread = fields.real("elementGapSpread", 0, kMaximumFistFigure);
+    fist.letterGapSpread = fields.real("letterGapSpread", 0, kMaximumFistFigure);
+    fist.wordGapSpread = fields.real("wordGapSpread", 0, kMaximumFistFigure);
+    fist.extra = fields.rest();
+    return fist;
+}
+
+const Json& arrayField(Fields& fields, std::string_view key, const Json& empty)
+{
+    const Json* value = fields.find(key, false);
+    if (value == nullptr) {
+        return empty;
+    }
+    if (!value->is_array()) {
+        throw BadField{fields.path(key)};
+    }
+    return *value;
+}
+
+Practice readPractice(const Json& json, const std::string& path)
+{
+    Fields fields(json, path);
+    Practice practice;
+    practice.time = fields.text("time", true);
+    if (!isDateTime(practice.time)) {
+        throw BadField{fields.path("time")};
+    }
+    const std::string mode = fields.text("mode", true);
+    const auto* found =
+        std::find_if(kModes.begin(), kModes.end(), [&](Mode m) { return modeName(m) == mode; });
+    if (found == kModes.end()) {
+        throw BadField{fields.path("mode")};
+    }
+    practice.mode = *found;
+    practice.lesson = static_cast<int>(fields.integer("lesson", 0, kLessonCount, 0));
+    practice.characterWpm = static_cast<int>(fields.integer("characterWpm", 0, kMaximumWpm, 0));
+    practice.effectiveWpm =
+        static_cast<int>(fields.integer("effectiveWpm", 0, practice.characterWpm, 0));
+    practice.total = fields.integer("total", 0, kMaximumCount, 0);
+    practice.right = fields.integer("right", 0, practice.total, 0);
+    practice.passed = fields.boolean("passed");
+    practice.callsignBestWpm =
+        static_cast<int>(fields.integer("callsignBestWpm", 0, kMaximumWpm, 0));
+    const Json empty = Json::array();
+    const Json& characters = arrayField(fields, "characters", empty);
+    const std::string charactersPath = fields.path("characters");
+    practice.characters.reserve(characters.size());
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        practice.characters.push_back(readCharacter(characters[i], indexed(charactersPath, i)));
+    }
+    if (const Json* fist = fields.find("fist", false)) {
+        practice.fist = readFist(*fist, fields.path("fist"));
+    }
+    practice.extra = fields.rest();
+    return practice;
+}
+
+Course readCourse(const Json& json)
+{
+    Fields fields(json, "course");
+    Course course;
+    course.name = fields.text("name", true);
+    if (course.name.empty() || course.name.size() > kMaximumNameBytes) {
+        throw BadField{fields.path("name")};
+    }
+    course.lesson = static_cast<int>(fields.integer("lesson", 1, kLessonCount, 1));
+    const Json empty = Json::array();
+    const Json& characters = arrayField(fields, "characters", empty);
+    const std::string charactersPath = fields.path("characters");
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const std::string path = indexed(charactersPath, i);
+        CharacterResult result = readCharacter(characters[i], path);
+        const char32_t character = result.character;
+        if (!course.characters.emplace(character, std::move(result)).second) {
+            throw BadField{path + ".character"}; // the same character twice
+        }
+    }
+    course.extra = fields.rest();
+    return course;
+}
+
+void addExtra(Json& json, const Json& extra)
+{
+    if (!extra.is_object()) {
+        return;
+    }
+    for (const auto& [key, value] : extra.items()) {
+        json[key] = value;
+    }
+}
+
+Json characterJson(const CharacterResult& result)
+{
+    Json json = Json::object();
+    json["character"] = utf8(result.character);
+    json["sent"] = result.sent;
+    json["right"] = result.right;
+    // Whatever was read is written back, even a mean without reactions.
+    if (result.reactions > 0 || result.reactionSeconds != 0) {
+        json["reactions"] = result.reactions;
+        json["reactionSeconds"] = result.reactionSeconds;
+    }
+    addExtra(json, result.extra);
+    return json;
+}
+
+Json practiceJson(const Practice& practice)
+{
+    Json json = Json::object();
+    json["time"] = practice.time;
+    json["mode"] = modeName(practice.mode);
+    if (practice.lesson > 0) {
+        json["lesson"] = practice.lesson;
+    }
+    if (practice.characterWpm > 0) {
+        json["characterWpm"] = practice.characterWpm;
+    }
+    if (practice.effectiveWpm > 0) {
+        json["effectiveWpm"] = practice.effectiveWpm;
+    }
+    if (practice.total > 0) {
+        json["right"] = practice.right;
+        json["total"] = practice.total;
+    }
+    if (practice.mode == Mode::Koch || practice.passed) {
+        json["passed"] = practice.passed;
+    }
+    if (practice.callsignBestWpm > 0) {
+        json["callsignBestWpm"] = practice.callsignBestWpm;
+    }
+    if (!practice.characters.empty()) {
+        Json characters = Json::array();
+        for (const CharacterResult& result : practice.characters) {
+            characters.push_back(characterJson(result));
+        }
+        json["characters"] = std::move(characters);
+    }
+    if (practice.fist.has_value()) {
+        const FistFigures& fist = *practice.fist;
+        Json figures = {{"wpm", fist.wpm},
+                        {"dahDitRatio", fist.dahDitRatio},
+                        {"ditSpread", fist.ditSpread},
+                        {"dahSpread", fist.dahSpread},
+                        {"elementGapSpread", fist.elementGapSpread},
+                        {"letterGapSpread", fist.letterGapSpread},
+                        {"wordGapSpread", fist.wordGapSpread}};
+        addExtra(figures, fist.extra);
+        json["fist"] = std::move(figures);
+    }
+    addExtra(json, practice.extra);
+    return json;
+}
+
+Json courseJson(const Course& course)
+{
+    Json json = Json::object();
+    json["name"] = course.name;
+    json["lesson"] = course.lesson;
+    Json characters = Json::array();
+    for (const auto& entry : course.characters) {
+        characters.push_back(characterJson(entry.second));
+    }
+    json["characters"] = std::move(characters);
+    addExtra(json, course.extra);
+    return json;
+}
+
+void fold(CharacterResult& into, const CharacterResult& from)
+{
+    const long long reactions = into.reactions + from.reactions;
+    if (reactions > 0) {
+        into.reactionSeconds = (into.reactionSeconds * static_cast<double>(into.reactions) +
+                                from.reactionSeconds * static_cast<double>(from.reactions)) /
+                               static_cast<double>(reactions);
+    }
+    into.reactions = reactions;
+    into.sent += from.sent;
+    into.right += from.right;
+}
+
+} // namespace
+
+std::string_view modeName(Mode mode) noexcept
+{
+    switch (mode) {
+    case Mode::Koch:
+        return "koch";
+    case Mode::Recognition:
+        return "recognition";
+    case Mode::Callsigns:
+        return "callsigns";
+    case Mode::CodeGroups:
+        return "code-groups";
+    case Mode::EchoDrill:
+        return "echo";
+    case Mode::FistAnalysis:
+        return "fist";
+    }
+    return "koch";
+}
+
+bool isListening(Mode mode) noexcept
+{
+    return mode != Mode::EchoDrill && mode != Mode::FistAnalysis;
+}
+
+std::string utf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0U | (c >> 6U));
+        out += static_cast<char>(0x80U | (c & 0x3FU));
+    } else if (c < 0x10000) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            return {};
+        }
+        out += static_cast<char>(0xE0U | (c >> 12U));
+        out += static_cast<char>(0x80U | ((c >> 6U) & 0x3FU));
+        out += static_cast<char>(0x80U | (c & 0x3FU));
+    } else if (c <= 0x10FFFF) {
+        out += static_cast<char>(0xF0U | (c >> 18U));
+        out += static_cast<char>(0x80U | ((c >> 12U) & 0x3FU));
+        out += static_cast<char>(0x80U | ((c >> 6U) & 0x3FU));
+        out += static_cast<char>(0x80U | (c & 0x3FU));
+    }
+    return out;
+}
+
+void Record::addPractice(Practice practice)
+{
+    if (isListening(practice.mode)) {
+        for (const CharacterResult& result : practice.characters) {
+            CharacterResult& into = course.characters[result.character];
+            into.character = result.character;
+            fold(into, result);
+        }
+    }
+    if (practice.mode == Mode::Koch && practice.lesson > 0) {
+        const int reached =
+            practice.passed ? std::min(practice.lesson + 1, kLessonCount) : practice.lesson;
+        course.lesson = std::max(course.lesson, reached);
+    }
+    m_practices.push_back(std::move(practice));
+}
+
+void Record::appendRead(Practice practice) { m_practices.push_back(std::move(practice)); }
+
+std::string Record::toText() const
+{
+    while (m_practiceTexts.size() < m_practices.size()) {
+        m_practiceTexts.push_back(practiceJson(m_practices[m_practiceTexts.size()]).dump());
+    }
+    Json head = Json::object();
+    head["format"] = kFormatName;
+    head["version"] = kFormatVersion;
+    head["course"] = courseJson(course);
+    addExtra(head, extra);
+    // The head without its closing brace, then the practices one per line.
+    std::string text = head.dump();
+    text.pop_back();
+    std::size_t size = text.size() + 32;
+    for (const std::string& practice : m_practiceTexts) {
+        size += practice.size() + 3;
+    }
+    text.reserve(size);
+    text += ",\n\"practices\":[";
+    for (std::size_t i = 0; i < m_practiceTexts.size(); ++i) {
+        text += i == 0 ? "\n" : ",\n";
+        text += m_practiceTexts[i];
+    }
+    text += "\n]}\n";
+    return text;
+}
+
+ReadResult readRecord(std::string_view bytes)
+{
+    ReadResult result;
+    if (bytes.size() > kMaximumBytes) {
+        result.error = ReadError::TooLarge;
+        return result;
+    }
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        result.error = ReadError::NotARecord;
+        return result;
+    }
+    Json json;
+    try {
+        json = Json::parse(bytes.begin(), bytes.end());
+    } catch (const Json::parse_error& error) {
+        // The parser counts the byte after the last one as where an unfinished text stopped.
+        result.error = error.byte > bytes.size() ? ReadError::Truncated : ReadError::InvalidJson;
+        result.position = error.byte;
+        return result;
+    } catch (const Json::exception&) {
+        // A number too large for a double, and the like: no place to point at.
+        result.error = ReadError::InvalidJson;
+        return result;
+    }
+    if (!json.is_object()) {
+        result.error = ReadError::NotARecord;
+        return result;
+    }
+    const auto format = json.find("format");
+    if (format == json.end() || !format->is_string() || format->get<std::string>() != kFormatName) {
+        result.error = ReadError::NotARecord;
+        return result;
+    }
+    try {
+        Fields fields(json, {});
+        fields.find("format", true);
+        const Json* version = fields.find("version", true);
+        if (version->is_number_unsigned() &&
+            version->get<unsigned long long>() > static_cast<unsigned long long>(kFormatVersion)) {
+            result.error = ReadError::NewerVersion;
+            result.version = version->get<unsigned long long>() > (1ULL << 62U)
+                                 ? std::numeric_limits<long long>::max()
+                                 : static_cast<long long>(version->get<unsigned long long>());
+            return result;
+        }
+        if (fields.integer("version", 1, kFormatVersion, 0) != kFormatVersion) {
+            throw BadField{"version"};
+        }
+        Record record;
+        record.course = readCourse(*fields.find("course", true));
+        const Json empty = Json::array();
+        const Json& practices = arrayField(fields, "practices", empty);
+        for (std::size_t i = 0; i < practices.size(); ++i) {
+            record.appendRead(readPractice(practices[i], indexed("practices", i)));
+        }
+        record.extra = fields.rest();
+        result.record = std::move(record);
+    } catch (const BadField& bad) {
+        result.error = ReadError::BadValue;
+        result.field = bad.field;
+    }
+    return result;
+}
+
+} // namespace tinkvell::record
