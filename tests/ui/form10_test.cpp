@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest/QTest>
@@ -26,9 +27,11 @@
 #include "practice/timing.h"
 #include "record/learner_record.h"
 #include "record/practice_results.h"
+#include "tests/ui/support/private_server.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
+#include "ui/audio/sound_engine.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/result_chart.h"
@@ -69,6 +72,16 @@ public:
         emit finished();
     }
 
+    // The sound has begun.
+    void begin() { emit started(); }
+
+    // The sound could not start after all.
+    void failLate()
+    {
+        playing = false;
+        emit failed();
+    }
+
     // The sound broke off `at` seconds in.
     void breakOff(double at)
     {
@@ -107,6 +120,40 @@ QString answerWithSlips(const QStringList& groups, int count, int wrong)
     return typed.join(u' ');
 }
 
+// Takes every clip, and a moment later finds that it cannot play: a sound
+// server that did not answer in time.
+class LateFailingSoundPlayer final : public QObject, public SoundPlayer {
+public:
+    QString start(Render /*render*/, std::size_t /*totalSamples*/, int /*sampleRate*/) override
+    {
+        m_playing = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_playing = false;
+                if (m_finished) {
+                    m_finished(End::Failed);
+                }
+            },
+            Qt::QueuedConnection);
+        return {};
+    }
+    [[nodiscard]] QString failure() const override { return u"no answer in time"_s; }
+    void stop() override {}
+    [[nodiscard]] bool playing() const override { return m_playing; }
+    [[nodiscard]] std::size_t heardSamples() const override { return 0; }
+    [[nodiscard]] std::size_t handedSamples() const override { return 0; }
+    void setFinishedHandler(std::function<void(End)> handler) override
+    {
+        m_finished = std::move(handler);
+    }
+    void setStartedHandler(std::function<void()> /*handler*/) override {}
+
+private:
+    bool m_playing = false;
+    std::function<void(End)> m_finished;
+};
+
 } // namespace
 
 class Form10Test final : public tinkvell::test::WindowTest {
@@ -135,6 +182,12 @@ private slots:
     void programPlayerSoundsThroughTheServer();
     void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
+    void programPlayerFailingLateWarnsAsAtOnce();
+    void stalledServerWarnsWithoutFreezing();
+    void aSoundFailingLateEndsAsARefusal_data();
+    void aSoundFailingLateEndsAsARefusal();
+    void recognitionCountsFromWhenTheSoundBegan();
+    void aLaterCallsignFailingLateEndsTheRunWithItsResult();
     void kochRunShowsTheChart();
     void finishedSessionIsReportedForTheRecord();
     void openRecordSetsTheLessonAndTheWeakCharacters();
@@ -173,6 +226,7 @@ private:
     bool m_programPlayer = false; // the program's own player in place of the stand-in
     QString m_serverDir;
     bool m_noServerRun = false;
+    bool m_breakRun = false; // the server is this run's own, to be paused
 };
 
 void Form10Test::setUpTestCase()
@@ -181,6 +235,7 @@ void Form10Test::setUpTestCase()
     // As the translation window's sound test: the private server of the test
     // run, or (in the run without one) a server address that leads nowhere.
     m_noServerRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_NO_SERVER");
+    m_breakRun = qEnvironmentVariableIsSet("TINKVELL_SOUND_BREAK");
     m_serverDir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     if (!m_noServerRun && !m_serverDir.isEmpty()) {
         qputenv("PULSE_SERVER", (u"unix:"_s + m_serverDir + u"/native"_s).toLocal8Bit());
@@ -769,10 +824,95 @@ void Form10Test::programPlayerWithoutServerWarns()
     expectLogged(QRegularExpression(u"the practice window cannot play: .+"_s));
     PromptResponder responder({QMessageBox::Ok});
     QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
-    QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+    QTRY_COMPARE_WITH_TIMEOUT(responder.texts(), QStringList{noSoundDeviceMessage()}, 10000);
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
     QCOMPARE(control<QLabel>(window, "Label7")->text(), status);
     QVERIFY(control<QPlainTextEdit>(window, "T1")->isReadOnly());
+}
+
+// The program's player on a sound player that takes the clip and fails a
+// moment later: the click returns before the warning, which is the one of a
+// session refused at once, and the window is idle again as before.
+void Form10Test::programPlayerFailingLateWarnsAsAtOnce()
+{
+    setSoundPlayerFactory([] { return std::make_unique<LateFailingSoundPlayer>(); });
+    auto restore = qScopeGuard([] { setSoundPlayerFactory({}); });
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    const QString before = status->text();
+    expectLogged(QRegularExpression(u"the practice window cannot play: no answer in time"_s));
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY(responder.shown().isEmpty());
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.texts(), QStringList{noSoundDeviceMessage()}, 10000);
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QCOMPARE(status->text(), before);
+    QVERIFY(control<QPlainTextEdit>(window, "T1")->isReadOnly());
+    QVERIFY(control<QWidget>(window, "Combo2")->isEnabled());
+    // Enter while idle scores nothing: the session never began.
+    QTest::keyClick(control<QPlainTextEdit>(window, "T1"), Qt::Key_Return);
+    QCOMPARE(status->text(), before);
+}
+
+// The sound server stops answering: clicking "开始" returns at once, events
+// are handled meanwhile, and the warning comes as for no server; once it
+// answers again a session plays.
+void Form10Test::stalledServerWarnsWithoutFreezing()
+{
+    if (!m_breakRun) {
+        QSKIP("runs only as form10_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+    }
+    if (!tinkvell::test::privateServerRuns(m_serverDir)) {
+        QSKIP("the private sound server does not run (pulseaudio missing?)");
+    }
+    m_programPlayer = true;
+    Form10* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(60);
+    control<QSpinBox>(window, "Spin2")->setValue(60);
+    auto* startButton = control<QPushButton>(window, "Command1");
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    const auto playsAWhile = [&] {
+        PromptResponder responder({});
+        QTest::mouseClick(startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->player().position() > 0.2, 10000);
+        QTest::mouseClick(startButton, Qt::LeftButton);
+        QVERIFY(responder.shown().isEmpty());
+        QCOMPARE(startButton->text(), u"开始"_s);
+    };
+    // Connected while the server still answers.
+    playsAWhile();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const QString before = status->text();
+
+    QVERIFY(tinkvell::test::runServerScript(u"pause"_s, m_serverDir));
+    auto resume =
+        qScopeGuard([this] { (void)tinkvell::test::runServerScript(u"resume"_s, m_serverDir); });
+    {
+        expectLogged(QRegularExpression(u"the practice window cannot play: .+"_s));
+        PromptResponder responder({QMessageBox::Ok});
+        QTest::mouseClick(startButton, Qt::LeftButton);
+        QVERIFY2(responder.shown().isEmpty(), "the click waited for the server");
+        bool handledBeforeTheWarning = false;
+        QMetaObject::invokeMethod(
+            window, [&] { handledBeforeTheWarning = responder.shown().isEmpty(); },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(!responder.shown().isEmpty(), 10000);
+        QVERIFY(handledBeforeTheWarning);
+        QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+        QCOMPARE(startButton->text(), u"开始"_s);
+        QCOMPARE(status->text(), before);
+    }
+
+    resume.dismiss();
+    QVERIFY(tinkvell::test::runServerScript(u"resume"_s, m_serverDir));
+    playsAWhile();
 }
 
 Form10* Form10Test::showMode(int mode)
@@ -1313,6 +1453,100 @@ void Form10Test::aSoundBrokenOffEndsOrLimitsTheModesRun()
                  qPrintable(control<QLabel>(window, "Label7")->text()));
         QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
     }
+}
+
+void Form10Test::aSoundFailingLateEndsAsARefusal_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("late");
+    const char* const names[] = {"Koch", "recognition", "callsigns", "code groups"};
+    for (int mode = 0; mode < 4; ++mode) {
+        QTest::addRow("%s, refused at once", names[mode]) << mode << false;
+        QTest::addRow("%s, failing later", names[mode]) << mode << true;
+    }
+}
+
+// A sound that cannot start after all ends the run as one refused at once:
+// the same warning, the window idle, the status line as before the run.
+void Form10Test::aSoundFailingLateEndsAsARefusal()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, late);
+    m_hasDevice = late;
+    Form10* window = showMode(mode);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QString before = status->text();
+    PromptResponder responder({QMessageBox::Ok});
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    if (mode == 1) { // the typing time comes first; the last prompt stays
+        for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+            before = status->text();
+            QTest::keyClick(answer, before.back().toLower().toLatin1());
+        }
+    }
+    if (late) {
+        QVERIFY(responder.shown().isEmpty());
+        QVERIFY(m_player->playing);
+        QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"结束"_s);
+        m_player->failLate();
+    }
+    QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+    QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QVERIFY(answer->isReadOnly());
+    QVERIFY(control<QWidget>(window, "Combo2")->isEnabled());
+    QCOMPARE(status->text(), before);
+    QVERIFY(!control<QWidget>(window, "Chart1")->isVisible());
+    // A later failure of a sound already replaced or stopped changes nothing.
+    m_player->failLate();
+    QCOMPARE(responder.shown().size(), 1);
+}
+
+// As when the next callsign is refused at once: the run ends with the copies made.
+void Form10Test::aLaterCallsignFailingLateEndsTheRunWithItsResult()
+{
+    Form10* window = showMode(2);
+    QVERIFY(window != nullptr);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, player->played.back().text);
+    QTest::keyClick(answer, Qt::Key_Return);
+    QCOMPARE(player->played.size(), 2);
+    PromptResponder responder({QMessageBox::Ok});
+    player->failLate();
+    QCOMPARE(responder.texts(), QStringList{noSoundDeviceMessage()});
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    QVERIFY2(status->text().startsWith(u"呼号练习结束：抄对 1 / 1 个"_s),
+             qPrintable(status->text()));
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+    QVERIFY(control<ResultChart>(window, "Chart1")->isVisible());
+}
+
+// The sound server may take a moment to begin a character: the reaction
+// counts from the end of its last element as heard.
+void Form10Test::recognitionCountsFromWhenTheSoundBegan()
+{
+    using namespace tinkvell::practice;
+    Form10* window = showMode(1);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    for (int i = 0; i < kTypingSamples; ++i) {
+        m_now += 0.3;
+        QTest::keyClick(answer, status->text().back().toLower().toLatin1());
+    }
+    QCOMPARE(m_player->played.size(), 1);
+    const QString character = m_player->played.back().text;
+    m_now += 0.8; // the server answers
+    m_player->begin();
+    m_now += characterSeconds(character.front().unicode(), {20, 20}) + 0.5;
+    QTest::keyClick(answer, character.front().toLatin1());
+    QVERIFY2(status->text().startsWith(character.toUpper() + u" 认对，反应 0.20 秒。"_s),
+             qPrintable(status->text()));
 }
 
 QTEST_MAIN(Form10Test)

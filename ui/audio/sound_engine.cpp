@@ -43,12 +43,11 @@ public:
         m_handed = 0;
         m_stopped = false;
         m_playing = true;
+        m_begun = false;
         m_clock.start();
         m_tick.start();
         return {};
     }
-
-    QString waitForStart() override { return {}; }
 
     QString failure() const override { return {}; }
 
@@ -79,9 +78,20 @@ public:
         m_finished = std::move(handler);
     }
 
+    void setStartedHandler(std::function<void()> handler) override
+    {
+        m_started = std::move(handler);
+    }
+
 private:
     void tick()
     {
+        if (!m_begun) {
+            m_begun = true;
+            if (m_started) {
+                m_started();
+            }
+        }
         const std::size_t heard = heardSamples();
         if (heard > m_handed && m_render) {
             m_scratch.resize(heard - m_handed);
@@ -104,10 +114,12 @@ private:
     int m_rate = 48000;
     bool m_playing = false;
     bool m_stopped = false;
+    bool m_begun = false; // the started handler has been told of this clip
     QElapsedTimer m_clock;
     QTimer m_tick;
     std::vector<std::int16_t> m_scratch;
     std::function<void(End)> m_finished;
+    std::function<void()> m_started;
 };
 
 } // namespace

@@ -45,12 +45,6 @@ public:
     [[nodiscard]] virtual QString start(Render render, std::size_t totalSamples,
                                         int sampleRate) = 0;
 
-    // Waits until the clip of the last start() plays or has failed, at most
-    // about as long as the module gives the server to answer: the empty text
-    // when it plays, else why not. Blocks the calling thread meanwhile; for a
-    // caller that cannot go on without the answer.
-    [[nodiscard]] virtual QString waitForStart() = 0;
-
     // Why the last clip could not start (End::Failed); empty otherwise.
     [[nodiscard]] virtual QString failure() const = 0;
 
@@ -80,6 +74,11 @@ public:
     // Called once, from the event loop of the thread that made the player,
     // when playing ends.
     virtual void setFinishedHandler(std::function<void(End)> handler) = 0;
+
+    // Called from that event loop when the clip of the last start() has begun
+    // to play: the sound server has taken its stream. Not for a clip that
+    // failed or was stopped before.
+    virtual void setStartedHandler(std::function<void()> handler) = 0;
 
 protected:
     SoundPlayer() = default;
@@ -170,5 +169,5 @@ protected:
 
 } // namespace tinkvell::ui
 
-#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/3"
+#define TINKVELL_SOUND_OUTPUT_MODULE_IID "org.tinkvell.SoundOutputModule/4"
 Q_DECLARE_INTERFACE(tinkvell::ui::SoundOutputModule, TINKVELL_SOUND_OUTPUT_MODULE_IID)

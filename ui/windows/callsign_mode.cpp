@@ -74,6 +74,19 @@ void CallsignMode::replay()
     }
 }
 
+// The run's first callsign could not be played: the run does not begin, as when
+// the first play is refused at once; any later one ends the run with the copies made.
+void CallsignMode::playFailed()
+{
+    if (m_copies.empty() && !m_replayed) {
+        m_running = false;
+        m_controls.replay->setEnabled(false);
+        emit runEnded();
+        return;
+    }
+    finish();
+}
+
 void CallsignMode::judge()
 {
     m_player.stop();

@@ -27,6 +27,9 @@ public:
     void end() override;
     void replay() override;
 
+protected:
+    void playFailed() override;
+
     // The speed the next callsign is sent at, in 字/分.
     [[nodiscard]] int speed() const noexcept { return m_speed; }
 

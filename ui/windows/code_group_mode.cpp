@@ -72,6 +72,13 @@ void CodeGroupMode::soundInterrupted()
     }
 }
 
+// The run's one sound could not be played: the run does not begin.
+void CodeGroupMode::playFailed()
+{
+    m_running = false;
+    emit runEnded();
+}
+
 void CodeGroupMode::end()
 {
     if (!m_running) {

@@ -27,6 +27,9 @@ public:
     void soundInterrupted() override;
     void end() override;
 
+protected:
+    void playFailed() override;
+
 private:
     std::vector<practice::CodeGroup> m_groups;
     std::vector<std::u32string> m_digits;

@@ -214,6 +214,8 @@ Form10::Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, s
     connect(m_Spin1, &QSpinBox::valueChanged, m_Spin2, &QSpinBox::setMaximum);
     connect(m_Command1, &QPushButton::clicked, this, &Form10::startOrEnd);
     hideOnClick(m_Command2);
+    connect(m_player.get(), &PracticePlayer::started, this, &Form10::soundStarted);
+    connect(m_player.get(), &PracticePlayer::failed, this, &Form10::soundFailed);
     connect(m_player.get(), &PracticePlayer::finished, this, &Form10::soundFinished);
     connect(m_player.get(), &PracticePlayer::interrupted, this, &Form10::soundInterrupted);
     connect(&manager.practiceLog(), &PracticeLog::courseChanged, this, &Form10::followCourse);
@@ -409,6 +411,7 @@ void Form10::start()
         return;
     }
 
+    m_statusBeforeStart = m_Label7->text();
     m_sent = std::move(groups);
     m_groupsHeard = m_sent.size();
     m_speeds = speeds;
@@ -470,6 +473,29 @@ void Form10::end()
     } else {
         m_Label7->setText(u"正确率 %1 %，达到 90 %：全部 40 课已学完。"_s.arg(score.percent()));
     }
+}
+
+void Form10::soundStarted()
+{
+    if (m_running != nullptr) {
+        m_running->soundStarted();
+    }
+}
+
+// The session's sound could not start after all: back to idle, as when it is refused at once.
+void Form10::soundFailed()
+{
+    if (m_running != nullptr) {
+        m_running->soundFailed();
+        return;
+    }
+    if (m_phase != Phase::Playing) {
+        return;
+    }
+    setPhase(Phase::Idle);
+    m_Label7->setText(m_statusBeforeStart);
+    m_Command1->setFocus();
+    PromptBox::warning(this, noSoundDeviceMessage());
 }
 
 void Form10::soundFinished()

@@ -85,6 +85,8 @@ private:
     void startOrEnd();
     void start();
     void end();
+    void soundStarted();
+    void soundFailed();
     void soundFinished();
     void soundInterrupted();
     void abandon();
@@ -109,6 +111,7 @@ private:
     std::vector<std::u32string> m_sent; // the session's groups
     practice::Speeds m_speeds;          // the session's speeds
     int m_sessionLesson = 1;
+    QString m_statusBeforeStart; // the status line before the session's start
     // The groups begun before the sound broke off; all of them when it did not.
     std::size_t m_groupsHeard = 0;
 

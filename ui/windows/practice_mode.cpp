@@ -1,5 +1,7 @@
 #include "ui/windows/practice_mode.h"
 
+#include <QLabel>
+
 #include "practice/score_report.h"
 #include "practice/scoring.h"
 #include "ui/widgets/prompt_box.h"
@@ -22,11 +24,22 @@ void PracticeMode::abandon()
 
 bool PracticeMode::play(const PracticeSound& sound)
 {
+    m_statusBeforePlay = m_controls.status->text();
     if (m_player.play(sound)) {
         return true;
     }
     PromptBox::warning(m_controls.window, noSoundDeviceMessage());
     return false;
+}
+
+void PracticeMode::soundFailed()
+{
+    if (!m_running) {
+        return;
+    }
+    m_controls.status->setText(m_statusBeforePlay);
+    playFailed();
+    PromptBox::warning(m_controls.window, noSoundDeviceMessage());
 }
 
 void PracticeMode::finishRun()

@@ -78,6 +78,14 @@ public:
     // A key pressed in the answer box during the run; true when the mode used it.
     virtual bool keyPressed(const QKeyEvent& event) = 0;
 
+    // The sound of the last play has begun.
+    virtual void soundStarted() {}
+
+    // The sound of the last play could not start after all: the run goes on
+    // as when play() is refused at once (the same warning, the status line as
+    // before that play, and what the mode does then).
+    void soundFailed();
+
     // The whole sound of the last play has been heard.
     virtual void soundFinished() {}
 
@@ -101,6 +109,10 @@ protected:
     // Plays the sound; false, after the no-device warning, when it cannot be played.
     bool play(const PracticeSound& sound);
 
+    // What the mode does when the last play() could not start: what it does
+    // when play() returns false there.
+    virtual void playFailed() = 0;
+
     // The run is over: nothing more plays.
     void finishRun();
 
@@ -114,6 +126,7 @@ protected:
 
 private:
     PracticeClock m_clock;
+    QString m_statusBeforePlay; // the status line before the last play
 };
 
 // Said when the sound broke off in the middle of a run.

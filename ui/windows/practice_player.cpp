@@ -74,18 +74,16 @@ public:
         const std::uint64_t serial = ++m_serial;
         m_output->setFinishedHandler(
             [this, serial](SoundPlayer::End end) { outputFinished(serial, end); });
-        QString failure = m_output->start(
+        m_output->setStartedHandler([this, serial] {
+            if (serial == m_serial && m_active) {
+                emit started();
+            }
+        });
+        const QString failure = m_output->start(
             [clip](std::size_t first, std::span<std::int16_t> out) {
                 sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
             },
             clip->layout.totalSamples, clip->voice.sampleRate);
-        // A session's start is answered before it goes on (the window's
-        // modes take a refusal at once), so here, unlike the translation
-        // window, the window waits: at most as long as the player gives the
-        // sound server to answer.
-        if (failure.isEmpty()) {
-            failure = m_output->waitForStart();
-        }
         if (!failure.isEmpty()) {
             m_output->stop();
             logSoundFailure(QStringLiteral("the practice window cannot play"), failure);
@@ -131,6 +129,13 @@ private:
     void outputFinished(std::uint64_t serial, SoundPlayer::End end)
     {
         if (serial != m_serial || !m_active) {
+            return;
+        }
+        if (end == SoundPlayer::End::Failed) {
+            m_active = false;
+            m_lastPosition = 0.0;
+            logSoundFailure(QStringLiteral("the practice window cannot play"), m_output->failure());
+            emit failed();
             return;
         }
         if (end == SoundPlayer::End::BrokeOff) {

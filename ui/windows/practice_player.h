@@ -34,8 +34,10 @@ class PracticePlayer : public QObject {
 public:
     using QObject::QObject;
 
-    // Starts sounding the text from its beginning, replacing anything playing.
-    // False, with nothing started, when there is no sound output device.
+    // Starts sounding the text from its beginning, replacing anything playing;
+    // returns at once, without waiting for the sound server. False, with
+    // nothing started, when there is no sound output device; should it turn
+    // out later that the sound cannot start, failed() follows, else started().
     virtual bool play(const PracticeSound& sound) = 0;
 
     // Stops at once; no finished() follows. Does nothing when not playing.
@@ -45,6 +47,14 @@ public:
     [[nodiscard]] virtual double position() const = 0;
 
 signals:
+    // The sound of the last play() has begun (its first element is on its way).
+    void started();
+
+    // The sound of the last play() could not start after all (no sound output
+    // device, or a sound server that did not answer); nothing was heard, and
+    // no finished() or interrupted() follows.
+    void failed();
+
     // The whole text has been heard.
     void finished();
 

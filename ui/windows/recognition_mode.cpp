@@ -130,7 +130,8 @@ bool RecognitionMode::playCurrent()
     }
     // The reaction counts from the end of the character's last element as the timeline has it.
     // The player's end report is no measure of that: it comes after the silence that follows
-    // the character, and after a margin that lets the output drain.
+    // the character, and after a margin that lets the output drain. Counted from now, and
+    // again when the sound has begun (the sound server may take a moment).
     m_soundEndsAt = now() + practice::characterSeconds(character, speeds);
     m_controls.status->setText(
         m_lastOutcome +
@@ -138,6 +139,22 @@ bool RecognitionMode::playCurrent()
             .arg(m_played)
             .arg(m_typingSeconds, 0, 'f', 2));
     return true;
+}
+
+void RecognitionMode::soundStarted()
+{
+    if (m_running && m_stage == Stage::Listening) {
+        const practice::Speeds speeds{m_settings.speeds.characterWpm,
+                                      m_settings.speeds.characterWpm};
+        m_soundEndsAt = now() + practice::characterSeconds(m_characters[m_current], speeds);
+    }
+}
+
+// As when the character cannot be played at once: the run ends without a result.
+void RecognitionMode::playFailed()
+{
+    m_running = false;
+    emit runEnded();
 }
 
 void RecognitionMode::soundInterrupted()

@@ -26,8 +26,12 @@ public:
 
     bool start(const PracticeSettings& settings) override;
     bool keyPressed(const QKeyEvent& event) override;
+    void soundStarted() override;
     void soundInterrupted() override;
     void end() override;
+
+protected:
+    void playFailed() override;
 
 private:
     enum class Stage {

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -50,37 +47,24 @@ void armDeadline(QTimer& deadline)
 }
 
 // What the audio thread tells the player's own thread without a queued call:
-// how far the clip of `serial` has got, and how its start came out.
+// how far the clip of `serial` has got.
 struct ClipProgress final {
     std::atomic<std::uint64_t> serial{0};
     std::atomic<std::size_t> heard{0};
     std::atomic<std::size_t> handed{0};
-
-    std::mutex mutex;
-    std::condition_variable decided;
-    std::uint64_t decidedSerial = 0; // guarded by the mutex
-    QString failure;                 // likewise: why that clip could not start
-
-    void decide(std::uint64_t clip, const QString& why)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            decidedSerial = clip;
-            failure = why;
-        }
-        decided.notify_all();
-    }
 };
 
 // The audio-thread side of a player: its clip (opening, then playing), and
 // clips fading out after a new start.
 class ClipWorker final : public QObject {
 public:
-    // `ended` is called in the audio thread with the serial of the clip that ended.
+    // `ended` is called in the audio thread with the serial of the clip that
+    // ended, `began` with that of the clip whose stream the server took.
     using Ended = std::function<void(std::uint64_t serial, End, const QString& why)>;
+    using Began = std::function<void(std::uint64_t serial)>;
 
-    ClipWorker(std::shared_ptr<ClipProgress> progress, Ended ended)
-        : m_progress(std::move(progress)), m_ended(std::move(ended))
+    ClipWorker(std::shared_ptr<ClipProgress> progress, Ended ended, Began began)
+        : m_progress(std::move(progress)), m_ended(std::move(ended)), m_began(std::move(began))
     {
         m_watch.setTimerType(Qt::PreciseTimer);
         m_watch.setInterval(kWatchMilliseconds);
@@ -123,7 +107,6 @@ public:
         if (m_opening != nullptr) {
             m_opening.reset();
             m_deadline.stop();
-            m_progress->decide(m_serial, {});
             m_ended(m_serial, End::Stopped, {});
         } else if (m_current != nullptr) {
             m_current->fadeOut();
@@ -144,7 +127,7 @@ private:
         }
         m_current = std::move(m_opening);
         m_current->started();
-        m_progress->decide(m_serial, {});
+        m_began(m_serial);
         m_watch.start();
     }
 
@@ -158,11 +141,7 @@ private:
         }
     }
 
-    void fail(const QString& why)
-    {
-        m_progress->decide(m_serial, why);
-        m_ended(m_serial, End::Failed, why);
-    }
+    void fail(const QString& why) { m_ended(m_serial, End::Failed, why); }
 
     void watch()
     {
@@ -184,6 +163,7 @@ private:
 
     std::shared_ptr<ClipProgress> m_progress;
     Ended m_ended;
+    Began m_began;
     QTimer m_watch;
     QTimer m_deadline;          // the opening clip's
     std::uint64_t m_serial = 0; // the latest clip's
@@ -193,15 +173,21 @@ private:
     std::vector<std::unique_ptr<PulseClipStream>> m_retiring;
 };
 
-// The player as its own thread sees it: every call returns at once but waitForStart().
+// The player as its own thread sees it: every call returns at once.
 class QtSoundPlayer final : public QObject, public SoundPlayer {
 public:
     QtSoundPlayer() : m_progress(std::make_shared<ClipProgress>())
     {
         AudioThread::instance().runAndWait([this] {
-            m_worker =
-                new ClipWorker(m_progress, [this](std::uint64_t serial, End end,
-                                                  const QString& why) { post(serial, end, why); });
+            m_worker = new ClipWorker(
+                m_progress,
+                [this](std::uint64_t serial, End end, const QString& why) {
+                    post(serial, end, why);
+                },
+                [this](std::uint64_t serial) {
+                    QMetaObject::invokeMethod(
+                        this, [this, serial] { began(serial); }, Qt::QueuedConnection);
+                });
             m_worker->setParent(AudioThread::instance().home());
         });
     }
@@ -226,20 +212,6 @@ public:
         });
         m_playing = true;
         return {};
-    }
-
-    QString waitForStart() override
-    {
-        if (!m_playing) {
-            return m_failure;
-        }
-        const auto limit = std::chrono::milliseconds(kOpenMilliseconds + 500);
-        std::unique_lock lock(m_progress->mutex);
-        if (!m_progress->decided.wait_for(
-                lock, limit, [this] { return m_progress->decidedSerial >= m_serial; })) {
-            return QStringLiteral("the audio thread did not answer");
-        }
-        return m_progress->failure;
     }
 
     QString failure() const override { return m_failure; }
@@ -269,7 +241,19 @@ public:
         m_finished = std::move(handler);
     }
 
+    void setStartedHandler(std::function<void()> handler) override
+    {
+        m_started = std::move(handler);
+    }
+
 private:
+    void began(std::uint64_t serial)
+    {
+        if (serial == m_serial && m_playing && m_started) {
+            m_started();
+        }
+    }
+
     // Called in the audio thread: tells this thread that a clip ended.
     void post(std::uint64_t serial, End end, const QString& why)
     {
@@ -295,6 +279,7 @@ private:
     bool m_playing = false;
     QString m_failure;
     std::function<void(End)> m_finished;
+    std::function<void()> m_started;
 };
 
 // What the sidetone's two sides share: the key, where the stream stands,
