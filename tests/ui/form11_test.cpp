@@ -110,9 +110,6 @@ constexpr quint32 kLeftControlSym = 0xffe3;
 constexpr quint32 kRightControlSym = 0xffe4;
 
 using tinkvell::test::Burst;
-using tinkvell::test::burstsOf;
-using tinkvell::test::kSinkRate;
-using tinkvell::test::sinkSamples;
 
 // '.' and '-' for the marks of a timeline, at a unit.
 std::string elementsOf(const tinkvell::keyer::Timeline& edges, double unit)
@@ -529,79 +526,43 @@ void Form11Test::keyedThroughTheServer()
         m_clock = clock.get();
         return new Form11(m, makeProgramSidetone, std::move(clock), 42);
     });
-    const QString sinkFile = dir + u"/sink.raw"_s;
     // The key is read every couple of milliseconds, but on a loaded machine
-    // the audio thread can wake some tens of milliseconds late at either edge,
-    // or underrun inside a burst; such a run is keyed again (up to three
-    // runs). A sidetone that ignores the key fails every run.
+    // the audio thread can wake some tens of milliseconds late at an edge or
+    // drop out inside a burst; the tone is measured from the burst's
+    // spectrum, which a drop-out does not move.
     constexpr double kHeldMarginMilliseconds = 60;
-    std::vector<std::int16_t> sink;
-    std::vector<Burst> bursts;
-    qint64 expected[] = {0, 0};
-    const auto followed = [&] {
-        if (bursts.size() != 2) {
-            return false;
-        }
-        for (std::size_t b = 0; b < 2; ++b) {
-            const double milliseconds =
-                static_cast<double>(bursts[b].end - bursts[b].start) * 1000 / kSinkRate;
-            if (std::abs(milliseconds - static_cast<double>(expected[b])) >=
-                kHeldMarginMilliseconds) {
-                return false;
-            }
-            // An underrun inside the burst: a millisecond or more of silence.
-            std::size_t zeros = 0;
-            for (std::size_t n = bursts[b].start; n < bursts[b].end; ++n) {
-                zeros = sink[n] == 0 ? zeros + 1 : 0;
-                if (zeros >= kSinkRate / 1000) {
-                    return false;
-                }
-            }
-        }
-        return true;
+    tinkvell::test::SinkCapture capture(dir);
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+
+    QElapsedTimer held;
+    const auto hold = [&](int milliseconds) {
+        sendKey(window, QEvent::KeyPress, Qt::Key_Space);
+        held.start();
+        QTest::qWait(milliseconds);
+        m_clock->advanceTo(m_clock->nowMs() + milliseconds);
+        sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+        return held.elapsed();
     };
-    for (int run = 0; run < 3 && (run == 0 || !followed()); ++run) {
-        const std::size_t before = sinkSamples(sinkFile).size();
-        Form11* window = show();
-        QVERIFY(window != nullptr);
+    qint64 expected[] = {0, 0};
+    expected[0] = hold(300);
+    QTest::qWait(300);
+    m_clock->advanceTo(m_clock->nowMs() + 300);
+    expected[1] = hold(150);
+    QVERIFY(capture.waitForBursts(2));
+    QVERIFY(window->findChild<QLabel*>(u"Label3"_s)->text().isEmpty());
+    m_manager->hide(WindowId::Form11); // closes the sidetone
 
-        QElapsedTimer held;
-        const auto hold = [&](int milliseconds) {
-            sendKey(window, QEvent::KeyPress, Qt::Key_Space);
-            held.start();
-            QTest::qWait(milliseconds);
-            m_clock->advanceTo(m_clock->nowMs() + milliseconds);
-            sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
-            return held.elapsed();
-        };
-        expected[0] = hold(300);
-        QTest::qWait(300);
-        m_clock->advanceTo(m_clock->nowMs() + 300);
-        expected[1] = hold(150);
-        QTest::qWait(300);
-        QVERIFY(window->findChild<QLabel*>(u"Label3"_s)->text().isEmpty());
-        m_manager->hide(WindowId::Form11); // closes the sidetone
-
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (sink = sinkSamples(sinkFile), bursts = burstsOf(sink, before, kSinkRate / 20),
-             bursts.size() >= 2 && sink.size() > bursts[1].end + kSinkRate / 10),
-            5000);
-    }
-    QCOMPARE(bursts.size(), std::size_t{2});
+    QCOMPARE(capture.bursts().size(), std::size_t{2});
     for (std::size_t b = 0; b < 2; ++b) {
-        const Burst& burst = bursts[b];
-        const double milliseconds = static_cast<double>(burst.end - burst.start) * 1000 / kSinkRate;
+        const Burst& burst = capture.bursts()[b];
+        const double milliseconds = capture.milliseconds(burst);
         QVERIFY2(
             std::abs(milliseconds - static_cast<double>(expected[b])) < kHeldMarginMilliseconds,
             qPrintable(
                 u"burst %1: %2 ms for %3 ms held"_s.arg(b).arg(milliseconds).arg(expected[b])));
-        // 600 Hz: two zero crossings a period.
-        int crossings = 0;
-        for (std::size_t n = burst.start + 1; n < burst.end; ++n) {
-            crossings += (sink[n - 1] < 0) != (sink[n] < 0) ? 1 : 0;
-        }
-        const double hz = crossings / 2.0 / (milliseconds / 1000);
-        QVERIFY2(std::abs(hz - 600) < 20, qPrintable(QString::number(hz)));
+        const double hz = capture.frequency(burst);
+        QVERIFY2(std::abs(hz - 600) < 10, qPrintable(u"burst %1: %2 Hz"_s.arg(b).arg(hz)));
     }
 }
 
