@@ -91,8 +91,9 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(16, 24, 32));
         const auto& levels = m_spectrum.levelsDb;
-        if (levels.empty())
+        if (levels.empty()) {
             return;
+        }
         const double w = static_cast<double>(width()) / static_cast<double>(levels.size());
         for (std::size_t i = 0; i < levels.size(); ++i) {
             const double share = std::clamp((levels[i] - kFloorDb) / -kFloorDb, 0.0, 1.0);
@@ -182,8 +183,9 @@ Form12::~Form12()
 {
     m_cancel = true;
     joinWorker();
-    if (m_microphone)
+    if (m_microphone) {
         m_microphone->stop();
+    }
 }
 
 void Form12::setBusy(bool busy)
@@ -195,8 +197,9 @@ void Form12::setBusy(bool busy)
 
 void Form12::joinWorker()
 {
-    if (m_worker.joinable())
+    if (m_worker.joinable()) {
         m_worker.join();
+    }
 }
 
 void Form12::openFile()
@@ -206,8 +209,9 @@ void Form12::openFile()
                                              .filter = u"WAV 声音文件 (*.wav *.WAV)"_s,
                                              .defaultSuffix = QString(),
                                              .objectName = u"openSoundDialog"_s});
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         decodeFile(path);
+    }
 }
 
 bool Form12::decodeFile(const QString& path)
@@ -249,8 +253,9 @@ bool Form12::decodeFile(const QString& path)
         auto post = [&](bool last) {
             const QString text = QString::fromStdU16String(decoder.takeText());
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            if (!last && text.isEmpty() && now - lastPost < kViewMilliseconds)
+            if (!last && text.isEmpty() && now - lastPost < kViewMilliseconds) {
                 return;
+            }
             lastPost = now;
             const Snapshot snapshot = snapshotOf(decoder);
             const int progress = static_cast<int>(
@@ -279,8 +284,9 @@ bool Form12::decodeFile(const QString& path)
             decoder.feed(samples);
             post(false);
         }
-        if (m_cancel)
+        if (m_cancel) {
             return;
+        }
         decoder.finish();
         post(true);
     });
@@ -294,8 +300,9 @@ void Form12::startMicrophone()
     m_liveDecoder.reset();
     m_liveRate = 0;
     const auto onSamples = [this](std::span<const float> mono, int rate) {
-        if (rate < decoder::kMinSampleRate || rate > decoder::kMaxSampleRate)
+        if (rate < decoder::kMinSampleRate || rate > decoder::kMaxSampleRate) {
             return;
+        }
         if (!m_liveDecoder || rate != m_liveRate) {
             m_liveDecoder = std::make_unique<decoder::SoundDecoder>(rate);
             m_liveRate = rate;
@@ -309,8 +316,9 @@ void Form12::startMicrophone()
         QMetaObject::invokeMethod(
             this,
             [this, message] {
-                if (!m_microphone)
+                if (!m_microphone) {
                     return;
+                }
                 stop();
                 PromptBox::warning(this, message);
             },
@@ -356,8 +364,9 @@ void Form12::showDecoder(decoder::SoundDecoder& decoder)
         cursor.insertText(text);
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastView < kViewMilliseconds)
+    if (now - m_lastView < kViewMilliseconds) {
         return;
+    }
     m_lastView = now;
     const Snapshot snapshot = snapshotOf(decoder);
     showReading(snapshot.toneHz, snapshot.wpm);
@@ -375,10 +384,12 @@ void Form12::sendToTranslation()
 {
     const QString text = m_T1->text().trimmed();
     ManagedWindow* translation = manager().show(WindowId::Form2);
-    if (translation == nullptr)
+    if (translation == nullptr) {
         return;
-    if (auto* plain = translation->findChild<TextBox*>(u"T2"_s))
+    }
+    if (auto* plain = translation->findChild<TextBox*>(u"T2"_s)) {
         plain->setText(text);
+    }
 }
 
 void Form12::hideEvent(QHideEvent* event)
