@@ -27,7 +27,7 @@ tinkvell_build default build
 echo "== Layer table against the link graph (scripts/check_layer_links.py)"
 python3 "$TINKVELL_ROOT/scripts/check_layer_links.py" "$TINKVELL_ROOT/build"
 
-echo "== clang-tidy (.clang-tidy, on the program's code)"
+echo "== clang-tidy (.clang-tidy, on the program's code and the tests)"
 python3 "$TINKVELL_ROOT/scripts/check_tidy.py" "$TINKVELL_ROOT/build"
 
 echo "== Tests (build/)"
