@@ -75,13 +75,21 @@ std::u16string line(const Ideal& ideal, const Lengths& lengths)
             format("%.0f", lengths.spreadMs) + u" ms（±" + format("%.2f", lengths.spreadUnits) +
             u" 点），共 " + format("%d", lengths.count) + u" 个";
     const std::u16string units = format("%.1f", lengths.meanUnits);
+    // Appended piece by piece: GCC 12 at -O3 warns -Wrestrict (falsely) on a
+    // literal plus a temporary string.
+    const auto remark = [&](std::u16string_view what, const std::u16string& value) {
+        text += u"。";
+        text += ideal.name;
+        text += what;
+        text += value;
+        text += u" 点）";
+    };
     if (lengths.meanUnits < ideal.low) {
-        text += u"。" + std::u16string(ideal.name) + u"太短（" + units + u" 点）";
+        remark(u"太短（", units);
     } else if (lengths.meanUnits > ideal.high) {
-        text += u"。" + std::u16string(ideal.name) + u"太长（" + units + u" 点）";
+        remark(u"太长（", units);
     } else if (lengths.count > 1 && lengths.spreadMs > kUnsteady * lengths.meanMs) {
-        text += u"。" + std::u16string(ideal.name) + u"长短不稳（波动 ±" +
-                format("%.1f", lengths.spreadUnits) + u" 点）";
+        remark(u"长短不稳（波动 ±", format("%.1f", lengths.spreadUnits));
     }
     return text;
 }

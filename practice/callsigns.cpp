@@ -162,7 +162,10 @@ std::u16string callsignReport(std::span<const CallsignCopy> copies)
         const TypedAnswer typed = readAnswer(copy.typed);
         std::u32string typedText;
         for (const std::u32string& group : typed.groups) {
-            typedText += (typedText.empty() ? U"" : U" ") + shownCallsign(group);
+            if (!typedText.empty()) {
+                typedText += U' ';
+            }
+            typedText += shownCallsign(group);
         }
         text += number(static_cast<long long>(++index), 3) + U"  " + number(copy.wpm, 4) + U"  " +
                 padded(shownCallsign(copy.callsign), 8) + U"  " +
@@ -174,7 +177,10 @@ std::u16string callsignReport(std::span<const CallsignCopy> copies)
     std::u32string weak;
     for (const CharacterCount& count : callsignCounts(copies)) {
         if (!reachesPassMark(count.right, count.sent)) {
-            weak += (weak.empty() ? U"" : U" ") + shownCallsign(std::u32string(1, count.character));
+            if (!weak.empty()) {
+                weak += U' ';
+            }
+            weak += shownCallsign(std::u32string(1, count.character));
         }
     }
     if (!weak.empty()) {

@@ -138,7 +138,10 @@ std::u16string recognitionReport(std::span<const RecognitionCount> counts, doubl
                                       : std::u32string(U"       —")) +
             U"  " + padLeft(formatted("%.1f", count.difficulty), 5) + U"\n";
         if (count.isWeak()) {
-            hard += (hard.empty() ? U"" : U" ") + std::u32string(1, count.character);
+            if (!hard.empty()) {
+                hard += U' ';
+            }
+            hard += count.character;
         }
     }
     if (!hard.empty()) {

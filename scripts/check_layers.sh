@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks every #include of the project's C++ files against the layering, the
-# same graph the CMake libraries link: a file may include its own layer and
-# the layers its row names, nothing else. The pure libraries include no Qt.
+# same graph the CMake libraries link (scripts/check_layer_links.py holds the
+# table against a configured build's link graph): a file may include its own
+# layer and the layers its row names, nothing else. The pure libraries include
+# no Qt.
 # Each include against the layering is named with its file and line.
 # Usage: check_layers.sh [project root]    (default: this script's project)
 set -euo pipefail
@@ -20,17 +22,17 @@ transforms                                       text
 sound                                            text codec
 practice                                         text codec sound
 keyer                                            text codec sound practice
-decoder                                          text codec sound practice
+decoder                                          text codec
 record                                           text codec sound practice keyer
-ui/framework                                     pure
-ui/sound_output/plugin                           pure ui/sound_output/sound_output_module.h
+ui/framework                                     -
+ui/sound_output/plugin                           ui/sound_output/sound_output_module.h
 ui/sound_output/plugin/sound_output_config.h     -
-ui/sound_output                                  pure ui/framework ui/sound_output/plugin/sound_output_config.h
-ui/web_view/plugin                               pure ui/web_view/web_view_module.h
+ui/sound_output                                  ui/framework ui/sound_output/plugin/sound_output_config.h
+ui/web_view/plugin                               ui/web_view/web_view_module.h
 ui/web_view/plugin/side_panel_config.h           -
-ui/web_view                                      pure ui/framework ui/web_view/plugin/side_panel_config.h
-ui/audio                                         pure ui/framework ui/sound_output
-ui/widgets                                       pure ui/framework
+ui/web_view                                      ui/framework ui/web_view/plugin/side_panel_config.h
+ui/audio                                         ui/framework ui/sound_output
+ui/widgets                                       text codec sound practice keyer ui/framework
 ui/windows                                       pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/web_view/plugin/side_panel_config.h
 app                                              pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/windows
 tests                                            all

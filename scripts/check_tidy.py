@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with the project's .clang-tidy on the program's C++ source
-files in a build tree (its compile_commands.json) and fails on any finding.
+files and the tests' in a build tree (its compile_commands.json) and fails on
+any finding. ui/, app/ and tests/ have a .clang-tidy of their own on top.
 
 Generated files (moc, rcc, configured headers) live in the build tree and are
 left out. The files run in parallel, one clang-tidy per core. A file found
-clean is remembered under a key made of the clang-tidy version, .clang-tidy,
-the file's compile command and the contents of the file and of every header
-it includes (the build's own dependency record, `ninja -t deps`), so that a
-later run checks again only what changed; a file with findings is checked
-every time. The record lives in $TINKVELL_TIDY_CACHE, by default
+clean is remembered under a key made of the clang-tidy version, the
+.clang-tidy files above it, the file's compile command and the contents of
+the file and of every header it includes (the build's own dependency record,
+`ninja -t deps`), so that a later run checks again only what changed; a file
+with findings is checked every time. The record lives in $TINKVELL_TIDY_CACHE, by default
 ${XDG_CACHE_HOME:-~/.cache}/tinkvell/clang-tidy.
 
 Usage: check_tidy.py <build dir> [--jobs N] [--no-cache] [--only REGEX]
@@ -30,8 +31,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 
 # The program's own code: the pure libraries, ui/ and app/ (new top-level
-# libraries are listed here and in HeaderFilterRegex of .clang-tidy).
-PROGRAM_CODE = r"(text|codec|transforms|sound|practice|keyer|decoder|record|ui|app)/"
+# libraries are listed here and in HeaderFilterRegex of .clang-tidy), and the
+# tests (tests/.clang-tidy checks only braces there).
+PROGRAM_CODE = r"(text|codec|transforms|sound|practice|keyer|decoder|record|ui|app|tests)/"
 
 
 def tidy_program():
@@ -104,7 +106,7 @@ def main():
             continue  # another build tree inside the project
         relative = str(path.relative_to(ROOT))
         if not re.match(PROGRAM_CODE, relative):
-            continue  # tests and benchmarks follow their frameworks' naming
+            continue  # benchmarks follow Google Benchmark's naming
         if re.search(args.only, relative):
             sources.append((path, entry))
     if not sources:
@@ -112,7 +114,16 @@ def main():
 
     version = subprocess.run([tidy, "--version"], check=True, capture_output=True,
                              text=True).stdout
-    config = (ROOT / ".clang-tidy").read_bytes()
+    def config_of(path):
+        """The .clang-tidy files that apply to `path`, from the root down."""
+        config = b""
+        for folder in reversed([path.parent, *path.parent.parents]):
+            if folder == ROOT or ROOT in folder.parents:
+                file = folder / ".clang-tidy"
+                if file.exists():
+                    config += file.read_bytes() + b"\0"
+        return config
+
     cache = Path(os.environ.get("TINKVELL_TIDY_CACHE") or
                  Path(os.environ.get("XDG_CACHE_HOME") or Path.home() / ".cache") /
                  "tinkvell" / "clang-tidy")
@@ -126,7 +137,7 @@ def main():
             return None
         digest = hashlib.sha256()
         digest.update(version.encode())
-        digest.update(config)
+        digest.update(config_of(path))
         # Paths inside the project count from its root, so a clone elsewhere finds the record.
         command = entry.get("command", " ".join(entry.get("arguments", [])))
         digest.update(command.replace(str(ROOT), "<root>").encode())

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format and the include layering,
-# builds, runs clang-tidy, and runs every test: the
-# main build's tests, the pure libraries' tests under ASan/UBSan, and a short
-# libFuzzer run.
+# builds, checks the layer table against the link graph, runs clang-tidy, and
+# runs every test: the main build's tests, the pure libraries' tests under
+# ASan/UBSan, and a short libFuzzer run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -24,7 +24,10 @@ echo "== Layers (scripts/check_layers.sh)"
 echo "== Build (build/)"
 tinkvell_build default build
 
-echo "== clang-tidy (.clang-tidy, on the program's code)"
+echo "== Layer table against the link graph (scripts/check_layer_links.py)"
+python3 "$TINKVELL_ROOT/scripts/check_layer_links.py" "$TINKVELL_ROOT/build"
+
+echo "== clang-tidy (.clang-tidy, on the program's code and the tests)"
 python3 "$TINKVELL_ROOT/scripts/check_tidy.py" "$TINKVELL_ROOT/build"
 
 echo "== Tests (build/)"

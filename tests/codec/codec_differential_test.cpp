@@ -37,8 +37,9 @@ std::u16string randomText(std::mt19937& random, const SymbolSet& set)
 {
     std::u16string pool = u"abcdefghijklmnopqrstuvwxyz0123456789     A?中\t\r\n(";
     pool += u"\xD83D\xDE00\xD83D\xDE00\xDE00";
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         pool += set.dot + set.dash + set.separator + u" ";
+    }
     std::u16string text;
     const std::size_t pieces = random() % 30;
     for (std::size_t i = 0; i < pieces; ++i) {
@@ -94,8 +95,9 @@ std::u16string longRandomText(std::mt19937& random, const SymbolSet& set)
         const std::u16string twice = piece + piece;
         const bool delimits = twice.find(u' ') != std::u16string::npos ||
                               twice.find(set.separator) != std::u16string::npos;
-        for (std::size_t r = 0; r < (delimits ? run % 40 : run); ++r)
+        for (std::size_t r = 0; r < (delimits ? run % 40 : run); ++r) {
             text += piece;
+        }
     }
     return text;
 }
@@ -122,8 +124,9 @@ TEST(CodecAgainstReference, RandomTexts)
             const std::u16string text = randomText(random, set);
             expectSameOutcome(encode(text, set), reference::encode(text, set), text, set, "encode");
             expectSameOutcome(decode(text, set), reference::decode(text, set), text, set, "decode");
-            if (HasFatalFailure())
+            if (HasFatalFailure()) {
                 return;
+            }
         }
     }
 }
@@ -141,8 +144,9 @@ TEST(CodecAgainstReference, LongRunsAcrossBlocks)
                               start.substr(0, 200), set, "encode (first 200 units shown)");
             expectSameOutcome(decode(text, set), reference::decode(text, set), text.substr(0, 200),
                               set, "decode (first 200 units shown)");
-            if (HasFatalFailure())
+            if (HasFatalFailure()) {
                 return;
+            }
         }
     }
 }

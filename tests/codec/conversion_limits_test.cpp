@@ -29,8 +29,9 @@ std::u16string randomPlain(std::mt19937& random, std::size_t maxLength)
 {
     static constexpr std::u16string_view kPool = u"abcdefghijklmnopqrstuvwxyz0123456789  A?中";
     std::u16string text(1 + random() % maxLength, u' ');
-    for (char16_t& c : text)
+    for (char16_t& c : text) {
         c = kPool[random() % kPool.size()];
+    }
     return text;
 }
 
@@ -77,8 +78,9 @@ TEST(ConversionLimits, LimitIsExactForShortAndLongSymbols)
         expectLimitIsExact(decodeWithin, reference::decode, morse, set, "decode");
         // Morse text of other symbols decodes into unknown codes, longer than the text.
         expectLimitIsExact(decodeWithin, reference::decode, plain, set, "decode");
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
     }
 }
 
@@ -157,8 +159,9 @@ std::u16string randomOptionText(std::mt19937& random, std::size_t maxWords)
     };
     std::u16string text;
     const std::size_t words = 1 + random() % maxWords;
-    for (std::size_t i = 0; i < words; ++i)
+    for (std::size_t i = 0; i < words; ++i) {
         text += kPool[random() % std::size(kPool)];
+    }
     return text;
 }
 

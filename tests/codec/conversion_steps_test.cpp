@@ -20,8 +20,9 @@ using test::utf8;
 ConversionResult runSteps(ConversionSteps& steps, std::size_t units)
 {
     ConversionResult result;
-    while (!steps.finished())
+    while (!steps.finished()) {
         steps.next(result.text, units);
+    }
     result.hadError = steps.hadError();
     return result;
 }
@@ -46,8 +47,9 @@ std::u16string randomText(std::mt19937& random, const SymbolSet& set)
                                 set.dash + set.separator + u" ";
     std::u16string text;
     const std::size_t length = 1 + random() % 200;
-    for (std::size_t i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < length; ++i) {
         text += pool[random() % pool.size()];
+    }
     return text;
 }
 
@@ -117,8 +119,9 @@ TEST(ConversionStepsTest, ConversionsWithTheOptionsInStepsAreTheOneCallResult)
         for (const SymbolSet& set : sets) {
             for (int round = 0; round < 150; ++round) {
                 std::u16string text;
-                for (std::size_t i = 0, n = 1 + random() % 40; i < n; ++i)
+                for (std::size_t i = 0, n = 1 + random() % 40; i < n; ++i) {
                     text += kPieces[random() % std::size(kPieces)];
+                }
                 const ConversionResult whole = std::get<Done>(encode(text, set, options)).result;
                 for (const std::size_t units : {1, 2, 3, 7, 5000}) {
                     SCOPED_TRACE("text \"" + utf8(text) + "\", separator \"" + utf8(set.separator) +
@@ -159,8 +162,9 @@ TEST(ConversionStepsTest, LongTextsCrossTheDecodersBlocks)
     // A few hundred thousand units in uneven steps: codes and unknown codes
     // fall across both the steps and the decoder's own blocks.
     std::u16string plain;
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 40000; ++i) {
         plain += (i % 97 == 0) ? u"中 " : u"morse 73 ";
+    }
     const std::size_t steps[] = {4095, 4096, 65536, 1};
     for (const std::size_t units : steps) {
         SCOPED_TRACE("steps of " + std::to_string(units));

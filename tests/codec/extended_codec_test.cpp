@@ -69,9 +69,10 @@ TEST(ExtendedAlphabet, PatternsOfMarksFullWidthFormsLettersAndSignals)
                                            {U'中', ""},
                                            {U'<', ""},
                                            {U'é', ""},
-                                           {U'a' - 1, ""}})
+                                           {U'a' - 1, ""}}) {
         EXPECT_EQ(morsePatternOf(c.character), c.pattern)
             << static_cast<std::uint32_t>(c.character);
+    }
     EXPECT_EQ(extendedPatternOf(U'a'), nullptr);
     ASSERT_NE(signalNamed(u"<SOS>"), nullptr);
     EXPECT_EQ(signalNamed(u"<SOS>")->pattern, "...---...");
@@ -111,10 +112,12 @@ TEST(TelegraphCode, IndependentSamples)
         EXPECT_EQ(characterOfTelegraphCode(c.code), c.readBack) << c.code;
     }
     for (char32_t none :
-         {U'a', U'1', U' ', U'，', U'\U0001F600', U'\U0010FFFF', char32_t{0x110000}})
+         {U'a', U'1', U' ', U'，', U'\U0001F600', U'\U0010FFFF', char32_t{0x110000}}) {
         EXPECT_EQ(telegraphCodeOf(none), kNoTelegraphCode) << static_cast<std::uint32_t>(none);
-    for (std::int32_t none : {-1, 0, 9999, 10000, 123456})
+    }
+    for (std::int32_t none : {-1, 0, 9999, 10000, 123456}) {
         EXPECT_EQ(characterOfTelegraphCode(none), 0U) << none;
+    }
 }
 
 TEST(TelegraphCode, EveryCodeReadsAsACharacterSentWithIt)
@@ -248,17 +251,20 @@ TEST(ExtendedCodec, FourDigitNumbersThatReadAsCharacters)
         const std::size_t sendable = options.extendedCharacters ? std::size(pieces) : 6;
         for (int round = 0; round < 500; ++round) {
             std::u16string plain;
-            for (std::size_t i = 0, n = 1 + random() % 12; i < n; ++i)
+            for (std::size_t i = 0, n = 1 + random() % 12; i < n; ++i) {
                 plain += pieces[random() % sendable];
+            }
             const ConversionResult back =
                 done(decode(done(encode(plain, SymbolSet{}, options)).text, SymbolSet{}, options));
             std::size_t digitsIn = 0;
             std::size_t digitsBack = 0;
-            for (char16_t unit : plain)
+            for (char16_t unit : plain) {
                 digitsIn +=
                     (unit >= u'0' && unit <= u'9') || (options.extendedCharacters && unit == u'２');
-            for (char16_t unit : back.text)
+            }
+            for (char16_t unit : back.text) {
                 digitsBack += unit >= u'0' && unit <= u'9';
+            }
             EXPECT_EQ(numbersReadAsCharacters(plain, options).count == 0,
                       digitsIn == digitsBack && !back.hadError)
                 << utf8(plain) << " -> " << utf8(back.text) << " " << describe(options);
@@ -306,8 +312,9 @@ std::u16string randomPlain(std::mt19937& random)
 {
     std::u16string text;
     const std::size_t pieces = random() % 20;
-    for (std::size_t i = 0; i < pieces; ++i)
+    for (std::size_t i = 0; i < pieces; ++i) {
         text += kPlainPieces[random() % kPlainPieces.size()];
+    }
     return text;
 }
 
@@ -421,17 +428,21 @@ std::u16string readBack(const std::u16string& piece)
         {u"<BT>", u"="}, {u"<SN>", u"<VE>"}, {u"<KA>", u"<CT>"},
     };
     for (const auto& [alias, reading] : kAliases) {
-        if (piece == alias)
+        if (piece == alias) {
             return reading;
+        }
     }
     const char16_t ascii = piece.size() == 1 ? reference::asciiOfWide(piece[0]) : u'\0';
-    if (ascii >= u'A' && ascii <= u'Z')
+    if (ascii >= u'A' && ascii <= u'Z') {
         return std::u16string(1, static_cast<char16_t>(ascii - u'A' + u'a'));
-    if (ascii != u'\0' && ascii != piece[0])
+    }
+    if (ascii != u'\0' && ascii != piece[0]) {
         return std::u16string(1, ascii);
+    }
     for (const auto& [wide, plain] : reference::wideMarks()) {
-        if (piece == std::u16string(1, wide))
+        if (piece == std::u16string(1, wide)) {
             return std::u16string(1, plain);
+        }
     }
     return piece;
 }
@@ -442,8 +453,9 @@ std::vector<std::u16string> hanPieces()
 {
     std::vector<std::u16string> pieces;
     for (std::int32_t code = 1; code < 10000; code += 37) {
-        if (const char32_t c = characterOfTelegraphCode(code))
+        if (const char32_t c = characterOfTelegraphCode(code)) {
             pieces.push_back(reference::utf16Of(c));
+        }
     }
     pieces.push_back(u"\U00020270");
     pieces.push_back(u"\U000211AB");
@@ -459,12 +471,13 @@ test::ReadBackText randomReadBackText(const std::vector<std::u16string>& pool, s
     test::ReadBackText text;
     for (std::size_t i = 0; i < pieces; ++i) {
         const std::u16string& piece = pool[random() % pool.size()];
-        if (piece == u" ")
+        if (piece == u" ") {
             text.addSpace();
-        else if (std::find(han.begin(), han.end(), piece) != han.end())
+        } else if (std::find(han.begin(), han.end(), piece) != han.end()) {
             text.addCharacter(piece);
-        else
+        } else {
             text.addPiece(piece, readBack(piece));
+        }
     }
     return text;
 }
@@ -493,10 +506,12 @@ void expectRoundTrips(const CodecOptions& options, const std::vector<std::u16str
 std::vector<std::u16string> plainPool()
 {
     std::vector<std::u16string> pool;
-    for (char16_t c = u'a'; c <= u'z'; ++c)
+    for (char16_t c = u'a'; c <= u'z'; ++c) {
         pool.emplace_back(1, c);
-    for (char16_t c = u'0'; c <= u'9'; ++c)
+    }
+    for (char16_t c = u'0'; c <= u'9'; ++c) {
         pool.emplace_back(1, c);
+    }
     pool.insert(pool.end(), 8, u" ");
     return pool;
 }
@@ -504,14 +519,18 @@ std::vector<std::u16string> plainPool()
 TEST(ExtendedCodec, ExtendedCharactersRoundTrip)
 {
     std::vector<std::u16string> pool = plainPool();
-    for (char16_t c = u'A'; c <= u'Z'; ++c)
+    for (char16_t c = u'A'; c <= u'Z'; ++c) {
         pool.emplace_back(1, c);
-    for (const auto& sign : reference::signs())
+    }
+    for (const auto& sign : reference::signs()) {
         pool.push_back(sign.text);
-    for (const auto& [wide, plain] : reference::wideMarks())
+    }
+    for (const auto& [wide, plain] : reference::wideMarks()) {
         pool.emplace_back(1, wide);
-    for (const char16_t wide : std::u16string_view(u"ＡＭＺａｍｚ０５９"))
+    }
+    for (const char16_t wide : std::u16string_view(u"ＡＭＺａｍｚ０５９")) {
         pool.emplace_back(1, wide);
+    }
     std::mt19937 random(42);
     expectRoundTrips(kExtended, pool, random);
 }
@@ -530,10 +549,12 @@ TEST(ExtendedCodec, BothOptionsRoundTrip)
     std::vector<std::u16string> pool = plainPool();
     const std::vector<std::u16string> han = hanPieces();
     pool.insert(pool.end(), han.begin(), han.end());
-    for (const auto& sign : reference::signs())
+    for (const auto& sign : reference::signs()) {
         pool.push_back(sign.text);
-    for (const auto& [wide, plain] : reference::wideMarks())
+    }
+    for (const auto& [wide, plain] : reference::wideMarks()) {
         pool.emplace_back(1, wide);
+    }
     pool.insert(pool.end(), {u"A", u"Q", u"Ｑ", u"７"});
     std::mt19937 random(44);
     expectRoundTrips(kBoth, pool, random);
@@ -547,8 +568,9 @@ TEST(ExtendedCodec, LongTextsWithTheTelegraphCodeRoundTrip)
 {
     std::vector<std::u16string> pool = plainPool();
     const std::vector<std::u16string> han = hanPieces();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         pool.insert(pool.end(), han.begin(), han.end());
+    }
     std::mt19937 random(45);
     for (const CodecOptions& options : {kTelegraph, kBoth}) {
         for (const SymbolSet& set :

@@ -91,15 +91,17 @@ inline char16_t asciiOfWide(char16_t c)
 inline std::u16string renderOf(const std::string& pattern, const SymbolSet& symbols)
 {
     std::u16string out;
-    for (char element : pattern)
+    for (char element : pattern) {
         out += element == '.' ? symbols.dot : symbols.dash;
+    }
     return out;
 }
 
 inline std::u16string utf16Of(char32_t c)
 {
-    if (c < 0x10000)
+    if (c < 0x10000) {
         return std::u16string(1, static_cast<char16_t>(c));
+    }
     c -= 0x10000;
     return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
 }
@@ -113,20 +115,24 @@ sendable(const std::u16string& r, const SymbolSet& symbols, const CodecOptions& 
     char16_t c = r[0];
     if (options.extendedCharacters) {
         c = asciiOfWide(c);
-        if (c >= u'A' && c <= u'Z')
+        if (c >= u'A' && c <= u'Z') {
             c = static_cast<char16_t>(c - u'A' + u'a');
+        }
         for (const auto& [wide, plain] : wideMarks()) {
-            if (wide == c)
+            if (wide == c) {
                 c = plain;
+            }
         }
         for (const Sign& sign : signs()) {
-            if (sign.text[0] == u'<' ? r.starts_with(sign.text) : sign.text[0] == c)
+            if (sign.text[0] == u'<' ? r.starts_with(sign.text) : sign.text[0] == c) {
                 return std::pair{renderOf(sign.pattern, symbols), sign.text.size()};
+            }
         }
     }
     if (width == 1) {
-        if (const MorseEntry* entry = patternOf(c))
+        if (const MorseEntry* entry = patternOf(c)) {
             return std::pair{renderOf(std::string(entry->pattern), symbols), std::size_t{1}};
+        }
     }
     return std::nullopt;
 }
@@ -136,27 +142,32 @@ sendable(const std::u16string& r, const SymbolSet& symbols, const CodecOptions& 
 inline std::optional<std::pair<std::u16string, std::size_t>>
 telegraphWord(const std::u16string& r, const SymbolSet& symbols, const CodecOptions& options)
 {
-    if (!options.telegraphCode)
+    if (!options.telegraphCode) {
         return std::nullopt;
+    }
     const std::size_t width = r.size() >= 2 && isHigh(r[0]) && isLow(r[1]) ? 2 : 1;
     const char32_t point =
         width == 2 ? 0x10000 + ((char32_t{r[0]} - 0xD800) << 10) + (char32_t{r[1]} - 0xDC00)
                    : char32_t{r[0]};
     const std::int32_t code = telegraphCodeOf(point);
-    if (code < 0)
+    if (code < 0) {
         return std::nullopt;
+    }
     std::u16string out;
-    for (char digit : std::to_string(10000 + code).substr(1))
+    for (char digit : std::to_string(10000 + code).substr(1)) {
         out += renderOf(std::string(patternOf(char32_t(digit))->pattern), symbols) + u" ";
+    }
     return std::pair{out, width};
 }
 
 inline Outcome encode(std::u16string r, const SymbolSet& symbols, const CodecOptions& options)
 {
-    if (symbols.dot.empty() || symbols.dash.empty() || symbols.separator.empty())
+    if (symbols.dot.empty() || symbols.dash.empty() || symbols.separator.empty()) {
         return SymbolsMissing{};
-    if (r.empty())
+    }
+    if (r.empty()) {
         return InputEmpty{};
+    }
     ConversionResult result;
     bool lastIsJoiner = false;
     while (!r.empty()) {
@@ -180,8 +191,9 @@ inline Outcome encode(std::u16string r, const SymbolSet& symbols, const CodecOpt
             result.text.pop_back();
             result.text += symbols.separator;
             r.erase(0, word->second);
-            if (!r.empty() && r[0] == u' ')
+            if (!r.empty() && r[0] == u' ') {
                 r.erase(0, 1);
+            }
             lastIsJoiner = false;
             continue;
         }
@@ -193,8 +205,9 @@ inline Outcome encode(std::u16string r, const SymbolSet& symbols, const CodecOpt
             result.hadError = true;
         }
         lastIsJoiner = !(r.size() > width && r[width] == u' ');
-        if (lastIsJoiner)
+        if (lastIsJoiner) {
             result.text += u" ";
+        }
         r.erase(0, width);
     }
     if (lastIsJoiner) {
@@ -208,12 +221,14 @@ inline Outcome encode(std::u16string r, const SymbolSet& symbols, const CodecOpt
 inline std::optional<std::u16string> reading(const std::u16string& code, const SymbolSet& symbols,
                                              const CodecOptions& options)
 {
-    if (const MorseEntry* entry = lookup(code, symbols))
+    if (const MorseEntry* entry = lookup(code, symbols)) {
         return std::u16string(1, entry->symbol);
+    }
     if (options.extendedCharacters) {
         for (const Sign& sign : signs()) {
-            if (renderOf(sign.pattern, symbols) == code)
+            if (renderOf(sign.pattern, symbols) == code) {
                 return sign.text;
+            }
         }
     }
     return std::nullopt;
@@ -222,14 +237,17 @@ inline std::optional<std::u16string> reading(const std::u16string& code, const S
 inline Outcome decode(std::u16string m, const SymbolSet& symbols, const CodecOptions& options)
 {
     const std::u16string& sep = symbols.separator;
-    if (symbols.dot.empty() || symbols.dash.empty() || sep.empty())
+    if (symbols.dot.empty() || symbols.dash.empty() || sep.empty()) {
         return SymbolsMissing{};
-    if (m.empty())
+    }
+    if (m.empty()) {
         return InputEmpty{};
+    }
     ConversionResult result;
     if (!m.ends_with(sep)) {
-        if (m.back() == u' ')
+        if (m.back() == u' ') {
             m.pop_back();
+        }
         m += sep;
     }
     // Each word as read, and whether it is a Chinese character.
@@ -258,8 +276,9 @@ inline Outcome decode(std::u16string m, const SymbolSet& symbols, const CodecOpt
             ++codes;
             if (const auto text = reading(code, symbols, options)) {
                 word += *text;
-                if (text->size() == 1 && (*text)[0] >= u'0' && (*text)[0] <= u'9')
+                if (text->size() == 1 && (*text)[0] >= u'0' && (*text)[0] <= u'9') {
                     digits += *text;
+                }
             } else {
                 word += code + u"(错误)";
                 result.hadError = true;
@@ -270,8 +289,9 @@ inline Outcome decode(std::u16string m, const SymbolSet& symbols, const CodecOpt
             bool isCharacter = false;
             if (options.telegraphCode && codes == 4 && digits.size() == 4) {
                 int number = 0;
-                for (char16_t digit : digits)
+                for (char16_t digit : digits) {
                     number = number * 10 + (digit - u'0');
+                }
                 if (const char32_t c = characterOfTelegraphCode(number)) {
                     word = utf16Of(c);
                     isCharacter = true;
@@ -289,8 +309,9 @@ inline Outcome decode(std::u16string m, const SymbolSet& symbols, const CodecOpt
     // Words are followed by a space, but consecutive characters are joined.
     for (std::size_t i = 0; i < words.size(); ++i) {
         result.text += words[i].first;
-        if (!(words[i].second && i + 1 < words.size() && words[i + 1].second))
+        if (!(words[i].second && i + 1 < words.size() && words[i + 1].second)) {
             result.text += u" ";
+        }
     }
     return Done{result};
 }

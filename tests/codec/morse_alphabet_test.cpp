@@ -42,8 +42,9 @@ TEST(MorseAlphabet, RendersTheItuCodesWithDotAndHyphen)
 TEST(MorseAlphabet, OrderIsLettersThenDigits)
 {
     std::u16string order;
-    for (const MorseEntry& entry : MorseAlphabet::entries())
+    for (const MorseEntry& entry : MorseAlphabet::entries()) {
         order += entry.symbol;
+    }
     EXPECT_EQ(order, u"abcdefghijklmnopqrstuvwxyz0123456789");
 }
 
@@ -61,8 +62,9 @@ TEST(MorseAlphabet, PatternOfIsExactAndCaseSensitive)
         ASSERT_NE(patternOf(c), nullptr);
         EXPECT_EQ(patternOf(c)->symbol, static_cast<char16_t>(c));
     }
-    for (char32_t c : {U'A', U'Z', U'?', U'中', U'\t', U'\n', U' ', U'０', U'ａ', U'\0', U'😀'})
+    for (char32_t c : {U'A', U'Z', U'?', U'中', U'\t', U'\n', U' ', U'０', U'ａ', U'\0', U'😀'}) {
         EXPECT_EQ(patternOf(c), nullptr) << static_cast<std::uint32_t>(c);
+    }
 }
 
 // Where renderings coincide, the first entry in table order wins.

@@ -49,8 +49,9 @@ TEST(Decode, WorkedExamples)
         {u"... --- .../", symbols(u".", u"-", u"/"), u"sos ", false},
         {u"xx x xxxxx", symbols(u"x", u"x", u"/"), u"ae0 ", false},
     };
-    for (const DecodeCase& c : cases)
+    for (const DecodeCase& c : cases) {
         expectDecodes(c);
+    }
 }
 
 TEST(Decode, OutcomesAreTestedInOrder)
@@ -78,8 +79,9 @@ TEST(Decode, MultiCharacterSeparatorIsConsumedWhole)
         // The rest after the last complete separator has no delimiter: one last code.
         {u"dahSTOPSTO", word, u"t STO(错误) ", true},
     };
-    for (const DecodeCase& c : cases)
+    for (const DecodeCase& c : cases) {
         expectDecodes(c);
+    }
 }
 
 TEST(Decode, OverlappingSeparatorLeavesOneLastCode)
@@ -121,8 +123,9 @@ TEST(Decode, RoundTripsTheEncoderOutput)
     for (const SymbolSet& set : sets) {
         for (int round = 0; round < 300; ++round) {
             std::u16string plain(1 + random() % 40, u' ');
-            for (char16_t& c : plain)
+            for (char16_t& c : plain) {
                 c = alphabet[random() % alphabet.size()];
+            }
             const std::u16string expected = plain.back() == u' ' ? plain : plain + u" ";
             const ConversionResult encoded = done(encode(plain, set));
             const ConversionResult decoded = done(decode(encoded.text, set));
@@ -143,8 +146,9 @@ TEST(Decode, MixedDelimitersAndEmptyCodes)
         {u"·—/ —···", d, u"a  b ", false},
         {u"   ", d, u"   ", false},
     };
-    for (const DecodeCase& c : cases)
+    for (const DecodeCase& c : cases) {
         expectDecodes(c);
+    }
 }
 
 } // namespace

@@ -46,8 +46,9 @@ TEST(Encode, WorkedExamples)
         {u"sos", symbols(u".", u"-", u"/"), u"... --- .../", false},
         {u"et", symbols(u"dit", u"dah", u" | "), u"dit dah | ", false},
     };
-    for (const EncodeCase& c : cases)
+    for (const EncodeCase& c : cases) {
         expectEncodes(c);
+    }
 }
 
 TEST(Encode, OutcomesAreTestedInOrder)
@@ -72,8 +73,9 @@ TEST(Encode, MultiCharacterSeparatorIsWrittenWhole)
         {u" ", spaced, u" / ", false},
         {u"ab  c", spaced, u"·— —··· /  / —·—· / ", false},
     };
-    for (const EncodeCase& c : cases)
+    for (const EncodeCase& c : cases) {
         expectEncodes(c);
+    }
 }
 
 // A character is a code point: a surrogate pair is echoed whole, a lone
@@ -92,8 +94,9 @@ TEST(Encode, CharactersOutsideTheBasicPlaneStayWhole)
          d, u"\xD83D(错误) ·—/", true},
         {std::u16string(u"a\0b", 3), d, std::u16string(u"·— \0(错误) —···/", 14), true},
     };
-    for (const EncodeCase& c : cases)
+    for (const EncodeCase& c : cases) {
         expectEncodes(c);
+    }
 }
 
 TEST(Encode, EveryLetterAndDigitConvertsWithoutError)

@@ -20,8 +20,9 @@ public:
         closeWord();
         m_codes = 0;
         m_digits = 0;
-        if (m_state == State::OpenWord || m_state == State::AfterCharacterAndSpace)
+        if (m_state == State::OpenWord || m_state == State::AfterCharacterAndSpace) {
             add(u" ", u" ");
+        }
         add(character, character);
         m_state = State::AfterCharacter;
     }
@@ -30,8 +31,9 @@ public:
     // and what decoding gives back for it.
     void addPiece(const std::u16string& written, const std::u16string& readBack)
     {
-        if (m_state == State::AfterCharacter)
+        if (m_state == State::AfterCharacter) {
             add(u" ", u" ");
+        }
         if (m_state != State::OpenWord) {
             m_codes = 0;
             m_digits = 0;

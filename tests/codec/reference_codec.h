@@ -18,20 +18,24 @@ inline const MorseEntry* lookup(const std::u16string& code, const SymbolSet& sym
 {
     for (const MorseEntry& entry : MorseAlphabet::entries()) {
         std::u16string rendering;
-        for (char element : entry.pattern)
+        for (char element : entry.pattern) {
             rendering += element == '.' ? symbols.dot : symbols.dash;
-        if (!code.empty() && rendering == code)
+        }
+        if (!code.empty() && rendering == code) {
             return &entry;
+        }
     }
     return nullptr;
 }
 
 inline Outcome encode(std::u16string r, const SymbolSet& symbols)
 {
-    if (symbols.dot.empty() || symbols.dash.empty() || symbols.separator.empty())
+    if (symbols.dot.empty() || symbols.dash.empty() || symbols.separator.empty()) {
         return SymbolsMissing{};
-    if (r.empty())
+    }
+    if (r.empty()) {
         return InputEmpty{};
+    }
     ConversionResult result;
     bool lastIsJoiner = false;
     while (!r.empty()) {
@@ -44,15 +48,17 @@ inline Outcome encode(std::u16string r, const SymbolSet& symbols)
         } else {
             const MorseEntry* entry = width == 1 ? patternOf(c[0]) : nullptr;
             if (entry != nullptr) {
-                for (char element : entry->pattern)
+                for (char element : entry->pattern) {
                     result.text += element == '.' ? symbols.dot : symbols.dash;
+                }
             } else {
                 result.text += c + u"(错误)";
                 result.hadError = true;
             }
             lastIsJoiner = !(r.size() > width && r[width] == u' ');
-            if (lastIsJoiner)
+            if (lastIsJoiner) {
                 result.text += u" ";
+            }
         }
         r.erase(0, width);
     }
@@ -67,15 +73,18 @@ inline Outcome encode(std::u16string r, const SymbolSet& symbols)
 inline Outcome decode(std::u16string m, const SymbolSet& symbols)
 {
     const std::u16string& sep = symbols.separator;
-    if (symbols.dot.empty() || symbols.dash.empty() || sep.empty())
+    if (symbols.dot.empty() || symbols.dash.empty() || sep.empty()) {
         return SymbolsMissing{};
-    if (m.empty())
+    }
+    if (m.empty()) {
         return InputEmpty{};
+    }
     ConversionResult result;
     // Close the text with a separator.
     if (!(m.size() >= sep.size() && m.compare(m.size() - sep.size(), sep.size(), sep) == 0)) {
-        if (m.back() == u' ')
+        if (m.back() == u' ') {
             m.pop_back();
+        }
         m += sep;
     }
     while (!m.empty()) {
@@ -109,8 +118,9 @@ inline Outcome decode(std::u16string m, const SymbolSet& symbols)
             result.hadError = true;
         }
         m.erase(0, std::min(m.size(), k - 1 + delimiterLength));
-        if (wordEnd)
+        if (wordEnd) {
             result.text += u" ";
+        }
     }
     return Done{result};
 }

@@ -63,15 +63,17 @@ std::u16string counterexample(const SymbolSet& set, Ambiguity kind)
                 const std::u16string pair{first, second};
                 candidates.push_back(pair);
                 candidates.push_back(pair + u" ");
-                for (char16_t third : kShortCodes)
+                for (char16_t third : kShortCodes) {
                     candidates.push_back(pair + third);
+                }
             }
         }
         break;
     }
     for (const std::u16string& text : candidates) {
-        if (!roundTrips(text, set))
+        if (!roundTrips(text, set)) {
             return text;
+        }
     }
     return {};
 }
@@ -79,16 +81,18 @@ std::u16string counterexample(const SymbolSet& set, Ambiguity kind)
 std::u16string randomPlain(std::mt19937& random)
 {
     std::u16string text(1 + random() % 14, u' ');
-    for (char16_t& c : text)
+    for (char16_t& c : text) {
         c = random() % 4 == 0 ? u' ' : kTranslatable[random() % kTranslatable.size()];
+    }
     return text;
 }
 
 std::u16string randomString(std::mt19937& random, std::u16string_view pool, std::size_t maxLength)
 {
     std::u16string text(1 + random() % maxLength, u' ');
-    for (char16_t& c : text)
+    for (char16_t& c : text) {
         c = pool[random() % pool.size()];
+    }
     return text;
 }
 
@@ -125,8 +129,9 @@ TEST(SymbolAmbiguity, ExamplesOfEachKind)
         {symbols(u"xa", u"y", u"a ya"), Ambiguity::SeparatorAcrossSpace},
         {symbols(u"", u"—", u" "), Ambiguity::None}, // not usable: nothing to read back
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ambiguityOf(c.set), c.expected) << describe(c.set);
+    }
 }
 
 // The texts of the examples that once came back wrong without a warning.
@@ -187,8 +192,9 @@ TEST(SymbolAmbiguity, LongerSafeSetsRoundTrip)
     for (int round = 0; round < 3000; ++round) {
         const SymbolSet set = symbols(randomString(random, pool, 5), randomString(random, pool, 5),
                                       randomString(random, pool, 6));
-        if (ambiguityOf(set) != Ambiguity::None)
+        if (ambiguityOf(set) != Ambiguity::None) {
             continue;
+        }
         ++safe;
         for (int text = 0; text < 20; ++text) {
             const std::u16string plain = randomPlain(random);
@@ -239,13 +245,15 @@ std::vector<std::u16string> optionItems(const CodecOptions& options)
     std::vector<std::u16string> items;
     if (options.extendedCharacters) {
         items.insert(items.end(), {u"A", u"Q", u"，", u"。", u"“", u"’", u"、", u"（"});
-        for (const ExtendedEntry& entry : extendedEntries())
+        for (const ExtendedEntry& entry : extendedEntries()) {
             items.emplace_back(entry.text);
+        }
     }
     if (options.telegraphCode) {
         for (std::int32_t code = 0; code < 10000; ++code) {
-            if (const char32_t c = characterOfTelegraphCode(code))
+            if (const char32_t c = characterOfTelegraphCode(code)) {
                 items.push_back(reference::utf16Of(c));
+            }
         }
     }
     return items;
@@ -291,11 +299,13 @@ std::u16string counterexample(const SymbolSet& set, const CodecOptions& options,
                               const std::vector<std::u16string>& items)
 {
     std::vector<std::u16string> afters{u"", u" "};
-    for (char16_t first : kTranslatable)
+    for (char16_t first : kTranslatable) {
         afters.push_back(std::u16string(1, first));
+    }
     for (char16_t first : kShortCodes) {
-        for (char16_t second : kShortCodes)
+        for (char16_t second : kShortCodes) {
             afters.push_back(std::u16string{first, second});
+        }
     }
     // The marks and signals first, where the separators are cut from, then
     // every item with the Chinese characters.
@@ -308,10 +318,12 @@ std::u16string counterexample(const SymbolSet& set, const CodecOptions& options,
         for (const std::u16string before : {u"", u"e"}) {
             for (const std::u16string& after : afters) {
                 std::u16string text;
-                for (auto item = items.begin(); item != end; ++item)
+                for (auto item = items.begin(); item != end; ++item) {
                     text += before + *item + after + u" ";
-                if (!text.empty() && !roundTripsLikeDefault(text, set, options))
+                }
+                if (!text.empty() && !roundTripsLikeDefault(text, set, options)) {
                     return text;
+                }
             }
         }
     }
@@ -333,8 +345,9 @@ SymbolSet randomOptionSet(std::mt19937& random)
         // Chinese character's word and the codes around them.
         std::string group;
         const std::string digits = std::to_string(10000 + random() % 10000).substr(1);
-        for (char digit : digits)
+        for (char digit : digits) {
             group += patternOf(char32_t(digit))->pattern;
+        }
         return group;
     };
     const std::u16string code = reference::renderOf(longCode(), set);
@@ -420,10 +433,11 @@ TEST(SymbolAmbiguity, SafeSetsRoundTripWithEachOption)
         }
         EXPECT_GT(safe, 15) << c.name;
         // Only the marks and signals add codes that a separator can meet.
-        if (c.options.extendedCharacters)
+        if (c.options.extendedCharacters) {
             EXPECT_GT(madeAmbiguous, 15) << c.name;
-        else
+        } else {
             EXPECT_EQ(madeAmbiguous, 0) << c.name;
+        }
     }
 }
 

@@ -19,12 +19,14 @@ std::vector<char32_t> levelOneCharacters()
 {
     std::vector<char32_t> characters;
     const iconv_t converter = iconv_open("UTF-32LE", "GB2312");
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
         return characters;
+    }
     for (unsigned row = 0xB0; row <= 0xD7; ++row) {
         for (unsigned cell = 0xA1; cell <= 0xFE; ++cell) {
-            if (row == 0xD7 && cell > 0xF9)
+            if (row == 0xD7 && cell > 0xF9) {
                 break;
+            }
             char in[2] = {static_cast<char>(row), static_cast<char>(cell)};
             char out[8] = {};
             char* inCursor = in;
@@ -32,8 +34,9 @@ std::vector<char32_t> levelOneCharacters()
             std::size_t inLeft = 2;
             std::size_t outLeft = sizeof out;
             if (iconv(converter, &inCursor, &inLeft, &outCursor, &outLeft) == std::size_t(-1) ||
-                outLeft != 4)
+                outLeft != 4) {
                 continue;
+            }
             const auto* bytes = reinterpret_cast<const unsigned char*>(out);
             characters.push_back(char32_t{bytes[0]} | char32_t{bytes[1]} << 8 |
                                  char32_t{bytes[2]} << 16 | char32_t{bytes[3]} << 24);
@@ -46,8 +49,9 @@ std::vector<char32_t> levelOneCharacters()
 TEST(TelegraphCoverage, NearlyAllCommonCharactersHaveACode)
 {
     const std::vector<char32_t> characters = levelOneCharacters();
-    if (characters.empty())
+    if (characters.empty()) {
         GTEST_SKIP() << "the C library has no GB2312 converter";
+    }
     ASSERT_EQ(characters.size(), 3755U);
     EXPECT_EQ(characters.front(), U'啊');
     EXPECT_EQ(characters.back(), U'座');
@@ -59,8 +63,9 @@ TEST(TelegraphCoverage, NearlyAllCommonCharactersHaveACode)
         } else {
             missing += " U+";
             static const char* hex = "0123456789ABCDEF";
-            for (int shift = 12; shift >= 0; shift -= 4)
+            for (int shift = 12; shift >= 0; shift -= 4) {
                 missing += hex[(c >> shift) & 0xF];
+            }
         }
     }
     std::cout << "level-1 GB 2312 characters with a telegraph code: " << covered << " of "

@@ -23,8 +23,9 @@ inline std::string utf8(std::u16string_view text)
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             static const char* hex = "0123456789ABCDEF";
             out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
+            for (int shift = 12; shift >= 0; shift -= 4) {
                 out += hex[(c >> shift) & 0xF];
+            }
             continue;
         }
         if (c < 0x80) {
@@ -54,8 +55,9 @@ inline SymbolSet symbols(std::u16string dot, std::u16string dash, std::u16string
 // The result of a conversion that must have run; fails the test otherwise.
 inline ConversionResult done(const Outcome& outcome)
 {
-    if (const auto* d = std::get_if<Done>(&outcome))
+    if (const auto* d = std::get_if<Done>(&outcome)) {
         return d->result;
+    }
     ADD_FAILURE() << "conversion did not run (outcome index " << outcome.index() << ")";
     return {};
 }

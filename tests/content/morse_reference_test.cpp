@@ -346,8 +346,9 @@ std::u16string utf16(std::string_view utf8)
         const auto byte = static_cast<unsigned char>(utf8[i]);
         const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
         char32_t c = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
             c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
         i += length;
         if (c >= 0x10000) {
             c -= 0x10000;
@@ -363,8 +364,9 @@ std::u16string utf16(std::string_view utf8)
 TEST_F(MorseReference, ExtendedCharactersAreThePunctuationAndSignalsListed)
 {
     std::map<std::u16string, std::string> listed;
-    for (const auto& entry : readCodeSection(m_lines, "【标点符号】"))
+    for (const auto& entry : readCodeSection(m_lines, "【标点符号】")) {
         listed.emplace(utf16(entry.symbol), entry.pattern);
+    }
     for (const auto& entry : readCodeSection(m_lines, "【特殊符号（同一符号）】")) {
         listed.emplace(u"<" + utf16(entry.symbol) + u">", entry.pattern);
         // Other names a note gives: "也写作 KA".
@@ -397,8 +399,9 @@ TEST_F(MorseReference, NoteSaysWhatTheOptionsAddAndHowSharedCodesReadBack)
                                    [](const std::string& l) { return l.starts_with("说明："); });
     ASSERT_TRUE(note != m_lines.end());
     for (const auto* phrase :
-         {"扩展字符", "中文电码", "大写字母", "全角字母和数字", "全角标点", "<SK>"})
+         {"扩展字符", "中文电码", "大写字母", "全角字母和数字", "全角标点", "<SK>"}) {
         EXPECT_NE(note->find(phrase), std::string::npos) << "the note does not name " << phrase;
+    }
 
     // Each shared code reads back as the note says.
     struct Reading {
@@ -432,8 +435,9 @@ TEST_F(MorseReference, TelegraphCodeExampleAgreesWithTheCodes)
     std::size_t examples = 0;
     for (const auto& line : *body) {
         const auto fields = splitFields(line);
-        if (fields.size() != 3)
+        if (fields.size() != 3) {
             continue;
+        }
         ++examples;
         const std::u16string character = utf16(fields[0]);
         ASSERT_EQ(character.size(), 1U) << line;
@@ -441,15 +445,18 @@ TEST_F(MorseReference, TelegraphCodeExampleAgreesWithTheCodes)
         EXPECT_EQ(codec::telegraphCodeOf(character[0]), std::stoi(fields[1])) << line;
         // Four digit codes with letter gaps: one space between them.
         std::string expected;
-        for (const char digit : fields[1])
+        for (const char digit : fields[1]) {
             expected += digits.at(std::string(1, digit)) + " ";
+        }
         expected.pop_back();
         std::string written;
         std::istringstream codes(fields[2]);
-        for (std::string code; codes >> code;)
+        for (std::string code; codes >> code;) {
             written += toAsciiPattern(code).value_or("?") + " ";
-        if (!written.empty())
+        }
+        if (!written.empty()) {
             written.pop_back();
+        }
         EXPECT_EQ(written, expected) << line;
     }
     EXPECT_GE(examples, 2U);
@@ -459,8 +466,9 @@ TEST_F(MorseReference, TelegraphCodeExampleAgreesWithTheCodes)
     EXPECT_EQ(std::get<codec::Done>(encoded).result.text, utf16(body->back()));
     const std::string text = readResource("morse_reference.txt");
     for (const auto* phrase : {"中”是 0022", "“文”是 2429", "台湾电码", "照常留字符间隔",
-                               "自成一个单词", "单独成词的四位数字", "(错误)"})
+                               "自成一个单词", "单独成词的四位数字", "(错误)"}) {
         EXPECT_NE(text.find(phrase), std::string::npos) << "missing \"" << phrase << "\"";
+    }
 }
 
 } // namespace

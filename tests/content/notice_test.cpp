@@ -92,8 +92,9 @@ TEST(Notice, FilePromiseNamesTheExportedSoundOnly)
 {
     std::string promise;
     for (const auto& line : splitLines(readResource("notice.txt"))) {
-        if (paragraphNumber(line) == 7)
+        if (paragraphNumber(line) == 7) {
             promise = line;
+        }
     }
     ASSERT_FALSE(promise.empty());
     EXPECT_NE(promise.find("不保存任何内容"), std::string::npos) << promise;

@@ -24,8 +24,9 @@ std::u16string readPatterns(const std::vector<std::string>& words, double dot, d
 {
     CharacterReader reader(dot);
     auto space = [&](double seconds) {
-        for (double t = 0; t < seconds; t += 0.002)
+        for (double t = 0; t < seconds; t += 0.002) {
             reader.spaceSoFar(t);
+        }
         reader.spaceEnded(seconds);
     };
     bool firstCharacter = true;
@@ -34,12 +35,14 @@ std::u16string readPatterns(const std::vector<std::string>& words, double dot, d
         const std::string& word = words[w];
         while (start < word.size()) {
             const std::size_t end = std::min(word.find(' ', start), word.size());
-            if (!firstCharacter)
+            if (!firstCharacter) {
                 space(start == 0 ? wordGap : letterGap);
+            }
             firstCharacter = false;
             for (std::size_t i = start; i < end; ++i) {
-                if (i > start)
+                if (i > start) {
                     space(dot);
+                }
                 reader.mark(word[i] == '.' ? dot : 3 * dot, 1.0);
             }
             start = end + 1;
@@ -146,24 +149,31 @@ TEST(CharacterReader, WeighsWeakCharactersOnTheEvidence)
     int piece = 0; // the evidence the sound holds for each piece heard
     reader.setEvidence([&](std::span<const std::string> patterns, std::size_t back) {
         std::string key;
-        for (const std::string& pattern : patterns)
+        for (const std::string& pattern : patterns) {
             key += (key.empty() ? "" : " ") + pattern;
+        }
         asked.emplace_back(key, back);
-        if (key.empty())
+        if (key.empty()) {
             return 0.0; // noise alone
-        if (piece == 0 && key == "..." && back == 0)
+        }
+        if (piece == 0 && key == "..." && back == 0) {
             return -20.0;
-        if (piece == 1 && key == "-" && back == 0)
+        }
+        if (piece == 1 && key == "-" && back == 0) {
             return -15.0;
-        if (piece == 1 && key == "...-" && back == 1)
+        }
+        if (piece == 1 && key == "...-" && back == 1) {
             return -50.0; // v over both pieces
-        if (piece == 2 && key == "." && back == 0)
+        }
+        if (piece == 2 && key == "." && back == 0) {
             return -1.0; // hardly above noise
+        }
         return 10.0;
     });
     auto space = [&](double seconds) {
-        for (double t = 0; t < seconds; t += 0.002)
+        for (double t = 0; t < seconds; t += 0.002) {
             reader.spaceSoFar(t);
+        }
         reader.spaceEnded(seconds);
     };
     for (int i = 0; i < 3; ++i) {
@@ -176,8 +186,9 @@ TEST(CharacterReader, WeighsWeakCharactersOnTheEvidence)
     space(0.2);
     piece = 2;
     reader.mark(0.03, 0.5); // noise in the word gap
-    for (double t = 0; t < 0.3; t += 0.002)
+    for (double t = 0; t < 0.3; t += 0.002) {
         reader.spaceSoFar(t);
+    }
     EXPECT_EQ(reader.takeText(), u"v ") << "one word space: the noise split no gap";
     // The readings taken, for the decoder to learn from after the calls: the
     // first piece alone, then both as one character.
@@ -240,21 +251,25 @@ TEST(CharacterReader, GrowsAHeldCharacterByAMarkLostAfterIt)
         reader.setEvidence(
             [&](std::span<const std::string> patterns, std::size_t back) {
                 const std::string k = key(patterns);
-                if (back == 0 && (k == "...." || k == "-"))
+                if (back == 0 && (k == "...." || k == "-")) {
                     return -20.0;
+                }
                 return 10.0;
             },
             [&](std::span<const std::string> patterns, std::size_t back) {
                 const std::string k = key(patterns);
-                if (back == 1 && k == row.favoured)
+                if (back == 1 && k == row.favoured) {
                     return -40.0;
-                if (back == 1 && k == "....")
+                }
+                if (back == 1 && k == "....") {
                     return -20.0;
+                }
                 return 10.0;
             });
         auto space = [&](double seconds) {
-            for (double t = 0; t < seconds; t += 0.002)
+            for (double t = 0; t < seconds; t += 0.002) {
                 reader.spaceSoFar(t);
+            }
             reader.spaceEnded(seconds);
         };
         for (int i = 0; i < 4; ++i) {
@@ -275,16 +290,19 @@ TEST(CharacterReader, WeighsAHeldCharacterAgainAtAWordGap)
     bool spaceHeard = false;
     reader.setEvidence([&](std::span<const std::string> patterns, std::size_t back) {
         const std::string k = patterns.size() == 1 ? patterns[0] : std::string("?");
-        if (back == 0 && k == "....")
+        if (back == 0 && k == "....") {
             return -20.0;
-        if (back == 0 && k == "....." && spaceHeard)
+        }
+        if (back == 0 && k == "....." && spaceHeard) {
             return -40.0;
+        }
         return 10.0;
     });
     for (int i = 0; i < 4; ++i) {
         reader.mark(0.06, 1);
-        if (i < 3)
+        if (i < 3) {
             reader.spaceEnded(0.06);
+        }
     }
     for (double t = 0; t < 0.6; t += 0.002) {
         spaceHeard = t > 0.25;

@@ -21,8 +21,9 @@ using namespace tinkvell;
 std::string narrow(const std::u16string& text)
 {
     std::string out;
-    for (char16_t c : text)
+    for (char16_t c : text) {
         out += c < 0x80 ? static_cast<char>(c) : '?';
+    }
     return out;
 }
 
@@ -274,11 +275,12 @@ TEST(SoundDecoder, TakesOnlyUsableRatesAndAnySamples)
 {
     EXPECT_THROW(decoder::SoundDecoder(1000), std::invalid_argument);
     EXPECT_THROW(decoder::SoundDecoder(0), std::invalid_argument);
-    EXPECT_NO_THROW(decoder::SoundDecoder(decoder::kMinSampleRate));
+    EXPECT_NO_THROW((decoder::SoundDecoder(decoder::kMinSampleRate)));
     decoder::SoundDecoder decoder(8000);
     const std::vector<float> odd = {NAN, INFINITY, -INFINITY, 1e30F, -1e30F, 0.5F};
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 10000; ++i) {
         decoder.feed(odd);
+    }
     decoder.finish();
     EXPECT_LE(decoder.levelDb(), 0);
 }

@@ -55,8 +55,9 @@ inline std::vector<std::pair<double, double>> keyedIntervals(const SignalRecipe&
 {
     std::normal_distribution<double> deviation(0, 1);
     auto stretch = [&](double seconds) {
-        if (recipe.spread <= 0)
+        if (recipe.spread <= 0) {
             return seconds;
+        }
         return seconds * std::max(0.3, 1 + recipe.spread * deviation(random));
     };
     std::vector<std::pair<double, double>> keyed;
@@ -72,15 +73,18 @@ inline std::vector<std::pair<double, double>> keyedIntervals(const SignalRecipe&
             }
             const codec::MorseEntry* entry = codec::patternOf(
                 static_cast<char32_t>(std::tolower(static_cast<unsigned char>(c))));
-            if (entry == nullptr)
+            if (entry == nullptr) {
                 continue;
-            if (!first)
+            }
+            if (!first) {
                 t += stretch(wordGapDue ? timing.wordGap : timing.letterGap);
+            }
             first = false;
             wordGapDue = false;
             for (std::size_t j = 0; j < entry->pattern.size(); ++j) {
-                if (j > 0)
+                if (j > 0) {
                     t += stretch(timing.elementGap);
+                }
                 const double length = stretch(entry->pattern[j] == '.' ? timing.dot : timing.dash);
                 keyed.emplace_back(t, t + length);
                 t += length;
@@ -103,8 +107,9 @@ inline std::vector<float> makeSignal(const SignalRecipe& recipe)
     double phase = anyPhase(random);
     const double edge = recipe.edgeSeconds;
     for (const auto& [start, stop] : keyed) {
-        if (recipe.phasePerElement)
+        if (recipe.phasePerElement) {
             phase = anyPhase(random);
+        }
         const auto first = static_cast<std::size_t>(std::max(0.0, (start - edge / 2) * rate));
         const auto last =
             std::min(samples.size(), static_cast<std::size_t>((stop + edge / 2) * rate) + 1);
@@ -124,10 +129,11 @@ inline std::vector<float> makeSignal(const SignalRecipe& recipe)
         }
     }
     if (recipe.interferenceHz > 0) {
-        for (std::size_t i = 0; i < samples.size(); ++i)
+        for (std::size_t i = 0; i < samples.size(); ++i) {
             samples[i] += static_cast<float>(kAmplitude * recipe.interferenceLevel *
                                              std::sin(2 * std::numbers::pi * recipe.interferenceHz *
                                                       static_cast<double>(i) / rate));
+        }
     }
     if (recipe.fadingDepth > 0) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -147,8 +153,9 @@ inline std::vector<float> makeSignal(const SignalRecipe& recipe)
         const double noiseIn3k = tonePower / std::pow(10, recipe.snrDb / 10);
         const double sigma = std::sqrt(noiseIn3k * (rate / 2) / kNoiseBandHz);
         std::normal_distribution<double> noise(0, sigma);
-        for (float& x : samples)
+        for (float& x : samples) {
             x += static_cast<float>(noise(random));
+        }
     }
     return samples;
 }
@@ -161,8 +168,9 @@ inline std::string randomGroups(std::size_t characters, std::uint64_t seed)
     std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
     std::string text;
     for (std::size_t i = 0; i < characters; ++i) {
-        if (i > 0 && i % 5 == 0)
+        if (i > 0 && i % 5 == 0) {
             text += ' ';
+        }
         text += kAlphabet[pick(random)];
     }
     return text;
@@ -183,8 +191,9 @@ inline std::u16string comparable(const std::u16string& text)
         }
     }
     const std::size_t first = out.find_first_not_of(u' ');
-    if (first == std::u16string::npos)
+    if (first == std::u16string::npos) {
         return {};
+    }
     const std::size_t last = out.find_last_not_of(u' ');
     return std::u16string(out.begin() + static_cast<std::ptrdiff_t>(first),
                           out.begin() + static_cast<std::ptrdiff_t>(last) + 1);
@@ -195,8 +204,9 @@ inline double characterErrorRate(std::string_view reference, const std::u16strin
 {
     const std::u16string got = comparable(decoded);
     std::vector<std::size_t> row(got.size() + 1);
-    for (std::size_t j = 0; j <= got.size(); ++j)
+    for (std::size_t j = 0; j <= got.size(); ++j) {
         row[j] = j;
+    }
     for (std::size_t i = 1; i <= reference.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;

@@ -117,7 +117,6 @@ TEST(Recognition, SameSeedSameCharacters)
 TEST(Recognition, ReportShowsTheCountsTimesAndDifficulties)
 {
     RecognitionRun run(U"kmu");
-    Pcg32 random(1);
     // k: played twice, right in time both (0.4 s and 0.6 s); m: once, wrong then right late.
     run.record(0, Recognition::RightInTime, 0.4);
     run.record(0, Recognition::RightInTime, 0.6);

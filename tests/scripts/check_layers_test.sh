@@ -22,7 +22,8 @@ transforms/gmp.cpp                  #include <gmp.h>                            
 keyer/below.cpp                     #include "practice/timing.h"                 ok
 keyer/ui.h                          #include "ui/widgets/controls.h"            fault
 keyer/qt.cpp                        #include <QtCore/QObject>                   fault
-decoder/below.cpp                   #include "sound/morse_sound.h"              ok
+decoder/below.cpp                   #include "codec/morse_codec.h"              ok
+decoder/unlinked.cpp                #include "sound/morse_sound.h"              fault
 decoder/sideways.cpp                #include "keyer/keyer.h"                    fault
 ui/framework/up.cpp                 #include "ui/widgets/text_box.h"            fault
 ui/framework/windows.cpp            #include "ui/windows/form1.h"               fault

@@ -20,14 +20,17 @@ std::string describe(const MorseReading& reading)
 {
     std::string out;
     for (const SoundedCode& code : reading.codes) {
-        if (!out.empty())
+        if (!out.empty()) {
             out += ' ';
-        if (code.afterSeparator)
+        }
+        if (code.afterSeparator) {
             out += '/';
+        }
         out += std::to_string(code.start) + '+' + std::to_string(code.length) + ':' + code.pattern;
     }
-    if (reading.closingSeparator)
+    if (reading.closingSeparator) {
         out += "|/";
+    }
     return out;
 }
 

@@ -31,8 +31,9 @@ inline std::vector<IdealElement> idealTimeline(std::string_view pattern, double 
     bool previousWasElement = false;
     for (const char c : pattern) {
         if (c == '.' || c == '-') {
-            if (previousWasElement)
+            if (previousWasElement) {
                 t += unit;
+            }
             const double length = c == '.' ? unit : 3 * unit;
             out.push_back({t, t + length});
             t += length;
@@ -57,12 +58,14 @@ inline std::vector<double> envelope(const std::vector<std::int16_t>& samples, in
     const auto period = static_cast<std::size_t>(std::lround(rate / frequency));
     const double w = 2 * std::numbers::pi * frequency / rate;
     std::vector<std::complex<double>> mixed(samples.size());
-    for (std::size_t n = 0; n < samples.size(); ++n)
+    for (std::size_t n = 0; n < samples.size(); ++n) {
         mixed[n] = static_cast<double>(samples[n]) * std::polar(1.0, -w * static_cast<double>(n));
+    }
     // Prefix sums make each moving average one subtraction.
     std::vector<std::complex<double>> sum(samples.size() + 1);
-    for (std::size_t n = 0; n < samples.size(); ++n)
+    for (std::size_t n = 0; n < samples.size(); ++n) {
         sum[n + 1] = sum[n] + mixed[n];
+    }
     std::vector<double> out(samples.size(), 0.0);
     const std::size_t half = period / 2;
     for (std::size_t n = half; n + period - half <= samples.size(); ++n) {
@@ -96,8 +99,9 @@ inline double dftMagnitude(const std::vector<std::int16_t>& samples, int rate, d
 {
     const double w = 2 * std::numbers::pi * frequency / rate;
     std::complex<double> sum = 0;
-    for (std::size_t n = 0; n < samples.size(); ++n)
+    for (std::size_t n = 0; n < samples.size(); ++n) {
         sum += static_cast<double>(samples[n]) * std::polar(1.0, -w * static_cast<double>(n));
+    }
     return std::abs(sum);
 }
 
@@ -106,8 +110,9 @@ inline double peakMagnitude(const std::vector<std::int16_t>& samples, int rate, 
                             double high, double step)
 {
     double peak = 0;
-    for (double f = low; f <= high + 1e-9; f += step)
+    for (double f = low; f <= high + 1e-9; f += step) {
         peak = std::max(peak, dftMagnitude(samples, rate, f));
+    }
     return peak;
 }
 
@@ -124,14 +129,16 @@ inline double zeroCrossingFrequency(const std::vector<std::int16_t>& samples, in
         const double b = samples[n];
         if (a < 0 && b >= 0) {
             const double at = static_cast<double>(n - 1) + a / (a - b);
-            if (first < 0)
+            if (first < 0) {
                 first = at;
+            }
             last = at;
             ++count;
         }
     }
-    if (count < 2)
+    if (count < 2) {
         return 0;
+    }
     return (count - 1) * rate / (last - first);
 }
 
@@ -142,11 +149,13 @@ inline void fft(std::vector<std::complex<double>>& values)
     const std::size_t size = values.size();
     for (std::size_t i = 1, j = 0; i < size; ++i) {
         std::size_t bit = size >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
+        for (; (j & bit) != 0; bit >>= 1) {
             j ^= bit;
+        }
         j ^= bit;
-        if (i < j)
+        if (i < j) {
             std::swap(values[i], values[j]);
+        }
     }
     for (std::size_t length = 2; length <= size; length <<= 1) {
         const std::complex<double> step =
@@ -174,8 +183,9 @@ inline double bandPower(const std::vector<double>& values, int rate, double low,
     double power = 0;
     for (std::size_t k = 1; k < values.size() / 2; ++k) {
         const double f = static_cast<double>(k) * rate / size;
-        if (f >= low && f <= high)
+        if (f >= low && f <= high) {
             power += 2 * std::norm(spectrum[k]) / (size * size);
+        }
     }
     return power;
 }

@@ -204,8 +204,9 @@ TEST(SoundBand, FadingDepthAndPeriod)
         const std::vector<double> ups =
             test::crossings(env2, voice.sampleRate, (*low + *high) / 2, true, 0);
         ASSERT_GE(ups.size(), 2u) << label;
-        for (std::size_t k = 1; k < ups.size(); ++k)
+        for (std::size_t k = 1; k < ups.size(); ++k) {
             EXPECT_NEAR(ups[k] - ups[k - 1], c.period, 0.01 * c.period) << label;
+        }
     }
 }
 
@@ -236,8 +237,9 @@ TEST(SoundBand, RiseTimeTenToNinetyPercent)
             for (std::size_t k = from + 1; k < heights.size(); ++k) {
                 const double a = heights[k - 1] - level;
                 const double b = heights[k] - level;
-                if (rising ? (a < 0 && b >= 0) : (a >= 0 && b < 0))
+                if (rising ? (a < 0 && b >= 0) : (a >= 0 && b < 0)) {
                     return times[k - 1] + a / (a - b) * (times[k] - times[k - 1]);
+                }
             }
             return -1.0;
         };
@@ -287,10 +289,12 @@ TEST(SoundBand, SeededAndTheSameInAnyWindows)
             renderInto(timeline, layout, voice, pieces.size(), window);
             pieces.insert(pieces.end(), window.begin(), window.end());
         }
-        for (std::size_t n = 0; n < pieces.size(); ++n)
+        for (std::size_t n = 0; n < pieces.size(); ++n) {
             ASSERT_EQ(pieces[n], n < whole.size() ? whole[n] : 0) << "sample " << n << ", " << k;
-        if (!voice.band.noise)
+        }
+        if (!voice.band.noise) {
             continue;
+        }
         voice.band.seed ^= 1;
         EXPECT_NE(whole, render(timeline, layout, voice)) << k;
         // The middle of the word gap after the first word.
@@ -299,8 +303,9 @@ TEST(SoundBand, SeededAndTheSameInAnyWindows)
                                  2;
         const auto at = static_cast<std::size_t>(gapMiddle * voice.sampleRate);
         double power = 0;
-        for (std::size_t n = at - 100; n < at + 100; ++n)
+        for (std::size_t n = at - 100; n < at + 100; ++n) {
             power += static_cast<double>(whole[n]) * whole[n] / 200;
+        }
         EXPECT_GT(power, 100.0) << k;
     }
 }

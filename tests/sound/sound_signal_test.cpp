@@ -136,10 +136,11 @@ TEST(SoundSignal, KeyingSidebandsOfOneDot)
         const std::string label = std::to_string(c.frequency) + " Hz tone, edge " +
                                   std::to_string(c.edge) + " s, at " + std::to_string(c.offset) +
                                   " Hz: " + std::to_string(down) + " dB down";
-        if (c.clean)
+        if (c.clean) {
             EXPECT_GE(down, 80.0) << label;
-        else
+        } else {
             EXPECT_LT(down, 60.0) << label;
+        }
     }
 }
 
@@ -150,8 +151,9 @@ TEST(SoundSignal, VolumeScalesTheTone)
         voice.volume = volume;
         const Rendered rendered = renderText(u"—", Speed{20, 20}, voice);
         int loudest = 0;
-        for (const std::int16_t s : rendered.samples)
+        for (const std::int16_t s : rendered.samples) {
             loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+        }
         EXPECT_NEAR(loudest, volume * 32767, 0.002 * 32767) << "volume " << volume;
     }
 }

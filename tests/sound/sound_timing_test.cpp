@@ -74,8 +74,9 @@ TEST(SoundTiming, FarnsworthTotalsAndGaps)
         EXPECT_NEAR(p4.start + p4.duration - timeline.elements[0].start, 11 * unit, 1e-12) << label;
         // Ten repetitions of "PARIS " take ten times as long.
         std::u16string ten;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
             ten += kParis;
+        }
         EXPECT_NEAR(timelineOf(ten, codec::SymbolSet{}, speed).duration, 10 * c.parisSeconds, 1e-9)
             << label;
     }
@@ -114,8 +115,9 @@ TEST(SoundTiming, SilentEndsAndLeadIn)
                 << label;
             // Sound is there: the loudest sample is near full scale.
             int loudest = 0;
-            for (const std::int16_t s : samples)
+            for (const std::int16_t s : samples) {
                 loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+            }
             EXPECT_GT(loudest, 32000) << label;
         }
     }

@@ -30,8 +30,9 @@ void put32(Bytes& b, std::uint32_t v)
 }
 void putTag(Bytes& b, const char* tag)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b.push_back(static_cast<std::uint8_t>(tag[i]));
+    }
 }
 
 struct Layout {
@@ -66,11 +67,12 @@ void putSample(Bytes& b, const Layout& l, double v)
         break;
     }
     case 32:
-        if ((l.extensible ? l.subCode : l.code) == 3)
+        if ((l.extensible ? l.subCode : l.code) == 3) {
             put32(b, std::bit_cast<std::uint32_t>(static_cast<float>(v)));
-        else
+        } else {
             put32(b, static_cast<std::uint32_t>(
                          static_cast<std::int32_t>(std::llround(v * 2147483647.0))));
+        }
         break;
     case 64: {
         const auto x = std::bit_cast<std::uint64_t>(v);
@@ -87,9 +89,11 @@ void putSample(Bytes& b, const Layout& l, double v)
 Bytes wavFile(const Layout& l, const std::vector<std::vector<double>>& frames)
 {
     Bytes data;
-    for (const auto& frame : frames)
-        for (double v : frame)
+    for (const auto& frame : frames) {
+        for (double v : frame) {
             putSample(data, l, v);
+        }
+    }
     Bytes b;
     putTag(b, "RIFF");
     put32(b, 0); // filled in below
@@ -119,8 +123,9 @@ Bytes wavFile(const Layout& l, const std::vector<std::vector<double>>& frames)
                                      0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         b.insert(b.end(), std::begin(tail), std::end(tail));
     }
-    while (b.size() < fmtStart + fmtSize)
+    while (b.size() < fmtStart + fmtSize) {
         b.push_back(0);
+    }
     if (l.chunksAround) {
         putTag(b, "bext");
         put32(b, 5);
@@ -131,8 +136,9 @@ Bytes wavFile(const Layout& l, const std::vector<std::vector<double>>& frames)
                              : static_cast<std::uint32_t>(data.size()));
     b.insert(b.end(), data.begin(), data.end());
     const auto riffSize = static_cast<std::uint32_t>(b.size() - 8);
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i) {
         b[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    }
     return b;
 }
 
@@ -148,8 +154,9 @@ Read readAll(const Bytes& bytes, std::size_t block = 1000)
     WavReader reader(in);
     Read r{reader.problem(), reader.format(), {}};
     std::vector<float> part;
-    while (reader.read(block, part) > 0)
+    while (reader.read(block, part) > 0) {
         r.samples.insert(r.samples.end(), part.begin(), part.end());
+    }
     return r;
 }
 
@@ -180,8 +187,9 @@ TEST(WavReader, ReadsEverySampleFormat)
         EXPECT_EQ(r.format.sampleRate, c.layout.rate) << c.name;
         EXPECT_EQ(r.format.frames, kMono.size()) << c.name;
         ASSERT_EQ(r.samples.size(), kMono.size()) << c.name;
-        for (std::size_t i = 0; i < kMono.size(); ++i)
+        for (std::size_t i = 0; i < kMono.size(); ++i) {
             EXPECT_NEAR(r.samples[i], kMono[i][0], c.tolerance) << c.name << " sample " << i;
+        }
     }
 }
 
@@ -204,12 +212,14 @@ TEST(WavReader, MixesChannelsToMono)
 TEST(WavReader, ReadsTheSameInAnyBlocks)
 {
     std::vector<std::vector<double>> frames;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 5000; ++i) {
         frames.push_back({std::sin(i * 0.1), std::cos(i * 0.07)});
+    }
     const Bytes file = wavFile({.channels = 2, .bits = 24}, frames);
     const Read whole = readAll(file, 100000);
-    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}})
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         EXPECT_EQ(readAll(file, block).samples, whole.samples) << block;
+    }
 }
 
 // What the header says and what the file holds disagree, or the file is not
@@ -222,8 +232,9 @@ TEST(WavReader, TellsWhyAFileCannotBeRead)
     };
     auto changed = [&](std::size_t at, const char* bytes) {
         Bytes b = good;
-        for (std::size_t i = 0; bytes[i] != 0; ++i)
+        for (std::size_t i = 0; bytes[i] != 0; ++i) {
             b.at(at + i) = static_cast<std::uint8_t>(bytes[i]);
+        }
         return b;
     };
     Bytes dataFirst;

@@ -24,8 +24,9 @@ namespace {
 std::uint32_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size)
 {
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
+    for (int i = size - 1; i >= 0; --i) {
         value = (value << 8) | bytes.at(at + static_cast<std::size_t>(i));
+    }
     return value;
 }
 
@@ -40,14 +41,17 @@ std::string commandOutput(const std::string& command)
 {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    if (pipe == nullptr) {
         return out;
+    }
     char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
         out += buffer;
+    }
     ::pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
         out.pop_back();
+    }
     return out;
 }
 
@@ -119,8 +123,9 @@ TEST_F(WavFile, ReadBackHasTheTimelinesLength)
             EXPECT_EQ(commandOutput("sox --i -e " + quoted), "Signed Integer PCM") << label;
         }
     }
-    if (!haveSox)
+    if (!haveSox) {
         std::puts("sox is not installed; the file was read back by the test's own reader only");
+    }
 }
 
 TEST_F(WavFile, UnwritablePlaceIsReported)
@@ -154,8 +159,9 @@ TEST(WavLimits, HeaderSizesUpToTheExactBoundary)
         EXPECT_EQ(fitsInWav(c.samples), c.fits) << c.samples;
         const std::optional<WavHeader> header = wavHeader(c.samples, 44100);
         ASSERT_EQ(header.has_value(), c.fits) << c.samples;
-        if (!header)
+        if (!header) {
             continue;
+        }
         const std::vector<std::uint8_t> bytes(header->begin(), header->end());
         EXPECT_EQ(fourCc(bytes, 0), "RIFF");
         EXPECT_EQ(littleEndian(bytes, 4, 4), wavFileBytes(c.samples) - 8) << c.samples;

@@ -55,8 +55,9 @@ TEST(DecimalToBinaryTest, AgreesWithRepeatedHalving)
     std::vector<std::string> inputs;
     for (std::size_t length = 1; length <= 120; ++length) {
         std::string digits(1, static_cast<char>('1' + random() % 9));
-        while (digits.size() < length)
+        while (digits.size() < length) {
             digits.push_back(static_cast<char>('0' + random() % 10));
+        }
         inputs.push_back(digits);
         inputs.push_back(std::string(length, '9'));
         inputs.push_back("1" + std::string(length - 1, '0'));
@@ -81,8 +82,9 @@ std::string decimalOfBinary(const std::string& bits)
             *digit = static_cast<char>('0' + value % 10);
             carry = value / 10;
         }
-        if (carry != 0)
+        if (carry != 0) {
             decimal.insert(decimal.begin(), '1');
+        }
     }
     return decimal;
 }
@@ -91,8 +93,9 @@ TEST(DecimalToBinaryTest, ThousandDigitNumberRoundTrips)
 {
     std::mt19937 random(7);
     std::string digits = "8";
-    while (digits.size() < 1000)
+    while (digits.size() < 1000) {
         digits.push_back(static_cast<char>('0' + random() % 10));
+    }
     const std::string bits = narrow(decimalToBinary(number(digits)));
     ASSERT_EQ(bits.front(), '1');
     EXPECT_EQ(decimalOfBinary(bits), digits);
@@ -110,8 +113,9 @@ TEST(DecimalToBinaryTest, BinaryLengthBoundsTheResult)
             std::string largest(digits, '9');
             std::string any(digits, '0');
             any[0] = static_cast<char>('1' + random() % 9);
-            for (std::size_t i = 1; i < digits; ++i)
+            for (std::size_t i = 1; i < digits; ++i) {
                 any[i] = static_cast<char>('0' + random() % 10);
+            }
             for (const std::string& value : {smallest, largest, any}) {
                 const DecimalNumber n = number(value, negative);
                 const std::size_t actual = decimalToBinary(n).size();

@@ -18,8 +18,9 @@ inline std::string printable(TextView text)
             out.push_back(static_cast<char>(unit));
         } else {
             out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
+            for (int shift = 12; shift >= 0; shift -= 4) {
                 out.push_back(Hex[(unit >> shift) & 0xF]);
+            }
         }
     }
     return out;

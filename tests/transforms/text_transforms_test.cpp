@@ -34,8 +34,9 @@ Characters characters(TextView text)
 Text joined(const Characters& parts)
 {
     Text out;
-    for (const TextView part : parts)
+    for (const TextView part : parts) {
         out += part;
+    }
     return out;
 }
 
@@ -45,8 +46,9 @@ Text modelReverse(TextView text)
 {
     const Characters t = characters(text);
     Characters out;
-    for (std::size_t s = t.size(); s >= 1; --s)
+    for (std::size_t s = t.size(); s >= 1; --s) {
         out.push_back(t[s - 1]);
+    }
     return joined(out);
 }
 
@@ -100,8 +102,9 @@ Text sampleText(std::size_t length, const std::vector<TextView>& pieces, std::ui
 {
     std::mt19937 random(seed);
     Text out;
-    for (std::size_t i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < length; ++i) {
         out += pieces[random() % pieces.size()];
+    }
     return out;
 }
 
@@ -129,8 +132,9 @@ std::vector<Sample> shortSamples()
         {"lone highs", &kLoneHighs},
         {"lone lows", &kLoneLows}};
     for (const auto& [name, pieces] : sets) {
-        for (std::size_t length = 0; length <= 40; ++length)
+        for (std::size_t length = 0; length <= 40; ++length) {
             out.push_back({name, sampleText(length, *pieces, seed++)});
+        }
     }
     return out;
 }
@@ -146,8 +150,9 @@ std::vector<Sample> blockEdgeSamples()
              {std::size_t{0}, std::size_t{1}, std::size_t{63}, length / 2 - 1, length / 2,
               length - 65, length - 64, length - 2}) {
             for (const TextView odd : {TextView(u"😀"), TextView(u"\xDC00"), TextView(u"\xD800")}) {
-                if (at >= length || odd.size() > length - at)
+                if (at >= length || odd.size() > length - at) {
                     continue; // a position below zero for the shortest lengths
+                }
                 Text text(length, u'x');
                 text.replace(at, odd.size(), odd);
                 out.push_back({"block edge", std::move(text)});
@@ -161,17 +166,19 @@ std::vector<Sample> blockEdgeSamples()
 std::vector<Sample> mixedSamples()
 {
     std::vector<Sample> out = shortSamples();
-    for (const std::size_t length : {2048u, 4096u, 6145u})
+    for (const std::size_t length : {2048u, 4096u, 6145u}) {
         out.push_back(
             {"long mixed", sampleText(length, kMixedPlanes, static_cast<std::uint32_t>(length))});
+    }
     return out;
 }
 
 std::vector<Sample> allSamples()
 {
     std::vector<Sample> out = mixedSamples();
-    for (Sample& sample : blockEdgeSamples())
+    for (Sample& sample : blockEdgeSamples()) {
         out.push_back(std::move(sample));
+    }
     return out;
 }
 
@@ -250,8 +257,9 @@ TEST(TextTransformsTest, AgreeWithDefinitionsOverCharacters)
         // Every count for short texts; counts around the skipping steps for long ones.
         std::vector<std::size_t> counts;
         if (length <= 40) {
-            for (std::size_t n = 0; n <= length + 2; ++n)
+            for (std::size_t n = 0; n <= length + 2; ++n) {
                 counts.push_back(n);
+            }
         } else {
             counts = {0, 1, 63, 64, 65, length / 2, length - 64, length, length + 1};
         }

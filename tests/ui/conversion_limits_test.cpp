@@ -69,8 +69,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr)
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr) {
             m_texts.append(m_box->toPlainText());
+        }
         return false;
     }
 
@@ -122,8 +123,9 @@ Form2Boxes ConversionLimitsTest::openForm2()
 {
     Form2Boxes c;
     c.window = m_manager->show(WindowId::Form2);
-    if (c.window == nullptr || !QTest::qWaitForWindowExposed(c.window))
+    if (c.window == nullptr || !QTest::qWaitForWindowExposed(c.window)) {
         return {};
+    }
     c.T1 = c.window->findChild<QPlainTextEdit*>(u"T1"_s);
     c.T2 = c.window->findChild<QPlainTextEdit*>(u"T2"_s);
     c.T3 = c.window->findChild<QLineEdit*>(u"T3"_s);

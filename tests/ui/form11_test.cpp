@@ -119,9 +119,6 @@ constexpr quint32 kRightControlSym = 0xffe4;
 constexpr double kRepeatGap = Form11::kKeyRepeatGapMs;
 
 using tinkvell::test::Burst;
-using tinkvell::test::burstsOf;
-using tinkvell::test::kSinkRate;
-using tinkvell::test::sinkSamples;
 
 // '.' and '-' for the marks of a timeline, at a unit.
 std::string elementsOf(const tinkvell::keyer::KeyTimeline& edges, double unit)
@@ -166,7 +163,7 @@ private slots:
 private:
     void registerTestWindows(WindowManager& manager) override;
     // Makes Form11 with the program's sidetone on the private server; false when there is none.
-    [[nodiscard]] bool useTheServer(QString& sinkFile);
+    [[nodiscard]] bool useTheServer(QString& serverDir);
     // Waits until the sidetone's stream is at the server, then as long as a
     // user would; false when the stream never came.
     [[nodiscard]] bool waitAsAUser();
@@ -851,7 +848,7 @@ bool Form11Test::waitAsAUser()
     return true;
 }
 
-bool Form11Test::useTheServer(QString& sinkFile)
+bool Form11Test::useTheServer(QString& serverDir)
 {
     const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     if (!tinkvell::test::privateServerRuns(dir)) {
@@ -863,7 +860,7 @@ bool Form11Test::useTheServer(QString& sinkFile)
         m_clock = clock.get();
         return new Form11(m, makeProgramSidetone, std::move(clock), 42);
     });
-    sinkFile = dir + u"/sink.raw"_s;
+    serverDir = dir;
     return true;
 }
 
@@ -872,84 +869,49 @@ bool Form11Test::useTheServer(QString& sinkFile)
 // key was held, at the default tone.
 void Form11Test::keyedThroughTheServer()
 {
-    QString sinkFile;
-    if (!useTheServer(sinkFile)) {
+    QString dir;
+    if (!useTheServer(dir)) {
         QSKIP("needs the private sound server (run as form11_sound_test)");
     }
     // The key is read every couple of milliseconds, but on a loaded machine
-    // the audio thread can wake some tens of milliseconds late at either edge,
-    // or underrun inside a burst; such a run is keyed again (up to three
-    // runs). A sidetone that ignores the key fails every run.
+    // the audio thread can wake some tens of milliseconds late at an edge or
+    // drop out inside a burst; the tone is measured from the burst's
+    // spectrum, which a drop-out does not move.
     constexpr double kHeldMarginMilliseconds = 60;
-    std::vector<std::int16_t> sink;
-    std::vector<Burst> bursts;
-    qint64 expected[] = {0, 0};
-    const auto followed = [&] {
-        if (bursts.size() != 2) {
-            return false;
-        }
-        for (std::size_t b = 0; b < 2; ++b) {
-            const double milliseconds =
-                static_cast<double>(bursts[b].end - bursts[b].start) * 1000 / kSinkRate;
-            if (std::abs(milliseconds - static_cast<double>(expected[b])) >=
-                kHeldMarginMilliseconds) {
-                return false;
-            }
-            // An underrun inside the burst: a millisecond or more of silence.
-            std::size_t zeros = 0;
-            for (std::size_t n = bursts[b].start; n < bursts[b].end; ++n) {
-                zeros = sink[n] == 0 ? zeros + 1 : 0;
-                if (zeros >= kSinkRate / 1000) {
-                    return false;
-                }
-            }
-        }
-        return true;
+    tinkvell::test::SinkCapture capture(dir);
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
+
+    QElapsedTimer held;
+    const auto hold = [&](int milliseconds) {
+        sendKey(window, QEvent::KeyPress, Qt::Key_Space);
+        held.start();
+        QTest::qWait(milliseconds);
+        m_clock->advanceTo(m_clock->nowMs() + milliseconds);
+        sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+        m_clock->advanceTo(m_clock->nowMs() + kRepeatGap); // no repeat: let go
+        return held.elapsed();
     };
-    for (int run = 0; run < 3 && (run == 0 || !followed()); ++run) {
-        const std::size_t before = sinkSamples(sinkFile).size();
-        Form11* window = show();
-        QVERIFY(window != nullptr);
-        QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
+    qint64 expected[] = {0, 0};
+    expected[0] = hold(300);
+    QTest::qWait(300);
+    m_clock->advanceTo(m_clock->nowMs() + 300);
+    expected[1] = hold(150);
+    QVERIFY(capture.waitForBursts(2));
+    QVERIFY(window->findChild<QLabel*>(u"Label3"_s)->text().isEmpty());
+    m_manager->hide(WindowId::Form11); // closes the sidetone
 
-        QElapsedTimer held;
-        const auto hold = [&](int milliseconds) {
-            sendKey(window, QEvent::KeyPress, Qt::Key_Space);
-            held.start();
-            QTest::qWait(milliseconds);
-            m_clock->advanceTo(m_clock->nowMs() + milliseconds);
-            sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
-            m_clock->advanceTo(m_clock->nowMs() + kRepeatGap); // no repeat: let go
-            return held.elapsed();
-        };
-        expected[0] = hold(300);
-        QTest::qWait(300);
-        m_clock->advanceTo(m_clock->nowMs() + 300);
-        expected[1] = hold(150);
-        QTest::qWait(300);
-        QVERIFY(window->findChild<QLabel*>(u"Label3"_s)->text().isEmpty());
-        m_manager->hide(WindowId::Form11); // closes the sidetone
-
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (sink = sinkSamples(sinkFile), bursts = burstsOf(sink, before, kSinkRate / 20),
-             bursts.size() >= 2 && sink.size() > bursts[1].end + kSinkRate / 10),
-            5000);
-    }
-    QCOMPARE(bursts.size(), std::size_t{2});
+    QCOMPARE(capture.bursts().size(), std::size_t{2});
     for (std::size_t b = 0; b < 2; ++b) {
-        const Burst& burst = bursts[b];
-        const double milliseconds = static_cast<double>(burst.end - burst.start) * 1000 / kSinkRate;
+        const Burst& burst = capture.bursts()[b];
+        const double milliseconds = capture.milliseconds(burst);
         QVERIFY2(
             std::abs(milliseconds - static_cast<double>(expected[b])) < kHeldMarginMilliseconds,
             qPrintable(
                 u"burst %1: %2 ms for %3 ms held"_s.arg(b).arg(milliseconds).arg(expected[b])));
-        // 600 Hz: two zero crossings a period.
-        int crossings = 0;
-        for (std::size_t n = burst.start + 1; n < burst.end; ++n) {
-            crossings += (sink[n - 1] < 0) != (sink[n] < 0) ? 1 : 0;
-        }
-        const double hz = crossings / 2.0 / (milliseconds / 1000);
-        QVERIFY2(std::abs(hz - 600) < 20, qPrintable(QString::number(hz)));
+        const double hz = capture.frequency(burst);
+        QVERIFY2(std::abs(hz - 600) < 10, qPrintable(u"burst %1: %2 Hz"_s.arg(b).arg(hz)));
     }
 }
 
@@ -959,67 +921,47 @@ void Form11Test::keyedThroughTheServer()
 // samples at the sink: how much shorter than held each dit sounded.
 void Form11Test::firstElementSoundsWhole()
 {
-    QString sinkFile;
-    if (!useTheServer(sinkFile)) {
+    QString dir;
+    if (!useTheServer(dir)) {
         QSKIP("needs the private sound server (run as form11_sound_test)");
     }
-    // Both edges of a dit wait alike for the stream; a loaded machine can
-    // still delay one edge by chance, so a failed run is keyed again (up to
-    // three runs, each in a window shown afresh). A stream opened by the
-    // first key-down costs that dit its opening every time.
-    constexpr double kMarginMilliseconds = 15;
-    double shortBy[] = {0, 0};
-    bool heard = false;
-    const auto whole = [&] {
-        return heard && std::abs(shortBy[0] - shortBy[1]) < kMarginMilliseconds;
+    // Both edges of a dit wait alike for the stream, so a loaded machine that
+    // delays an edge moves both dits alike; a stream opened by the first
+    // key-down would cost that dit its opening (26 ms or more).
+    constexpr double kMarginMilliseconds = 20;
+    tinkvell::test::SinkCapture capture(dir);
+    Form11* window = show();
+    QVERIFY(window != nullptr);
+    QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
+    QElapsedTimer held;
+    // Held from the moment the key goes down, however long the window
+    // takes with it, to the moment it goes up (what the window does
+    // after the release, such as showing the letter, is not the key's).
+    const auto dit = [&] {
+        held.start();
+        sendKey(window, QEvent::KeyPress, Qt::Key_Space);
+        QTest::qWait(60);
+        m_clock->advanceTo(m_clock->nowMs() + 60);
+        const double heldMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
+        sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
+        // A release stands once no key repeat has followed it.
+        m_clock->advanceTo(m_clock->nowMs() + kRepeatGap);
+        return heldMs;
     };
-    for (int run = 0; run < 3 && (run == 0 || !whole()); ++run) {
-        const std::size_t before = sinkSamples(sinkFile).size();
-        Form11* window = show();
-        QVERIFY(window != nullptr);
-        QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
-        QElapsedTimer held;
-        // Held from the moment the key goes down, however long the window
-        // takes with it, to the moment it goes up (what the window does
-        // after the release, such as showing the letter, is not the key's).
-        const auto dit = [&] {
-            held.start();
-            sendKey(window, QEvent::KeyPress, Qt::Key_Space);
-            QTest::qWait(60);
-            m_clock->advanceTo(m_clock->nowMs() + 60);
-            const double heldMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
-            sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
-            // A release stands once no key repeat has followed it.
-            m_clock->advanceTo(m_clock->nowMs() + kRepeatGap);
-            return heldMs;
-        };
-        const double heldFirst = dit();
-        QTest::qWait(240);
-        m_clock->advanceTo(m_clock->nowMs() + 240);
-        const double heldSecond = dit();
-        QTest::qWait(300);
-        m_manager->hide(WindowId::Form11);
+    const double heldFirst = dit();
+    QTest::qWait(240);
+    m_clock->advanceTo(m_clock->nowMs() + 240);
+    const double heldSecond = dit();
+    QVERIFY(capture.waitForBursts(2, 5000, tinkvell::test::kSinkRate / 100));
+    m_manager->hide(WindowId::Form11);
 
-        std::vector<std::int16_t> sink;
-        std::vector<Burst> bursts;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (sink = sinkSamples(sinkFile), bursts = burstsOf(sink, before, kSinkRate / 100),
-             bursts.size() >= 2 && sink.size() > bursts[1].end + kSinkRate / 10),
-            5000);
-        heard = bursts.size() == 2;
-        const auto sounded = [&](const Burst& burst) {
-            return static_cast<double>(burst.end - burst.start) * 1000 / kSinkRate;
-        };
-        shortBy[0] = heldFirst - sounded(bursts[0]);
-        shortBy[1] = heldSecond - sounded(bursts[1]);
-        qInfo().noquote() << u"run %1: first dit %2 ms short, second %3 ms"_s.arg(run)
-                                 .arg(shortBy[0])
-                                 .arg(shortBy[1]);
-    }
-    QVERIFY2(whole(),
+    QCOMPARE(capture.bursts().size(), std::size_t{2});
+    const double shortFirst = heldFirst - capture.milliseconds(capture.bursts()[0]);
+    const double shortSecond = heldSecond - capture.milliseconds(capture.bursts()[1]);
+    QVERIFY2(std::abs(shortFirst - shortSecond) < kMarginMilliseconds,
              qPrintable(u"the first dit sounded %1 ms short of its hold, the second %2 ms"_s
-                            .arg(shortBy[0])
-                            .arg(shortBy[1])));
+                            .arg(shortFirst)
+                            .arg(shortSecond)));
 }
 
 QTEST_MAIN(Form11Test)

@@ -54,8 +54,9 @@ void paste(QWidget* box, const QString& text)
 // Sets the check box as a user would: a click when it is not yet as wanted.
 void setOption(QCheckBox* box, bool on)
 {
-    if (box->isChecked() != on)
+    if (box->isChecked() != on) {
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+    }
 }
 
 } // namespace
@@ -104,8 +105,9 @@ Form2OptionsTest::Controls Form2OptionsTest::open()
 {
     Controls c;
     c.window = qobject_cast<Form2*>(m_manager->show(WindowId::Form2));
-    if (c.window == nullptr || !QTest::qWaitForWindowExposed(c.window))
+    if (c.window == nullptr || !QTest::qWaitForWindowExposed(c.window)) {
         return {};
+    }
     c.T1 = c.window->findChild<QPlainTextEdit*>(u"T1"_s);
     c.T2 = c.window->findChild<QPlainTextEdit*>(u"T2"_s);
     c.extended = c.window->findChild<QCheckBox*>(u"Check1"_s);

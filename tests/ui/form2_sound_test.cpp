@@ -99,11 +99,7 @@ std::size_t quietSinkLength(const QString& path)
         return samples.size() > kQuiet && std::all_of(samples.end() - kQuiet, samples.end(),
                                                       [](std::int16_t s) { return s == 0; });
     };
-    QElapsedTimer clock;
-    clock.start();
-    while (!quiet() && clock.elapsed() < 5000) {
-        QTest::qWait(20);
-    }
+    (void)QTest::qWaitFor(quiet, 5000);
     return samples.size();
 }
 
@@ -297,8 +293,9 @@ private:
     void playAndCompare(const Controls& c, const SoundStrip::Clip& clip,
                         const std::vector<std::int16_t>& rendered, int& gaps);
     // Plays the clip of `c`, blocking the GUI thread `busyMilliseconds` in
-    // the middle; the silence the sink got in place of clip samples.
-    void playWhileBusy(const Controls& c, int busyMilliseconds, std::size_t& silence,
+    // the middle; the longest silence the sink got in place of clip samples,
+    // and each one in milliseconds.
+    void playWhileBusy(const Controls& c, int busyMilliseconds, std::size_t& longest,
                        QStringList& gaps);
     // False unless the private server runs (the test then skips).
     [[nodiscard]] bool serverRuns() const;
@@ -823,18 +820,10 @@ void Form2SoundTest::playbackReachesTheSinkWhole()
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
         tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
-    // A loaded machine can let the stream run dry more often by chance: a
-    // play with more gaps is played again (up to three plays), while a fault
-    // of the samples or the highlight fails the first one.
-    for (int play = 0; play < 3; ++play) {
-        int gaps = 0;
-        playAndCompare(c, clip, rendered, gaps);
-        if (QTest::currentTestFailed() || gaps <= 2) {
-            return;
-        }
-        qInfo("%d underrun gaps; playing again", gaps);
-    }
-    QFAIL("more than two underrun gaps in every play");
+    // How often a loaded machine lets the stream run dry is a figure of
+    // bench/ui/sound_load_bench, not a pass or fail here: the gaps are allowed.
+    int gaps = 0;
+    playAndCompare(c, clip, rendered, gaps);
 }
 
 void Form2SoundTest::playAndCompare(const Controls& c, const SoundStrip::Clip& clip,
@@ -842,7 +831,7 @@ void Form2SoundTest::playAndCompare(const Controls& c, const SoundStrip::Clip& c
 {
     auto* box = qobject_cast<TextBox*>(c.T1);
     QVERIFY(box != nullptr);
-    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const QString sinkFile = tinkvell::test::sinkPath(m_serverDir);
     const std::size_t before = quietSinkLength(sinkFile);
 
     PromptResponder responder({});
@@ -893,8 +882,7 @@ void Form2SoundTest::playAndCompare(const Controls& c, const SoundStrip::Clip& c
         5000);
     // Every sample arrives, in order and unchanged. The one thing allowed
     // between them is silence the server itself put in when a busy machine let
-    // the stream run dry for a moment (an underrun, not a fault of the clip);
-    // a few such gaps at most.
+    // the stream run dry for a moment (an underrun, not a fault of the clip).
     std::size_t at = start - renderedStart;
     for (std::size_t n = 0; n < rendered.size(); ++n) {
         if (at < sink.size() && sink[at] != rendered[n] && sink[at] == 0 && rendered[n] != 0) {
@@ -939,7 +927,7 @@ void Form2SoundTest::stopFadesOutAtOnce()
     c.speed->setValue(5); // each dash 0.72 s, the whole clip over 10 s
     const SoundStrip::Clip clip = c.strip->currentClip();
     const double amplitude = clip.voice.volume * 32767;
-    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const QString sinkFile = tinkvell::test::sinkPath(m_serverDir);
     const std::size_t before = quietSinkLength(sinkFile);
 
     PromptResponder responder({});
@@ -1082,10 +1070,9 @@ void Form2SoundTest::busyWindowDoesNotTearTheSound_data()
 
 // The GUI thread is blocked in the middle of a clip (a long conversion, a
 // side panel opening): the sink keeps getting the clip's samples. Silence the
-// server itself puts in on a loaded machine (underruns) is allowed, but not
-// a break anywhere near as long as the blocked time. A loaded machine can
-// starve the audio thread by chance, so a failed play is tried again (up to
-// three plays); a sound that depends on the GUI thread breaks in every one.
+// server itself puts in where a loaded machine starved the audio thread
+// (underruns, short and scattered) is allowed; a sound that depends on the
+// GUI thread breaks once, for most of the blocked time.
 void Form2SoundTest::busyWindowDoesNotTearTheSound()
 {
     if (!serverRuns()) {
@@ -1097,29 +1084,23 @@ void Form2SoundTest::busyWindowDoesNotTearTheSound()
     c.T1->setPlainText(u"———— ———— ————/"_s);
     c.speed->setValue(20);
 
-    QStringList plays;
-    for (int play = 0; play < 3; ++play) {
-        std::size_t silence = 0;
-        QStringList gaps;
-        playWhileBusy(c, busyMilliseconds, silence, gaps);
-        if (QTest::currentTestFailed()) {
-            return;
-        }
-        if (silence < static_cast<std::size_t>(busyMilliseconds) * 48 / 3) {
-            return;
-        }
-        plays.append(u"silences of "_s + gaps.join(u", "_s) + u" ms"_s);
+    std::size_t longest = 0;
+    QStringList gaps;
+    playWhileBusy(c, busyMilliseconds, longest, gaps);
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    QFAIL(qPrintable(plays.join(u"; "_s)));
+    QVERIFY2(longest < static_cast<std::size_t>(busyMilliseconds) * 48 / 3,
+             qPrintable(u"silences of "_s + gaps.join(u", "_s) + u" ms"_s));
 }
 
-void Form2SoundTest::playWhileBusy(const Controls& c, int busyMilliseconds, std::size_t& silence,
+void Form2SoundTest::playWhileBusy(const Controls& c, int busyMilliseconds, std::size_t& longest,
                                    QStringList& gaps)
 {
     const SoundStrip::Clip clip = c.strip->currentClip();
     const std::vector<std::int16_t> rendered =
         tinkvell::sound::render(clip.timeline, clip.layout, clip.voice);
-    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const QString sinkFile = tinkvell::test::sinkPath(m_serverDir);
     const std::size_t before = quietSinkLength(sinkFile);
 
     PromptResponder responder({});
@@ -1140,7 +1121,7 @@ void Form2SoundTest::playWhileBusy(const Controls& c, int busyMilliseconds, std:
                               compared.failure.isEmpty()),
                              5000);
     for (const std::size_t gap : compared.gaps) {
-        silence += gap;
+        longest = std::max(longest, gap);
         gaps.append(QString::number(gap / 48.0, 'f', 1));
     }
 }
@@ -1221,7 +1202,7 @@ void Form2SoundTest::serverAwayWarnsAndBackPlays()
     QVERIFY(c.strip->playing());
     QCOMPARE(c.play->text(), u"停止"_s);
     QTRY_VERIFY_WITH_TIMEOUT(SoundStrip::player()->heardSamples() > 48000 / 4, 5000);
-    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
+    const QString sinkFile = tinkvell::test::sinkPath(m_serverDir);
     QTRY_VERIFY_WITH_TIMEOUT(tinkvell::test::burstsOf(sinkSamples(sinkFile), 0, 480).size() >= 1,
                              5000);
     QTest::mouseClick(c.play, Qt::LeftButton);

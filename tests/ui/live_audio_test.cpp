@@ -110,69 +110,53 @@ void LiveAudioTest::initTestCase()
 }
 
 // Key down 300 ms, up 300 ms, down 150 ms: two bursts of those lengths at the
-// sink, at the volume asked for, each starting and ending with a ramp rather
-// than a click.
+// sink, at the tone and volume asked for, each starting and ending with a ramp
+// rather than a click.
 void LiveAudioTest::sidetoneFollowsTheKey()
 {
     if (!m_serverRuns) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
     }
-    const QString sinkFile = m_serverDir + u"/sink.raw"_s;
     // The key is read every couple of milliseconds, but on a loaded machine
-    // the audio thread can wake some tens of milliseconds late at either edge,
-    // or underrun inside a burst; such a run is keyed again (up to three
-    // runs). A sidetone that ignores the key fails every run.
+    // the audio thread can wake some tens of milliseconds late at an edge.
     constexpr double kHeldMarginMilliseconds = 60;
-    std::vector<std::int16_t> sink;
-    std::vector<Burst> bursts;
-    qint64 expected[] = {0, 0};
-    const auto followed = [&] {
-        if (bursts.size() != 2) {
-            return false;
-        }
-        for (std::size_t b = 0; b < 2; ++b) {
-            const double milliseconds =
-                static_cast<double>(bursts[b].end - bursts[b].start) * 1000 / kRate;
-            if (std::abs(milliseconds - static_cast<double>(expected[b])) >=
-                kHeldMarginMilliseconds) {
-                return false;
-            }
-        }
-        return true;
-    };
-    for (int run = 0; run < 3 && (run == 0 || !followed()); ++run) {
-        const std::size_t before = sinkSamples(sinkFile).size();
-        std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
-        QCOMPARE(sidetone->open(600, 0.5, {}), QString());
-        QTest::qWait(200);
-        QElapsedTimer held;
-        sidetone->setKeyDown(true);
-        held.start();
-        QTest::qWait(300);
-        sidetone->setKeyDown(false);
-        expected[0] = held.restart();
-        QTest::qWait(300);
-        sidetone->setKeyDown(true);
-        held.restart();
-        QTest::qWait(150);
-        sidetone->setKeyDown(false);
-        expected[1] = held.elapsed();
-        QTest::qWait(300);
-        sidetone->close();
+    std::unique_ptr<Sidetone> sidetone = makeProgramSidetone();
+    QCOMPARE(sidetone->open(600, 0.5, {}), QString());
+    // A first press, held until it is heard, shows that the stream runs.
+    tinkvell::test::SinkCapture capture(m_serverDir);
+    sidetone->setKeyDown(true);
+    QVERIFY(capture.waitForTone());
+    sidetone->setKeyDown(false);
+    QVERIFY(capture.waitForBursts(1));
+    capture.restart();
 
-        QTRY_VERIFY_WITH_TIMEOUT((sink = sinkSamples(sinkFile),
-                                  bursts = burstsOf(sink, before, kRate / 20),
-                                  bursts.size() >= 2 && sink.size() > bursts[1].end + kRate / 10),
-                                 5000);
-    }
-    QCOMPARE(bursts.size(), std::size_t{2});
+    qint64 expected[] = {0, 0};
+    QElapsedTimer held;
+    sidetone->setKeyDown(true);
+    held.start();
+    QTest::qWait(300);
+    sidetone->setKeyDown(false);
+    expected[0] = held.restart();
+    QTest::qWait(300);
+    sidetone->setKeyDown(true);
+    held.restart();
+    QTest::qWait(150);
+    sidetone->setKeyDown(false);
+    expected[1] = held.elapsed();
+    QVERIFY(capture.waitForBursts(2));
+    sidetone->close();
+
+    const std::vector<std::int16_t>& sink = capture.samples();
+    QCOMPARE(capture.bursts().size(), std::size_t{2});
     for (std::size_t b = 0; b < 2; ++b) {
-        const Burst& burst = bursts[b];
-        const double milliseconds = static_cast<double>(burst.end - burst.start) * 1000 / kRate;
+        const Burst& burst = capture.bursts()[b];
+        const double milliseconds = capture.milliseconds(burst);
         QVERIFY2(
             std::abs(milliseconds - static_cast<double>(expected[b])) < kHeldMarginMilliseconds,
             qPrintable(
                 u"burst %1: %2 ms for %3 ms held"_s.arg(b).arg(milliseconds).arg(expected[b])));
+        const double hz = capture.frequency(burst);
+        QVERIFY2(std::abs(hz - 600) < 10, qPrintable(u"burst %1: %2 Hz"_s.arg(b).arg(hz)));
         const auto loudest = *std::max_element(
             sink.begin() + static_cast<std::ptrdiff_t>(burst.start),
             sink.begin() + static_cast<std::ptrdiff_t>(burst.end),

@@ -79,7 +79,7 @@ void NullPlayerTest::stopEndsAfterTheFade()
     player->setFinishedHandler([&](SoundPlayer::End end) { ends.push_back(end); });
     QCOMPARE(player->start([](std::size_t, std::span<std::int16_t>) {}, 48000 * 10, 48000),
              QString());
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(player->heardSamples() > 0, 2000);
     player->stop();
     const std::size_t atStop = player->heardSamples();
     QTRY_VERIFY_WITH_TIMEOUT(!ends.empty(), 2000);

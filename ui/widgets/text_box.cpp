@@ -575,12 +575,12 @@ QMimeData* TextBox::createMimeDataFromSelection() const
     // Copy and drag take the text exactly: no-break spaces stay, and the
     // breaks between the pieces of a paragraph are left out.
     const QTextCursor cursor = textCursor();
-    auto* data = new QMimeData;
+    auto* mime = new QMimeData;
     const bool all =
         cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1;
-    data->setText(all && !m_filling ? text()
+    mime->setText(all && !m_filling ? text()
                                     : textBetween(cursor.selectionStart(), cursor.selectionEnd()));
-    return data;
+    return mime;
 }
 
 void TextBox::setTextDirection(Qt::LayoutDirection direction)

@@ -172,8 +172,9 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(16, 24, 32));
         const auto& levels = m_spectrum.levelsDb;
-        if (levels.empty())
+        if (levels.empty()) {
             return;
+        }
         const double w = static_cast<double>(width()) / static_cast<double>(levels.size());
         for (std::size_t i = 0; i < levels.size(); ++i) {
             const double share = std::clamp((levels[i] - kFloorDb) / -kFloorDb, 0.0, 1.0);
@@ -307,8 +308,9 @@ void Form12::openFile()
                                              .filter = u"WAV 声音文件 (*.wav *.WAV)"_s,
                                              .defaultSuffix = QString(),
                                              .objectName = u"openSoundDialog"_s});
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         decodeFile(path);
+    }
 }
 
 bool Form12::decodeFile(const QString& path)
@@ -377,8 +379,9 @@ void Form12::startMicrophone()
     m_liveDecoder.reset();
     m_liveRate = 0;
     const auto onSamples = [this](std::span<const float> mono, int rate) {
-        if (rate < decoder::kMinSampleRate || rate > decoder::kMaxSampleRate)
+        if (rate < decoder::kMinSampleRate || rate > decoder::kMaxSampleRate) {
             return;
+        }
         if (!m_liveDecoder || rate != m_liveRate) {
             m_liveDecoder = std::make_unique<decoder::SoundDecoder>(rate);
             m_liveRate = rate;
@@ -392,8 +395,9 @@ void Form12::startMicrophone()
         QMetaObject::invokeMethod(
             this,
             [this, message] {
-                if (!m_microphone)
+                if (!m_microphone) {
                     return;
+                }
                 stop();
                 PromptBox::warning(this, message);
             },
@@ -443,8 +447,9 @@ void Form12::showDecoder(decoder::SoundDecoder& decoder)
         appendText(text);
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastView < kViewMilliseconds)
+    if (now - m_lastView < kViewMilliseconds) {
         return;
+    }
     m_lastView = now;
     DecodingView view = viewOf(decoder);
     showReading(view.toneHz, view.wpm);

@@ -90,8 +90,9 @@ QString numberWarning(const QString& plain, const codec::CodecOptions& options)
 {
     const codec::NumbersLikeCharacters numbers =
         codec::numbersReadAsCharacters(u16View(plain), options);
-    if (numbers.count == 0)
+    if (numbers.count == 0) {
         return {};
+    }
     const QString number =
         QString::fromUtf16(numbers.first.data(), static_cast<qsizetype>(numbers.first.size()));
     const QString others = numbers.count > 1 ? u"等"_s : QString();

@@ -70,8 +70,9 @@ void Form7::decimalToBinaryInput()
             return;
         }
         // GMP ends the program when its memory runs out: refused before it runs.
-        if (refuseTooLarge(transforms::binaryLength(*number)))
+        if (refuseTooLarge(transforms::binaryLength(*number))) {
             return;
+        }
         showResult(transforms::decimalToBinary(*number));
     });
 }

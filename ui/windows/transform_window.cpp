@@ -44,8 +44,9 @@ void TransformWindow::transformInput(const QString& emptyMessage, TextTransform 
     guardMemory([&] {
         if (const std::optional<QString> input = inputOrWarn(emptyMessage)) {
             // Reversal and the rail fences give a text as long as their input.
-            if (refuseTooLarge(static_cast<std::size_t>(input->size())))
+            if (refuseTooLarge(static_cast<std::size_t>(input->size()))) {
                 return;
+            }
             showResult(transform(u16View(*input)));
         }
     });
@@ -73,8 +74,9 @@ void TransformWindow::rotateChecked(const QString& emptyMessage)
     }
     const auto direction = m_O1->isChecked() ? transforms::RotateDirection::Forward
                                              : transforms::RotateDirection::Backward;
-    if (refuseTooLarge(text.size()))
+    if (refuseTooLarge(text.size())) {
         return;
+    }
     showResult(transforms::rotateText(text, *reading.count, direction));
 }
 
@@ -95,8 +97,9 @@ void TransformWindow::warnTooLarge()
 
 bool TransformWindow::refuseTooLarge(std::size_t resultUnits)
 {
-    if (transforms::resultFits(resultUnits) && resultUnits <= m_resultLimit)
+    if (transforms::resultFits(resultUnits) && resultUnits <= m_resultLimit) {
         return false;
+    }
     warnTooLarge();
     return true;
 }
