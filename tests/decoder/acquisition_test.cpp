@@ -66,8 +66,9 @@ TEST(Acquisition, FindsTheSpeedAndTheLevels)
         Stages s;
         s.mixer.lock(700);
         bool due = false;
-        for (const Complex& z : keyed(row.dot, s.mixer.basebandRate(), 3, 0, row.noise))
+        for (const Complex& z : keyed(row.dot, s.mixer.basebandRate(), 3, 0, row.noise)) {
             due = s.acquisition.add(z);
+        }
         ASSERT_TRUE(due) << row.dot;
         const auto settled = s.acquisition.settle(true, false, s.mixer, s.carrier);
         ASSERT_TRUE(settled) << row.dot << " " << row.noise;
@@ -87,8 +88,9 @@ TEST(Acquisition, MovesAToneFoundOntoTheCarrier)
 {
     Stages s;
     s.mixer.lock(700);
-    for (const Complex& z : keyed(0.06, s.mixer.basebandRate(), 3, 1.5, 0.05))
+    for (const Complex& z : keyed(0.06, s.mixer.basebandRate(), 3, 1.5, 0.05)) {
         (void)s.acquisition.add(z);
+    }
     const auto settled = s.acquisition.settle(true, true, s.mixer, s.carrier);
     ASSERT_TRUE(settled);
     EXPECT_NEAR(s.mixer.toneHz(), 701.5, 0.3);
@@ -102,13 +104,15 @@ TEST(Acquisition, WaitsOnNoiseAndFindsNothingInSilence)
     Stages noisy;
     std::mt19937 random(4);
     std::normal_distribution<double> deviation(0, 0.3);
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
         (void)noisy.acquisition.add(Complex(deviation(random), deviation(random)));
+    }
     EXPECT_FALSE(noisy.acquisition.settle(false, false, noisy.mixer, noisy.carrier));
 
     Stages quiet;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
         (void)quiet.acquisition.add(Complex(0, 0));
+    }
     const auto settled = quiet.acquisition.settle(true, false, quiet.mixer, quiet.carrier);
     ASSERT_TRUE(settled);
     EXPECT_FALSE(settled->found);

@@ -18,8 +18,9 @@ using Complex = std::complex<double>;
 Complex slowMean(const std::vector<Complex>& samples, std::size_t i, std::size_t length)
 {
     Complex sum(0, 0);
-    for (std::size_t k = 0; k < length && k <= i; ++k)
+    for (std::size_t k = 0; k < length && k <= i; ++k) {
         sum += samples[i - k];
+    }
     return sum / static_cast<double>(length);
 }
 
@@ -28,8 +29,9 @@ std::vector<Complex> noise(std::size_t n, unsigned seed)
     std::mt19937 random(seed);
     std::normal_distribution<double> value(0, 1);
     std::vector<Complex> samples;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
         samples.emplace_back(value(random), value(random));
+    }
     return samples;
 }
 
@@ -39,8 +41,9 @@ TEST(BoxcarFilter, RisesOverItsLengthAndHoldsZero)
 {
     BoxcarFilter filter(64);
     filter.setLength(10);
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         EXPECT_EQ(filter.push(Complex(0, 0)), Complex(0, 0)) << i;
+    }
     for (int i = 1; i <= 20; ++i) {
         const Complex out = filter.push(Complex(2, 0));
         EXPECT_NEAR(out.real(), 2.0 * std::min(i, 10) / 10, 1e-12) << i;
@@ -80,9 +83,10 @@ TEST(BoxcarFilter, FiltersAWholeSequenceFromSilence)
     for (std::size_t length : {1U, 2U, 17U, 120U}) {
         const std::vector<Complex> out = boxcarFiltered(samples, length);
         ASSERT_EQ(out.size(), samples.size());
-        for (std::size_t i = 0; i < samples.size(); ++i)
+        for (std::size_t i = 0; i < samples.size(); ++i) {
             EXPECT_LT(std::abs(out[i] - slowMean(samples, i, length)), 1e-9)
                 << "length " << length << ", sample " << i;
+        }
     }
 }
 
@@ -90,8 +94,9 @@ TEST(EnvelopeHistory, KeepsTheLastSamplesByPosition)
 {
     EnvelopeHistory history(100);
     ASSERT_EQ(history.size(), 128U);
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1000; ++i) {
         history.push(i);
+    }
     EXPECT_EQ(history.pushed(), 1000U);
     EXPECT_EQ(history.ago(0), 999);
     EXPECT_EQ(history.ago(127), 872);

@@ -32,14 +32,16 @@ Seen track(CarrierTracker& tracker, double hz, bool afresh, int marks)
     Seen seen;
     std::size_t t = 0;
     for (int m = 0; m < marks; ++m) {
-        if (afresh)
+        if (afresh) {
             phase = anyPhase(random);
+        }
         for (std::size_t i = 0; i < 6 * kFilter; ++i, ++t) {
             const bool inMark = i < 3 * kFilter;
             const double turn = 2 * std::numbers::pi * hz * static_cast<double>(t) / 1000;
             const Complex filtered = inMark ? std::polar(1.0, phase + turn) : Complex(0, 0);
-            if (i == 0)
+            if (i == 0) {
                 tracker.markRose(filtered);
+            }
             const double e = tracker.detect(filtered, inMark, i >= kFilter, 0, 1, kFilter);
             if (i == 3 * kFilter / 2) {
                 seen.e = e;
@@ -96,8 +98,9 @@ TEST(CarrierTracker, FollowsASmallDrift)
 TEST(CarrierTracker, ZeroInputStaysZero)
 {
     CarrierTracker tracker{CarrierTuning{}};
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500; ++i) {
         EXPECT_EQ(tracker.detect(Complex(0, 0), false, false, 0, 1, kFilter), 0);
+    }
 }
 
 } // namespace

@@ -219,8 +219,9 @@ TEST(CharacterReader, ReadsAsMeasuredWhereTheSoundSaysNothing)
         reader.mark(0.06, 1);
         reader.spaceEnded(0.06);
     }
-    for (double t = 0; t < 0.2; t += 0.002)
+    for (double t = 0; t < 0.2; t += 0.002) {
         reader.spaceSoFar(t);
+    }
     EXPECT_EQ(reader.takeText(), u"s");
     EXPECT_GT(asked, 0);
     EXPECT_TRUE(reader.takeWeakReadings().empty());

@@ -27,20 +27,24 @@ Keyed keyed(const std::string& pattern, std::size_t start = 500, std::size_t aft
 {
     Keyed k;
     k.start = start;
-    for (std::size_t i = 0; i < start; ++i)
+    for (std::size_t i = 0; i < start; ++i) {
         k.envelope.push(0);
+    }
     for (std::size_t e = 0; e < pattern.size(); ++e) {
         if (e > 0) {
-            for (int i = 0; i < kDot; ++i)
+            for (int i = 0; i < kDot; ++i) {
                 k.envelope.push(0);
+            }
         }
         const int length = pattern[e] == '-' ? 3 : 1;
-        for (int i = 0; i < length * kDot; ++i)
+        for (int i = 0; i < length * kDot; ++i) {
             k.envelope.push(1);
+        }
     }
     k.lastMarkEnd = k.envelope.pushed();
-    for (std::size_t i = 0; i < after; ++i)
+    for (std::size_t i = 0; i < after; ++i) {
         k.envelope.push(0);
+    }
     return k;
 }
 
@@ -70,8 +74,9 @@ TEST(EvidenceScorer, FavoursTheReadingSent)
         const Keyed k = keyed(row.sent);
         scorer.characterBegan(k.start, 400);
         const double sent = costOf(scorer, k, row.sent);
-        for (const std::string& other : row.others)
+        for (const std::string& other : row.others) {
             EXPECT_LT(sent, costOf(scorer, k, other)) << row.sent << " against " << other;
+        }
         const std::vector<std::string> patterns{row.sent};
         const auto score = scorer.score(patterns, 0, {k.envelope, k.lastMarkEnd, kDot, kLevels});
         ASSERT_TRUE(score);
@@ -87,8 +92,9 @@ TEST(EvidenceScorer, ZeroInputSaysNothingWasSent)
     EvidenceScorer scorer{EvidenceTuning{}};
     Keyed k = keyed("", 500, 300);
     scorer.characterBegan(500, 400);
-    for (const char* pattern : {".", "-", "...", "-.-."})
+    for (const char* pattern : {".", "-", "...", "-.-."}) {
         EXPECT_GT(costOf(scorer, k, pattern), 0) << pattern;
+    }
 }
 
 // Nothing is said of a character whose start is not kept, or which would
@@ -104,8 +110,9 @@ TEST(EvidenceScorer, SaysNothingBeyondWhatItKept)
     EXPECT_TRUE(scorer.score(patterns, 0, {k.envelope, k.lastMarkEnd, kDot, kLevels}));
     EXPECT_FALSE(scorer.score(patterns, 1, {k.envelope, k.lastMarkEnd, kDot, kLevels}));
     Keyed old = keyed(".-");
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 4000; ++i) {
         old.envelope.push(0);
+    }
     EXPECT_FALSE(scorer.score(patterns, 0, {old.envelope, old.lastMarkEnd, kDot, kLevels}))
         << "its start has left the envelope kept";
 }

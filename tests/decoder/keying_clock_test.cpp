@@ -32,11 +32,13 @@ TEST(KeyingClock, FindsTheDotTheStartsFallOn)
 {
     KeyingClock clock{ClockTuning{}};
     Keying keying{60, 2};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         EXPECT_FALSE(clock.addStart(keying.next(), 57, true)) << i;
+    }
     std::optional<double> dot;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         dot = clock.addStart(keying.next(), 57, true);
+    }
     ASSERT_TRUE(dot);
     EXPECT_NEAR(*dot, 60, 0.2);
     EXPECT_EQ(clock.dot(), *dot);
@@ -70,16 +72,18 @@ TEST(KeyingClock, StartsAfreshWhenTheReaderLetsGo)
 {
     KeyingClock clock{ClockTuning{}};
     Keying slow{60, 1};
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         (void)clock.addStart(slow.next(), 60, true);
+    }
     ASSERT_GT(clock.dot(), 0);
     Keying fast{40, 1};
     fast.at = slow.at;
     EXPECT_FALSE(clock.addStart(fast.next(), 40, false));
     EXPECT_EQ(clock.dot(), 0);
     std::optional<double> dot;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         dot = clock.addStart(fast.next(), 41, true);
+    }
     ASSERT_TRUE(dot);
     EXPECT_NEAR(*dot, 40, 0.2);
 }

@@ -95,15 +95,17 @@ TEST(LevelTracker, MeasuresAMarkAndFollowsItsLevel)
     levels.start(0, 1, 0.001 * 0.001);
     // The filter's output: a rise over one filter, flat, a fall over one filter.
     const std::size_t sent = 3 * kFilter;
-    for (std::size_t i = 0; i < 500; ++i)
+    for (std::size_t i = 0; i < 500; ++i) {
         envelope.push(0);
+    }
     for (std::size_t i = 0; i < sent + kFilter; ++i) {
         const double up = std::min(1.0, static_cast<double>(i) / kFilter);
         const double down = std::min(1.0, static_cast<double>(sent + kFilter - i) / kFilter);
         envelope.push(0.8 * std::min(up, down));
     }
-    for (std::size_t i = 0; i < 20; ++i)
+    for (std::size_t i = 0; i < 20; ++i) {
         envelope.push(0);
+    }
     // The threshold (halfway to 1) crossed a little inside the half-level points.
     const std::size_t start = 500 + kFilter / 2 + 8;
     const std::size_t end = 500 + sent + kFilter / 2 - 8;

@@ -16,8 +16,9 @@ using Complex = std::complex<double>;
 Complex meanFrom(const std::vector<Complex>& samples, std::size_t first)
 {
     Complex mean(0, 0);
-    for (std::size_t k = first; k < first + 50; ++k)
+    for (std::size_t k = first; k < first + 50; ++k) {
         mean += samples[k] / 50.0;
+    }
     return mean;
 }
 
@@ -27,8 +28,9 @@ std::vector<Complex> mixAll(Mixer& mixer, double hz, int rate, double seconds, d
     for (int i = 0; i < static_cast<int>(seconds * rate); ++i) {
         const double t = static_cast<double>(i) / rate;
         const auto x = static_cast<float>(0.5 * std::cos(2 * std::numbers::pi * hz * t + phase));
-        if (const auto z = mixer.mix(x))
+        if (const auto z = mixer.mix(x)) {
             out.push_back(*z);
+        }
     }
     return out;
 }

@@ -31,8 +31,9 @@ std::vector<std::size_t> edges(const std::vector<double>& e, bool faint = false)
 std::vector<double> levels(std::initializer_list<std::pair<double, int>> runs)
 {
     std::vector<double> e;
-    for (const auto& [level, samples] : runs)
+    for (const auto& [level, samples] : runs) {
         e.insert(e.end(), static_cast<std::size_t>(samples), level);
+    }
     return e;
 }
 
@@ -62,8 +63,9 @@ TEST(Slicer, TakesAStateOnceItHasLastedTheDebounce)
          false,
          {117}},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         EXPECT_EQ(edges(row.envelope, row.faint), row.edges) << row.name;
+    }
 }
 
 // The run counts the samples of the state, the dropout joined into it.
@@ -74,8 +76,9 @@ TEST(Slicer, CountsTheRunOfTheState)
     double markRun = 0;
     for (double x : e) {
         if (slicer.step(x, 0, 1, false, kDot)) {
-            if (slicer.inMark())
+            if (slicer.inMark()) {
                 markRun = slicer.run();
+            }
             slicer.flip();
         }
     }

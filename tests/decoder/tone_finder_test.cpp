@@ -36,8 +36,9 @@ std::vector<float> keyedTone(double hz, double seconds, double onset, unsigned s
 std::optional<ToneFinder::Found> feed(ToneFinder& finder, const std::vector<float>& samples)
 {
     for (float x : samples) {
-        if (auto found = finder.add(x))
+        if (auto found = finder.add(x)) {
             return found;
+        }
     }
     return finder.finish();
 }
@@ -67,8 +68,9 @@ TEST(ToneFinder, PlacesTheToneWithBoundedWorkAtAnyRate)
         const auto found = feed(finder, keyedTone(733.3, 3, 0, 5, rate));
         ASSERT_TRUE(found) << rate;
         EXPECT_NEAR(found->hz, 733.3, 0.5) << rate;
-        if (rate == 48000)
+        if (rate == 48000) {
             workAt48kHz = finder.tuningWork();
+        }
         EXPECT_GT(finder.tuningWork(), 0U) << rate;
         EXPECT_LE(finder.tuningWork(), 2 * workAt48kHz) << rate;
 
@@ -76,8 +78,9 @@ TEST(ToneFinder, PlacesTheToneWithBoundedWorkAtAnyRate)
         const std::vector<float> samples = keyedTone(650, 12, 8.3, 4, rate);
         std::size_t fed = 0;
         std::optional<ToneFinder::Found> lateFound;
-        for (; fed < samples.size() && !lateFound; ++fed)
+        for (; fed < samples.size() && !lateFound; ++fed) {
             lateFound = late.add(samples[fed]);
+        }
         ASSERT_TRUE(lateFound) << rate;
         const double start = static_cast<double>(fed - lateFound->sound.size()) / rate;
         EXPECT_GT(start, 8.3 - 0.6) << rate;
@@ -103,8 +106,9 @@ TEST(ToneFinder, HandsOverTheSoundFromWhereTheToneBegins)
     ToneFinder finder(kRate, kBlock, ToneFinderTuning{});
     std::size_t fed = 0;
     std::optional<ToneFinder::Found> found;
-    for (; fed < samples.size() && !found; ++fed)
+    for (; fed < samples.size() && !found; ++fed) {
         found = finder.add(samples[fed]);
+    }
     ASSERT_TRUE(found);
     EXPECT_NEAR(found->hz, 650, 2) << "within a few hertz: the first look places it finer";
     const double start = static_cast<double>(fed - found->sound.size()) / kRate;

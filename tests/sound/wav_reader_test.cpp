@@ -289,8 +289,9 @@ TEST(WavReader, ReadsAnyRate)
 {
     Bytes file = wavFile({}, kMono);
     const std::uint32_t rate = 3999999999U;
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i) {
         file.at(24 + i) = static_cast<std::uint8_t>(rate >> (8 * i));
+    }
     const Read r = readAll(file);
     EXPECT_EQ(r.problem, WavProblem::None);
     EXPECT_EQ(r.format.sampleRate, std::int64_t{rate});
@@ -309,8 +310,9 @@ public:
 protected:
     int_type underflow() override
     {
-        if (m_pos >= m_size)
+        if (m_pos >= m_size) {
             return traits_type::eof();
+        }
         const auto n = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(m_buffer.size()), m_size - m_pos));
         const std::int64_t endStart = m_size - static_cast<std::int64_t>(m_end.size());
@@ -337,8 +339,9 @@ protected:
     }
     pos_type seekpos(pos_type pos, std::ios_base::openmode) override
     {
-        if (pos < 0)
+        if (pos < 0) {
             return pos_type(off_type(-1));
+        }
         m_pos = pos;
         setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
         return pos;
