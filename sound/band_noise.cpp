@@ -174,6 +174,98 @@ void BandNoise::fill(std::size_t first, std::span<double> out) const
     }
 }
 
+namespace {
+
+// Phases of the noise stream's kernel table per noise value.
+constexpr int kPhases = 512;
+constexpr int kTaps = 2 * kReach;
+// Samples made per piece: their noise values fit the stack arrays below at
+// the widest bandwidth (a quarter of the sample rate).
+constexpr std::size_t kStreamPiece = 1024;
+constexpr std::size_t kMaxValues = kStreamPiece / 4 + kTaps + 4;
+
+// The kernel's weights at every table phase, scaled so that the noise has
+// power 1 inside its band: row p holds the weights of the values k0 - kReach
+// + 1 ... k0 + kReach for a sample at k0 + p / kPhases.
+struct PhaseTable final {
+    std::vector<float> weights;
+
+    PhaseTable() : weights(static_cast<std::size_t>(kPhases) * kTaps)
+    {
+        const Kernel& shape = kernel();
+        const double unit = 1 / std::sqrt(shape.inBandPower);
+        for (int p = 0; p < kPhases; ++p) {
+            const double fraction = (p + 0.5) / kPhases;
+            for (int j = -kReach + 1; j <= kReach; ++j)
+                weights[static_cast<std::size_t>(p * kTaps + j + kReach - 1)] =
+                    static_cast<float>(unit * shape.at(fraction - j));
+        }
+    }
+};
+
+const PhaseTable& phaseTable()
+{
+    static const PhaseTable instance;
+    return instance;
+}
+
+} // namespace
+
+NoiseStream::NoiseStream(double centreHz, double bandwidthHz, int sampleRate, std::uint64_t seed)
+    : m_lowRatePerSample(std::clamp(bandwidthHz, 10.0, sampleRate / 4.0) / sampleRate),
+      m_w(2 * std::numbers::pi * centreHz / sampleRate), m_seed(scramble(seed ^ 0x5EEDull))
+{
+}
+
+void NoiseStream::addInto(std::uint64_t first, std::span<float> out, float scale) const
+{
+    const float* table = phaseTable().weights.data();
+    std::array<float, kMaxValues> lowI;
+    std::array<float, kMaxValues> lowQ;
+    for (std::size_t from = 0; from < out.size(); from += kStreamPiece) {
+        const std::size_t count = std::min(kStreamPiece, out.size() - from);
+        const std::uint64_t n0 = first + from;
+        const auto lowAt = [&](std::uint64_t n) {
+            return static_cast<std::int64_t>(
+                std::floor(static_cast<double>(n) * m_lowRatePerSample));
+        };
+        const std::int64_t lowest = lowAt(n0) - kReach + 1;
+        const std::int64_t highest = lowAt(n0 + count - 1) + kReach;
+        const auto values = static_cast<std::size_t>(highest - lowest + 1);
+        for (std::size_t j = 0; j < values; ++j) {
+            const Pair pair = gaussianPair(m_seed, lowest + static_cast<std::int64_t>(j));
+            lowI[j] = static_cast<float>(pair.i);
+            lowQ[j] = static_cast<float>(pair.q);
+        }
+        // The carrier by rotation from its exact value at the piece's start.
+        const double phase0 = m_w * static_cast<double>(n0);
+        double c = std::cos(phase0);
+        double s = std::sin(phase0);
+        const double stepC = std::cos(m_w);
+        const double stepS = std::sin(m_w);
+        for (std::size_t at = 0; at < count; ++at) {
+            const double u = static_cast<double>(n0 + at) * m_lowRatePerSample;
+            const double base = std::floor(u);
+            const auto phase = static_cast<int>((u - base) * kPhases);
+            const float* w = table + static_cast<std::ptrdiff_t>(phase) * kTaps;
+            const std::size_t offset =
+                static_cast<std::size_t>(static_cast<std::int64_t>(base) - lowest - kReach + 1);
+            const float* vi = lowI.data() + offset;
+            const float* vq = lowQ.data() + offset;
+            float i = 0;
+            float q = 0;
+            for (int j = 0; j < kTaps; ++j) {
+                i += w[j] * vi[j];
+                q += w[j] * vq[j];
+            }
+            out[from + at] += scale * static_cast<float>(i * c - q * s);
+            const double nextC = c * stepC - s * stepS;
+            s = s * stepC + c * stepS;
+            c = nextC;
+        }
+    }
+}
+
 Fading::Fading(const Voice& voice)
     : m_on(voice.band.fading), m_depth(std::clamp(voice.band.fadingDepth, 0.0, 1.0)),
       m_radiansPerSample(

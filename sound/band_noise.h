@@ -19,6 +19,7 @@
 // noise peaks (under one sample in a million) saturate at full scale.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "sound/rendering.h"
@@ -48,6 +49,25 @@ public:
 private:
     double m_lowRatePerSample; // noise values per sample: bandwidth / sample rate
     double m_w;                // the tone, in radians per sample
+    std::uint64_t m_seed;
+};
+
+// Band noise for the streamed renderer and the station mixer: the spectrum
+// of BandNoise (power 1 inside `bandwidthHz` around `centreHz`, falling away
+// outside), from its own draws, in single precision and many times faster: the
+// kernel's weights are taken from a table of phases. Each sample is a pure
+// function of its index and the seed. Adding never allocates.
+class NoiseStream final {
+public:
+    // `bandwidthHz` is held within 10 Hz and a quarter of the sample rate.
+    NoiseStream(double centreHz, double bandwidthHz, int sampleRate, std::uint64_t seed);
+
+    // Adds `scale` times samples [first, first + out.size()) of the noise to `out`.
+    void addInto(std::uint64_t first, std::span<float> out, float scale) const;
+
+private:
+    double m_lowRatePerSample;
+    double m_w;
     std::uint64_t m_seed;
 };
 
