@@ -27,13 +27,6 @@ constexpr double kMaxFadingSeconds = 20;
 // Samples rendered at a time: the flutter's gains for one piece are kept on the stack.
 constexpr std::size_t kPiece = 1024;
 
-SendingStyle styleOf(const StationVoice& voice)
-{
-    const double wpm = std::clamp(voice.wpm, 1.0, 100.0);
-    const double effective = voice.effectiveWpm > 0 ? std::min(voice.effectiveWpm, wpm) : wpm;
-    return {timingOf({wpm, effective}), voice.fist, internal::scramble(voice.seed ^ 0xF157ull)};
-}
-
 // The cubic B-spline's weights for the four values around a fraction x in [0, 1).
 struct Spline final {
     float w0, w1, w2, w3;
@@ -49,6 +42,13 @@ Spline splineAt(double x) noexcept
 }
 
 } // namespace
+
+SendingStyle sendingStyleOf(const StationVoice& voice)
+{
+    const double wpm = std::clamp(voice.wpm, 1.0, 100.0);
+    const double effective = voice.effectiveWpm > 0 ? std::min(voice.effectiveWpm, wpm) : wpm;
+    return {timingOf({wpm, effective}), voice.fist, internal::scramble(voice.seed ^ 0xF157ull)};
+}
 
 Flutter::Flutter(const FlutterConditions& conditions, int sampleRate, std::uint64_t seed)
     : m_direct(std::sqrt(1 - std::clamp(conditions.depth, 0.0, 1.0))),
@@ -98,7 +98,13 @@ void Flutter::fill(std::uint64_t first, std::span<float> re, std::span<float> im
 
 Station::Station(CodeSource& source, const StationVoice& voice, int sampleRate,
                  double leadInSamples)
-    : m_sender(source, styleOf(voice)), m_rate(sampleRate), m_lead(leadInSamples),
+    : Station(source, voice, sendingStyleOf(voice), sampleRate, leadInSamples)
+{
+}
+
+Station::Station(CodeSource& source, const StationVoice& voice, const SendingStyle& style,
+                 int sampleRate, double leadInSamples)
+    : m_sender(source, style), m_rate(sampleRate), m_lead(leadInSamples),
       m_w(2 * std::numbers::pi * voice.pitchHz / sampleRate), m_amplitude(voice.amplitude),
       m_fading(voice.fading), m_fadingDepth(std::clamp(voice.fadingDepth, 0.0, 1.0)),
       m_fadingRadiansPerSample(
@@ -115,8 +121,7 @@ Station::Station(CodeSource& source, const StationVoice& voice, int sampleRate,
                            sampleRate))),
       m_flutterOn(voice.flutter.on), m_flutter(voice.flutter, sampleRate, voice.seed)
 {
-    const Timing timing = styleOf(voice).timing;
-    m_edge = std::clamp(voice.edgeSeconds, 0.0, timing.dot);
+    m_edge = std::clamp(voice.edgeSeconds, 0.0, style.timing.dot);
     m_halfEdge = m_edge / 2;
 }
 

@@ -34,6 +34,9 @@ struct StationVoice final {
     std::uint64_t seed = 1; // the fist's, the fading's and the flutter's draws
 };
 
+// The station's timing and hand: its speed, fist and the fist's seed.
+[[nodiscard]] SendingStyle sendingStyleOf(const StationVoice& voice);
+
 // The gain of a scattering path: sqrt(1 - depth) of the signal comes direct
 // and the rest as a complex Gaussian process of about `rateHz` bandwidth
 // (random values at three times that rate, smoothed by a cubic B-spline),
@@ -60,6 +63,9 @@ public:
     // Element time 0 falls on sample `leadInSamples` of the mix.
     Station(CodeSource& source, const StationVoice& voice, int sampleRate,
             double leadInSamples = 0);
+    // The same keyed with `style` in place of sendingStyleOf(voice).
+    Station(CodeSource& source, const StationVoice& voice, const SendingStyle& style,
+            int sampleRate, double leadInSamples = 0);
 
     // Adds samples [first, first + out.size()) of the station's tone to `out`.
     // Calls go in order, each starting where the one before ended.

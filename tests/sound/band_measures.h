@@ -82,10 +82,15 @@ inline std::vector<Keyed> keyedSpans(const std::vector<double>& env, double thre
     return out;
 }
 
-// The frequency of the strongest bin of `count` samples from `from` (a
-// power of two), with a Hann window, between `low` and `high` Hz.
-inline double strongestFrequency(const std::vector<float>& samples, std::size_t from,
-                                 std::size_t count, int rate, double low, double high)
+struct Peak final {
+    double frequency = 0;
+    double magnitude = 0;
+};
+
+// The strongest bin of `count` samples from `from` (a power of two), with a
+// Hann window, between `low` and `high` Hz.
+inline Peak strongestFrequency(const std::vector<float>& samples, std::size_t from,
+                               std::size_t count, int rate, double low, double high)
 {
     std::vector<std::complex<double>> values(count);
     for (std::size_t n = 0; n < count; ++n) {
@@ -94,16 +99,14 @@ inline double strongestFrequency(const std::vector<float>& samples, std::size_t 
         values[n] = hann * static_cast<double>(samples[from + n]);
     }
     fft(values);
-    double best = 0;
-    double bestFrequency = 0;
+    Peak best;
     for (std::size_t k = 1; k < count / 2; ++k) {
         const double f = static_cast<double>(k) * rate / static_cast<double>(count);
-        if (f >= low && f <= high && std::abs(values[k]) > best) {
-            best = std::abs(values[k]);
-            bestFrequency = f;
+        if (f >= low && f <= high && std::abs(values[k]) > best.magnitude) {
+            best = {f, std::abs(values[k])};
         }
     }
-    return bestFrequency;
+    return best;
 }
 
 // Mean power of the samples.
