@@ -54,9 +54,11 @@ private:
 
 // Band noise for the streamed renderer and the station mixer: the spectrum
 // of BandNoise (power 1 inside `bandwidthHz` around `centreHz`, falling away
-// outside), from its own draws, in single precision and many times faster: the
-// kernel's weights are taken from a table of phases. Each sample is a pure
-// function of its index and the seed. Adding never allocates.
+// outside), from its own draws, in single precision and many times faster:
+// the kernel is applied at four points per noise value only, and cubic
+// interpolation reaches the sample rate from there. Each sample depends only
+// on its index and the seed (to the last bit when calls start on multiples of
+// 1024 samples). Adding never allocates.
 class NoiseStream final {
 public:
     // `bandwidthHz` is held within 10 Hz and a quarter of the sample rate.

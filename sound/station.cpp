@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "sound/internal/draws.h"
 
@@ -23,6 +24,9 @@ constexpr double kMaxChirpSettle = 0.2;
 constexpr double kMaxChirpHz = 200;
 constexpr double kMinFadingSeconds = 2;
 constexpr double kMaxFadingSeconds = 20;
+
+// Samples between the points where the flutter's gain is worked out.
+constexpr std::uint64_t kFlutterGrid = 32;
 
 // Samples rendered at a time: the flutter's gains for one piece are kept on the stack.
 constexpr std::size_t kPiece = 1024;
@@ -61,20 +65,20 @@ Flutter::Flutter(const FlutterConditions& conditions, int sampleRate, std::uint6
 
 void Flutter::fill(std::uint64_t first, std::span<float> re, std::span<float> im) const
 {
-    // Values k - 1 ... k + 2 shape the gain between value k and k + 1; each
-    // value is a pair of Gaussians of variance 1 (scaled down by m_scattered).
-    std::int64_t cachedK = -1000;
-    float ar[4] = {};
-    float ai[4] = {};
+    // The gain is worked out on a grid of every kFlutterGrid-th sample and
+    // drawn straight between: at 50 Hz of bandwidth it bends too slowly for
+    // the difference to be heard or measured.
     const auto valueAt = [&](std::int64_t k, float& r, float& i) {
         const std::uint64_t bits = internal::drawOf(m_seed, static_cast<std::uint64_t>(k));
         r = static_cast<float>(internal::gaussianOf(bits));
         i = static_cast<float>(internal::gaussianOf(internal::scramble(bits ^ 0x1A)));
     };
-    for (std::size_t at = 0; at < re.size(); ++at) {
-        const double u = static_cast<double>(first + at) * m_valuesPerSample;
-        const double base = std::floor(u);
-        const auto k = static_cast<std::int64_t>(base);
+    std::int64_t cachedK = -1000;
+    float ar[4] = {};
+    float ai[4] = {};
+    const auto gainAt = [&](std::uint64_t n, float& gr, float& gi) {
+        const double u = static_cast<double>(n) * m_valuesPerSample;
+        const auto k = static_cast<std::int64_t>(u);
         if (k != cachedK) {
             if (k == cachedK + 1) {
                 for (int j = 0; j < 3; ++j) {
@@ -88,11 +92,30 @@ void Flutter::fill(std::uint64_t first, std::span<float> re, std::span<float> im
             }
             cachedK = k;
         }
-        const Spline w = splineAt(u - base);
+        const Spline w = splineAt(u - static_cast<double>(k));
         const auto scattered = static_cast<float>(m_scattered);
-        re[at] = static_cast<float>(m_direct) +
-                 scattered * (w.w0 * ar[0] + w.w1 * ar[1] + w.w2 * ar[2] + w.w3 * ar[3]);
-        im[at] = scattered * (w.w0 * ai[0] + w.w1 * ai[1] + w.w2 * ai[2] + w.w3 * ai[3]);
+        gr = static_cast<float>(m_direct) +
+             scattered * (w.w0 * ar[0] + w.w1 * ar[1] + w.w2 * ar[2] + w.w3 * ar[3]);
+        gi = scattered * (w.w0 * ai[0] + w.w1 * ai[1] + w.w2 * ai[2] + w.w3 * ai[3]);
+    };
+    std::uint64_t g = first - first % kFlutterGrid;
+    float r0 = 0;
+    float i0 = 0;
+    gainAt(g, r0, i0);
+    std::size_t at = 0;
+    while (at < re.size()) {
+        float r1 = 0;
+        float i1 = 0;
+        gainAt(g + kFlutterGrid, r1, i1);
+        const std::uint64_t stop = std::min<std::uint64_t>(g + kFlutterGrid, first + re.size());
+        for (std::uint64_t n = first + at; n < stop; ++n, ++at) {
+            const float x = static_cast<float>(n - g) * (1.0f / kFlutterGrid);
+            re[at] = r0 + x * (r1 - r0);
+            im[at] = i0 + x * (i1 - i0);
+        }
+        g += kFlutterGrid;
+        r0 = r1;
+        i0 = i1;
     }
 }
 
@@ -158,84 +181,179 @@ void Station::pull(double untilSeconds, double notBeforeSeconds)
     }
 }
 
+namespace {
+
+// Which part of an element a run of samples lies in.
+enum class Part { Rise, Steady, Fall, Short };
+
+// The running values of one element's samples, each carried by rotation
+// from its exact value at the run's first sample.
+struct Carriers final {
+    double zr, zi;       // the carrier
+    double stepR, stepI; // its rotation per sample at the pitch
+    double slide;        // the chirp's extra rotation, radians per sample
+    double slideDecay;   // its factor per sample
+    double fr, fi;       // the fading's cosine and sine
+    double fadeR, fadeI; // their rotation per sample
+    double fadingDepth;  // 0 without fading
+    double amplitude;
+};
+
+// Adds the run [0, count) of one element's tone to out, the envelope of
+// `part` made from its own rotation (er, ei) where it has one.
+template <Part part, bool chirp, bool flutter>
+void addRun(Carriers& c, double er, double ei, double edgeR, double edgeI, double riseT,
+            double fallT, double t, double dt, double edge, std::size_t count, float* out,
+            const float* flutterRe, const float* flutterIm) noexcept
+{
+    for (std::size_t at = 0; at < count; ++at) {
+        double envelope = 1;
+        if constexpr (part == Part::Rise)
+            envelope = 0.5 - 0.5 * er;
+        else if constexpr (part == Part::Fall)
+            envelope = 0.5 + 0.5 * er;
+        else if constexpr (part == Part::Short) {
+            // Rise and fall overlap: the lower of the two.
+            const double x = t + static_cast<double>(at) * dt;
+            const double rise =
+                x < riseT + edge ? 0.5 - 0.5 * std::cos(std::numbers::pi * (x - riseT) / edge) : 1;
+            const double fall =
+                x >= fallT ? 0.5 + 0.5 * std::cos(std::numbers::pi * (x - fallT) / edge) : 1;
+            envelope = std::min(rise, fall);
+        }
+        const double gain = c.amplitude * envelope * (1 - c.fadingDepth * (1 - c.fr) / 2);
+        double value = c.zr;
+        if constexpr (flutter)
+            value = static_cast<double>(flutterRe[at]) * c.zr -
+                    static_cast<double>(flutterIm[at]) * c.zi;
+        out[at] += static_cast<float>(gain * value);
+        double nr = c.zr * c.stepR - c.zi * c.stepI;
+        double ni = c.zi * c.stepR + c.zr * c.stepI;
+        if constexpr (chirp) {
+            const double cs = 1 - c.slide * c.slide / 2;
+            const double sn = c.slide - c.slide * c.slide * c.slide / 6;
+            const double r = nr * cs - ni * sn;
+            ni = ni * cs + nr * sn;
+            nr = r;
+            c.slide *= c.slideDecay;
+        }
+        c.zr = nr;
+        c.zi = ni;
+        const double fr = c.fr * c.fadeR - c.fi * c.fadeI;
+        c.fi = c.fi * c.fadeR + c.fr * c.fadeI;
+        c.fr = fr;
+        if constexpr (part == Part::Rise || part == Part::Fall) {
+            const double r = er * edgeR - ei * edgeI;
+            ei = ei * edgeR + er * edgeI;
+            er = r;
+        }
+    }
+}
+
+template <Part part>
+void addRunOf(bool chirp, bool flutter, Carriers& c, double er, double ei, double edgeR,
+              double edgeI, double riseT, double fallT, double t, double dt, double edge,
+              std::size_t count, float* out, const float* flutterRe, const float* flutterIm)
+{
+    if (chirp && flutter)
+        addRun<part, true, true>(c, er, ei, edgeR, edgeI, riseT, fallT, t, dt, edge, count, out,
+                                 flutterRe, flutterIm);
+    else if (chirp)
+        addRun<part, true, false>(c, er, ei, edgeR, edgeI, riseT, fallT, t, dt, edge, count, out,
+                                  flutterRe, flutterIm);
+    else if (flutter)
+        addRun<part, false, true>(c, er, ei, edgeR, edgeI, riseT, fallT, t, dt, edge, count, out,
+                                  flutterRe, flutterIm);
+    else
+        addRun<part, false, false>(c, er, ei, edgeR, edgeI, riseT, fallT, t, dt, edge, count, out,
+                                   flutterRe, flutterIm);
+}
+
+} // namespace
+
 void Station::renderElement(std::size_t slot, std::uint64_t first, std::span<float> out,
                             const float* flutterRe, const float* flutterIm)
 {
     const SoundedElement& element = m_pending[slot];
     const double a = element.start;
     const double b = a + element.duration;
-    const std::uint64_t begin = sampleAt(a - m_halfEdge);
+    const bool hard = m_edge <= 0;
+    const std::uint64_t begin = hard ? sampleAt(a) : sampleAt(a - m_halfEdge);
+    const std::uint64_t end = hard ? sampleAt(b) : sampleAt(b + m_halfEdge);
     const std::uint64_t lo = std::max(first, begin);
-    const std::uint64_t hi = std::min(first + out.size(), sampleAt(b + m_halfEdge));
+    const std::uint64_t hi = std::min(first + out.size(), end);
     if (lo >= hi)
         return;
     // The carrier, its slide and the fading, each carried by rotation from
     // its exact value at `lo`.
     const auto steps = static_cast<double>(lo - begin);
-    double slide = m_chirp ? m_chirpRadians * std::pow(m_chirpDecay, steps) : 0;
+    Carriers c{};
+    c.slide = m_chirp ? m_chirpRadians * std::pow(m_chirpDecay, steps) : 0;
+    c.slideDecay = m_chirpDecay;
     const double slid =
         m_chirp ? m_chirpRadians * (1 - std::pow(m_chirpDecay, steps)) / (1 - m_chirpDecay) : 0;
     const double phase = m_w * static_cast<double>(lo) + m_phaseOffset[slot] + slid;
-    double zr = std::cos(phase);
-    double zi = std::sin(phase);
-    const double stepR = std::cos(m_w);
-    const double stepI = std::sin(m_w);
-    double fr = 1;
-    double fi = 0;
-    double fadingStepR = 1;
-    double fadingStepI = 0;
+    c.zr = std::cos(phase);
+    c.zi = std::sin(phase);
+    c.stepR = std::cos(m_w);
+    c.stepI = std::sin(m_w);
+    c.fr = 1;
+    c.fadeR = 1;
     if (m_fading) {
         const double fadingPhase =
             m_fadingRadiansPerSample * static_cast<double>(lo) + m_fadingPhase;
-        fr = std::cos(fadingPhase);
-        fi = std::sin(fadingPhase);
-        fadingStepR = std::cos(m_fadingRadiansPerSample);
-        fadingStepI = std::sin(m_fadingRadiansPerSample);
+        c.fr = std::cos(fadingPhase);
+        c.fi = std::sin(fadingPhase);
+        c.fadeR = std::cos(m_fadingRadiansPerSample);
+        c.fadeI = std::sin(m_fadingRadiansPerSample);
+        c.fadingDepth = m_fadingDepth;
     }
-    const double rate = m_rate;
-    const double edge = m_edge;
-    const double riseFrom = a - m_halfEdge;
-    const double fallFrom = b - m_halfEdge;
-    for (std::uint64_t n = lo; n < hi; ++n) {
-        const double t = (static_cast<double>(n) - m_lead) / rate;
-        double envelope = 1;
-        if (edge > 0) {
-            if (t < riseFrom + edge)
-                envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * (t - riseFrom) / edge);
-            if (t >= fallFrom)
-                envelope = std::min(envelope,
-                                    0.5 + 0.5 * std::cos(std::numbers::pi * (t - fallFrom) / edge));
-        } else if (t < a || t >= b) {
-            envelope = 0;
-        }
-        double gain = m_amplitude * envelope;
-        if (m_fading)
-            gain *= 1 - m_fadingDepth * (1 - fr) / 2;
-        double value = zr;
-        if (flutterRe != nullptr) {
-            const std::size_t at = n - first;
-            value = flutterRe[at] * zr - flutterIm[at] * zi;
-        }
-        out[n - first] += static_cast<float>(gain * value);
-        // Next sample's carrier: rotate by the pitch, and by the slide when chirping.
-        double nr = zr * stepR - zi * stepI;
-        double ni = zi * stepR + zr * stepI;
-        if (m_chirp) {
-            const double c = 1 - slide * slide / 2;
-            const double s = slide - slide * slide * slide / 6;
-            const double r = nr * c - ni * s;
-            ni = ni * c + nr * s;
-            nr = r;
-            slide *= m_chirpDecay;
-        }
-        zr = nr;
-        zi = ni;
-        if (m_fading) {
-            const double r = fr * fadingStepR - fi * fadingStepI;
-            fi = fi * fadingStepR + fr * fadingStepI;
-            fr = r;
-        }
+    c.amplitude = m_amplitude;
+
+    const double dt = 1.0 / m_rate;
+    const double riseT = a - m_halfEdge;
+    const double fallT = b - m_halfEdge;
+    const auto timeOf = [&](std::uint64_t n) { return (static_cast<double>(n) - m_lead) * dt; };
+    // The parts' bounds in samples.
+    std::uint64_t riseEnd = hard ? begin : std::clamp(sampleAt(a + m_halfEdge), begin, end);
+    std::uint64_t fallStart = hard ? end : std::clamp(sampleAt(fallT), begin, end);
+    const bool overlap = riseEnd > fallStart;
+    if (overlap) {
+        riseEnd = begin;
+        fallStart = end;
     }
+    const double edgeStep = hard ? 0 : std::numbers::pi * dt / m_edge;
+    const double edgeR = std::cos(edgeStep);
+    const double edgeI = std::sin(edgeStep);
+    float* o = out.data() + (lo - first);
+    const float* fre = flutterRe != nullptr ? flutterRe + (lo - first) : nullptr;
+    const float* fim = flutterIm != nullptr ? flutterIm + (lo - first) : nullptr;
+    const bool flutter = fre != nullptr;
+    std::uint64_t n = lo;
+    const auto run = [&](std::uint64_t upTo, auto partTag, double from) {
+        constexpr Part part = decltype(partTag)::value;
+        const std::uint64_t stop = std::min(upTo, hi);
+        if (stop <= n)
+            return;
+        const double theta = hard ? 0 : std::numbers::pi * (timeOf(n) - from) / m_edge;
+        addRunOf<part>(m_chirp, flutter, c, std::cos(theta), std::sin(theta), edgeR, edgeI, riseT,
+                       fallT, timeOf(n), dt, m_edge, static_cast<std::size_t>(stop - n), o, fre,
+                       fim);
+        const auto done = static_cast<std::ptrdiff_t>(stop - n);
+        o += done;
+        if (flutter) {
+            fre += done;
+            fim += done;
+        }
+        n = stop;
+    };
+    if (overlap) {
+        run(end, std::integral_constant<Part, Part::Short>{}, 0);
+        return;
+    }
+    run(riseEnd, std::integral_constant<Part, Part::Rise>{}, riseT);
+    run(fallStart, std::integral_constant<Part, Part::Steady>{}, 0);
+    run(end, std::integral_constant<Part, Part::Fall>{}, fallT);
 }
 
 void Station::addInto(std::uint64_t first, std::span<float> out)

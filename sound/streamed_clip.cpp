@@ -312,8 +312,8 @@ void StreamedClip::renderInto(std::size_t first, std::span<std::int16_t> out)
             restart();
             continue;
         }
-        const std::size_t count = std::min(out.size() - done, m_next - n);
         const std::size_t at = n % kHistorySamples;
+        const std::size_t count = std::min({out.size() - done, m_next - n, kHistorySamples - at});
         std::copy_n(m_history.begin() + static_cast<std::ptrdiff_t>(at), count,
                     out.begin() + static_cast<std::ptrdiff_t>(done));
         done += count;

@@ -87,10 +87,10 @@ struct Peak final {
     double magnitude = 0;
 };
 
-// The strongest bin of `count` samples from `from` (a power of two), with a
-// Hann window, between `low` and `high` Hz.
-inline Peak strongestFrequency(const std::vector<float>& samples, std::size_t from,
-                               std::size_t count, int rate, double low, double high)
+// The magnitudes of the spectrum of `count` samples from `from` (a power of
+// two), with a Hann window; bin k is k * rate / count Hz.
+inline std::vector<double> magnitudes(const std::vector<float>& samples, std::size_t from,
+                                      std::size_t count)
 {
     std::vector<std::complex<double>> values(count);
     for (std::size_t n = 0; n < count; ++n) {
@@ -99,14 +99,32 @@ inline Peak strongestFrequency(const std::vector<float>& samples, std::size_t fr
         values[n] = hann * static_cast<double>(samples[from + n]);
     }
     fft(values);
+    std::vector<double> out(count / 2);
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k] = std::abs(values[k]);
+    }
+    return out;
+}
+
+// The strongest bin of a spectrum made by magnitudes() between `low` and `high` Hz.
+inline Peak strongestIn(const std::vector<double>& spectrum, int rate, double low, double high)
+{
+    const double binHz = rate / (2.0 * static_cast<double>(spectrum.size()));
     Peak best;
-    for (std::size_t k = 1; k < count / 2; ++k) {
-        const double f = static_cast<double>(k) * rate / static_cast<double>(count);
-        if (f >= low && f <= high && std::abs(values[k]) > best.magnitude) {
-            best = {f, std::abs(values[k])};
+    for (std::size_t k = 1; k < spectrum.size(); ++k) {
+        const double f = static_cast<double>(k) * binHz;
+        if (f >= low && f <= high && spectrum[k] > best.magnitude) {
+            best = {f, spectrum[k]};
         }
     }
     return best;
+}
+
+// The strongest bin of `count` samples from `from` between `low` and `high` Hz.
+inline Peak strongestFrequency(const std::vector<float>& samples, std::size_t from,
+                               std::size_t count, int rate, double low, double high)
+{
+    return strongestIn(magnitudes(samples, from, count), rate, low, high);
 }
 
 // Mean power of the samples.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "band_measures.h"
+#include "codec/morse_codec.h"
 #include "sound/rendering.h"
 #include "sound/streamed_clip.h"
 #include "sound/timeline.h"
@@ -111,8 +112,9 @@ TEST(StreamedClip, AskedFarBackOrAheadItGivesTheSameSamples)
     StreamedClip inOrder(reading, {20, 20}, voice, conditions);
     const std::vector<std::int16_t> whole = streamed(inOrder, false);
     StreamedClip jumping(reading, {20, 20}, voice, conditions);
-    // Ahead, then far back (past the samples kept), then on.
-    const std::size_t points[] = {100000, 0, 250000, 7, 90000};
+    // Ahead, then far back (past the samples kept), then on, then a little
+    // back across the end of the samples kept in a ring (at 65536).
+    const std::size_t points[] = {100000, 0, 250000, 7, 90000, 63000};
     for (const std::size_t first : points) {
         std::vector<std::int16_t> part(5000);
         jumping.renderInto(first, part);
@@ -197,6 +199,137 @@ TEST(StreamedClip, QrmStationsStandAtTheirOffsetsAndSpeeds)
         EXPECT_NEAR(median(dots), dot, 0.02 * dot);
         EXPECT_NEAR(median(dashes), 3 * dot, 0.02 * 3 * dot);
     }
+}
+
+// The copied station's hand measured on the samples: every keyed span is
+// where the clip's keyed timeline puts it, and the dots' lengths have the
+// weight and spread set.
+TEST(StreamedClip, TheFistIsHeardAsSetAndAsTheTimelineSays)
+{
+    Voice voice;
+    voice.frequency = 600;
+    OnAirConditions conditions;
+    conditions.fist = {true, 0.15, 0.2, 3.5};
+    std::u16string plain;
+    for (int k = 0; k < 60; ++k) {
+        plain += u"5h s ";
+    }
+    const codec::Outcome encoded = codec::encode(plain, {});
+    const MorseReading reading = readMorse(std::get<codec::Done>(encoded).result.text, {});
+    StreamedClip clip(reading, {20, 20}, voice, conditions);
+    const std::vector<float> mix = asFloat(streamed(clip, true));
+    const Timeline timeline = clip.keyedTimeline();
+
+    const std::vector<double> envelope = test::toneEnvelope(mix, 48000, 600, 80);
+    const std::vector<test::Keyed> spans = test::keyedSpans(envelope, 0.4, 40);
+    ASSERT_EQ(spans.size(), timeline.elements.size());
+    const double lead = static_cast<double>(clip.layout().leadInSamples);
+    std::vector<double> dots;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const SoundedElement& e = timeline.elements[k];
+        // A window of 80 samples, twice, delays both crossings alike.
+        EXPECT_NEAR(static_cast<double>(spans[k].on), lead + e.start * 48000, 48) << k;
+        EXPECT_NEAR(static_cast<double>(spans[k].off), lead + (e.start + e.duration) * 48000, 48)
+            << k;
+        if (e.duration < 2.5 * 0.06) {
+            dots.push_back(static_cast<double>(spans[k].off - spans[k].on) / 48000);
+        }
+    }
+    ASSERT_GT(dots.size(), 600u);
+    double mean = 0;
+    for (const double d : dots) {
+        mean += d;
+    }
+    mean /= static_cast<double>(dots.size());
+    double variance = 0;
+    for (const double d : dots) {
+        variance += (d - mean) * (d - mean);
+    }
+    const double deviation = std::sqrt(variance / static_cast<double>(dots.size() - 1));
+    const double ideal = 1.2 * 0.06; // a dot of 60 ms, 0.2 of a unit heavier
+    EXPECT_NEAR(mean / ideal, 1, 0.02);
+    EXPECT_NEAR(deviation / ideal, 0.15, 0.02);
+}
+
+// Three QRM stations with their offsets and levels drawn: each stands 50 to
+// 600 Hz from the copied tone, and they send the groups drawn from the seed
+// when no text is given.
+TEST(StreamedClip, QrmStationsAreDrawnWithinTheirRanges)
+{
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        Voice voice;
+        voice.frequency = 800;
+        voice.band.seed = seed;
+        OnAirConditions conditions;
+        conditions.qrm.stations = 3;
+        conditions.qrm.minLevelDb = -6;
+        conditions.qrm.maxLevelDb = 0;
+        const MorseReading reading = readMorse(u"·/·/·/·/·/·/·/·/·/·/·/·/·/·/·/·/·/·/·/·/·", {});
+        StreamedClip clip(reading, {5, 5}, voice, conditions);
+        const std::vector<float> mix = asFloat(streamed(clip, false));
+        // The three strongest tones away from the copied one, each at least 15 Hz from another.
+        const std::vector<double> spectrum = test::magnitudes(mix, 0, std::size_t{1} << 19);
+        std::vector<double> found;
+        std::vector<double> strengths;
+        for (int k = 0; k < 3; ++k) {
+            test::Peak best;
+            for (double low = 100; low < 1500; low += 5) {
+                const test::Peak p = test::strongestIn(spectrum, 48000, low, low + 5);
+                const bool taken = std::any_of(found.begin(), found.end(), [&](double f) {
+                    return std::abs(f - p.frequency) < 15;
+                });
+                if (!taken && std::abs(p.frequency - 800) > 25 && p.magnitude > best.magnitude) {
+                    best = p;
+                }
+            }
+            found.push_back(best.frequency);
+            strengths.push_back(best.magnitude);
+        }
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            EXPECT_GE(std::abs(found[k] - 800), 49.9) << found[k];
+            EXPECT_LE(std::abs(found[k] - 800), 600.1) << found[k];
+            // Not a side lobe of a stronger one: they are within 6 dB of one another
+            // (and keyed alike, random groups all).
+            EXPECT_GT(strengths[k], strengths[0] / 4) << found[k];
+        }
+    }
+}
+
+// Static crashes in the trailing silence of a clip: sparse, sharp bursts.
+TEST(StreamedClip, StaticCrashesAreImpulsive)
+{
+    Voice voice;
+    OnAirConditions conditions;
+    conditions.qrn = {true, 300, 0};
+    const MorseReading reading = readMorse(u"·/", {});
+    StreamedClip clip(reading, {5, 5}, voice, conditions);
+    const std::vector<float> mix = asFloat(streamed(clip, false));
+    const std::vector<float> silence(mix.begin() + 20000, mix.end() - 1000);
+    EXPECT_GT(test::kurtosis(silence), 20.0);
+    EXPECT_GT(test::crestFactor(silence), 10.0);
+}
+
+TEST(StreamedClip, TheSameSeedGivesTheSameBand)
+{
+    Voice voice;
+    voice.band.noise = true;
+    voice.band.fading = true;
+    OnAirConditions conditions;
+    conditions.qrm.stations = 2;
+    conditions.qrn.on = true;
+    conditions.chirp.on = true;
+    conditions.flutter.on = true;
+    conditions.fist.on = true;
+    const MorseReading reading = readMorse(u"—·—· ——·— —·—· ——·—/", {});
+    const auto samplesWith = [&](std::uint64_t seed) {
+        voice.band.seed = seed;
+        StreamedClip clip(reading, {20, 20}, voice, conditions);
+        return streamed(clip, false);
+    };
+    const std::vector<std::int16_t> first = samplesWith(21);
+    EXPECT_EQ(first, samplesWith(21));
+    EXPECT_NE(first, samplesWith(22));
 }
 
 } // namespace
