@@ -241,6 +241,23 @@ void BM_StreamTenMinuteQso(benchmark::State& state)
 }
 BENCHMARK(BM_StreamTenMinuteQso)->ArgName("on_air")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// From the read text of the ten-minute QSO to its first 5 ms of samples with
+// every condition on: what a player waits for before the clip starts.
+void BM_StreamFirstBlock(benchmark::State& state)
+{
+    const sound::Speed speed{20, 20};
+    const sound::MorseReading reading = qsoLasting(600, speed);
+    sound::Voice voice;
+    const sound::OnAirConditions conditions = everyCondition(voice);
+    std::vector<std::int16_t> block(240);
+    for (auto _ : state) {
+        sound::StreamedClip clip(reading, speed, voice, conditions);
+        clip.renderInto(0, block);
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+BENCHMARK(BM_StreamFirstBlock)->Unit(benchmark::kMillisecond);
+
 // How far the peak memory rises while a QSO of 10 or 60 minutes is streamed
 // with every condition on, beyond what its read text takes
 // ("peak_growth_MB", goal: the same for both, well under 1 MB). Run each
@@ -303,9 +320,11 @@ void BM_MixTenCallers(benchmark::State& state)
         mixer.mixInto(block);
         benchmark::DoNotOptimize(block.data());
     }
+    // Seconds of processor per second of sound, in percent: the counter's
+    // value over the time is inverted to time over sound.
     const double audio = static_cast<double>(block.size()) / mixer.sampleRate();
     state.counters["cpu_percent"] = benchmark::Counter(
-        100 * audio, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        audio / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixTenCallers);
 
