@@ -79,9 +79,9 @@
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
-#include "ui/practice/sound_strip.h"
 
 namespace {
 

@@ -161,6 +161,8 @@ class ListeningPracticeWindowTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
+    void groupsBegunAreReadOnTheSoundsTimeline_data();
+    void groupsBegunAreReadOnTheSoundsTimeline();
     void frameAndControlsStartAsDesigned();
     void controlsDoNotOverlap();
     void effectiveSpeedStaysAtMostTheCharacterSpeed();
@@ -276,6 +278,39 @@ FakePlayer* ListeningPracticeWindowTest::start(ListeningPracticeWindow* window)
     const qsizetype before = m_player->played.size();
     QTest::mouseClick(startButton, Qt::LeftButton);
     return m_player->played.size() == before + 1 ? m_player.data() : nullptr;
+}
+
+void ListeningPracticeWindowTest::groupsBegunAreReadOnTheSoundsTimeline_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shortDigits");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("begun");
+    // At 20/20: "paris" with its word gap lasts 3.0 s, "e" 0.48 s.
+    const QString paris = u"paris e paris"_s;
+    QTest::newRow("before the start") << paris << false << -1.0 << 0;
+    QTest::newRow("at the start") << paris << false << 0.0 << 0;
+    QTest::newRow("first element") << paris << false << 0.001 << 1;
+    QTest::newRow("end of the first word gap") << paris << false << 3.0 << 1;
+    QTest::newRow("second group") << paris << false << 3.001 << 2;
+    QTest::newRow("just before the third") << paris << false << 3.479 << 2;
+    QTest::newRow("third group") << paris << false << 3.481 << 3;
+    QTest::newRow("long after") << paris << false << 100.0 << 3;
+    // Short digits ("1" is ·—): 4 × 5 units, 3 letter gaps and a word gap
+    // make 36 units, so the second group begins at 2.16 s, long before the
+    // 84 units of four long "1"s.
+    QTest::newRow("short digits, second group") << u"1111 2222"_s << true << 2.2 << 2;
+    QTest::newRow("long digits, still the first") << u"1111 2222"_s << false << 2.2 << 1;
+}
+
+void ListeningPracticeWindowTest::groupsBegunAreReadOnTheSoundsTimeline()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shortDigits);
+    QFETCH(double, seconds);
+    QFETCH(int, begun);
+    const PracticeSound sound{text, 20, 20, 600, shortDigits, {}};
+    QCOMPARE(groupsBegun(sound, seconds), static_cast<std::size_t>(begun));
 }
 
 void ListeningPracticeWindowTest::frameAndControlsStartAsDesigned()

@@ -26,6 +26,7 @@ bool PracticeMode::play(const PracticeSound& sound)
 {
     m_statusBeforePlay = m_controls.status->text();
     if (m_player.play(sound)) {
+        m_played = sound;
         return true;
     }
     PromptBox::warning(m_controls.window, noSoundDeviceMessage());

@@ -109,6 +109,12 @@ protected:
     // Plays the sound; false, after the no-device warning, when it cannot be played.
     bool play(const PracticeSound& sound);
 
+    // How many groups of the sound last played have begun to sound so far.
+    [[nodiscard]] std::size_t groupsBegunSoFar() const
+    {
+        return groupsBegun(m_played, m_player.position());
+    }
+
     // What the mode does when the last play() could not start: what it does
     // when play() returns false there.
     virtual void playFailed() = 0;
@@ -127,6 +133,7 @@ protected:
 private:
     PracticeClock m_clock;
     QString m_statusBeforePlay; // the status line before the last play
+    PracticeSound m_played;     // the sound of the last play()
 };
 
 // Said when the sound broke off in the middle of a run.

@@ -5,6 +5,7 @@
 // tell how far it has got, and stop. The window is written against this
 // interface; the program's player sounds the text, tests use a stand-in.
 
+#include <cstddef>
 #include <memory>
 
 #include <QObject>
@@ -66,6 +67,10 @@ signals:
 // Seconds of the sound's timeline, from its first element to the end of the gap after the last
 // group.
 [[nodiscard]] double practiceSoundSeconds(const PracticeSound& sound);
+
+// How many of the sound's groups (its words) have begun to sound `seconds`
+// into its timeline: read on the timeline the player sounds.
+[[nodiscard]] std::size_t groupsBegun(const PracticeSound& sound, double seconds);
 
 // The program's player: the sound engine's, made when a session first starts.
 [[nodiscard]] std::unique_ptr<PracticePlayer> makeProgramPracticePlayer();

@@ -423,11 +423,14 @@ void ListeningPracticeWindow::start()
     for (const std::u32string& group : groups) {
         texts.append(fromUtf32(group));
     }
-    if (!m_player->play({texts.join(u' '), speeds.characterWpm, speeds.effectiveWpm,
-                         m_toneBox->value(), false, bandConditions()})) {
+    PracticeSound sound{
+        texts.join(u' '), speeds.characterWpm, speeds.effectiveWpm, m_toneBox->value(), false,
+        bandConditions()};
+    if (!m_player->play(sound)) {
         PromptBox::warning(this, noSoundDeviceMessage());
         return;
     }
+    m_played = std::move(sound);
 
     m_statusBeforeStart = m_statusLabel->text();
     m_sent = std::move(groups);
@@ -448,7 +451,7 @@ void ListeningPracticeWindow::end()
 {
     std::size_t begun = m_groupsHeard;
     if (m_phase == Phase::Playing) {
-        begun = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+        begun = groupsBegun(m_played, m_player->position());
         m_player->stop();
     }
     setPhase(Phase::Idle);
@@ -541,7 +544,7 @@ void ListeningPracticeWindow::soundInterrupted()
     if (m_phase != Phase::Playing) {
         return;
     }
-    m_groupsHeard = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+    m_groupsHeard = groupsBegun(m_played, m_player->position());
     setPhase(Phase::Heard);
     m_statusLabel->setText(
         u"声音中断了（声音输出设备或声音服务出了问题），只为已听到的 %1 组评分。输入完后按回车键评分。"_s

@@ -109,6 +109,7 @@ private:
     practice::RunStatistics m_statistics;
     Phase m_phase = Phase::Idle;
     std::vector<std::u32string> m_sent; // the session's groups
+    PracticeSound m_played;             // and their sound
     practice::Speeds m_speeds;          // the session's speeds
     int m_sessionLesson = 1;
     QString m_statusBeforeStart; // the status line before the session's start
