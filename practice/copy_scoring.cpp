@@ -28,6 +28,18 @@ ReadWords readWords(std::u16string_view answer, std::size_t limit)
     std::u32string word;
     bool counting = false; // past the words aligned: only counting characters
     for (std::size_t i = 0; i < answer.size();) {
+        // Past what is aligned only the characters are counted; ASCII needs no decoding.
+        if ((counting || word.size() >= kCopyWordCharacters) && answer[i] < 0x80) {
+            const char16_t unit = answer[i++];
+            if (unit != u' ' && (unit < u'\t' || unit > u'\r')) {
+                ++read.unaligned;
+            } else if (!word.empty()) {
+                read.words.push_back(std::move(word));
+                word.clear();
+                counting = read.words.size() >= limit;
+            }
+            continue;
+        }
         const std::size_t width = text::characterWidthAt(answer, i);
         const char32_t c = sentForm(text::codePointAt(answer, i, width));
         i += width;
