@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,10 +18,12 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "practice/callsigns.h"
 #include "practice/code_groups.h"
+#include "practice/copy_content.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
 #include "practice/recognition.h"
@@ -34,10 +37,10 @@
 #include "ui/audio/sound_engine.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_player.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/listening_practice_window.h"
-#include "ui/practice/practice_player.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -204,6 +207,10 @@ private slots:
     void bandConditionsReachEveryMode();
     void aHugePastedAnswerIsCutAndSaidSo();
     void aSoundBrokenOffEndsOrLimitsTheModesRun();
+    void copyingEachContentBothWays_data();
+    void copyingEachContentBothWays();
+    void copyingATextFile_data();
+    void copyingATextFile();
 
 private:
     void setUpTestCase() override;
@@ -247,15 +254,17 @@ void ListeningPracticeWindowTest::registerTestWindows(WindowManager& manager)
     m_hasDevice = true;
     m_programPlayer = false;
     m_now = 1000;
-    manager.registerWindow(WindowId::ListeningPractice, [this](WindowManager& owner) -> ManagedWindow* {
-        if (m_programPlayer) {
-            return makeListeningPracticeWindow(owner);
-        }
-        auto player = std::make_unique<FakePlayer>();
-        player->hasDevice = m_hasDevice;
-        m_player = player.get();
-        return new ListeningPracticeWindow(owner, std::move(player), 2026, [this] { return m_now; });
-    });
+    manager.registerWindow(WindowId::ListeningPractice,
+                           [this](WindowManager& owner) -> ManagedWindow* {
+                               if (m_programPlayer) {
+                                   return makeListeningPracticeWindow(owner);
+                               }
+                               auto player = std::make_unique<FakePlayer>();
+                               player->hasDevice = m_hasDevice;
+                               m_player = player.get();
+                               return new ListeningPracticeWindow(owner, std::move(player), 2026,
+                                                                  [this] { return m_now; });
+                           });
 }
 
 ListeningPracticeWindow* ListeningPracticeWindowTest::show()
@@ -332,11 +341,11 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
             controls.append(child);
         }
     }
-    QCOMPARE(controls.size(), 26);
+    QCOMPARE(controls.size(), 29);
     // The options of one way of practising share the free space of another's; the controls
     // shown together never overlap.
     TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
-    QCOMPARE(modes->count(), 4);
+    QCOMPARE(modes->count(), 5);
     for (int mode = 0; mode < modes->count(); ++mode) {
         modes->setCurrentIndex(mode);
         QList<QWidget*> shown;
@@ -345,7 +354,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
                 shown.append(control);
             }
         }
-        QCOMPARE(shown.size(), QList<int>({22, 22, 24, 24})[mode]);
+        QCOMPARE(shown.size(), QList<int>({22, 22, 24, 24, 24})[mode]);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(window->rect().contains(shown[i]->geometry()),
                      qPrintable(shown[i]->objectName()));
@@ -864,7 +873,8 @@ void ListeningPracticeWindowTest::programPlayerFailingLateWarnsAsAtOnce()
 void ListeningPracticeWindowTest::stalledServerWarnsWithoutFreezing()
 {
     if (!m_breakRun) {
-        QSKIP("runs only as listening_practice_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+        QSKIP("runs only as listening_practice_break_test (TINKVELL_SOUND_BREAK=1, a server of its "
+              "own)");
     }
     if (!tinkvell::test::privateServerRuns(m_serverDir)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
@@ -1547,6 +1557,202 @@ void ListeningPracticeWindowTest::recognitionCountsFromWhenTheSoundBegan()
     QTest::keyClick(answer, character.front().toLatin1());
     QVERIFY2(status->text().startsWith(character.toUpper() + u" 认对，反应 0.20 秒。"_s),
              qPrintable(status->text()));
+}
+
+// Each content copied both ways, as a learner does: the items sound (a
+// contact over by over, each station at its own speed), the copy is typed
+// with one slip and one extra word (listening) or right (head copy), and the
+// score shows the alignment coloured and in words, and the notes.
+void ListeningPracticeWindowTest::copyingEachContentBothWays_data()
+{
+    QTest::addColumn<int>("content");
+    QTest::addColumn<bool>("headCopy");
+    const char* names[] = {"words", "abbreviations", "callsigns", "contacts", "phrases"};
+    for (int content = 0; content < 5; ++content) {
+        for (const bool head : {false, true}) {
+            QTest::addRow("%s, %s", names[content], head ? "head copy" : "listening")
+                << content << head;
+        }
+    }
+}
+
+void ListeningPracticeWindowTest::copyingEachContentBothWays()
+{
+    QFETCH(int, content);
+    QFETCH(bool, headCopy);
+    ListeningPracticeWindow* window = showMode(4);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, contentBox, window, "Combo4");
+    TINKVELL_FIND_CONTROL(QComboBox, wayBox, window, "Combo5");
+    QCOMPARE(contentBox->accessibleName(), u"内容"_s);
+    QCOMPARE(wayBox->accessibleName(), u"抄收方式"_s);
+    QVERIFY(!contentBox->toolTip().isEmpty() && !wayBox->toolTip().isEmpty());
+    QCOMPARE(contentBox->count(), 6);
+    QCOMPARE(wayBox->itemText(1), u"心抄"_s);
+    contentBox->setCurrentIndex(content);
+    wayBox->setCurrentIndex(headCopy ? 1 : 0);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    const QString chosenNote = control<QLabel>(window, "Label2")->text();
+    QVERIFY(!chosenNote.isEmpty());
+
+    if (headCopy) {
+        // Each item typed right after it sounds; Enter shows it and plays the next.
+        for (int item = 1; item <= 10; ++item) {
+            QCOMPARE(player->played.size(), item);
+            const QString sent = player->played.back().text;
+            QTest::keyClicks(answer, sent);
+            QTest::keyClick(answer, Qt::Key_Return);
+            QVERIFY2(score->toPlainText().contains(u"%1. 对  发送：%2"_s.arg(item).arg(sent)),
+                     qPrintable(score->toPlainText()));
+        }
+        QCOMPARE(player->played.size(), 10);
+        QVERIFY2(score->toPlainText().contains(u"字符正确率：100 %"_s),
+                 qPrintable(score->toPlainText()));
+        QVERIFY(score->toPlainText().contains(u"漏抄：无\n多抄：无\n抄错：无"_s));
+        QVERIFY(score->extraSelections().isEmpty());
+    } else {
+        // Every over of a contact follows the one before when it has sounded.
+        QStringList words;
+        for (int over = 0; over < 200 && !status->text().startsWith(u"播放完毕"_s); ++over) {
+            words += groupsOf(player->played.back());
+            player->finish();
+        }
+        QVERIFY2(status->text().startsWith(u"播放完毕"_s), qPrintable(status->text()));
+        if (content == 3) {
+            QVERIFY(player->played.size() >= 6);
+            QSet<int> speeds;
+            for (const PracticeSound& over : player->played) {
+                QVERIFY(over.characterWpm >= 17 && over.characterWpm <= 23);
+                speeds.insert(over.characterWpm);
+            }
+            QVERIFY(player->played[0].text.startsWith(u"cq "_s));
+        } else {
+            QCOMPARE(player->played.size(), 1);
+        }
+        // The first word's first character mistyped, and one word too many.
+        QString first = words.front();
+        const QChar slip = first[0] == u'q' ? u'z' : u'q';
+        first[0] = slip;
+        QTest::keyClicks(answer, (QStringList{first} + words.mid(1)).join(u' ') + u" eee"_s);
+        QTest::keyClick(answer, Qt::Key_Return);
+        const QString report = score->toPlainText();
+        const QString summary = u"抄错：第 1 词 %1 抄成 %2"_s.arg(words.front().at(0)).arg(slip);
+        QVERIFY2(report.contains(summary), qPrintable(report));
+        QVERIFY2(
+            report.contains(u"多抄：第 %1 词 e、第 %1 词 e、第 %1 词 e"_s.arg(words.size() + 1)),
+            qPrintable(report));
+        QVERIFY(report.contains(u"漏抄：无"_s));
+        QVERIFY(report.contains(u"词正确率：%1 %"_s.arg((words.size() - 1) * 100 / words.size())));
+        // Coloured on the typed side, and said in words for screen readers.
+        const QList<QTextEdit::ExtraSelection> marks = score->extraSelections();
+        QCOMPARE(marks.size(), 4);
+        QCOMPARE(marks.front().cursor.selectedText(), QString(slip));
+        QCOMPARE(marks.back().cursor.selectedText(), u"e"_s);
+        QVERIFY(marks.front().format.background() != marks.back().format.background());
+        QVERIFY(score->accessibleDescription().contains(summary));
+        QVERIFY(status->text().contains(summary));
+    }
+    QVERIFY(status->text().contains(u"抄收速度"_s));
+    QVERIFY(control<ResultChart>(window, "Chart1")->isVisible());
+    const QString report = score->toPlainText();
+    if (content == 1) {
+        QVERIFY2(report.contains(u"："_s), qPrintable(report)); // "qth：电台所在地"
+        bool meaning = false;
+        for (const tinkvell::practice::Abbreviation& entry : tinkvell::practice::abbreviations()) {
+            meaning = meaning ||
+                      report.contains(QString::fromStdU16String(std::u16string(entry.meaning)));
+        }
+        QVERIFY(meaning);
+    } else if (content == 4) {
+        bool phrase = false;
+        for (const std::u16string_view chinese : tinkvell::practice::telegraphPhrases()) {
+            phrase = phrase || report.contains(QString::fromStdU16String(std::u16string(chinese)));
+        }
+        QVERIFY(phrase);
+        for (const PracticeSound& sound : player->played) {
+            QVERIFY(QRegularExpression(u"^[0-9]{4}( [0-9]{4})*$"_s).match(sound.text).hasMatch());
+        }
+    }
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+// A text file: read, its unsendable characters named once, copied from its
+// words; an empty, binary, huge, non-UTF-8 or unreadable one is refused with
+// a message, and the file read before stays.
+void ListeningPracticeWindowTest::copyingATextFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QByteArray() << true << u"这个文件是空的，没有可以抄收的文字。"_s;
+    QTest::newRow("binary") << QByteArray("PK\x03\x04\0\0data", 10) << true
+                            << u"这个文件不是文本文件（含有二进制数据）。"_s;
+    QTest::newRow("huge") << QByteArray(16 * 1024 * 1024 + 1, 'a') << true
+                          << u"这个文件太大了：文本文件最大 16 MiB。"_s;
+    QTest::newRow("not UTF-8") << QByteArray("caf\xE9") << true
+                               << u"这个文件不是 UTF-8 编码的文本，请另存为 UTF-8 后再选。"_s;
+    QTest::newRow("nothing to send")
+        << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << true
+        << u"这个文件里没有可以发送的字符（字母、数字和 . , ? / =）。"_s;
+    QTest::newRow("unreadable") << QByteArray("hello") << false << QString();
+}
+
+void ListeningPracticeWindowTest::copyingATextFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QFETCH(QString, message);
+    ListeningPracticeWindow* window = showMode(4);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, contentBox, window, "Combo4");
+    TINKVELL_FIND_CONTROL(QPushButton, fileButton, window, "Command4");
+    QVERIFY(!fileButton->isVisibleTo(window));
+    contentBox->setCurrentIndex(5);
+    QVERIFY(fileButton->isVisibleTo(window));
+    QCOMPARE(fileButton->accessibleName(), u"选择文本文件"_s);
+    QVERIFY(!fileButton->toolTip().isEmpty());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = dir.filePath(u"good.txt"_s);
+    {
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Hello (world) -- it's fine! \xE4\xBD\xA0\n");
+    }
+    QVERIFY(window->loadTextFile(good));
+    TINKVELL_FIND_CONTROL(QLabel, note, window, "Label2");
+    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+
+    // A folder under a file's name cannot be read as one, even by root.
+    const QString bad = dir.filePath(u"bad.txt"_s);
+    if (readable) {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    } else {
+        QVERIFY(QDir().mkpath(bad));
+    }
+    {
+        PromptResponder responder({QMessageBox::Ok});
+        QVERIFY(!window->loadTextFile(bad));
+        QCOMPARE(responder.shown().size(), 1);
+        if (readable) {
+            QCOMPARE(responder.texts(), QStringList{message});
+        } else {
+            QVERIFY(responder.texts().front().startsWith(u"无法读取这个文件！"_s));
+        }
+    }
+    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+
+    // The words of the file read before are what sounds.
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    QCOMPARE(player->played.back().text, u"hello world its fine"_s);
 }
 
 QTEST_MAIN(ListeningPracticeWindowTest)
