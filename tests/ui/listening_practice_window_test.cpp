@@ -211,6 +211,7 @@ private slots:
     void copyingEachContentBothWays();
     void copyingATextFile_data();
     void copyingATextFile();
+    void copyingABrokenOffContactScoresWhatWasHeard();
 
 private:
     void setUpTestCase() override;
@@ -1323,7 +1324,7 @@ void ListeningPracticeWindowTest::codeGroupsRunToTheirEnd()
 void ListeningPracticeWindowTest::modesWithoutSoundDeviceWarn()
 {
     m_hasDevice = false;
-    for (const int mode : {2, 3}) {
+    for (const int mode : {2, 3, 4}) {
         ListeningPracticeWindow* window = showMode(mode);
         QVERIFY(window != nullptr);
         PromptResponder responder({QMessageBox::Ok});
@@ -1355,7 +1356,7 @@ void ListeningPracticeWindowTest::bandConditionsReachEveryMode()
 {
     // Off by default in every way of practising; when chosen, the sound carries them with a
     // seed of the run's own.
-    for (int mode = 0; mode < 4; ++mode) {
+    for (int mode = 0; mode < 5; ++mode) {
         for (const bool on : {false, true}) {
             ListeningPracticeWindow* window = showMode(mode);
             QVERIFY(window != nullptr);
@@ -1469,8 +1470,8 @@ void ListeningPracticeWindowTest::aSoundFailingLateEndsAsARefusal_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("late");
-    const char* const names[] = {"Koch", "recognition", "callsigns", "code groups"};
-    for (int mode = 0; mode < 4; ++mode) {
+    const char* const names[] = {"Koch", "recognition", "callsigns", "code groups", "copying"};
+    for (int mode = 0; mode < 5; ++mode) {
         QTest::addRow("%s, refused at once", names[mode]) << mode << false;
         QTest::addRow("%s, failing later", names[mode]) << mode << true;
     }
@@ -1753,6 +1754,38 @@ void ListeningPracticeWindowTest::copyingATextFile()
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
     QCOMPARE(player->played.back().text, u"hello world its fine"_s);
+}
+
+// The sound breaking off in the second over of a contact: the first over and
+// the words of the second begun before the break are scored, nothing more.
+void ListeningPracticeWindowTest::copyingABrokenOffContactScoresWhatWasHeard()
+{
+    ListeningPracticeWindow* window = showMode(4);
+    QVERIFY(window != nullptr);
+    control<QComboBox>(window, "Combo4")->setCurrentIndex(3);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const QStringList first = groupsOf(player->played.back());
+    player->finish();
+    QCOMPARE(player->played.size(), 2);
+    const PracticeSound second = player->played.back();
+    const QStringList secondWords = groupsOf(second);
+    QVERIFY(secondWords.size() >= 3);
+    // Just after the second word has begun.
+    const tinkvell::practice::Speeds speeds{second.characterWpm, second.characterWpm};
+    const std::vector<std::u32string> wide = wideGroups(secondWords);
+    const double at = tinkvell::practice::groupSeconds(wide[0], speeds) + 0.01;
+    player->breakOff(at);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    const int heard = static_cast<int>(first.size()) + 2;
+    QVERIFY2(status->text().contains(u"只为已听到的 %1 个词评分"_s.arg(heard)),
+             qPrintable(status->text()));
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, (first + secondWords.mid(0, 2)).join(u' '));
+    QTest::keyClick(answer, Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.contains(u"词正确率：100 %（%1 / %1 词）"_s.arg(heard)), qPrintable(report));
+    QCOMPARE(player->played.size(), 2);
 }
 
 QTEST_MAIN(ListeningPracticeWindowTest)
