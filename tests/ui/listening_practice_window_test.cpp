@@ -7,7 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -183,6 +185,7 @@ private slots:
     void tabReachesEveryControl();
     void soundLastsAsTheSessionIsTimed_data();
     void soundLastsAsTheSessionIsTimed();
+    void programPlayerSoundsThroughTheServer_data();
     void programPlayerSoundsThroughTheServer();
     void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
@@ -213,6 +216,7 @@ private slots:
     void copyingATextFile_data();
     void copyingATextFile();
     void copyingABrokenOffContactScoresWhatWasHeard();
+    void listeningConditionsReachEveryMode();
 
 private:
     void setUpTestCase() override;
@@ -343,7 +347,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
             controls.append(child);
         }
     }
-    QCOMPARE(controls.size(), 29);
+    QCOMPARE(controls.size(), 31);
     // The options of one way of practising share the free space of another's; the controls
     // shown together never overlap.
     TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
@@ -356,7 +360,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
                 shown.append(control);
             }
         }
-        QCOMPARE(shown.size(), QList<int>({22, 22, 24, 24, 24})[mode]);
+        QCOMPARE(shown.size(), QList<int>({23, 23, 25, 25, 25})[mode]);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(window->rect().contains(shown[i]->geometry()),
                      qPrintable(shown[i]->objectName()));
@@ -706,13 +710,13 @@ void ListeningPracticeWindowTest::tabReachesEveryControl()
         return {};
     };
     QStringList order{focused()};
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(focused());
     }
     QCOMPARE(order, (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
                                  u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s,
-                                 u"Check3"_s, u"Check4"_s, u"Combo1"_s}));
+                                 u"Check3"_s, u"Check4"_s, u"Command5"_s, u"Combo1"_s}));
 
     // Space on the focused "开始" starts; the answer box takes the focus.
     control<QWidget>(window, "Command1")->setFocus();
@@ -752,14 +756,33 @@ void ListeningPracticeWindowTest::soundLastsAsTheSessionIsTimed()
              qPrintable(u"sound %1 s, timed %2 s"_s.arg(sound, 0, 'f', 9).arg(timed, 0, 'f', 9)));
 }
 
+void ListeningPracticeWindowTest::programPlayerSoundsThroughTheServer_data()
+{
+    QTest::addColumn<bool>("onAir");
+    QTest::newRow("plain") << false;
+    // Streamed block by block with every condition of the air on.
+    QTest::newRow("on the air") << true;
+}
+
 void ListeningPracticeWindowTest::programPlayerSoundsThroughTheServer()
 {
+    QFETCH(bool, onAir);
     if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
     }
     m_programPlayer = true;
     ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
+    if (onAir) {
+        auto* dialog = window->findChild<QDialog*>(u"ConditionsDialog"_s);
+        QVERIFY(dialog != nullptr);
+        dialog->findChild<QSpinBox*>(u"Spin14"_s)->setValue(3);
+        for (const char* name : {"Check11", "Check12", "Check13", "Check14"}) {
+            dialog->findChild<QCheckBox*>(QString::fromLatin1(name))->setChecked(true);
+        }
+        control<QCheckBox>(window, "Check3")->setChecked(true);
+        control<QCheckBox>(window, "Check4")->setChecked(true);
+    }
     control<QSpinBox>(window, "Spin1")->setValue(60);
     control<QSpinBox>(window, "Spin2")->setValue(60);
     PromptResponder responder({});
@@ -1787,6 +1810,82 @@ void ListeningPracticeWindowTest::copyingABrokenOffContactScoresWhatWasHeard()
     const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
     QVERIFY2(report.contains(u"词正确率：100 %（%1 / %1 词）"_s.arg(heard)), qPrintable(report));
     QCOMPARE(player->played.size(), 2);
+}
+
+// "收听条件…" opens the band conditions: every one named and explained, off by
+// default (the sound as before), and when set, carried by the sound of every
+// way of practising; the noise and fading settings apply when their check
+// boxes are on.
+void ListeningPracticeWindowTest::listeningConditionsReachEveryMode()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, button, window, "Command5");
+    QCOMPARE(button->text(), u"收听条件…"_s);
+    QVERIFY(!button->accessibleName().isEmpty() && !button->toolTip().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* dialog = window->findChild<QDialog*>(u"ConditionsDialog"_s);
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), u"收听条件"_s);
+    int named = 0;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(control) != nullptr ||
+            qobject_cast<QComboBox*>(control) != nullptr ||
+            qobject_cast<QAbstractButton*>(control) != nullptr) {
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+            ++named;
+        }
+    }
+    QCOMPARE(named, 14);
+
+    // Off by default: nothing on the air, the run's drawing as before.
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    QVERIFY(!player->played.back().onAir.any());
+    QCOMPARE(player->played.back().band.seed, tinkvell::sound::BandConditions{}.seed);
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+
+    dialog->findChild<QSpinBox*>(u"Spin11"_s)->setValue(0);
+    dialog->findChild<QComboBox*>(u"Combo11"_s)->setCurrentIndex(1);
+    dialog->findChild<QSpinBox*>(u"Spin12"_s)->setValue(80);
+    dialog->findChild<QSpinBox*>(u"Spin13"_s)->setValue(5);
+    dialog->findChild<QSpinBox*>(u"Spin14"_s)->setValue(2);
+    for (const char* name : {"Check11", "Check12", "Check13", "Check14"}) {
+        dialog->findChild<QCheckBox*>(QString::fromLatin1(name))->setChecked(true);
+    }
+    dialog->findChild<QSpinBox*>(u"Spin15"_s)->setValue(20);
+    dialog->findChild<QDoubleSpinBox*>(u"Spin16"_s)->setValue(0.2);
+    dialog->findChild<QDoubleSpinBox*>(u"Spin17"_s)->setValue(3.5);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    control<QCheckBox>(window, "Check3")->setChecked(true);
+    control<QCheckBox>(window, "Check4")->setChecked(true);
+    for (int mode = 0; mode < 5; ++mode) {
+        control<QComboBox>(window, "Combo2")->setCurrentIndex(mode);
+        const qsizetype before = player->played.size();
+        QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+        if (mode == 1) { // the typing time first
+            TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+            for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+                QTest::keyClick(
+                    answer, control<QLabel>(window, "Label7")->text().back().toLower().toLatin1());
+            }
+        }
+        QCOMPARE(player->played.size(), before + 1);
+        const PracticeSound& sound = player->played.back();
+        QCOMPARE(sound.band.snrDb, 0.0);
+        QCOMPARE(sound.band.noiseBandwidthHz, 2400.0);
+        QCOMPARE(sound.band.fadingDepth, 0.8);
+        QCOMPARE(sound.band.fadingPeriodSeconds, 5.0);
+        QCOMPARE(sound.onAir.qrm.stations, 2);
+        QVERIFY(sound.onAir.qrn.on && sound.onAir.chirp.on && sound.onAir.flutter.on);
+        QVERIFY(sound.onAir.fist.on);
+        QCOMPARE(sound.onAir.fist.spread, 0.2);
+        QCOMPARE(sound.onAir.fist.weight, 0.2);
+        QCOMPARE(sound.onAir.fist.dahDitRatio, 3.5);
+        QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    }
 }
 
 QTEST_MAIN(ListeningPracticeWindowTest)

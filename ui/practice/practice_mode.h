@@ -49,8 +49,9 @@ struct PracticeSettings final {
     bool fixedSpeed = false; // callsigns: the speed does not follow the copies
     practice::CodeGroupKind codeGroupKind = practice::CodeGroupKind::Random;
     practice::CopyContent copyContent = practice::CopyContent::CommonWords; // copying: 内容
-    bool headCopy = false;      // copying: 心抄 rather than 边听边抄
-    sound::BandConditions band; // noise and fading on the air, off unless chosen
+    bool headCopy = false;        // copying: 心抄 rather than 边听边抄
+    sound::BandConditions band;   // noise and fading on the air, off unless chosen
+    sound::OnAirConditions onAir; // QRM, QRN, chirp, flutter, fist; off unless chosen
     // Single characters: each lesson character's difficulty to start at (empty: the start one).
     std::vector<double> difficulties;
 };

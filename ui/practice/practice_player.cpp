@@ -6,6 +6,7 @@
 
 #include "practice/koch.h"
 #include "sound/rendering.h"
+#include "sound/streamed_clip.h"
 #include "sound/timeline.h"
 #include "ui/audio/sound_engine.h"
 
@@ -52,6 +53,8 @@ struct Clip final {
     sound::Timeline timeline;
     sound::ClipLayout layout;
     sound::Voice voice;
+    // With conditions on the air: the clip streamed block by block on the audio thread.
+    std::unique_ptr<sound::StreamedClip> streamed;
 };
 
 // Plays through the sound engine, whose player is made on the first start.
@@ -68,6 +71,15 @@ public:
         clip->voice = {sound::kSampleRate, static_cast<double>(sound.toneHz), kVolume,
                        sound::kDefaultEdgeSeconds, sound.band};
         clip->layout = sound::layoutOf(clip->timeline, timing, clip->voice);
+        if (sound.onAir.any()) {
+            clip->streamed = std::make_unique<sound::StreamedClip>(
+                readingOf(sound.text, sound.shortDigits),
+                sound::Speed{static_cast<double>(sound.characterWpm),
+                             static_cast<double>(sound.effectiveWpm)},
+                clip->voice, sound.onAir);
+            clip->layout = clip->streamed->layout();
+            clip->timeline = clip->streamed->keyedTimeline();
+        }
         if (clip->timeline.elements.empty() || !ensureOutput()) {
             return false;
         }
@@ -81,7 +93,11 @@ public:
         });
         const QString failure = m_output->start(
             [clip](std::size_t first, std::span<std::int16_t> out) {
-                sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
+                if (clip->streamed != nullptr) {
+                    clip->streamed->renderInto(first, out);
+                } else {
+                    sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
+                }
             },
             clip->layout.totalSamples, clip->voice.sampleRate);
         if (!failure.isEmpty()) {

@@ -27,6 +27,7 @@
 #include "ui/practice/callsign_mode.h"
 #include "ui/practice/code_group_mode.h"
 #include "ui/practice/copy_mode.h"
+#include "ui/practice/listening_conditions_dialog.h"
 #include "ui/practice/practice_log.h"
 #include "ui/practice/recognition_mode.h"
 #include "ui/widgets/controls.h"
@@ -205,6 +206,11 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
     m_textFileButton->setToolTip(
         u"选一个 UTF-8 文本文件（最大 16 MiB）来抄收；不能发送的字符会跳过并列出。"
         u"这是听音练习唯一会读取的文件，只读不改"_s);
+    m_conditionsButton = addPushButton(this, "Command5", {2160, 630, 1800, 420}, u"收听条件…"_s);
+    m_conditionsButton->setAccessibleName(u"收听条件"_s);
+    m_conditionsButton->setToolTip(
+        u"设置噪声和衰落的程度，以及 QRM、QRN、啁啾、颤动和手键手法等电波条件（默认全部关闭）"_s);
+    m_conditions = new ListeningConditionsDialog(this);
     m_resultChart = new ResultChart(m_scoreBox);
     m_resultChart->setObjectName(u"Chart1"_s);
     m_resultChart->setFont(makeFont({}));
@@ -235,6 +241,11 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
             &ListeningPracticeWindow::modeChanged);
     connect(m_textFileButton, &QPushButton::clicked, this,
             &ListeningPracticeWindow::chooseTextFile);
+    connect(m_conditionsButton, &QPushButton::clicked, this, [this] {
+        m_conditions->show();
+        m_conditions->raise();
+        m_conditions->activateWindow();
+    });
     connect(m_replayButton, &QPushButton::clicked, this, [this] {
         if (m_running != nullptr) {
             m_running->replay();
@@ -321,6 +332,9 @@ bool ListeningPracticeWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ListeningPracticeWindow::hideEvent(QHideEvent* event)
 {
+    if (!event->spontaneous()) {
+        m_conditions->hide();
+    }
     if (!event->spontaneous() && m_running != nullptr) {
         m_running->abandon();
         m_running = nullptr;
@@ -365,11 +379,12 @@ PracticeSettings ListeningPracticeWindow::settings() const
 
 sound::BandConditions ListeningPracticeWindow::bandConditions()
 {
-    sound::BandConditions band;
+    sound::BandConditions band = m_conditions->band();
     band.noise = m_noiseCheck->isChecked();
     band.fading = m_fadingCheck->isChecked();
-    // A new seed only when chosen: with both off, the drawing goes on exactly as without them.
-    if (band.noise || band.fading) {
+    // A new seed only when chosen: with every condition off, the drawing goes on exactly as
+    // without them.
+    if (band.noise || band.fading || m_conditions->onAir().any()) {
         band.seed = (static_cast<std::uint64_t>(m_random.next()) << 32U) | m_random.next();
     }
     return band;
@@ -383,6 +398,7 @@ void ListeningPracticeWindow::startMode()
     setPhase(Phase::Playing);
     PracticeSettings chosen = settings();
     chosen.band = bandConditions();
+    chosen.onAir = m_conditions->onAir();
     if (const record::Course* course = practiceLog(manager()).course()) {
         chosen.difficulties =
             record::startingDifficulties(*course, practice::lessonCharacters(chosen.lesson));
@@ -573,7 +589,7 @@ void ListeningPracticeWindow::start()
         texts.append(fromUtf32(group));
     }
     if (!m_player->play({texts.join(u' '), speeds.characterWpm, speeds.effectiveWpm,
-                         m_toneBox->value(), false, bandConditions()})) {
+                         m_toneBox->value(), false, bandConditions(), m_conditions->onAir()})) {
         PromptBox::warning(this, noSoundDeviceMessage());
         return;
     }

@@ -47,6 +47,7 @@ class QSpinBox;
 namespace tinkvell::ui {
 
 class CopyMode;
+class ListeningConditionsDialog;
 class TextBox;
 
 class ListeningPracticeWindow final : public ManagedWindow {
@@ -143,18 +144,20 @@ private:
     TextBox* m_scoreBox = nullptr;
     QPushButton* m_backButton = nullptr;
     QLabel* m_wayLabel = nullptr;
-    QComboBox* m_wayBox = nullptr;           // 练习方式
-    QComboBox* m_groupKindBox = nullptr;     // code groups: random or common characters
-    QCheckBox* m_shortCodesCheck = nullptr;  // code groups: 短码
-    QCheckBox* m_fixedSpeedCheck = nullptr;  // callsigns: 固定速度
-    QPushButton* m_replayButton = nullptr;   // callsigns: 重听
-    QCheckBox* m_noiseCheck = nullptr;       // band noise, every way
-    QCheckBox* m_fadingCheck = nullptr;      // fading, every way
-    ResultChart* m_resultChart = nullptr;    // inside the score box, above its text
-    QComboBox* m_copyContentBox = nullptr;   // copying: 内容
-    QComboBox* m_copyWayBox = nullptr;       // copying: 边听边抄 or 心抄
-    QPushButton* m_textFileButton = nullptr; // copying: 选择文件…
-    QString m_textFileNote;                  // copying: what the file read holds
+    QComboBox* m_wayBox = nullptr;                     // 练习方式
+    QComboBox* m_groupKindBox = nullptr;               // code groups: random or common characters
+    QCheckBox* m_shortCodesCheck = nullptr;            // code groups: 短码
+    QCheckBox* m_fixedSpeedCheck = nullptr;            // callsigns: 固定速度
+    QPushButton* m_replayButton = nullptr;             // callsigns: 重听
+    QCheckBox* m_noiseCheck = nullptr;                 // band noise, every way
+    QCheckBox* m_fadingCheck = nullptr;                // fading, every way
+    ResultChart* m_resultChart = nullptr;              // inside the score box, above its text
+    QComboBox* m_copyContentBox = nullptr;             // copying: 内容
+    QComboBox* m_copyWayBox = nullptr;                 // copying: 边听边抄 or 心抄
+    QPushButton* m_textFileButton = nullptr;           // copying: 选择文件…
+    QString m_textFileNote;                            // copying: what the file read holds
+    QPushButton* m_conditionsButton = nullptr;         // 收听条件…, every way
+    ListeningConditionsDialog* m_conditions = nullptr; // its window
 
     PracticeClock m_clock;
     std::unique_ptr<PracticeMode> m_recognition;
