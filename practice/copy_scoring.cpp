@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "practice/score_report.h"
@@ -170,7 +171,7 @@ std::u16string decimal(long long value)
 
 std::u16string oneDecimal(double value)
 {
-    const long long tenths = static_cast<long long>(value * 10 + 0.5);
+    const long long tenths = std::llround(value * 10);
     return decimal(tenths / 10) + u"." + decimal(tenths % 10);
 }
 
@@ -248,7 +249,7 @@ std::u16string alignmentSummary(const CopyScore& score)
                     continue;
                 }
                 kind.line += kind.line.empty() ? u"" : u"、";
-                kind.line += u"第 " + decimal(static_cast<long long>(w + 1)) + u" 词 ";
+                kind.line += u"第 " + decimal(static_cast<long long>(w) + 1) + u" 词 ";
                 if (column.mark == Mark::Wrong) {
                     kind.line += character(column.sent) + u" 抄成 " + character(column.typed);
                 } else {
@@ -289,7 +290,7 @@ CopyReport copyReport(const CopyScore& score, double wpm, std::span<const std::u
     const std::size_t shown = std::min(score.words.size(), kShownWords);
     for (std::size_t w = 0; w < shown; ++w) {
         const GroupPair& pair = score.words[w];
-        std::u16string number = decimal(static_cast<long long>(w + 1));
+        std::u16string number = decimal(static_cast<long long>(w) + 1);
         number.insert(0, number.size() < 3 ? 3 - number.size() : 0, u' ');
         std::u16string sentLine = number + u"  ";
         std::u16string typedLine = std::u16string(number.size(), u' ') + u"  ";
