@@ -15,7 +15,7 @@ ClipPlayer::~ClipPlayer()
 }
 
 QString ClipPlayer::play(SoundPlayer& output, std::shared_ptr<const sound::Clip> clip,
-                         Handlers handlers)
+                         Handlers handlers, SoundPlayer::Render render)
 {
     stop();
     m_output = &output;
@@ -27,11 +27,13 @@ QString ClipPlayer::play(SoundPlayer& output, std::shared_ptr<const sound::Clip>
         }
     });
     const sound::Clip* rendered = clip.get();
-    const QString failure = output.start(
-        [clip](std::size_t first, std::span<std::int16_t> out) {
+    if (!render) {
+        render = [clip](std::size_t first, std::span<std::int16_t> out) {
             sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
-        },
-        rendered->layout.totalSamples, rendered->voice.sampleRate);
+        };
+    }
+    const QString failure =
+        output.start(std::move(render), rendered->layout.totalSamples, rendered->voice.sampleRate);
     if (!failure.isEmpty()) {
         ++m_serial;
         output.stop();

@@ -39,9 +39,11 @@ public:
     // Starts `clip` on `output` (which must outlive this player, its next
     // play or detach()), replacing whatever this player plays. Returns at once: the empty
     // text when the clip is on its way, else why it cannot play (nothing is
-    // told then).
+    // told then). `render`, when given, makes the clip's samples in place of
+    // sound::renderInto() (a clip streamed with band conditions); the clip
+    // still tells where its timeline lies.
     [[nodiscard]] QString play(SoundPlayer& output, std::shared_ptr<const sound::Clip> clip,
-                               Handlers handlers);
+                               Handlers handlers, SoundPlayer::Render render = {});
 
     // Fades out what plays; no end is told. Nothing when nothing plays.
     void stop();

@@ -2,9 +2,9 @@
 
 // A way of practising in the listening-practice window besides the Koch
 // lessons (which the window runs itself, as it always has): instant
-// recognition, callsigns, four-digit code groups. A mode runs one run at a
-// time through the window's shared controls (status line, answer box, score
-// box, chart) and its player; the rules come from practice/, the mode only
+// recognition, callsigns, four-digit code groups, copying real traffic. A
+// mode runs one run at a time through the window's shared controls (status
+// line, answer box, score box, chart) and its player; the rules come from practice/, the mode only
 // shows them and reads the keys.
 //
 // The window starts a run with the settings read from its boxes, hands the
@@ -19,6 +19,7 @@
 
 #include "codec/morse_timing.h"
 #include "practice/code_groups.h"
+#include "practice/copy_content.h"
 #include "practice/random.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
@@ -47,7 +48,10 @@ struct PracticeSettings final {
     int minutes = 1;
     bool fixedSpeed = false; // callsigns: the speed does not follow the copies
     practice::CodeGroupKind codeGroupKind = practice::CodeGroupKind::Random;
-    sound::BandConditions band; // noise and fading on the air, off unless chosen
+    practice::CopyContent copyContent = practice::CopyContent::CommonWords; // copying: 内容
+    bool headCopy = false;        // copying: 心抄 rather than 边听边抄
+    sound::BandConditions band;   // noise and fading on the air, off unless chosen
+    sound::OnAirConditions onAir; // QRM, QRN, chirp, flutter, fist; off unless chosen
     // Single characters: each lesson character's difficulty to start at (empty: the start one).
     std::vector<double> difficulties;
 };

@@ -6,6 +6,7 @@
 
 #include "practice/koch.h"
 #include "sound/rendering.h"
+#include "sound/streamed_clip.h"
 #include "sound/timeline.h"
 #include "ui/audio/clip_player.h"
 #include "ui/audio/sound_engine.h"
@@ -48,24 +49,59 @@ sound::Timing timingOf(const PracticeSound& sound)
         {static_cast<double>(sound.characterWpm), static_cast<double>(sound.effectiveWpm)});
 }
 
+// The session's sound as renderInto() sounds it.
+sound::Clip clipOf(const PracticeSound& sound)
+{
+    sound::Clip clip;
+    const sound::Timing timing = timingOf(sound);
+    clip.timeline = sound::timelineOf(readingOf(sound.text, sound.shortDigits), timing);
+    clip.voice = {sound::kSampleRate, static_cast<double>(sound.toneHz), kVolume,
+                  sound::kDefaultEdgeSeconds, sound.band};
+    clip.layout = sound::layoutOf(clip.timeline, timing, clip.voice);
+    return clip;
+}
+
+// The session's sound with its conditions on the air (a fist, chirp, other stations …).
+std::shared_ptr<sound::StreamedClip> streamedClipOf(const PracticeSound& sound)
+{
+    const sound::Clip plain = clipOf(sound);
+    return std::make_shared<sound::StreamedClip>(
+        readingOf(sound.text, sound.shortDigits),
+        sound::Speed{static_cast<double>(sound.characterWpm),
+                     static_cast<double>(sound.effectiveWpm)},
+        plain.voice, sound.onAir);
+}
+
+// The timeline the listener hears: as keyed by the fist when one is on the air.
+sound::Timeline heardTimeline(const PracticeSound& sound)
+{
+    return sound.onAir.any() ? streamedClipOf(sound)->keyedTimeline() : clipOf(sound).timeline;
+}
+
 // Plays through the sound engine, whose player is made on the first start.
 class ModulePracticePlayer final : public PracticePlayer {
 public:
     bool play(const PracticeSound& sound) override
     {
         stop();
-        auto clip = std::make_shared<sound::Clip>();
-        const sound::Timing timing = timingOf(sound);
-        clip->timeline = sound::timelineOf(readingOf(sound.text, sound.shortDigits), timing);
-        clip->voice = {sound::kSampleRate, static_cast<double>(sound.toneHz), kVolume,
-                       sound::kDefaultEdgeSeconds, sound.band};
-        clip->layout = sound::layoutOf(clip->timeline, timing, clip->voice);
+        auto clip = std::make_shared<sound::Clip>(clipOf(sound));
+        SoundPlayer::Render render;
+        if (sound.onAir.any()) {
+            // With conditions on the air the clip is streamed block by block on the audio thread.
+            std::shared_ptr<sound::StreamedClip> streamed = streamedClipOf(sound);
+            clip->layout = streamed->layout();
+            clip->timeline = streamed->keyedTimeline();
+            render = [streamed](std::size_t first, std::span<std::int16_t> out) {
+                streamed->renderInto(first, out);
+            };
+        }
         if (clip->timeline.elements.empty() || !ensureOutput()) {
             return false;
         }
         const QString failure =
             m_clips.play(*m_output, std::move(clip),
-                         {[this] { emit started(); }, [this](ClipPlayer::End end) { ended(end); }});
+                         {[this] { emit started(); }, [this](ClipPlayer::End end) { ended(end); }},
+                         std::move(render));
         if (!failure.isEmpty()) {
             logSoundFailure(QStringLiteral("the practice window cannot play"), failure);
             return false;
@@ -127,15 +163,12 @@ private:
 
 } // namespace
 
-double practiceSoundSeconds(const PracticeSound& sound)
-{
-    return sound::timelineOf(readingOf(sound.text, sound.shortDigits), timingOf(sound)).duration;
-}
+double practiceSoundSeconds(const PracticeSound& sound) { return heardTimeline(sound).duration; }
 
 std::size_t groupsBegun(const PracticeSound& sound, double seconds)
 {
     const sound::MorseReading reading = readingOf(sound.text, sound.shortDigits);
-    const sound::Timeline timeline = sound::timelineOf(reading, timingOf(sound));
+    const sound::Timeline timeline = heardTimeline(sound);
     std::size_t begun = 0;
     std::size_t code = 0; // the code of the element, codes and elements both in time order
     for (std::size_t i = 0; i < timeline.elements.size(); ++i) {

@@ -13,6 +13,7 @@
 
 #include "codec/morse_timing.h"
 #include "sound/band_conditions.h"
+#include "sound/on_air.h"
 // noSoundDeviceMessage(): the warning shown when a session cannot be sounded.
 #include "ui/sound_output/sound_output_loader.h"
 
@@ -27,6 +28,9 @@ struct PracticeSound final {
     int toneHz = codec::kDefaultToneHz;
     bool shortDigits = false; // digits in their short forms (code groups: 1 "·—" … 0 "—")
     sound::BandConditions band = {}; // noise and fading on the air; both off by default
+    // QRM, QRN, chirp, flutter and the sender's fist; all off by default, and then the sound is
+    // sample for sample what it is without them.
+    sound::OnAirConditions onAir = {};
 };
 
 class PracticePlayer : public QObject {
