@@ -183,8 +183,8 @@ void CopyMode::soundInterrupted()
     m_heard = true;
     const std::vector<std::u32string> current = segmentWords();
     const practice::Speeds speeds = segmentSpeeds();
-    m_wordsHeard = practice::wordsOf(std::span(m_items).first(m_current)).size() +
-                   practice::groupsBegun(current, speeds, m_player.position());
+    m_wordsHeard =
+        practice::wordsOf(std::span(m_items).first(m_current)).size() + groupsBegunSoFar();
     m_heardSeconds += std::min(m_player.position(), practice::sessionSeconds(current, speeds));
     m_controls.status->setText(
         soundInterruptedText() +
@@ -257,8 +257,8 @@ void CopyMode::end()
         if (!m_heard) {
             const std::vector<std::u32string> current = segmentWords();
             const practice::Speeds speeds = segmentSpeeds();
-            words = practice::wordsOf(std::span(m_items).first(m_current)).size() +
-                    practice::groupsBegun(current, speeds, m_player.position());
+            words =
+                practice::wordsOf(std::span(m_items).first(m_current)).size() + groupsBegunSoFar();
             seconds += std::min(m_player.position(), practice::sessionSeconds(current, speeds));
         }
         sent = practice::wordsOf(m_items);
