@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "allocation_count.h"
 #include "band_measures.h"
 #include "sound/band_noise.h"
 #include "sound/station_mixer.h"
@@ -147,6 +148,42 @@ TEST(StationMixer, NoiseHasTheLevelSet)
         EXPECT_LT(outside, 0.001 * 0.01 + 0.0002);
     }
     EXPECT_NEAR(noiseLevelForSnr(0.5, 0), std::sqrt(0.125), 1e-12);
+}
+
+// The block path of a real-time mix: stations keying with every condition,
+// text given between blocks, noise and crashes, without one allocation.
+TEST(StationMixer, MixingABlockAllocatesNothing)
+{
+    StationMixer mixer(kRate, 12);
+    std::vector<StationMixer::StationId> ids;
+    for (int k = 0; k < 10; ++k) {
+        StationVoice voice;
+        voice.pitchHz = 400 + 50 * k;
+        voice.wpm = 20 + k;
+        voice.fading = true;
+        voice.fist.on = true;
+        voice.chirp.on = k % 2 == 0;
+        voice.flutter.on = k % 3 == 0;
+        voice.seed = static_cast<std::uint64_t>(k + 1);
+        ids.push_back(mixer.add(voice));
+        mixer.send(ids.back(), u"CQ TEST BG1ABC BG1ABC <AR>");
+    }
+    MixerNoise noise;
+    noise.on = true;
+    mixer.setNoise(noise);
+    mixer.setStaticCrashes({true, 300, 0}, 0.3);
+    std::vector<float> block(240, 0.0f);
+    mixer.mixInto(block);
+    const std::size_t before = test::allocationsSoFar();
+    for (int k = 0; k < 2000; ++k) {
+        mixer.mixInto(block);
+    }
+    EXPECT_EQ(test::allocationsSoFar(), before);
+    EXPECT_TRUE(mixer.sending(ids.front()));
+    // The count does see the library allocate: a new station's first text.
+    mixer.remove(ids.front());
+    mixer.send(mixer.add(StationVoice{}), u"QRZ? QRZ? QRZ? QRZ? QRZ? QRZ? QRZ? QRZ?");
+    EXPECT_GT(test::allocationsSoFar(), before);
 }
 
 } // namespace
