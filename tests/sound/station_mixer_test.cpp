@@ -150,6 +150,16 @@ TEST(StationMixer, NoiseHasTheLevelSet)
     EXPECT_NEAR(noiseLevelForSnr(0.5, 0), std::sqrt(0.125), 1e-12);
 }
 
+TEST(StationMixer, TheMixBecomesSixteenBitSamples)
+{
+    const std::vector<float> mix = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -3.0f, 1e-5f, 0.25f};
+    const std::vector<std::int16_t> expected = {0,     16384,  -16384, 32767, -32767,
+                                                32767, -32767, 0,      8192};
+    std::vector<std::int16_t> out(mix.size(), 99);
+    toSixteenBit(mix, out);
+    EXPECT_EQ(out, expected);
+}
+
 // The block path of a real-time mix: stations keying with every condition,
 // text given between blocks, noise and crashes, without one allocation.
 TEST(StationMixer, MixingABlockAllocatesNothing)
