@@ -107,6 +107,34 @@ TEST(StationMixer, TextGivenWhileRunningIsSentAndHeard)
     EXPECT_EQ(mixer.heardUnits(id), 4u);
 }
 
+// A character counts as heard, and the station as done, only after its last
+// element: not in the gaps between its elements.
+TEST(StationMixer, ACharacterIsHeardAfterItsLastElement)
+{
+    StationMixer mixer(kRate);
+    StationVoice voice;
+    voice.wpm = 20;
+    const StationMixer::StationId id = mixer.add(voice);
+    mixer.send(id, u"0"); // five dashes: 5 * 3 + 4 = 19 units of 60 ms
+    std::vector<float> block(240);
+    double heardAt = 0;
+    double doneAt = 0;
+    for (int k = 1; k <= 400 && (heardAt == 0 || doneAt == 0); ++k) {
+        mixer.mixInto(block);
+        const double now = k * 0.005;
+        if (heardAt == 0 && mixer.heardUnits(id) == 1) {
+            heardAt = now;
+        }
+        if (doneAt == 0 && !mixer.sending(id)) {
+            doneAt = now;
+        }
+    }
+    EXPECT_GE(heardAt, 19 * 0.06);
+    EXPECT_LE(heardAt, 19 * 0.06 + 0.02);
+    EXPECT_GE(doneAt, 19 * 0.06);
+    EXPECT_LE(doneAt, 19 * 0.06 + 0.02);
+}
+
 TEST(StationMixer, RemovedAndClearedStationsFallSilent)
 {
     StationMixer mixer(kRate, 2);
