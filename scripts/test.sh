@@ -2,7 +2,8 @@
 # Installs what is missing, checks the format and the include layering,
 # builds, checks the layer table against the link graph, runs clang-tidy, and
 # runs every test: the main build's tests, the pure libraries' tests under
-# ASan/UBSan, and a short libFuzzer run.
+# ASan/UBSan, the threaded sound and decoding tests under TSan, and a short
+# libFuzzer run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -45,6 +46,14 @@ ctest --preset default -L decoder_baseline
 echo "== Pure libraries under ASan/UBSan (build-sanitize/)"
 tinkvell_build sanitize build-sanitize
 ctest --preset sanitize -j "$(nproc)"
+
+echo "== Threads under ThreadSanitizer (build-tsan/)"
+# Only the tests whose code runs on several threads (the sound engine, the
+# sidetone and microphone, the decoding thread), through their own private
+# sound server, which ctest starts and stops as in build/.
+trap '"$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/build-tsan/tests/ui/sound_server" >/dev/null 2>&1 || true' EXIT
+tinkvell_build tsan build-tsan
+ctest --preset tsan
 
 echo "== Fuzzing (build-fuzz/, ${FUZZ_SECONDS} s per target)"
 tinkvell_build fuzz build-fuzz
