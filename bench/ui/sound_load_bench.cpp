@@ -90,11 +90,11 @@
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form9.h"
-#include "ui/windows/sound_strip.h"
 
 namespace {
 

@@ -89,9 +89,9 @@
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
-#include "ui/windows/sound_strip.h"
 
 namespace {
 
@@ -453,7 +453,7 @@ void BM_SidetoneFirstDit(benchmark::State& state)
     for (auto _ : state) {
         Window& w = window();
         tinkvell::test::SinkCapture capture(serverFolder());
-        QWidget* sending = w.manager.show(WindowId::Form11);
+        QWidget* sending = w.manager.show(WindowId::SendingPractice);
         (void)QTest::qWaitForWindowExposed(sending);
         if (!QTest::qWaitFor(
                 [] { return tinkvell::test::serverStreams(QStringLiteral("sink-inputs")) > 0; },
@@ -477,7 +477,7 @@ void BM_SidetoneFirstDit(benchmark::State& state)
         QTest::qWait(240);
         const double heldSecond = dit();
         const bool heard = capture.waitForBursts(2, 5000, tinkvell::test::kSinkRate / 100);
-        w.manager.hide(WindowId::Form11);
+        w.manager.hide(WindowId::SendingPractice);
         if (!heard || capture.bursts().size() != 2) {
             state.SkipWithError("the two dits did not reach the sink as two bursts");
             return;
@@ -494,7 +494,7 @@ void BM_SidetoneIdleCpu(benchmark::State& state)
 {
     for (auto _ : state) {
         Window& w = window();
-        QWidget* sending = w.manager.show(WindowId::Form11);
+        QWidget* sending = w.manager.show(WindowId::SendingPractice);
         (void)QTest::qWaitForWindowExposed(sending);
         // One element keyed, then the key up long enough to have settled.
         QTest::qWait(500);
@@ -513,7 +513,7 @@ void BM_SidetoneIdleCpu(benchmark::State& state)
         idle.exec();
         const double used = processCpuSeconds() - before;
         const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        w.manager.hide(WindowId::Form11);
+        w.manager.hide(WindowId::SendingPractice);
         state.counters["cpu_percent"] = 100 * used / wall;
         state.SetIterationTime(used);
     }

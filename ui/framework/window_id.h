@@ -19,16 +19,16 @@ enum class WindowId {
     Form7,          // encryption
     Form8,          // decryption
     Form9,          // web translation side panel
-    Form10,         // listening practice
-    Form11,         // sending practice
-    Form12,         // reading Morse by ear (听码识别)
-    LearningRecord, // the learner's record (学习记录), object name "Form13"
+    ListeningPractice, // 听音练习, object name "Form10"
+    SendingPractice,   // 发报练习, object name "Form11"
+    Decoding,          // 听码识别 (reading Morse from sound), object name "Form12"
+    LearningRecord,    // 学习记录 (the learner's record), object name "Form13"
 };
 
 inline constexpr std::array kAllWindows = {
     WindowId::Form1,  WindowId::Form2,  WindowId::Form3,          WindowId::Form4, WindowId::Form5,
-    WindowId::Form6,  WindowId::Form7,  WindowId::Form8,          WindowId::Form9, WindowId::Form10,
-    WindowId::Form11, WindowId::Form12, WindowId::LearningRecord,
+    WindowId::Form6,  WindowId::Form7,  WindowId::Form8,          WindowId::Form9, WindowId::ListeningPractice,
+    WindowId::SendingPractice, WindowId::Decoding, WindowId::LearningRecord,
 };
 
 // Position of the window in kAllWindows.

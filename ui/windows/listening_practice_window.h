@@ -1,0 +1,156 @@
+#pragma once
+
+// The listening practice "听音练习": Koch lessons sounded as random groups of
+// five characters, copied by ear into an answer box and scored.
+//
+// A session: "开始" draws the groups for the chosen lesson, speeds and length
+// and plays them; the answer box takes the focus. "结束" or Enter in the
+// answer box ends the session: the sound stops, the groups that had begun to
+// sound are scored against the answer, and the score box shows the accuracy,
+// the lesson's characters with their counts and the groups side by side. When
+// the sound has ended by itself the window waits for Enter (or "结束"), so the
+// last group can still be typed. At 90 % or more the lesson choice moves on
+// by one.
+//
+// Besides the Koch lessons (the default), "练习方式" offers instant character
+// recognition, callsigns and four-digit code groups, each run by its own
+// class (ui/windows/*_mode.h) through the same status line, answer box and
+// score box. After every run a chart of the right copies per character
+// appears above the score's text.
+//
+// The run's counts of every character decide which characters are drawn more
+// often; they live in the window, so a title-bar close forgets them with
+// everything else. Hiding the window keeps them and the last score, and
+// abandons a session that is still going. With a learner's record open, the
+// lesson choice starts at the lesson the record has reached, and the counts
+// of all its practices decide the weak characters instead.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "practice/random.h"
+#include "practice/statistics.h"
+#include "practice/timing.h"
+#include "ui/framework/managed_window.h"
+#include "ui/practice/practice_mode.h"
+#include "ui/practice/practice_player.h"
+#include "ui/widgets/result_chart.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace tinkvell::ui {
+
+class TextBox;
+
+class ListeningPracticeWindow final : public ManagedWindow {
+    Q_OBJECT
+
+public:
+    // The ways of practising, in the order of "练习方式".
+    enum class Mode {
+        Koch,        // 科赫练习
+        Recognition, // 单字符速认
+        Callsigns,   // 呼号练习
+        CodeGroups,  // 数字码组
+    };
+
+    // The window with its own player, a generator seeded from `seed` and a clock for reaction
+    // times (a steady clock when empty).
+    ListeningPracticeWindow(WindowManager& manager, std::unique_ptr<PracticePlayer> player,
+                            std::uint64_t seed, PracticeClock clock = {});
+    ~ListeningPracticeWindow() override;
+
+    // The lesson currently chosen, 1 to 40.
+    [[nodiscard]] int lesson() const;
+
+    // The player the sessions sound through (tests watch it).
+    [[nodiscard]] const PracticePlayer& player() const noexcept { return *m_player; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    enum class Phase {
+        Idle,    // no session
+        Playing, // the groups are sounding
+        Heard,   // all groups sounded; waiting for the answer to be finished
+    };
+
+    void startOrEnd();
+    void start();
+    void end();
+    void soundStarted();
+    void soundFailed();
+    void soundFinished();
+    void soundInterrupted();
+    void abandon();
+    void setPhase(Phase phase);
+    void showLessonCharacters();
+    // Chooses the lesson the open record has reached.
+    void followCourse();
+    [[nodiscard]] Mode mode() const;
+    [[nodiscard]] PracticeMode* modeRunner() const;
+    [[nodiscard]] PracticeSettings settings() const;
+    [[nodiscard]] sound::BandConditions bandConditions();
+    void startMode();
+    void modeRunEnded();
+    void modeChanged();
+    void showChart(const QString& title, std::vector<ChartBar> bars);
+    void hideChart();
+
+    std::unique_ptr<PracticePlayer> m_player;
+    practice::Pcg32 m_random;
+    practice::RunStatistics m_statistics;
+    Phase m_phase = Phase::Idle;
+    std::vector<std::u32string> m_sent; // the session's groups
+    practice::Speeds m_speeds;          // the session's speeds
+    int m_sessionLesson = 1;
+    QString m_statusBeforeStart; // the status line before the session's start
+    // The groups begun before the sound broke off; all of them when it did not.
+    std::size_t m_groupsHeard = 0;
+
+    QLabel* m_lessonLabel = nullptr;
+    QComboBox* m_lessonBox = nullptr;
+    QLabel* m_lessonCharactersLabel = nullptr;
+    QLabel* m_characterSpeedLabel = nullptr;
+    QSpinBox* m_characterSpeedBox = nullptr;
+    QLabel* m_effectiveSpeedLabel = nullptr;
+    QSpinBox* m_effectiveSpeedBox = nullptr;
+    QLabel* m_toneLabel = nullptr;
+    QSpinBox* m_toneBox = nullptr;
+    QLabel* m_minutesLabel = nullptr;
+    QSpinBox* m_minutesBox = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QLabel* m_copyLabel = nullptr;
+    TextBox* m_copyBox = nullptr;
+    QLabel* m_scoreLabel = nullptr;
+    TextBox* m_scoreBox = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QLabel* m_wayLabel = nullptr;
+    QComboBox* m_wayBox = nullptr;          // 练习方式
+    QComboBox* m_groupKindBox = nullptr;    // code groups: random or common characters
+    QCheckBox* m_shortCodesCheck = nullptr; // code groups: 短码
+    QCheckBox* m_fixedSpeedCheck = nullptr; // callsigns: 固定速度
+    QPushButton* m_replayButton = nullptr;  // callsigns: 重听
+    QCheckBox* m_noiseCheck = nullptr;      // band noise, every way
+    QCheckBox* m_fadingCheck = nullptr;     // fading, every way
+    ResultChart* m_resultChart = nullptr;   // inside the score box, above its text
+
+    PracticeClock m_clock;
+    std::unique_ptr<PracticeMode> m_recognition;
+    std::unique_ptr<PracticeMode> m_callsigns;
+    std::unique_ptr<PracticeMode> m_codeGroups;
+    PracticeMode* m_running = nullptr; // the mode whose run is going on
+};
+
+// The window with the program's player and a random seed.
+[[nodiscard]] ManagedWindow* makeListeningPracticeWindow(WindowManager& manager);
+
+} // namespace tinkvell::ui

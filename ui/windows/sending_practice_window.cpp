@@ -1,0 +1,664 @@
+#include "ui/windows/sending_practice_window.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStringList>
+
+#include "codec/morse_timing.h"
+#include "keyer/fist_analysis.h"
+#include "practice/koch.h"
+#include "record/practice_results.h"
+#include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
+#include "ui/practice/sound_strip.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/length_histogram.h"
+#include "ui/widgets/text_box.h"
+#include "ui/windows/form2.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tinkvell::ui {
+
+namespace {
+
+constexpr int kDefaultKeyerWpm = 15;
+constexpr int kEchoItems = 10;
+// How often the live text is brought up to date while a letter may be ending.
+constexpr double kRefreshMs = 40;
+constexpr double kDefaultVolume = 0.8;
+constexpr double kPercent = 100;
+
+// The straight-key inputs, one bit each: any of them held keeps the key down.
+constexpr unsigned kSpaceBar = 1U << 0U;
+constexpr unsigned kDitKeys = 1U << 1U;
+constexpr unsigned kDahKeys = 1U << 2U;
+constexpr unsigned kMouseButton = 1U << 3U;
+
+// Right Ctrl as the platforms tell it apart from Left Ctrl: the X11 key sym
+// and key code (also Wayland's), and the Windows virtual key and extended scan code.
+constexpr quint32 kX11RightControlSym = 0xffe4;
+constexpr quint32 kX11RightControlCode = 105;
+constexpr quint32 kWindowsRightControlKey = 0xa3;
+constexpr quint32 kWindowsRightControlScan = 0x11d;
+
+bool isRightControl(const QKeyEvent* event)
+{
+    return event->nativeVirtualKey() == kX11RightControlSym ||
+           event->nativeVirtualKey() == kWindowsRightControlKey ||
+           event->nativeScanCode() == kX11RightControlCode ||
+           event->nativeScanCode() == kWindowsRightControlScan;
+}
+
+QString fromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+QComboBox* addComboBox(QWidget* parent, const char* name, TwipsRect rect, const QStringList& items,
+                       const QString& accessibleName)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(toPixels(rect));
+    box->setFont(makeFont({}));
+    box->addItems(items);
+    box->setAccessibleName(accessibleName);
+    return box;
+}
+
+} // namespace
+
+SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFactory sidetones,
+                                             std::unique_ptr<SendingClock> clock,
+                                             std::uint64_t seed)
+    : ManagedWindow(manager, WindowId::SendingPractice), m_sidetones(std::move(sidetones)),
+      m_clock(std::move(clock)), m_seed(seed)
+{
+    setUpFrame(u"发报练习"_s, 9600, 8400);
+
+    m_keyTypeLabel = addLabel(this, "Label1", {240, 270, 720, 300}, u"键型："_s);
+    m_keyTypeBox = addComboBox(this, "Combo1", {960, 210, 1800, 360},
+                               {u"手键"_s, u"自动键 A"_s, u"自动键 B"_s}, u"键型"_s);
+    m_keyTypeBox->setToolTip(u"自动键 A：两个拨片同时按住时点划交替，松开后发完当前的点或划；"
+                             u"自动键 B：松开后再多发一个相反的点或划"_s);
+    m_speedLabel = addLabel(this, "Label2", {2940, 270, 720, 300}, u"速度："_s);
+    m_speedBox = new QSpinBox(this);
+    m_speedBox->setObjectName(u"Spin1"_s);
+    m_speedBox->setGeometry(toPixels({3660, 210, 1320, 360}));
+    m_speedBox->setFont(makeFont({}));
+    m_speedBox->setRange(codec::kMinimumWpm, codec::kMaximumWpm);
+    m_speedBox->setValue(kDefaultKeyerWpm);
+    m_speedBox->setSuffix(u" 字/分"_s);
+    m_speedBox->setAccessibleName(u"速度"_s);
+    m_speedBox->setToolTip(u"自动键发点和划的速度；手键的速度由你自己的手法决定"_s);
+    m_swapPaddlesCheck = new QCheckBox(u"左右对调"_s, this);
+    m_swapPaddlesCheck->setObjectName(u"Check1"_s);
+    m_swapPaddlesCheck->setGeometry(toPixels({5160, 240, 1440, 300}));
+    m_swapPaddlesCheck->setFont(makeFont({}));
+    m_swapPaddlesCheck->setAccessibleName(u"左右对调"_s);
+    m_swapPaddlesCheck->setToolTip(u"对调点和划的拨片：右 Ctrl 和 ] 发点，左 Ctrl 和 [ 发划"_s);
+    m_clearButton = addPushButton(this, "Command3", {8100, 180, 1260, 420}, u"清除"_s);
+
+    m_keyPad = addLabel(this, "Key1", {240, 720, 9120, 1320},
+                        u"电键\n手键：按住空格键或鼠标左键　　自动键：左 Ctrl 或 [ 为点，右 Ctrl "
+                        u"或 ] 为划（也可用鼠标左、右键）"_s);
+    m_keyPad->setAlignment(Qt::AlignCenter);
+    m_keyPad->setFrameShape(QFrame::Panel);
+    m_keyPad->setFrameShadow(QFrame::Raised);
+    m_keyPad->setLineWidth(2);
+    m_keyPad->setFocusPolicy(Qt::StrongFocus);
+    m_keyPad->setAutoFillBackground(true);
+    m_keyPad->setBackgroundRole(QPalette::Button);
+    m_keyPad->setForegroundRole(QPalette::ButtonText);
+    m_keyPad->setAccessibleName(u"电键"_s);
+    m_keyPad->setAccessibleDescription(m_keyPad->text());
+    m_sidetoneStatusLabel = addLabel(this, "Label3", {240, 2100, 9120, 300}, {});
+
+    m_readingLabel = addLabel(this, "Label4", {240, 2460, 900, 300}, u"译出："_s);
+    m_copyButton = addPushButton(this, "Command1", {6420, 2400, 1080, 360}, u"复制"_s);
+    m_sendToTranslationButton =
+        addPushButton(this, "Command2", {7620, 2400, 1740, 360}, u"送到翻译界面"_s);
+    m_readingBox = addTextBox(this, "T1", {240, 2790, 9120, 780}, {}, {.points = 12}, u"译出"_s,
+                              Editing::ReadOnly);
+    m_fistLabel = addLabel(this, "Label5", {240, 3690, 1500, 300}, u"手法分析："_s);
+    m_fistBox =
+        addTextBox(this, "T2", {240, 3990, 5520, 2280}, {}, {}, u"手法分析"_s, Editing::ReadOnly);
+    m_fistBox->setPlaceholderText(u"停顿两秒后在这里显示速度、划点比和各种长度"_s);
+    m_lengthHistogram = new LengthHistogram(this);
+    m_lengthHistogram->setObjectName(u"Histogram1"_s);
+    m_lengthHistogram->setGeometry(toPixels({5880, 3990, 3480, 2280}));
+
+    m_drillLabel = addLabel(this, "Label6", {240, 6420, 720, 300}, u"跟发："_s);
+    m_drillKindBox = addComboBox(this, "Combo2", {960, 6360, 1800, 360},
+                                 {u"课程字符"_s, u"常用词"_s, u"呼号"_s}, u"跟发内容"_s);
+    QStringList lessons;
+    for (int lesson = practice::kFirstLesson; lesson <= practice::kLessonCount; ++lesson) {
+        const std::u32string_view characters = practice::lessonCharacters(lesson);
+        lessons.append(u"第 %1 课（%2 个字符）"_s.arg(lesson).arg(characters.size()));
+    }
+    m_drillLessonBox = addComboBox(this, "Combo3", {2880, 6360, 2400, 360}, lessons, u"课程"_s);
+    m_drillLessonBox->setToolTip(u"“课程字符”按 Koch 顺序出题，第 n 课用前 n + 1 个字符"_s);
+    m_drillStartButton = addPushButton(this, "Command4", {5400, 6330, 1260, 420}, u"开始跟发"_s);
+    m_drillPromptLabel = addLabel(this, "Label7", {240, 6840, 9120, 360}, {}, {.points = 14.25});
+    m_drillResultLabel = addLabel(this, "Label8", {240, 7260, 7740, 540}, {});
+    m_backButton = addPushButton(this, "Command5", {8100, 7860, 1260, 420}, u"返回"_s);
+
+    m_keyTypeLabel->setBuddy(m_keyTypeBox);
+    m_speedLabel->setBuddy(m_speedBox);
+    m_drillLabel->setBuddy(m_drillKindBox);
+    m_speedBox->setEnabled(false);
+
+    m_keyPad->installEventFilter(this);
+    connect(m_keyTypeBox, &QComboBox::currentIndexChanged, this, [this] {
+        m_speedBox->setEnabled(keyKind() != KeyKind::Straight);
+        releaseKeys();
+        stopKeyer();
+        m_keyPad->setFocus();
+    });
+    connect(m_swapPaddlesCheck, &QCheckBox::toggled, this, [this] { m_keyPad->setFocus(); });
+    connect(m_clearButton, &QPushButton::clicked, this, &SendingPracticeWindow::clearRun);
+    copyOnClick(m_copyButton, m_readingBox);
+    connect(m_sendToTranslationButton, &QPushButton::clicked, this,
+            &SendingPracticeWindow::sendToTranslation);
+    connect(m_drillStartButton, &QPushButton::clicked, this,
+            &SendingPracticeWindow::startOrEndEcho);
+    hideOnClick(m_backButton);
+
+    centreOnScreen();
+}
+
+SendingPracticeWindow::~SendingPracticeWindow()
+{
+    m_clock->cancelWake();
+    if (m_sidetone) {
+        m_sidetone->close();
+    }
+}
+
+SendingPracticeWindow::KeyKind SendingPracticeWindow::keyKind() const
+{
+    switch (m_keyTypeBox->currentIndex()) {
+    case 1:
+        return KeyKind::IambicA;
+    case 2:
+        return KeyKind::IambicB;
+    default:
+        return KeyKind::Straight;
+    }
+}
+
+bool SendingPracticeWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_keyPad) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (keyEvent(event)) {
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return mouseEvent(event);
+        case QEvent::FocusOut:
+            // A key released while the area had no focus would never come back up.
+            releaseKeys();
+            break;
+        default:
+            break;
+        }
+    }
+    return ManagedWindow::eventFilter(watched, event);
+}
+
+bool SendingPracticeWindow::keyEvent(QEvent* event)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool pressed = event->type() == QEvent::KeyPress;
+    std::optional<keyer::Paddle> paddleKey;
+    switch (key->key()) {
+    case Qt::Key_Space:
+        break;
+    case Qt::Key_Control:
+        paddleKey = isRightControl(key) ? keyer::Paddle::Dah : keyer::Paddle::Dit;
+        break;
+    case Qt::Key_BracketLeft:
+        paddleKey = keyer::Paddle::Dit;
+        break;
+    case Qt::Key_BracketRight:
+        paddleKey = keyer::Paddle::Dah;
+        break;
+    default:
+        return false;
+    }
+    const KeyId id{key->key(), key->key() == Qt::Key_Control && isRightControl(key)};
+    if (m_heldBack && m_heldBack->key == id) {
+        // Down again at once: the system's key repeat, and the key was held all along. (A
+        // second release of it changes nothing.)
+        if (pressed) {
+            m_heldBack.reset();
+            scheduleWake();
+        }
+        return true;
+    }
+    // The system repeats only the key pressed last, so another key's event
+    // tells that the key held back was let go.
+    settleRelease();
+    if (key->isAutoRepeat()) {
+        return true;
+    }
+    HeldBackRelease release{.key = id, .atMs = m_clock->nowMs(), .paddle = {}, .source = 0};
+    if (!paddleKey) {
+        if (keyKind() != KeyKind::Straight) {
+            return true;
+        }
+        release.source = kSpaceBar;
+    } else {
+        keyer::Paddle side = *paddleKey;
+        if (m_swapPaddlesCheck->isChecked()) {
+            side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
+        }
+        if (keyKind() == KeyKind::Straight) {
+            release.source = side == keyer::Paddle::Dit ? kDitKeys : kDahKeys;
+        } else {
+            release.paddle = side;
+        }
+    }
+    if (!pressed) {
+        m_heldBack = release;
+        scheduleWake();
+    } else if (release.paddle) {
+        paddle(*release.paddle, true, release.atMs);
+    } else {
+        straightKey(release.source, true, release.atMs);
+    }
+    return true;
+}
+
+void SendingPracticeWindow::settleRelease()
+{
+    if (!m_heldBack) {
+        return;
+    }
+    const HeldBackRelease release = *m_heldBack;
+    m_heldBack.reset();
+    if (release.paddle) {
+        paddle(*release.paddle, false, release.atMs);
+    } else {
+        straightKey(release.source, false, release.atMs);
+    }
+}
+
+void SendingPracticeWindow::woke()
+{
+    if (m_heldBack && m_clock->nowMs() >= m_heldBack->atMs + kKeyRepeatGapMs) {
+        settleRelease();
+        return; // the release brought the keyer and the text up to now
+    }
+    keyerChanged();
+}
+
+bool SendingPracticeWindow::mouseEvent(QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool pressed = event->type() != QEvent::MouseButtonRelease;
+    if (pressed) {
+        m_keyPad->setFocus();
+    }
+    settleRelease();
+    const double now = m_clock->nowMs();
+    if (keyKind() == KeyKind::Straight) {
+        if (mouse->button() == Qt::LeftButton) {
+            straightKey(kMouseButton, pressed, now);
+        }
+        return true;
+    }
+    if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
+        keyer::Paddle side =
+            mouse->button() == Qt::LeftButton ? keyer::Paddle::Dit : keyer::Paddle::Dah;
+        if (m_swapPaddlesCheck->isChecked()) {
+            side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
+        }
+        paddle(side, pressed, now);
+    }
+    return true;
+}
+
+void SendingPracticeWindow::straightKey(unsigned source, bool down, double atMs)
+{
+    const bool wasDown = m_straightSources != 0;
+    m_straightSources = down ? (m_straightSources | source) : (m_straightSources & ~source);
+    const bool isDown = m_straightSources != 0;
+    if (isDown != wasDown) {
+        m_edges.push_back({atMs, isDown});
+        setSounding(isDown);
+    }
+    refresh();
+}
+
+void SendingPracticeWindow::paddle(keyer::Paddle paddle, bool pressed, double atMs)
+{
+    const auto mode = keyKind() == KeyKind::IambicB ? keyer::IambicMode::B : keyer::IambicMode::A;
+    if (!m_keyer && pressed) {
+        m_keyer = std::make_unique<keyer::IambicKeyer>(mode, m_speedBox->value());
+        m_keyerEdgesTaken = 0;
+    }
+    if (m_keyer) {
+        m_keyer->setPaddle(paddle, pressed, atMs);
+    }
+    keyerChanged();
+}
+
+void SendingPracticeWindow::keyerChanged()
+{
+    if (m_keyer) {
+        // Not past a paddle held back: its release, if it is one, takes effect when it was let go.
+        const double now = m_clock->nowMs();
+        m_keyer->advance(m_heldBack ? std::min(now, m_heldBack->atMs) : now);
+        takeKeyerEdges();
+        setSounding(m_keyer->keyDown());
+        // An idle keyer is made again at the next press, with the speed and mode then chosen.
+        if (!m_keyer->nextChangeAt()) {
+            m_keyer.reset();
+        }
+    }
+    refresh();
+}
+
+void SendingPracticeWindow::takeKeyerEdges()
+{
+    const keyer::KeyTimeline& sent = m_keyer->edges();
+    for (; m_keyerEdgesTaken < sent.size(); ++m_keyerEdgesTaken) {
+        m_edges.push_back(sent[m_keyerEdgesTaken]);
+    }
+}
+
+void SendingPracticeWindow::releaseKeys()
+{
+    settleRelease();
+    const double now = m_clock->nowMs();
+    if (m_straightSources != 0) {
+        m_straightSources = 0;
+        m_edges.push_back({now, false});
+        setSounding(false);
+    }
+    if (m_keyer) {
+        m_keyer->setPaddle(keyer::Paddle::Dit, false, now);
+        m_keyer->setPaddle(keyer::Paddle::Dah, false, now);
+    }
+    keyerChanged();
+}
+
+void SendingPracticeWindow::stopKeyer()
+{
+    if (!m_keyer) {
+        return;
+    }
+    const double now = m_clock->nowMs();
+    m_keyer->advance(now);
+    takeKeyerEdges();
+    if (m_keyer->keyDown()) {
+        m_edges.push_back({now, false}); // the element under way is cut short
+    }
+    m_keyer.reset();
+    setSounding(false);
+    refresh();
+}
+
+void SendingPracticeWindow::setSounding(bool down)
+{
+    if (down == m_sounding) {
+        return;
+    }
+    m_sounding = down;
+    // The key area lights up while the key is down, as a lamp on a real key would.
+    m_keyPad->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
+    m_keyPad->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
+    if (m_sidetone) {
+        m_sidetone->setKeyDown(down);
+    }
+}
+
+// Opened while the window shows, so that the first element keyed sounds whole.
+void SendingPracticeWindow::openSidetone()
+{
+    m_sidetoneTried = true;
+    double toneHz = codec::kDefaultToneHz;
+    double volume = kDefaultVolume;
+    if (const auto* translation = manager().windowAs<Form2>(WindowId::Form2)) {
+        toneHz = translation->soundSettings().toneHz;
+        volume = translation->soundSettings().volumePercent / kPercent;
+    }
+    m_sidetone = m_sidetones ? m_sidetones() : nullptr;
+    Sidetone* opened = m_sidetone.get();
+    const QString problem = m_sidetone
+                                ? m_sidetone->open(toneHz, volume,
+                                                   [this, opened](const QString& message) {
+                                                       sidetoneCannotSound(message);
+                                                       // Let go once its call has returned.
+                                                       QMetaObject::invokeMethod(
+                                                           this,
+                                                           [this, opened] {
+                                                               if (m_sidetone.get() == opened) {
+                                                                   m_sidetone.reset();
+                                                               }
+                                                           },
+                                                           Qt::QueuedConnection);
+                                                   })
+                                : u"没有声音输出"_s;
+    if (!problem.isEmpty()) {
+        m_sidetone.reset();
+        sidetoneCannotSound(problem);
+    }
+}
+
+void SendingPracticeWindow::sidetoneCannotSound(const QString& problem)
+{
+    // The reason may end its sentence itself ("……无法播放！").
+    const bool ended =
+        problem.endsWith(u'。') || problem.endsWith(u'！') || problem.endsWith(u'？');
+    m_sidetoneStatusLabel->setText(u"侧音无法播放："_s + problem + (ended ? u""_s : u"。"_s) +
+                                   u"电键和译出照常可用。"_s);
+}
+
+void SendingPracticeWindow::refresh()
+{
+    const double now = m_clock->nowMs();
+    const double readAt = m_edges.empty() ? now : std::max(now, m_edges.back().at);
+    m_reading = keyer::readKeying(m_edges, readAt);
+    showReading(fromUtf16(m_reading.text));
+
+    if (m_drill) {
+        const std::u16string& read = m_reading.text;
+        const std::size_t start = read.find_first_not_of(u' ', m_echoFrom);
+        if (start != std::u16string::npos) {
+            const std::size_t end = read.find(u' ', start);
+            if (end != std::u16string::npos) {
+                m_echoFrom = end + 1;
+                echoWord(read.substr(start, end - start));
+            }
+        }
+    }
+
+    const bool keyUp = !m_edges.empty() && !m_edges.back().down;
+    if (keyUp && readAt - m_edges.back().at >= keyer::kPauseMillis &&
+        m_reading.elements.size() > m_analysedElements) {
+        analyse();
+    }
+    scheduleWake();
+}
+
+void SendingPracticeWindow::showReading(const QString& text)
+{
+    // Only what changed goes in: the box announces every change to assistive
+    // technology, which would otherwise read the whole run again with every
+    // letter. Mostly a letter or a space is added; when a finished letter is
+    // read anew, the text changes from there on.
+    const QString shown = m_readingBox->text();
+    if (shown == text) {
+        return;
+    }
+    const auto same = std::mismatch(shown.cbegin(), shown.cend(), text.cbegin(), text.cend());
+    const qsizetype from = same.first - shown.cbegin();
+    m_readingBox->replaceTextRange(from, shown.size(), text.sliced(from));
+}
+
+void SendingPracticeWindow::scheduleWake()
+{
+    const double now = m_clock->nowMs();
+    std::optional<double> wake;
+    if (m_heldBack) {
+        wake = m_heldBack->atMs + kKeyRepeatGapMs; // the keyer waits for it
+    } else if (m_keyer) {
+        wake = m_keyer->nextChangeAt();
+    }
+    if (!m_edges.empty() && !m_edges.back().down) {
+        const double pauseAt = m_edges.back().at + keyer::kPauseMillis;
+        if (now < pauseAt) {
+            const double next = std::min(now + kRefreshMs, pauseAt);
+            wake = wake ? std::min(*wake, next) : next;
+        }
+    }
+    if (wake) {
+        m_clock->wakeAt(*wake, [this] { woke(); });
+    } else {
+        m_clock->cancelWake();
+    }
+}
+
+void SendingPracticeWindow::analyse()
+{
+    const std::span<const keyer::KeyElement> all(m_reading.elements);
+    const keyer::FistAnalysis whole = keyer::analyseFist(all);
+    QString report;
+    if (m_stretchStart > 0 && m_stretchStart < all.size()) {
+        report = u"这一段：\n"_s +
+                 fromUtf16(keyer::fistReport(keyer::analyseFist(all.subspan(m_stretchStart)))) +
+                 u"\n\n全部：\n"_s;
+    }
+    report += fromUtf16(keyer::fistReport(whole));
+    m_fistBox->setText(report);
+    m_lengthHistogram->setHistogram(keyer::histogramOf(all, whole.unit));
+    const std::size_t from = m_stretchStart < all.size() ? m_stretchStart : 0;
+    practiceLog(manager()).report(record::fistPractice(keyer::analyseFist(all.subspan(from))));
+    m_analysedElements = all.size();
+    m_stretchStart = all.size() + 1; // after the pause that is now going on
+}
+
+void SendingPracticeWindow::clearRun()
+{
+    m_heldBack.reset();
+    if (m_keyer || m_straightSources != 0) {
+        m_straightSources = 0;
+        m_keyer.reset();
+        setSounding(false);
+    }
+    m_edges.clear();
+    m_reading = {};
+    m_analysedElements = 0;
+    m_stretchStart = 0;
+    m_echoFrom = 0;
+    m_readingBox->setText({});
+    m_fistBox->setText({});
+    m_lengthHistogram->setHistogram({});
+    m_clock->cancelWake();
+    m_keyPad->setFocus();
+}
+
+void SendingPracticeWindow::sendToTranslation()
+{
+    Form2::showWithPlainText(manager(), m_readingBox->text().trimmed());
+}
+
+void SendingPracticeWindow::startOrEndEcho()
+{
+    if (m_drill) {
+        m_drillPromptLabel->setText(u"跟发已结束。"_s + fromUtf16(m_drill->scoreText()));
+        if (m_drill->promptedCharacters() > 0) {
+            practiceLog(manager()).report(record::echoPractice(*m_drill));
+        }
+        m_drill.reset();
+        m_drillStartButton->setText(u"开始跟发"_s);
+        m_drillStartButton->setAccessibleName(u"开始跟发"_s);
+        m_keyPad->setFocus();
+        return;
+    }
+    const auto kind = static_cast<keyer::PromptKind>(m_drillKindBox->currentIndex());
+    m_drill =
+        std::make_unique<keyer::EchoDrill>(kind, m_drillLessonBox->currentIndex() + 1, kEchoItems,
+                                           m_seed + static_cast<std::uint64_t>(m_drillCount));
+    ++m_drillCount;
+    m_echoFrom = m_reading.text.size();
+    m_drillResultLabel->clear();
+    m_drillStartButton->setText(u"结束跟发"_s);
+    m_drillStartButton->setAccessibleName(u"结束跟发"_s);
+    showPrompt();
+    m_keyPad->setFocus();
+}
+
+void SendingPracticeWindow::showPrompt()
+{
+    m_drillPromptLabel->setText(u"第 %1/%2 题，请发：%3"_s.arg(m_drill->items().size() + 1)
+                                    .arg(m_drill->itemCount())
+                                    .arg(fromUtf16(m_drill->prompt())));
+}
+
+void SendingPracticeWindow::echoWord(const std::u16string& keyed)
+{
+    const keyer::EchoItem& item = m_drill->submit(keyed);
+    QStringList marks;
+    for (std::size_t i = 0; i < item.prompt.size(); ++i) {
+        marks.append(QString(QChar(item.prompt[i])) + (item.right[i] ? u" 对"_s : u" 错"_s));
+    }
+    m_drillResultLabel->setText(u"上一题 %1，发出 %2：%3"_s.arg(
+        fromUtf16(item.prompt), fromUtf16(item.keyed), marks.join(u"，"_s)));
+    if (m_drill->finished()) {
+        startOrEndEcho();
+    } else {
+        showPrompt();
+    }
+}
+
+void SendingPracticeWindow::showEvent(QShowEvent* event)
+{
+    ManagedWindow::showEvent(event);
+    if (!m_sidetoneTried) {
+        openSidetone();
+    }
+    m_keyPad->setFocus();
+    refresh(); // a pause may have ended while the window was hidden
+}
+
+void SendingPracticeWindow::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous()) {
+        releaseKeys();
+        stopKeyer();
+        m_clock->cancelWake();
+        if (m_sidetone) {
+            m_sidetone->close();
+            m_sidetone.reset();
+        }
+        m_sidetoneTried = false;
+        m_sounding = false;
+    }
+    ManagedWindow::hideEvent(event);
+}
+
+ManagedWindow* makeSendingPracticeWindow(WindowManager& manager)
+{
+    return new SendingPracticeWindow(manager, makeProgramSidetone, makeProgramClock(),
+                                     QRandomGenerator::global()->generate64());
+}
+
+} // namespace tinkvell::ui
