@@ -52,7 +52,7 @@ echo "== Threads under ThreadSanitizer (build-tsan/)"
 # Only the tests whose code runs on several threads (the sound engine, the
 # sidetone and microphone, the decoding thread), through their own private
 # sound server, which ctest starts and stops as in build/.
-trap '"$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/build-tsan/tests/ui/sound_server" >/dev/null 2>&1 || true' EXIT
+trap 'for tree in build build-tsan; do "$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/$tree/tests/ui/sound_server" >/dev/null 2>&1 || true; done' EXIT
 tinkvell_build tsan build-tsan
 ctest --preset tsan
 
