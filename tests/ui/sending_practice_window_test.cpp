@@ -922,53 +922,37 @@ void SendingPracticeWindowTest::keyedThroughTheServer()
     }
 }
 
-// The first element keyed after the window shows sounds as long as it was
-// held, as the next one does: the sidetone's stream is open once the window
-// is (the server lists it), not opened by the first key-down. Compared in
-// samples at the sink: how much shorter than held each dit sounded.
+// The first element keyed after the window shows sounds, as the next one
+// does: the sidetone's stream is open once the window is (the server lists
+// it before any key), not opened by the first key-down. How much of each dit
+// is heard, set against how long it was held, is a figure of
+// sound_play_bench (Sidetone/firstDit).
 void SendingPracticeWindowTest::firstElementSoundsWhole()
 {
     QString dir;
     if (!useTheServer(dir)) {
         QSKIP("needs the private sound server (run as sending_practice_sound_test)");
     }
-    // Both edges of a dit wait alike for the stream, so a loaded machine that
-    // delays an edge moves both dits alike; a stream opened by the first
-    // key-down would cost that dit its opening (26 ms or more).
-    constexpr double kMarginMilliseconds = 20;
     tinkvell::test::SinkCapture capture(dir);
     SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
-    QElapsedTimer held;
-    // Held from the moment the key goes down, however long the window
-    // takes with it, to the moment it goes up (what the window does
-    // after the release, such as showing the letter, is not the key's).
     const auto dit = [&] {
-        held.start();
         sendKey(window, QEvent::KeyPress, Qt::Key_Space);
         QTest::qWait(60);
         m_clock->advanceTo(m_clock->nowMs() + 60);
-        const double heldMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
         sendKey(window, QEvent::KeyRelease, Qt::Key_Space);
         // A release stands once no key repeat has followed it.
         m_clock->advanceTo(m_clock->nowMs() + kRepeatGap);
-        return heldMs;
     };
-    const double heldFirst = dit();
+    dit();
     QTest::qWait(240);
     m_clock->advanceTo(m_clock->nowMs() + 240);
-    const double heldSecond = dit();
+    dit();
     QVERIFY(capture.waitForBursts(2, 5000, tinkvell::test::kSinkRate / 100));
     m_manager->hide(WindowId::SendingPractice);
 
     QCOMPARE(capture.bursts().size(), std::size_t{2});
-    const double shortFirst = heldFirst - capture.milliseconds(capture.bursts()[0]);
-    const double shortSecond = heldSecond - capture.milliseconds(capture.bursts()[1]);
-    QVERIFY2(std::abs(shortFirst - shortSecond) < kMarginMilliseconds,
-             qPrintable(u"the first dit sounded %1 ms short of its hold, the second %2 ms"_s
-                            .arg(shortFirst)
-                            .arg(shortSecond)));
 }
 
 QTEST_MAIN(SendingPracticeWindowTest)
