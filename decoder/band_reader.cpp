@@ -73,7 +73,7 @@ public:
         m_pending.clear();
     }
 
-    std::vector<BandSignal> signals() const
+    std::vector<BandSignal> signalsRead() const
     {
         std::vector<BandSignal> out;
         out.reserve(m_readers.size());
@@ -182,6 +182,6 @@ BandReader::BandReader(int sampleRate) : m_impl(std::make_unique<Impl>(sampleRat
 BandReader::~BandReader() = default;
 void BandReader::feed(std::span<const float> samples) { m_impl->feed(samples); }
 void BandReader::finish() { m_impl->finish(); }
-std::vector<BandSignal> BandReader::signals() const { return m_impl->signals(); }
+std::vector<BandSignal> BandReader::signalsRead() const { return m_impl->signalsRead(); }
 
 } // namespace tinkvell::decoder

@@ -44,8 +44,9 @@ public:
     // The input ended: each decoder reads what is pending.
     void finish();
 
-    // The signals being read, lowest tone first.
-    [[nodiscard]] std::vector<BandSignal> signals() const;
+    // The signals being read, lowest tone first (not "signals", which Qt takes
+    // for a keyword in every file that includes its headers first).
+    [[nodiscard]] std::vector<BandSignal> signalsRead() const;
 
 private:
     class Impl;

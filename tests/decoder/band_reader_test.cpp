@@ -27,7 +27,7 @@ std::vector<decoder::BandSignal> readBand(const std::vector<float>& samples, int
             std::span<const float>(samples).subspan(i, std::min(kBlock, samples.size() - i)));
     }
     reader.finish();
-    return reader.signals();
+    return reader.signalsRead();
 }
 
 TEST(BandReader, ListsEachStationWithItsText)
