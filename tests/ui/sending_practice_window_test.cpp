@@ -41,6 +41,7 @@
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/practice/sending_clock.h"
 #include "ui/widgets/length_histogram.h"
 #include "ui/widgets/text_box.h"
@@ -712,7 +713,7 @@ void SendingPracticeWindowTest::analysisAndDrillAreReportedForTheRecord()
     QVERIFY(window != nullptr);
     keyWithSpace(window, U"paris", 20, 0, 0);
     m_clock->advanceTo(m_clock->nowMs() + 2000);
-    const std::vector<tinkvell::record::Practice>& practices = manager().practiceLog().unrecorded();
+    const std::vector<tinkvell::record::Practice>& practices = practiceLog(manager()).unrecorded();
     QCOMPARE(practices.size(), 1U);
     QVERIFY(practices[0].mode == tinkvell::record::Mode::FistAnalysis);
     QVERIFY(practices[0].fist.has_value());
