@@ -276,6 +276,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f11, u"Label2"_s,   kLabel,   {2940, 270, 720, 300},   u"速度："_s,       song(),      u"速度："_s});
     row({f11, u"Spin1"_s,    kNumber,  {3660, 210, 1320, 360},  notHere,          song(),      u"速度"_s});
     row({f11, u"Command3"_s, kPlain,   {8100, 180, 1260, 420},  u"清除"_s,         song(),      u"清除"_s});
+    row({f11, u"Command6"_s, kPlain,   {6660, 180, 1380, 420},  u"打开声音文件"_s, song(),      u"打开声音文件"_s});
     row({f11, u"Key1"_s,     kLabel,   {240, 720, 9120, 1320},  notHere,          song(),      u"电键"_s});
     row({f11, u"Label3"_s,   kLabel,   {240, 2100, 9120, 300},  empty,            song(),      QString()});
     row({f11, u"Label4"_s,   kLabel,   {240, 2460, 900, 300},   u"译出："_s,       song(),      u"译出："_s});
