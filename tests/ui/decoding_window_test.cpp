@@ -211,6 +211,7 @@ private slots:
     void clickOnTheWaterfallPicksTheSignalRead();
     void lockHoldsThePickedTone();
     void bandListsEveryStationAndARowIsFollowed();
+    void microphoneBandRowChosenIsFollowed();
 
 private:
     DecodingWindow* showWindow()
@@ -711,6 +712,48 @@ void DecodingWindowTest::bandListsEveryStationAndARowIsFollowed()
     // The next decoding follows it in 识别结果.
     QVERIFY(decodeToTheEnd(window, path));
     QCOMPARE(resultBox(window)->text().trimmed(), QString::fromLatin1(sent[1].text));
+}
+
+// 多信号 on the microphone: the table fills while the sound comes, and the
+// row chosen then is what 识别结果 goes on reading.
+void DecodingWindowTest::microphoneBandRowChosenIsFollowed()
+{
+    test::air::Recipe recipe;
+    recipe.stations = {station("cq cq cq de bg1abc bg1abc bg1abc bg1abc k", 600),
+                       station("qrz qrz qrz de k1xyz k1xyz k1xyz k1xyz k", 1400, -3)};
+    recipe.snrDb = 15;
+    const std::vector<float> sound = test::air::makeSound(recipe);
+    const auto feed = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && m_samples; i += 480) {
+            m_samples(std::span<const float>(sound).subspan(i, std::min<std::size_t>(480, to - i)),
+                      recipe.sampleRate);
+        }
+    };
+    DecodingWindow* window = showWindow();
+    QVERIFY(window != nullptr);
+    auto* table = window->findChild<QTableWidget*>(u"Table1"_s);
+    window->findChild<QCheckBox*>(u"Check2"_s)->setChecked(true);
+    window->findChild<QPushButton*>(u"Command2"_s)->click();
+    QVERIFY(m_samples != nullptr);
+    const std::size_t half = sound.size() / 2;
+    feed(0, half);
+    // The window shows the band as often as it shows the rest.
+    QTRY_VERIFY_WITH_TIMEOUT((feed(half, half), table->rowCount() >= 2), 5000);
+    int row = -1;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        if (std::abs(table->item(i, 0)->text().toDouble() - 1400) <= 10) {
+            row = i;
+        }
+    }
+    QVERIFY(row >= 0);
+    QVERIFY2(!resultBox(window)->text().contains(u"k1xyz"_s),
+             qPrintable(resultBox(window)->text()));
+    table->selectRow(row);
+    QCOMPARE(window->settings().controls.pickedHz, table->item(row, 0)->text().toDouble());
+    feed(half, sound.size());
+    window->findChild<QPushButton*>(u"Command3"_s)->click();
+    QVERIFY2(resultBox(window)->text().contains(u"k1xyz k"_s),
+             qPrintable(resultBox(window)->text()));
 }
 
 QTEST_MAIN(DecodingWindowTest)
