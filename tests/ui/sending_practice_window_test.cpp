@@ -1095,6 +1095,17 @@ void SendingPracticeWindowTest::soundFileOfOnesSendingIsTheRun()
     QVERIFY(!window->keyFromFile(dir.filePath(u"none.wav"_s)));
     QCOMPARE(responder.texts(), QStringList{u"无法打开这个文件！"_s});
     QCOMPARE(read(window), u"cq de bg1abc "_s);
+
+    // A recording longer than ten minutes is refused before it is read: the
+    // window would wait for all of it.
+    const QString longPath = dir.filePath(u"long.wav"_s);
+    const std::vector<std::int16_t> silence(static_cast<std::size_t>(3000 * 60 * 10.5));
+    QVERIFY(tinkvell::sound::test::writeWav(longPath.toStdString(), silence, 3000));
+    tinkvell::test::PromptResponder tooLong({QMessageBox::Ok});
+    QVERIFY(!window->keyFromFile(longPath));
+    QCOMPARE(tooLong.texts(),
+             QStringList{u"这个声音文件太长了！发报练习只能识别 10 分钟以内的录音。"_s});
+    QCOMPARE(read(window), u"cq de bg1abc "_s);
 }
 
 // 麦克风 on the program's microphone: keying written into the private

@@ -71,6 +71,9 @@ QString fromUtf16(const std::u16string& text) { return QString::fromStdU16String
 
 // A WAV file of one's sending is read 20 ms of sound at a time.
 constexpr double kFileBlockSeconds = 0.02;
+// A recording of one's own sending is read at once, while the window waits:
+// longer ones are refused, so that the window never freezes for long.
+constexpr double kLongestFileSeconds = 10 * 60;
 constexpr double kMillisPerSecond = 1000;
 
 QComboBox* addComboBox(QWidget* parent, const char* name, TwipsRect rect, const QStringList& items,
@@ -779,6 +782,11 @@ bool SendingPracticeWindow::keyFromFile(const QString& path)
         format.sampleRate < decoder::kMinSampleRate ||
         format.sampleRate > decoder::kMaxSampleRate) {
         PromptBox::warning(this, u"无法识别这个声音文件！只能识别 PCM 格式的 WAV 声音文件。"_s);
+        return false;
+    }
+    if (static_cast<double>(format.frames) >
+        kLongestFileSeconds * static_cast<double>(format.sampleRate)) {
+        PromptBox::warning(this, u"这个声音文件太长了！发报练习只能识别 10 分钟以内的录音。"_s);
         return false;
     }
     const auto rate = static_cast<int>(format.sampleRate);
