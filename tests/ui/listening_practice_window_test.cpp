@@ -34,10 +34,10 @@
 #include "ui/audio/sound_engine.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_player.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/listening_practice_window.h"
-#include "ui/practice/practice_player.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -163,6 +163,7 @@ private slots:
     void frameAndControlsStartAsDesigned();
     void controlsDoNotOverlap();
     void effectiveSpeedStaysAtMostTheCharacterSpeed();
+    void slowestEffectiveSpeedReachesThePlayer();
     void startPlaysTheLessonsGroups();
     void scoreAndLessonAfterTheGroupsHeard_data();
     void scoreAndLessonAfterTheGroupsHeard();
@@ -247,15 +248,17 @@ void ListeningPracticeWindowTest::registerTestWindows(WindowManager& manager)
     m_hasDevice = true;
     m_programPlayer = false;
     m_now = 1000;
-    manager.registerWindow(WindowId::ListeningPractice, [this](WindowManager& owner) -> ManagedWindow* {
-        if (m_programPlayer) {
-            return makeListeningPracticeWindow(owner);
-        }
-        auto player = std::make_unique<FakePlayer>();
-        player->hasDevice = m_hasDevice;
-        m_player = player.get();
-        return new ListeningPracticeWindow(owner, std::move(player), 2026, [this] { return m_now; });
-    });
+    manager.registerWindow(WindowId::ListeningPractice,
+                           [this](WindowManager& owner) -> ManagedWindow* {
+                               if (m_programPlayer) {
+                                   return makeListeningPracticeWindow(owner);
+                               }
+                               auto player = std::make_unique<FakePlayer>();
+                               player->hasDevice = m_hasDevice;
+                               m_player = player.get();
+                               return new ListeningPracticeWindow(owner, std::move(player), 2026,
+                                                                  [this] { return m_now; });
+                           });
 }
 
 ListeningPracticeWindow* ListeningPracticeWindowTest::show()
@@ -301,7 +304,7 @@ void ListeningPracticeWindowTest::frameAndControlsStartAsDesigned()
         const char16_t* suffix; // the unit, as the translation window writes it too
     };
     for (const Spin& spin :
-         {Spin{"Spin1", 20, 5, 60, u" 字/分"}, Spin{"Spin2", 10, 5, 20, u" 字/分"},
+         {Spin{"Spin1", 20, 5, 60, u" 字/分"}, Spin{"Spin2", 10, 2, 20, u" 字/分"},
           Spin{"Spin3", 600, 300, 1200, u" 赫兹"}, Spin{"Spin4", 1, 1, 5, u" 分钟"}}) {
         auto* box = control<QSpinBox>(window, spin.name);
         QVERIFY2(box != nullptr, spin.name);
@@ -374,6 +377,22 @@ void ListeningPracticeWindowTest::effectiveSpeedStaysAtMostTheCharacterSpeed()
     QVERIFY(start(window) != nullptr);
     QCOMPARE(m_player->played.back().characterWpm, 40);
     QCOMPARE(m_player->played.back().effectiveWpm, 30);
+}
+
+// The Farnsworth gaps stretch down to 2 字/分, below the slowest character speed.
+void ListeningPracticeWindowTest::slowestEffectiveSpeedReachesThePlayer()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    auto* character = control<QSpinBox>(window, "Spin1");
+    auto* effective = control<QSpinBox>(window, "Spin2");
+    QVERIFY(character != nullptr && effective != nullptr);
+    character->setValue(5);
+    effective->setValue(1);
+    QCOMPARE(effective->value(), 2);
+    QVERIFY(start(window) != nullptr);
+    QCOMPARE(m_player->played.back().characterWpm, 5);
+    QCOMPARE(m_player->played.back().effectiveWpm, 2);
 }
 
 void ListeningPracticeWindowTest::startPlaysTheLessonsGroups()
@@ -864,7 +883,8 @@ void ListeningPracticeWindowTest::programPlayerFailingLateWarnsAsAtOnce()
 void ListeningPracticeWindowTest::stalledServerWarnsWithoutFreezing()
 {
     if (!m_breakRun) {
-        QSKIP("runs only as listening_practice_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+        QSKIP("runs only as listening_practice_break_test (TINKVELL_SOUND_BREAK=1, a server of its "
+              "own)");
     }
     if (!tinkvell::test::privateServerRuns(m_serverDir)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
