@@ -13,6 +13,7 @@
 #include "bench/ui/window_bench.h"
 #include "record/learner_record.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/widgets/progress_chart.h"
 #include "ui/windows/learning_record_window.h"
 
@@ -108,7 +109,7 @@ void openAndDraw(benchmark::State& state)
     int index = kPractices;
     for (int i = 0; i < 5; ++i) {
         added += bench::measure([&] {
-            manager.practiceLog().report(practiceOf(index++));
+            ui::practiceLog(manager).report(practiceOf(index++));
             paintPictures(window);
         });
     }

@@ -5,6 +5,7 @@
 // and lets the learner save it elsewhere.
 
 #include <array>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/widgets/progress_chart.h"
 #include "ui/windows/learning_record_window.h"
 
@@ -56,6 +58,29 @@ std::optional<tinkvell::record::Record> recordIn(const QString& path)
     return tinkvell::record::readRecord(std::string_view(bytes.constData(), bytes.size())).record;
 }
 
+// While it lives, a process of the superuser acts as nobody, to whom permissions apply.
+class EffectiveUser final {
+public:
+    EffectiveUser() : m_user(geteuid())
+    {
+        if (m_user == 0 && seteuid(kNobody) != 0) {
+            qFatal("cannot act as nobody");
+        }
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+    ~EffectiveUser()
+    {
+        if (m_user == 0 && seteuid(0) != 0) {
+            qFatal("cannot act as the superuser again");
+        }
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    uid_t m_user;
+};
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -74,6 +99,7 @@ private slots:
     void badFileWarnsAndChangesNothing_data();
     void badFileWarnsAndChangesNothing();
     void failedSaveKeepsTheRecordToSaveElsewhere();
+    void readOnlyFileStaysAsItWas();
     void titleBarCloseKeepsTheRecordOpen();
     void buttonsChooseTheFileInADialog();
     void picturesShowTheOpenRecord();
@@ -93,7 +119,7 @@ void LearningRecordWindowTest::newRecordTakesEveryPracticeUntilClosed()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"me.json"_s);
-    PracticeLog& log = manager().practiceLog();
+    PracticeLog& log = practiceLog(manager());
     log.report(practiceOfLesson(1)); // before any record
     LearningRecordWindow* window = showWindow();
     QVERIFY(window != nullptr);
@@ -148,7 +174,7 @@ void LearningRecordWindowTest::openedRecordGoesOnWhereItWas()
     const std::string text = earlier.toText();
     writeFile(path, QByteArray::fromStdString(text));
 
-    manager().practiceLog().report(practiceOfLesson(6));
+    practiceLog(manager()).report(practiceOfLesson(6));
     LearningRecordWindow* window = showWindow();
     {
         // Declined, the run's practice stays out of the record.
@@ -158,9 +184,9 @@ void LearningRecordWindowTest::openedRecordGoesOnWhereItWas()
     }
     QCOMPARE(window->openedRecord()->course.lesson, 6);
     // The practice windows start from the open record's course.
-    QCOMPARE(manager().practiceLog().course(), &window->openedRecord()->course);
+    QCOMPARE(practiceLog(manager()).course(), &window->openedRecord()->course);
     QCOMPARE(recordIn(path)->practices().size(), 1U);
-    manager().practiceLog().report(practiceOfLesson(6));
+    practiceLog(manager()).report(practiceOfLesson(6));
     const std::optional<tinkvell::record::Record> saved = recordIn(path);
     QCOMPARE(saved->practices().size(), 2U);
     QCOMPARE(saved->course.lesson, 7);
@@ -233,7 +259,7 @@ void LearningRecordWindowTest::failedSaveKeepsTheRecordToSaveElsewhere()
 
     {
         PromptResponder responder({QMessageBox::Ok});
-        manager().practiceLog().report(practiceOfLesson(4));
+        practiceLog(manager()).report(practiceOfLesson(4));
         QCOMPARE(responder.shown().size(), 1);
         QVERIFY2(responder.texts().front().startsWith(
                      u"无法保存学习记录“%1”："_s.arg(QDir::toNativeSeparators(path))),
@@ -253,6 +279,45 @@ void LearningRecordWindowTest::failedSaveKeepsTheRecordToSaveElsewhere()
     QCOMPARE(window->recordPath(), elsewhere);
 }
 
+// A record file the learner may not write (and a folder where nothing new may be made): the
+// practice is kept in memory and the file is left as it was.
+void LearningRecordWindowTest::readOnlyFileStaysAsItWas()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"me.json"_s);
+    LearningRecordWindow* window = showWindow();
+    QVERIFY(window->createRecord(path));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                                        QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(dir.path(), readOnly));
+    {
+        // The superuser may write anything: the save is tried as nobody.
+        const EffectiveUser nobody;
+        PromptResponder responder({QMessageBox::Ok});
+        practiceLog(manager()).report(practiceOfLesson(4));
+        QCOMPARE(responder.shown().size(), 1);
+        QVERIFY2(responder.texts().front().startsWith(
+                     u"无法保存学习记录“%1”："_s.arg(QDir::toNativeSeparators(path))),
+                 qPrintable(responder.texts().front()));
+    }
+    QVERIFY(QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"me.json"_s});
+    QCOMPARE(window->openedRecord()->practices().size(), 1U);
+
+    const QString elsewhere = QDir(dir.path()).filePath(u"elsewhere.json"_s);
+    QVERIFY(window->createRecord(elsewhere));
+    QCOMPARE(recordIn(elsewhere)->practices().size(), 1U);
+}
+
 void LearningRecordWindowTest::titleBarCloseKeepsTheRecordOpen()
 {
     QTemporaryDir dir;
@@ -262,7 +327,7 @@ void LearningRecordWindowTest::titleBarCloseKeepsTheRecordOpen()
     window->close();
     QVERIFY(!window->isVisible());
     QCOMPARE(manager().windowAs<LearningRecordWindow>(WindowId::LearningRecord), window);
-    manager().practiceLog().report(practiceOfLesson(1));
+    practiceLog(manager()).report(practiceOfLesson(1));
     QCOMPARE(recordIn(path)->practices().size(), 1U);
 }
 
@@ -397,7 +462,7 @@ void LearningRecordWindowTest::picturesShowTheOpenRecord()
     keyed.mode = Mode::FistAnalysis;
     keyed.fist = tinkvell::record::FistFigures{
         .wpm = 18, .dahDitRatio = 2.9, .ditSpread = 0.125, .dahSpread = 0.25};
-    manager().practiceLog().report(keyed);
+    practiceLog(manager()).report(keyed);
     QCOMPARE(fist.chart->summary(),
              u"手法：1 次分析，最近一次划点比 2.90，点长波动 0.13，划长波动 0.25。"_s);
     QCOMPARE(rows(fist), 1);
