@@ -359,7 +359,7 @@ public:
     std::vector<Practice> practices;
     std::optional<std::string> badPractice; // the first practice's field that does not fit
     std::optional<std::size_t> syntaxError; // the byte where a text that is no JSON stopped
-    bool otherError = false; // a number beyond a double, and the like
+    bool otherError = false;                // a number beyond a double, and the like
 
     bool null() override { return put(Json(nullptr)); }
     bool boolean(bool value) override { return put(Json(value)); }
@@ -372,8 +372,22 @@ public:
     bool string(string_t& value) override { return put(Json(std::move(value))); }
     bool binary(binary_t& /*value*/) override { return false; } // JSON text has none
 
-    bool start_object(std::size_t /*size*/) override { return open(Json::object()); }
-    bool start_array(std::size_t /*size*/) override { return open(Json::array()); }
+    // Room made at once for the fields of a practice or a character and the characters of a
+    // practice, rather than growing there step by step.
+    bool start_object(std::size_t /*size*/) override
+    {
+        Json object = Json::object();
+        object.get_ref<Json::object_t&>().reserve(kFieldsAtOnce);
+        return open(std::move(object));
+    }
+    bool start_array(std::size_t /*size*/) override
+    {
+        Json array = Json::array();
+        if (m_stack.size() >= 2) {
+            array.get_ref<Json::array_t&>().reserve(kElementsAtOnce);
+        }
+        return open(std::move(array));
+    }
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
 
@@ -473,6 +487,9 @@ private:
         }
         m_practice = Json();
     }
+
+    static constexpr std::size_t kFieldsAtOnce = 8;
+    static constexpr std::size_t kElementsAtOnce = 48;
 
     std::vector<Json*> m_stack; // the open objects and arrays, outermost first
     std::string m_key;          // the last key read

@@ -1,6 +1,7 @@
 #include "ui/widgets/progress_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QFontMetrics>
@@ -19,6 +20,39 @@ constexpr double kBarShare = 0.7;
 // Few enough points to mark each one; more draw as the line alone.
 constexpr std::size_t kMarkedPoints = 60;
 constexpr double kMarkRadius = 2.5;
+
+// The polyline as drawn: where several points fall in one pixel column, only the first, the
+// lowest, the highest and the last of them, in their order, which draws the same picture with
+// far fewer segments for a long record.
+QPolygonF thinned(const QPolygonF& polygon)
+{
+    if (polygon.size() < 4) {
+        return polygon;
+    }
+    QPolygonF kept;
+    qsizetype start = 0;
+    while (start < polygon.size()) {
+        const auto column = static_cast<long long>(std::floor(polygon[start].x()));
+        qsizetype end = start;
+        qsizetype lowest = start;
+        qsizetype highest = start;
+        while (end < polygon.size() &&
+               static_cast<long long>(std::floor(polygon[end].x())) == column) {
+            lowest = polygon[end].y() > polygon[lowest].y() ? end : lowest;
+            highest = polygon[end].y() < polygon[highest].y() ? end : highest;
+            ++end;
+        }
+        std::array<qsizetype, 4> picks = {start, std::min(lowest, highest),
+                                          std::max(lowest, highest), end - 1};
+        for (std::size_t i = 0; i < picks.size(); ++i) {
+            if (i == 0 || picks[i] != picks[i - 1]) {
+                kept.append(polygon[picks[i]]);
+            }
+        }
+        start = end;
+    }
+    return kept;
+}
 
 QString figure(double value) { return QString::number(value, 'g', 4); }
 
@@ -152,7 +186,7 @@ void ProgressChart::paintLines(QPainter& painter, QRectF area)
                 QPointF(plot.left() + point.x() * xScale, plot.bottom() - point.y() * yScale));
         }
         painter.setPen(QPen(line.colour, 1.5));
-        painter.drawPolyline(polygon);
+        painter.drawPolyline(thinned(polygon));
         if (line.points.size() <= kMarkedPoints) {
             painter.setBrush(line.colour);
             for (const QPointF& point : polygon) {
