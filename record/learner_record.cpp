@@ -352,8 +352,9 @@ Course readCourse(const Json& json)
 // "practices" array is read into a Practice as soon as it is complete and then let go: a large
 // record is never held as one tree, which would cost more to build and take apart than to read.
 // A bad practice is remembered (the first one) and the parsing goes on, so that a document that
-// is no JSON is still named as such before any value in it.
-class RecordReader final : public nlohmann::json_sax<Json> {
+// is no JSON is still named as such before any value in it. As with CharacterResult, only running
+// out of memory could throw from its implicit destructor.
+class RecordReader final : public nlohmann::json_sax<Json> { // NOLINT(bugprone-exception-escape)
 public:
     Json root;
     std::vector<Practice> practices;
