@@ -2,7 +2,7 @@
 // part of opening a record that does not draw), saving it the first time
 // after opening, and adding one practice and saving it as every finished
 // practice does (goal: at most 20 ms). BM_ParseJsonOnly is the JSON parser
-// alone on the same text, the floor of reading it.
+// building its whole tree of the same text, which the reader does without.
 
 #include <string>
 
@@ -63,7 +63,7 @@ void BM_OpenRecord(benchmark::State& state)
 }
 BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond);
 
-// The JSON parser alone on the same text: the floor of reading it.
+// The JSON parser building its whole tree of the same text, for comparison.
 void BM_ParseJsonOnly(benchmark::State& state)
 {
     const std::string& text = recordText();

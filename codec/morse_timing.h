@@ -27,6 +27,10 @@ inline constexpr double kUnitSecondsAtOneWpm = 1.2;
 // window sends another can play and read back.
 inline constexpr int kMinimumWpm = 5;
 inline constexpr int kMaximumWpm = 60;
+// The lowest effective (Farnsworth) speed of the listening practice: only the
+// gaps between characters and words are stretched, the characters keep their
+// own speed, so a beginner may hear them far apart.
+inline constexpr int kMinimumEffectiveWpm = 2;
 
 // The tones, in Hz, that can be chosen and that the sound decoder looks for,
 // and the tone the program starts with.

@@ -29,7 +29,7 @@ sound::Timing soundTiming(Speeds speeds)
 Speeds normalized(Speeds speeds) noexcept
 {
     const int character = std::clamp(speeds.characterWpm, codec::kMinimumWpm, codec::kMaximumWpm);
-    return {character, std::clamp(speeds.effectiveWpm, codec::kMinimumWpm, character),
+    return {character, std::clamp(speeds.effectiveWpm, codec::kMinimumEffectiveWpm, character),
             speeds.shortDigits};
 }
 

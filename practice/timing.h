@@ -22,8 +22,8 @@ struct Speeds final {
     friend bool operator==(const Speeds&, const Speeds&) = default;
 };
 
-// The speeds brought into codec::kMinimumWpm..codec::kMaximumWpm words per minute, the effective
-// one at most the character speed.
+// The character speed brought into codec::kMinimumWpm..codec::kMaximumWpm words per minute, the
+// effective one into codec::kMinimumEffectiveWpm..the character speed.
 [[nodiscard]] Speeds normalized(Speeds speeds) noexcept;
 
 // Seconds of one unit at the character speed.

@@ -101,20 +101,43 @@ bool isDateTime(std::string_view text)
     return true;
 }
 
+// Where a value is in the document: a field or an element of the value above it. Its text
+// ("practices[3].lesson") is made only for a value that does not fit, so that reading a
+// large record makes no text for the places that are fine.
+struct Path final {
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+
+    const Path* parent = nullptr;
+    std::string_view key;         // a field of the parent
+    std::size_t index = kNoIndex; // or an element of the parent
+
+    // Each keeps a pointer to this one, which must outlive it.
+    [[nodiscard]] Path field(std::string_view name) const { return {this, name, kNoIndex}; }
+    [[nodiscard]] Path element(std::size_t at) const { return {this, {}, at}; }
+
+    [[nodiscard]] std::string text() const
+    {
+        std::string above = parent != nullptr ? parent->text() : std::string();
+        if (index != kNoIndex) {
+            return above + "[" + std::to_string(index) + "]";
+        }
+        return above.empty() ? std::string(key) : above + "." + std::string(key);
+    }
+};
+
 // The reader of one object: takes its known fields, checking each, and keeps the rest.
 class Fields final {
 public:
-    Fields(const Json& object, std::string path) : m_object(object), m_path(std::move(path))
+    Fields(const Json& object, const Path& path) : m_object(object), m_path(path)
     {
         if (!object.is_object()) {
-            throw BadField{m_path};
+            throw BadField{m_path.text()};
         }
     }
 
-    [[nodiscard]] std::string path(std::string_view key) const
-    {
-        return m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
-    }
+    [[nodiscard]] Path at(std::string_view key) const { return m_path.field(key); }
+
+    [[nodiscard]] std::string path(std::string_view key) const { return at(key).text(); }
 
     // The field, or nullptr when it is missing (and may be).
     const Json* find(std::string_view key, bool required)
@@ -212,17 +235,12 @@ public:
 
 private:
     const Json& m_object;
-    std::string m_path;
+    const Path& m_path;
     std::array<std::string_view, 16> m_known{}; // more than any object has
     std::size_t m_knownCount = 0;
 };
 
-std::string indexed(const std::string& path, std::size_t index)
-{
-    return path + "[" + std::to_string(index) + "]";
-}
-
-CharacterResult readCharacter(const Json& json, const std::string& path)
+CharacterResult readCharacter(const Json& json, const Path& path)
 {
     Fields fields(json, path);
     CharacterResult result;
@@ -239,7 +257,7 @@ CharacterResult readCharacter(const Json& json, const std::string& path)
     return result;
 }
 
-FistFigures readFist(const Json& json, const std::string& path)
+FistFigures readFist(const Json& json, const Path& path)
 {
     Fields fields(json, path);
     FistFigures fist;
@@ -266,7 +284,7 @@ const Json& arrayField(Fields& fields, std::string_view key, const Json& empty)
     return *value;
 }
 
-Practice readPractice(const Json& json, const std::string& path)
+Practice readPractice(const Json& json, const Path& path)
 {
     Fields fields(json, path);
     Practice practice;
@@ -292,13 +310,13 @@ Practice readPractice(const Json& json, const std::string& path)
         static_cast<int>(fields.integer("callsignBestWpm", 0, kMaximumWpm, 0));
     const Json empty = Json::array();
     const Json& characters = arrayField(fields, "characters", empty);
-    const std::string charactersPath = fields.path("characters");
+    const Path charactersPath = fields.at("characters");
     practice.characters.reserve(characters.size());
     for (std::size_t i = 0; i < characters.size(); ++i) {
-        practice.characters.push_back(readCharacter(characters[i], indexed(charactersPath, i)));
+        practice.characters.push_back(readCharacter(characters[i], charactersPath.element(i)));
     }
     if (const Json* fist = fields.find("fist", false)) {
-        practice.fist = readFist(*fist, fields.path("fist"));
+        practice.fist = readFist(*fist, fields.at("fist"));
     }
     practice.extra = fields.rest();
     return practice;
@@ -306,7 +324,9 @@ Practice readPractice(const Json& json, const std::string& path)
 
 Course readCourse(const Json& json)
 {
-    Fields fields(json, "course");
+    const Path root;
+    const Path coursePath = root.field("course");
+    Fields fields(json, coursePath);
     Course course;
     course.name = fields.text("name", true);
     if (course.name.empty() || course.name.size() > kMaximumNameBytes) {
@@ -315,18 +335,169 @@ Course readCourse(const Json& json)
     course.lesson = static_cast<int>(fields.integer("lesson", 1, kLessonCount, 1));
     const Json empty = Json::array();
     const Json& characters = arrayField(fields, "characters", empty);
-    const std::string charactersPath = fields.path("characters");
+    const Path charactersPath = fields.at("characters");
     for (std::size_t i = 0; i < characters.size(); ++i) {
-        const std::string path = indexed(charactersPath, i);
+        const Path path = charactersPath.element(i);
         CharacterResult result = readCharacter(characters[i], path);
         const char32_t character = result.character;
         if (!course.characters.emplace(character, std::move(result)).second) {
-            throw BadField{path + ".character"}; // the same character twice
+            throw BadField{path.field("character").text()}; // the same character twice
         }
     }
     course.extra = fields.rest();
     return course;
 }
+
+// Builds the document from the parser's events, except that each element of the top-level
+// "practices" array is read into a Practice as soon as it is complete and then let go: a large
+// record is never held as one tree, which would cost more to build and take apart than to read.
+// A bad practice is remembered (the first one) and the parsing goes on, so that a document that
+// is no JSON is still named as such before any value in it. As with CharacterResult, only running
+// out of memory could throw from its implicit destructor.
+class RecordReader final : public nlohmann::json_sax<Json> { // NOLINT(bugprone-exception-escape)
+public:
+    Json root;
+    std::vector<Practice> practices;
+    std::optional<std::string> badPractice; // the first practice's field that does not fit
+    std::optional<std::size_t> syntaxError; // the byte where a text that is no JSON stopped
+    bool otherError = false;                // a number beyond a double, and the like
+
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool value) override { return put(Json(value)); }
+    bool number_integer(number_integer_t value) override { return put(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return put(Json(value)); }
+    bool number_float(number_float_t value, const string_t& /*text*/) override
+    {
+        return put(Json(value));
+    }
+    bool string(string_t& value) override { return put(Json(std::move(value))); }
+    bool binary(binary_t& /*value*/) override { return false; } // JSON text has none
+
+    // Room made at once for the fields of a practice or a character and the characters of a
+    // practice, rather than growing there step by step.
+    bool start_object(std::size_t /*size*/) override
+    {
+        Json object = Json::object();
+        object.get_ref<Json::object_t&>().reserve(kFieldsAtOnce);
+        return open(std::move(object));
+    }
+    bool start_array(std::size_t /*size*/) override
+    {
+        Json array = Json::array();
+        if (m_stack.size() >= 2) {
+            array.get_ref<Json::array_t&>().reserve(kElementsAtOnce);
+        }
+        return open(std::move(array));
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override
+    {
+        m_key = std::move(name);
+        if (m_stack.size() == 1 && m_key == "practices") {
+            // The document's own parser lets the last of twice the same field stand.
+            practices.clear();
+            badPractice.reset();
+            m_practiceCount = 0;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t /*position*/, const std::string& /*lastToken*/,
+                     const nlohmann::detail::exception& error) override
+    {
+        if (const auto* syntax = dynamic_cast<const Json::parse_error*>(&error)) {
+            syntaxError = syntax->byte;
+        } else {
+            otherError = true;
+        }
+        return false;
+    }
+
+private:
+    // Whether a value placed now is an element of the top-level "practices" array.
+    [[nodiscard]] bool inPractices() const
+    {
+        return m_stack.size() == 2 && m_stack.back() == m_practicesArray;
+    }
+
+    // Places a value where the document has it; a practice goes to `m_practice`.
+    Json* place(Json&& value)
+    {
+        if (m_stack.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& parent = *m_stack.back();
+        if (inPractices()) {
+            m_practice = std::move(value);
+            return &m_practice;
+        }
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[m_key];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    bool put(Json&& value)
+    {
+        const bool practice = inPractices();
+        place(std::move(value));
+        if (practice) {
+            finishPractice();
+        }
+        return true;
+    }
+
+    bool open(Json&& value)
+    {
+        const bool practicesArray = m_stack.size() == 1 && value.is_array() &&
+                                    m_stack.back()->is_object() && m_key == "practices";
+        Json* made = place(std::move(value));
+        if (practicesArray) {
+            m_practicesArray = made;
+        }
+        m_stack.push_back(made);
+        return true;
+    }
+
+    bool close()
+    {
+        m_stack.pop_back();
+        if (inPractices()) {
+            finishPractice();
+        }
+        return true;
+    }
+
+    void finishPractice()
+    {
+        const Path top;
+        const Path field = top.field("practices");
+        const Path path = field.element(m_practiceCount++);
+        if (!badPractice.has_value()) {
+            try {
+                practices.push_back(readPractice(m_practice, path));
+            } catch (const BadField& bad) {
+                badPractice = bad.field;
+            }
+        }
+        m_practice = Json();
+    }
+
+    static constexpr std::size_t kFieldsAtOnce = 8;
+    static constexpr std::size_t kElementsAtOnce = 48;
+
+    std::vector<Json*> m_stack; // the open objects and arrays, outermost first
+    std::string m_key;          // the last key read
+    Json* m_practicesArray = nullptr;
+    Json m_practice;
+    std::size_t m_practiceCount = 0;
+};
 
 void addExtra(Json& json, const Json& extra)
 {
@@ -534,19 +705,21 @@ ReadResult readRecord(std::string_view bytes)
         result.error = ReadError::NotARecord;
         return result;
     }
-    Json json;
-    try {
-        json = Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error& error) {
-        // The parser counts the byte after the last one as where an unfinished text stopped.
-        result.error = error.byte > bytes.size() ? ReadError::Truncated : ReadError::InvalidJson;
-        result.position = error.byte;
-        return result;
-    } catch (const Json::exception&) {
-        // A number too large for a double, and the like: no place to point at.
-        result.error = ReadError::InvalidJson;
+    RecordReader reader;
+    const bool parsed = Json::sax_parse(bytes.begin(), bytes.end(), &reader);
+    if (!parsed || reader.syntaxError.has_value() || reader.otherError) {
+        if (reader.syntaxError.has_value()) {
+            // The parser counts the byte after the last one as where an unfinished text stopped.
+            const std::size_t byte = *reader.syntaxError;
+            result.error = byte > bytes.size() ? ReadError::Truncated : ReadError::InvalidJson;
+            result.position = byte;
+        } else {
+            // A number too large for a double, and the like: no place to point at.
+            result.error = ReadError::InvalidJson;
+        }
         return result;
     }
+    const Json& json = reader.root;
     if (!json.is_object()) {
         result.error = ReadError::NotARecord;
         return result;
@@ -557,7 +730,8 @@ ReadResult readRecord(std::string_view bytes)
         return result;
     }
     try {
-        Fields fields(json, {});
+        const Path root;
+        Fields fields(json, root);
         fields.find("format", true);
         const Json* version = fields.find("version", true);
         if (version->is_number_unsigned() &&
@@ -574,9 +748,13 @@ ReadResult readRecord(std::string_view bytes)
         Record record;
         record.course = readCourse(*fields.find("course", true));
         const Json empty = Json::array();
-        const Json& practices = arrayField(fields, "practices", empty);
-        for (std::size_t i = 0; i < practices.size(); ++i) {
-            record.appendRead(readPractice(practices[i], indexed("practices", i)));
+        // Its elements were read as they came; what is left shows whether it was an array.
+        arrayField(fields, "practices", empty);
+        if (reader.badPractice.has_value()) {
+            throw BadField{*reader.badPractice};
+        }
+        for (Practice& practice : reader.practices) {
+            record.appendRead(std::move(practice));
         }
         record.extra = fields.rest();
         result.record = std::move(record);

@@ -43,6 +43,8 @@ constexpr std::array kDurations = {
     DurationCase{U"05", {20, 10}, 28 * 0.06 + 10 * 4.14 / 19},
     // The marks with their in-character gaps: "?" 15 units, "/" 13, "=" 13, "," 19, "." 17.
     DurationCase{U"?/=,.", {20, 20}, (15 + 13 + 13 + 19 + 17 + 4 * 3 + 7) * 0.06},
+    // At 20/2, the slowest effective speed: ta = (1200 - 74.4) / 40 = 28.14 s.
+    DurationCase{U"05", {20, 2}, 28 * 0.06 + 10 * 28.14 / 19},
 };
 
 TEST(Timing, GroupDurations)
@@ -60,8 +62,9 @@ TEST(Timing, SpeedsAreBroughtIntoRange)
         Speeds given;
         Speeds expected;
     };
-    for (const Case& c : {Case{{20, 10}, {20, 10}}, Case{{20, 25}, {20, 20}}, Case{{3, 1}, {5, 5}},
-                          Case{{70, 65}, {60, 60}}, Case{{30, 0}, {30, 5}}}) {
+    for (const Case& c : {Case{{20, 10}, {20, 10}}, Case{{20, 25}, {20, 20}}, Case{{3, 1}, {5, 2}},
+                          Case{{70, 65}, {60, 60}}, Case{{30, 0}, {30, 2}}, Case{{5, 2}, {5, 2}},
+                          Case{{60, 2}, {60, 2}}}) {
         EXPECT_EQ(normalized(c.given), c.expected)
             << c.given.characterWpm << "/" << c.given.effectiveWpm;
     }

@@ -242,6 +242,26 @@ TEST(LearnerRecordTest, BadFilesAreRefusedWithTheirKind)
          "practices[0].fist"},
         {"dah:dit ratio too large", withPractice(koch + R"(,"fist":{"dahDitRatio":1e9}})"),
          ReadError::BadValue, "practices[0].fist.dahDitRatio"},
+        // The practices are read as they come; the file as a whole still decides first.
+        {"bad practice, then cut short", withPractice("3").substr(0, withPractice("3").size() - 2),
+         ReadError::Truncated, ""},
+        {"bad practice, then not JSON", withPractice("3") + "#", ReadError::InvalidJson, ""},
+        {"bad practice, then no format",
+         R"({"practices":[3],"version":1,"course":{"name":"koch"}})", ReadError::NotARecord, ""},
+        {"practices before the course",
+         R"({"practices":[3],"format":"tinkvell-record","version":1,)"
+         R"("course":{"name":"koch","lesson":0}})",
+         ReadError::BadValue, "course.lesson"},
+        {"second practice bad", withPractice(koch + "}," + koch + R"(,"lesson":99})"),
+         ReadError::BadValue, "practices[1].lesson"},
+        {"practices twice, the last one bad",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"koch"},"practices":[],)"
+         R"("practices":[3]})",
+         ReadError::BadValue, "practices[0]"},
+        {"practices twice, the last not an array",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"koch"},"practices":[3],)"
+         R"("practices":{}})",
+         ReadError::BadValue, "practices"},
     };
     for (const BadFile& bad : cases) {
         const ReadResult read = readRecord(bad.bytes);
@@ -252,6 +272,12 @@ TEST(LearnerRecordTest, BadFilesAreRefusedWithTheirKind)
         }
     }
     EXPECT_EQ(readRecord(R"({"format":"tinkvell-record","version":7})").version, 7);
+    // As with any field given twice, the last "practices" stands.
+    const ReadResult twice = readRecord(
+        R"({"format":"tinkvell-record","version":1,"course":{"name":"koch"},"practices":[3],)"
+        R"("practices":[]})");
+    ASSERT_TRUE(twice.record.has_value());
+    EXPECT_TRUE(twice.record->practices().empty());
 }
 
 TEST(LearnerRecordTest, FileOverTheLimitIsRefusedUnread)

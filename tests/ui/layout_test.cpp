@@ -113,7 +113,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::ListeningPractice, u"听音练习"_s, QSize(640, 480), std::nullopt});
     row({WindowId::SendingPractice, u"发报练习"_s, QSize(640, 560), std::nullopt});
     row({WindowId::Decoding, u"听码识别"_s, QSize(924, 329), std::nullopt});
-    row({WindowId::LearningRecord, u"学习记录"_s, QSize(440, 144), std::nullopt});
+    row({WindowId::LearningRecord, u"学习记录"_s, QSize(440, 560), std::nullopt});
 }
 
 void LayoutTest::windowsHaveTheirFrame()

@@ -4,6 +4,9 @@
 // what is wrong and changes nothing; a failed save keeps the record in memory
 // and lets the learner save it elsewhere.
 
+#include <array>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -19,6 +24,7 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/practice/practice_log.h"
+#include "ui/widgets/progress_chart.h"
 #include "ui/windows/learning_record_window.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +58,29 @@ std::optional<tinkvell::record::Record> recordIn(const QString& path)
     return tinkvell::record::readRecord(std::string_view(bytes.constData(), bytes.size())).record;
 }
 
+// While it lives, a process of the superuser acts as nobody, to whom permissions apply.
+class EffectiveUser final {
+public:
+    EffectiveUser() : m_user(geteuid())
+    {
+        if (m_user == 0 && seteuid(kNobody) != 0) {
+            qFatal("cannot act as nobody");
+        }
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+    ~EffectiveUser()
+    {
+        if (m_user == 0 && seteuid(0) != 0) {
+            qFatal("cannot act as the superuser again");
+        }
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    uid_t m_user;
+};
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -70,8 +99,10 @@ private slots:
     void badFileWarnsAndChangesNothing_data();
     void badFileWarnsAndChangesNothing();
     void failedSaveKeepsTheRecordToSaveElsewhere();
+    void readOnlyFileStaysAsItWas();
     void titleBarCloseKeepsTheRecordOpen();
     void buttonsChooseTheFileInADialog();
+    void picturesShowTheOpenRecord();
 
 private:
     // Clicks the button and answers its file dialog with the path, as a user types it.
@@ -248,6 +279,45 @@ void LearningRecordWindowTest::failedSaveKeepsTheRecordToSaveElsewhere()
     QCOMPARE(window->recordPath(), elsewhere);
 }
 
+// A record file the learner may not write (and a folder where nothing new may be made): the
+// practice is kept in memory and the file is left as it was.
+void LearningRecordWindowTest::readOnlyFileStaysAsItWas()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"me.json"_s);
+    LearningRecordWindow* window = showWindow();
+    QVERIFY(window->createRecord(path));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                                        QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(dir.path(), readOnly));
+    {
+        // The superuser may write anything: the save is tried as nobody.
+        const EffectiveUser nobody;
+        PromptResponder responder({QMessageBox::Ok});
+        practiceLog(manager()).report(practiceOfLesson(4));
+        QCOMPARE(responder.shown().size(), 1);
+        QVERIFY2(responder.texts().front().startsWith(
+                     u"无法保存学习记录“%1”："_s.arg(QDir::toNativeSeparators(path))),
+                 qPrintable(responder.texts().front()));
+    }
+    QVERIFY(QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"me.json"_s});
+    QCOMPARE(window->openedRecord()->practices().size(), 1U);
+
+    const QString elsewhere = QDir(dir.path()).filePath(u"elsewhere.json"_s);
+    QVERIFY(window->createRecord(elsewhere));
+    QCOMPARE(recordIn(elsewhere)->practices().size(), 1U);
+}
+
 void LearningRecordWindowTest::titleBarCloseKeepsTheRecordOpen()
 {
     QTemporaryDir dir;
@@ -310,6 +380,102 @@ void LearningRecordWindowTest::buttonsChooseTheFileInADialog()
     QVERIFY(chooseInDialog(open, second));
     QCOMPARE(window->recordPath(), second);
     QCOMPARE(window->openedRecord()->course.lesson, 9);
+}
+
+// Each picture and its table show the open record, follow every practice added, and are empty
+// without a record.
+void LearningRecordWindowTest::picturesShowTheOpenRecord()
+{
+    using tinkvell::record::Mode;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"me.json"_s);
+    tinkvell::record::Record earlier;
+    tinkvell::record::Practice koch = practiceOfLesson(3);
+    koch.time = "2026-03-01T20:15:03+08:00";
+    earlier.addPractice(koch); // 48 of 50 at 20 字/分
+    tinkvell::record::Practice recognition;
+    recognition.time = "2026-03-02T08:00:00+08:00";
+    recognition.mode = Mode::Recognition;
+    recognition.characterWpm = 25;
+    recognition.right = 1;
+    recognition.total = 4;
+    recognition.characters = {
+        {.character = U'k', .sent = 2, .right = 1, .reactions = 1, .reactionSeconds = 0.5},
+        {.character = U'm', .sent = 2, .right = 0, .reactions = 2, .reactionSeconds = 1.25}};
+    earlier.addPractice(recognition);
+    writeFile(path, QByteArray::fromStdString(earlier.toText()));
+
+    LearningRecordWindow* window = showWindow();
+    TINKVELL_FIND_CONTROL(QTabWidget, tabs, window, "ProgressTabs");
+    QCOMPARE(tabs->accessibleName(), u"进度图"_s);
+    QCOMPARE(tabs->count(), 5);
+    struct Picture final {
+        const char* name;
+        ProgressChart* chart = nullptr;
+        QTableView* table = nullptr;
+    };
+    std::array<Picture, 5> pictures = {{{"正确率"}, {"速度"}, {"字符"}, {"反应时间"}, {"手法"}}};
+    for (Picture& picture : pictures) {
+        const QString name = QString::fromUtf8(picture.name);
+        picture.chart = window->findChild<ProgressChart*>(name + u"图"_s);
+        picture.table = window->findChild<QTableView*>(name + u"表"_s);
+        QVERIFY2(picture.chart != nullptr && picture.table != nullptr, picture.name);
+        QCOMPARE(picture.chart->accessibleName(), name + u"图"_s);
+        QCOMPARE(picture.table->accessibleName(), name + u"表"_s);
+        QCOMPARE(picture.chart->summary(), u"暂无数据"_s);
+        QCOMPARE(picture.table->model()->rowCount(), 0);
+    }
+    const auto cell = [](const Picture& picture, int row, int column) {
+        const QAbstractItemModel* model = picture.table->model();
+        return model->data(model->index(row, column)).toString();
+    };
+    const auto rows = [](const Picture& picture) { return picture.table->model()->rowCount(); };
+
+    QVERIFY(window->openRecord(path));
+    const auto& [accuracy, speed, grid, reaction, fist] = pictures;
+    QCOMPARE(accuracy.chart->summary(), u"正确率：2 次练习，最近一次 25 %，最高 96 %。"_s);
+    QCOMPARE(rows(accuracy), 2);
+    QCOMPARE((QStringList{cell(accuracy, 0, 0), cell(accuracy, 0, 1), cell(accuracy, 0, 2)}),
+             (QStringList{u"2026-03-01 20:15"_s, u"科赫练习"_s, u"96 %"_s}));
+    QCOMPARE(speed.chart->summary(),
+             u"速度（最近一次）：科赫练习 20 字/分，单字符速认 25 字/分。"_s);
+    QCOMPARE(cell(speed, 1, 1), u"单字符速认"_s);
+    QCOMPARE(cell(speed, 1, 2), u"25"_s);
+    // k in both practices, m only in the second.
+    QCOMPARE(rows(grid), 2);
+    QCOMPARE(grid.table->model()->headerData(1, Qt::Horizontal).toString(), u"2026-03-01 20:15"_s);
+    QCOMPARE((QStringList{cell(grid, 0, 0), cell(grid, 0, 1), cell(grid, 0, 2)}),
+             (QStringList{u"k"_s, u"96 %"_s, u"50 %"_s}));
+    QCOMPARE((QStringList{cell(grid, 1, 0), cell(grid, 1, 1), cell(grid, 1, 2)}),
+             (QStringList{u"m"_s, u"未出现"_s, u"0 %"_s}));
+    QCOMPARE(reaction.chart->summary(), u"2 个字符的平均反应时间，最慢的是“m”，1.25 秒。"_s);
+    QCOMPARE((QStringList{cell(reaction, 1, 0), cell(reaction, 1, 1), cell(reaction, 1, 2)}),
+             (QStringList{u"m"_s, u"1.25"_s, u"2"_s}));
+    QCOMPARE(fist.chart->summary(), u"暂无数据"_s);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab); // each picture paints from its figures
+        QVERIFY(!pictures[static_cast<std::size_t>(tab)].chart->grab().isNull());
+    }
+
+    // A practice finished now is in the pictures at once.
+    tinkvell::record::Practice keyed;
+    keyed.mode = Mode::FistAnalysis;
+    keyed.fist = tinkvell::record::FistFigures{
+        .wpm = 18, .dahDitRatio = 2.9, .ditSpread = 0.125, .dahSpread = 0.25};
+    practiceLog(manager()).report(keyed);
+    QCOMPARE(fist.chart->summary(),
+             u"手法：1 次分析，最近一次划点比 2.90，点长波动 0.13，划长波动 0.25。"_s);
+    QCOMPARE(rows(fist), 1);
+    QCOMPARE(cell(fist, 0, 1), u"2.90"_s);
+    QCOMPARE(rows(speed), 3);
+    QCOMPARE(cell(speed, 2, 1), u"手法分析"_s);
+    QCOMPARE(cell(speed, 2, 2), u"18"_s);
+
+    window->closeRecord();
+    for (const Picture& picture : pictures) {
+        QCOMPARE(picture.chart->summary(), u"暂无数据"_s);
+        QCOMPARE(rows(picture), 0);
+    }
 }
 
 QTEST_MAIN(LearningRecordWindowTest)

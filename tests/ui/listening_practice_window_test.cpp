@@ -171,6 +171,7 @@ private slots:
     void frameAndControlsStartAsDesigned();
     void controlsDoNotOverlap();
     void effectiveSpeedStaysAtMostTheCharacterSpeed();
+    void slowestEffectiveSpeedReachesThePlayer();
     void startPlaysTheLessonsGroups();
     void scoreAndLessonAfterTheGroupsHeard_data();
     void scoreAndLessonAfterTheGroupsHeard();
@@ -351,7 +352,7 @@ void ListeningPracticeWindowTest::frameAndControlsStartAsDesigned()
         const char16_t* suffix; // the unit, as the translation window writes it too
     };
     for (const Spin& spin :
-         {Spin{"Spin1", 20, 5, 60, u" 字/分"}, Spin{"Spin2", 10, 5, 20, u" 字/分"},
+         {Spin{"Spin1", 20, 5, 60, u" 字/分"}, Spin{"Spin2", 10, 2, 20, u" 字/分"},
           Spin{"Spin3", 600, 300, 1200, u" 赫兹"}, Spin{"Spin4", 1, 1, 5, u" 分钟"}}) {
         auto* box = control<QSpinBox>(window, spin.name);
         QVERIFY2(box != nullptr, spin.name);
@@ -424,6 +425,22 @@ void ListeningPracticeWindowTest::effectiveSpeedStaysAtMostTheCharacterSpeed()
     QVERIFY(start(window) != nullptr);
     QCOMPARE(m_player->played.back().characterWpm, 40);
     QCOMPARE(m_player->played.back().effectiveWpm, 30);
+}
+
+// The Farnsworth gaps stretch down to 2 字/分, below the slowest character speed.
+void ListeningPracticeWindowTest::slowestEffectiveSpeedReachesThePlayer()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    auto* character = control<QSpinBox>(window, "Spin1");
+    auto* effective = control<QSpinBox>(window, "Spin2");
+    QVERIFY(character != nullptr && effective != nullptr);
+    character->setValue(5);
+    effective->setValue(1);
+    QCOMPARE(effective->value(), 2);
+    QVERIFY(start(window) != nullptr);
+    QCOMPARE(m_player->played.back().characterWpm, 5);
+    QCOMPARE(m_player->played.back().effectiveWpm, 2);
 }
 
 void ListeningPracticeWindowTest::startPlaysTheLessonsGroups()

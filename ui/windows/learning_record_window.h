@@ -12,6 +12,12 @@
 // changes nothing, a record already open stays open. Practices finished
 // before any record was open are offered to the next record created or
 // opened. The program reads and writes no other file for the record.
+//
+// Below the buttons, pictures of the open record's progress, one per tab:
+// accuracy over time, 字/分 over time per mode, characters × recent
+// practices coloured by accuracy, reaction time per character, and the
+// fist's dah:dit ratio and spreads over time. Each picture has its figures
+// beside it as a table, for screen readers.
 
 #include <optional>
 
@@ -22,8 +28,12 @@
 
 class QLabel;
 class QPushButton;
+class QTabWidget;
 
 namespace tinkvell::ui {
+
+class FigureTable;
+class ProgressChart;
 
 class LearningRecordWindow final : public ManagedWindow {
     Q_OBJECT
@@ -63,6 +73,10 @@ private:
     // Writes the record to the file; false, after telling the user, when that failed.
     bool write(const record::Record& record, const QString& path);
     void showState();
+    // Draws the open record's pictures and fills their tables (empty without a record).
+    void showProgress();
+    // A tab of the pictures: the chart over its table.
+    void addProgressTab(const QString& title, ProgressChart*& chart, FigureTable*& table);
 
     std::optional<record::Record> m_record;
     QString m_path;
@@ -72,6 +86,18 @@ private:
     QPushButton* m_Command2 = nullptr;
     QPushButton* m_Command3 = nullptr;
     QPushButton* m_Command4 = nullptr;
+
+    QTabWidget* m_progressTabs = nullptr;
+    ProgressChart* m_accuracyChart = nullptr;
+    FigureTable* m_accuracyTable = nullptr;
+    ProgressChart* m_speedChart = nullptr;
+    FigureTable* m_speedTable = nullptr;
+    ProgressChart* m_gridChart = nullptr;
+    FigureTable* m_gridTable = nullptr;
+    ProgressChart* m_reactionChart = nullptr;
+    FigureTable* m_reactionTable = nullptr;
+    ProgressChart* m_fistChart = nullptr;
+    FigureTable* m_fistTable = nullptr;
 };
 
 } // namespace tinkvell::ui

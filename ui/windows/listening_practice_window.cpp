@@ -123,8 +123,8 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
                    kDefaultCharacterWpm, u" 字/分"_s, u"字符速度"_s, speedTip);
     m_effectiveSpeedLabel = addLabel(this, "Label4", {2760, 1170, 1080, 300}, u"有效速度："_s);
     m_effectiveSpeedBox =
-        addSpinBox(this, "Spin2", {3840, 1110, 1260, 360}, codec::kMinimumWpm, kDefaultCharacterWpm,
-                   kDefaultEffectiveWpm, u" 字/分"_s, u"有效速度"_s,
+        addSpinBox(this, "Spin2", {3840, 1110, 1260, 360}, codec::kMinimumEffectiveWpm,
+                   kDefaultCharacterWpm, kDefaultEffectiveWpm, u" 字/分"_s, u"有效速度"_s,
                    u"Farnsworth 方式：字符按字符速度发，字符和组之间的间隔拉长到有效速度"_s);
     m_toneLabel = addLabel(this, "Label5", {5280, 1170, 720, 300}, u"音调："_s);
     m_toneBox = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, codec::kMinimumToneHz,
