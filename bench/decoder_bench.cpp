@@ -198,12 +198,13 @@ void BM_BandReader(benchmark::State& state)
         for (std::size_t i = 0; i < samples.size(); i += kBlock) {
             reader.feed(
                 std::span<const float>(samples).subspan(i, std::min(kBlock, samples.size() - i)));
+            if (i / kBlock % 16 == 0)
+                found = std::max(found, reader.signals().size());
         }
-        found = reader.signals().size();
         reader.finish();
     }
     const double seconds = static_cast<double>(samples.size()) / recipe.sampleRate;
-    state.counters["signals"] = static_cast<double>(found);
+    state.counters["most_signals"] = static_cast<double>(found);
     state.counters["x_realtime"] = benchmark::Counter(
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
