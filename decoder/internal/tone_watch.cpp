@@ -18,26 +18,26 @@ ToneWatch::ToneWatch(int sampleRate, std::size_t block, const ToneWatchTuning& t
 
 void ToneWatch::addBlock(std::span<const float> block)
 {
-    std::vector<double> power = powerSpectrum(block);
-    if (m_sum.empty())
-        m_sum.assign(power.size(), 0.0);
-    for (std::size_t k = 0; k < power.size(); ++k)
-        m_sum[k] += power[k];
-    m_spectra.push_back(std::move(power));
-    if (m_spectra.size() > m_blocks) {
-        const std::vector<double>& oldest = m_spectra.front();
-        for (std::size_t k = 0; k < oldest.size(); ++k)
-            m_sum[k] = std::max(0.0, m_sum[k] - oldest[k]);
-        m_spectra.pop_front();
-    }
+    m_watched.push_back({std::vector<float>(block.begin(), block.end()), {}});
+    if (m_watched.size() > m_blocks)
+        m_watched.pop_front();
 }
 
-double ToneWatch::elsewhere(double hz) const
+double ToneWatch::elsewhere(double hz)
 {
-    if (m_spectra.size() < m_blocks)
+    if (m_watched.size() < m_blocks)
         return 0;
+    std::vector<double> sum;
+    for (Block& block : m_watched) {
+        if (block.power.empty())
+            block.power = powerSpectrum(block.sound);
+        if (sum.empty())
+            sum.assign(block.power.size(), 0.0);
+        for (std::size_t k = 0; k < sum.size(); ++k)
+            sum[k] += block.power[k];
+    }
     const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_block);
-    const double peak = ToneFinder::clearPeak(m_sum, binHz, m_tuning.clearness);
+    const double peak = ToneFinder::clearPeak(sum, binHz, m_tuning.clearness);
     if (peak <= 0 || std::abs(peak - hz) < m_tuning.sameHz)
         return 0;
     // The power at the tone being read: the strongest bin near it.
@@ -45,8 +45,8 @@ double ToneWatch::elsewhere(double hz) const
         const auto centre = static_cast<std::ptrdiff_t>(std::lround(f / binHz));
         double most = 0;
         for (std::ptrdiff_t k = centre - 1; k <= centre + 1; ++k) {
-            if (k >= 0 && static_cast<std::size_t>(k) < m_sum.size())
-                most = std::max(most, m_sum[static_cast<std::size_t>(k)]);
+            if (k >= 0 && static_cast<std::size_t>(k) < sum.size())
+                most = std::max(most, sum[static_cast<std::size_t>(k)]);
         }
         return most;
     };
