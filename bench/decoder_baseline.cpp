@@ -187,7 +187,9 @@ AirMaker neighbourAir(double offsetHz, bool pickWeaker)
     return [=](std::size_t characters, std::uint64_t seed) {
         AirSound sound;
         const std::string strong = test::randomGroups(characters, seed);
-        const std::string weak = otherText(characters, seed);
+        // It ends first: after the stronger stops, the weaker would rightly
+        // be found and read, which is not what this row measures.
+        const std::string weak = otherText(characters * 9 / 10, seed);
         sound.reference = pickWeaker ? weak : strong;
         sound.recipe.stations = {airStation(strong, 700), airStation(weak, 700 + offsetHz)};
         sound.recipe.stations[1].levelDb = -6;

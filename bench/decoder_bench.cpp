@@ -3,7 +3,9 @@
 // Goals: at 20 WPM machine-sent, at most 1 % at -6 dB and 2 % at -10 dB (SNR in
 // 3 kHz); clean 5 to 60 WPM and 300 to 1200 Hz at most 0.5 %; hand-sent with a
 // 10 % spread at +10 dB and fading of 80 % every 10 s at 0 dB at most 3 %;
-// x_realtime (seconds of sound read per second) at least 200. BM_LongestFeed
+// x_realtime (seconds of sound read per second) at least 200. BM_BandReader
+// reads 30 stations spread over 250-2860 Hz at once (the 多信号 list): goal
+// x_realtime at least 2 (real time on at most half of one core). BM_LongestFeed
 // feeds 30 characters at 20 WPM at each rate in blocks of 8,192 frames, as 听码识别 does:
 // longest_feed_ms is the longest single call (the decoder's work per block
 // stays in proportion to the block, so a stop is never held up long).
@@ -16,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "decoder/band_reader.h"
 #include "decoder/sound_decoder.h"
+#include "tests/decoder/air_signal.h"
 #include "tests/decoder/test_signal.h"
 
 namespace {
@@ -170,6 +174,46 @@ void BM_Speed48kHz(benchmark::State& state)
     runCase(state, s);
 }
 BENCHMARK(BM_Speed48kHz)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_BandReader(benchmark::State& state)
+{
+    test::air::Recipe recipe;
+    recipe.sampleRate = static_cast<int>(state.range(0));
+    const auto stations = static_cast<std::size_t>(state.range(1));
+    for (std::size_t i = 0; i < stations; ++i) {
+        test::air::Station station;
+        station.text = test::randomGroups(60, benchSeed() + i);
+        station.toneHz = 250 + 90 * static_cast<double>(i);
+        station.wpm = 15 + static_cast<double>(i % 16);
+        station.levelDb = -static_cast<double>(i % 4) * 3;
+        station.startSeconds = 0.5 + 0.3 * static_cast<double>(i % 5);
+        recipe.stations.push_back(station);
+    }
+    recipe.snrDb = 10;
+    recipe.seed = benchSeed();
+    const std::vector<float> samples = test::air::makeSound(recipe);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        decoder::BandReader reader(recipe.sampleRate);
+        for (std::size_t i = 0; i < samples.size(); i += kBlock) {
+            reader.feed(
+                std::span<const float>(samples).subspan(i, std::min(kBlock, samples.size() - i)));
+            if (i / kBlock % 16 == 0)
+                found = std::max(found, reader.signals().size());
+        }
+        reader.finish();
+    }
+    const double seconds = static_cast<double>(samples.size()) / recipe.sampleRate;
+    state.counters["most_signals"] = static_cast<double>(found);
+    state.counters["x_realtime"] = benchmark::Counter(
+        seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BandReader)
+    ->ArgNames({"rate", "stations"})
+    ->Args({8000, 30})
+    ->Args({48000, 30})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LongestFeed(benchmark::State& state)
 {

@@ -74,6 +74,10 @@ double durationCost(double seconds, double ideal)
 // Marks and signals are rarer in text than letters and digits; a reading
 // that needs one must be clearly better.
 constexpr double kExtendedPrior = 2.0;
+// Where the sound is weak, signals (u"<SOS>" and the like) cost this much
+// more: they are rare, and long, and noise lays long runs of marks that fit
+// one of them better than any letter.
+constexpr double kWeakSignalPrior = 8.0;
 // A space inside a mark: noise pulled the level under the threshold briefly.
 double dropoutCost(double gap, double dot) { return 2.0 + 6.0 * gap / dot; }
 // A mark that was noise alone: short and weak.
@@ -92,6 +96,14 @@ double prior(std::string_view pattern)
     const char16_t c = text.front();
     const bool plain = text.size() == 1 && ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'));
     return plain ? 0.0 : kExtendedPrior;
+}
+
+// The cost of a pattern as a character read on the sound itself, where it is weak.
+double weakPrior(std::string_view pattern)
+{
+    const double cost = prior(pattern);
+    const std::u16string_view text = characterOf(pattern);
+    return !text.empty() && text.front() == u'<' ? cost + kWeakSignalPrior : cost;
 }
 
 // Every pattern that is a character.
@@ -482,15 +494,15 @@ std::optional<double> CharacterReader::weigh(Reading& reading, std::size_t back,
             return std::nullopt;
         best = *cost;
         for (const std::string& pattern : *reading)
-            best += prior(pattern);
+            best += weakPrior(pattern);
     }
     for (const std::string& pattern : characterPatterns()) {
         const std::optional<double> cost =
             evidence(std::span<const std::string>(&pattern, 1), back);
         if (!cost)
             return std::nullopt;
-        if (*cost + prior(pattern) < best) {
-            best = *cost + prior(pattern);
+        if (*cost + weakPrior(pattern) < best) {
+            best = *cost + weakPrior(pattern);
             reading = std::vector<std::string>{pattern};
         }
     }

@@ -25,6 +25,19 @@ struct ToneFinderTuning final {
     double coarseStepsPerBin = 8; // steps of the coarse search
     double finestStepHz = 0.05;   // the fine search's step, at least
     double fineStepCycles = 0.25; // and this many cycles over the sound searched
+    double rivalSeconds = 3;      // two clear peaks are heard this long before one is taken
+    double rivalApartHz = 30;     // peaks this far apart are two signals
+};
+
+// Finding a signal again once the one being read has gone quiet.
+struct ToneWatchTuning final {
+    double quietSeconds = 1; // the tone being read stays under the threshold this long
+    double quietDots = 8;    // and this many dots
+    double watchSeconds = 1; // the sound searched for another tone
+    double clearness = 6;    // its peak over the median of the band
+    double sameHz = 12;      // a peak this near the tone being read is that tone
+    double oldShare = 0.1;   // the tone being read holds less than this share of the peak's power
+    double heardAgainSeconds = 2.5; // at most this much of the quiet sound is read again
 };
 
 // Following the carrier: the tone's phase and drift, and whether it keeps
@@ -40,6 +53,16 @@ struct CarrierTuning final {
     double phaseKeptOff = 0.5;
     double lostPhaseClear = 0.8;   // a mark this far from noise to mark level
     double lostPhaseInPhase = 0.5; // whose in-phase part is under this share is out of phase
+};
+
+// The frequency-locked loop that moves the mixer onto a drifting tone.
+struct FrequencyLockTuning final {
+    double gain = 0.25;        // of the offset a mark shows, moved after it
+    double shortestMark = 0.5; // in dots: shorter marks tell nothing
+    double mostStepHz = 4;     // the most one mark moves the mixer
+    double sureOver = 14;      // a mark this far over the noise's spread moves it by the gain;
+                               // a weaker one by the square of its share of this
+    double widestShare = 0.5;  // offsets claimed up to this share of the filter's first null
 };
 
 // The first look: the first seconds read with filters of a few lengths,
@@ -142,7 +165,9 @@ struct ClockTuning final {
 
 struct DecoderTuning final {
     ToneFinderTuning tone;
+    ToneWatchTuning watch;
     CarrierTuning carrier;
+    FrequencyLockTuning frequencyLock;
     AcquisitionTuning acquisition;
     SlicerTuning slicer;
     LevelTuning level;

@@ -14,11 +14,13 @@
 #include "decoder/internal/carrier_tracker.h"
 #include "decoder/internal/envelope_history.h"
 #include "decoder/internal/evidence_scorer.h"
+#include "decoder/internal/frequency_lock.h"
 #include "decoder/internal/keying_clock.h"
 #include "decoder/internal/level_tracker.h"
 #include "decoder/internal/mixer.h"
 #include "decoder/internal/slicer.h"
 #include "decoder/internal/tone_finder.h"
+#include "decoder/internal/tone_watch.h"
 #include "decoder/spectrum.h"
 
 namespace tinkvell::decoder {
@@ -66,8 +68,10 @@ ChannelSettings settingsOf(const DecoderControls& controls)
 class Channel final {
 public:
     // `start` is the input sample the channel's first sample is.
+    // `toneHz` 0 finds the tone; `placed` lets the first look move a tone
+    // given only roughly onto the carrier.
     Channel(int sampleRate, const DecoderTuning& tuning, double toneHz, ChannelSettings settings,
-            std::size_t start)
+            std::size_t start, bool placed = false)
         : m_tuning(tuning), m_settings(settings), m_rate(sampleRate), m_start(start),
           m_mixer(sampleRate), m_basebandRate(m_mixer.basebandRate()),
           m_spectrumSize(spectrumSizeOf(sampleRate)),
@@ -77,12 +81,14 @@ public:
           m_smoother(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
           m_slicer(m_tuning.slicer, m_basebandRate),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
-          m_carrierTracker(m_tuning.carrier), m_levels(m_tuning.level, m_envelope, m_basebandRate),
-          m_scorer(m_tuning.evidence), m_clock(m_tuning.clock)
+          m_carrierTracker(m_tuning.carrier), m_frequencyLock(m_tuning.frequencyLock),
+          m_levels(m_tuning.level, m_envelope, m_basebandRate), m_scorer(m_tuning.evidence),
+          m_clock(m_tuning.clock)
     {
         if (toneHz > 0) {
             m_mixer.lock(toneHz);
             m_mixStart = start;
+            m_toneFound = placed;
         }
     }
 
@@ -156,6 +162,18 @@ public:
     }
     bool keyDown() const noexcept { return m_slicer.inMark(); }
 
+    // How long the tone has stayed under the threshold, in seconds; 0 in a
+    // mark or before the first look.
+    double quietSeconds() const noexcept
+    {
+        if (!m_reader || m_slicer.inMark())
+            return 0;
+        return static_cast<double>(m_envelope.pushed() - m_lastMarkEnd) / m_basebandRate;
+    }
+
+    // The dot being read, in seconds; 0 before the first look.
+    double dotSeconds() const noexcept { return m_reader ? m_reader->dotSeconds() : 0; }
+
 private:
     // The tone found: the sound waiting from where it began is mixed down.
     void found(const internal::ToneFinder::Found& found)
@@ -205,8 +223,12 @@ private:
         }
         m_levels.start(settled->noiseLevel, settled->markLevel, settled->noiseVariance);
         setFilter(m_reader->dotSeconds());
+        // The look was mixed before the frequency lock could move the mixer:
+        // it moves it only from the sound mixed after.
+        m_replaying = true;
         for (const Complex& z : m_acquisition.takeLook())
             listen(z);
+        m_replaying = false;
     }
 
     void setFilter(double dot)
@@ -231,6 +253,7 @@ private:
         const Complex filtered =
             m_settings.smooth ? m_smoother.push(m_filter.push(z)) : m_filter.push(z);
         const std::size_t length = filterLength();
+        m_frequencyLock.add(filtered, m_slicer.inMark());
         const double e = m_carrierTracker.detect(
             filtered, m_slicer.inMark(), m_slicer.run() >= static_cast<double>(length),
             m_levels.noiseLevel(), m_levels.markLevel(), length);
@@ -302,6 +325,19 @@ private:
         const internal::LevelTracker::Mark mark =
             m_levels.measureMark(slice(), m_markStart, m_lastMarkEnd, filterLength(), coherent);
         m_reader->mark(mark.seconds, mark.strength, mark.clear);
+        if (!m_settings.lockTone && !m_replaying) {
+            const double spread = std::sqrt(m_levels.noiseVariance());
+            const double over = spread > 0
+                                    ? std::min(mark.strength, 1.0) *
+                                          (m_levels.markLevel() - m_levels.noiseLevel()) / spread
+                                    : 0;
+            const double angle =
+                m_frequencyLock.markEnded(mark.seconds / dot, over, filterLength());
+            if (angle != 0) {
+                m_mixer.retune(angle, 0);
+                m_carrierTracker.mixerMoved(angle);
+            }
+        }
         m_levels.markEnded(mark, dot, m_markStart, m_lastMarkEnd, filterLength(), coherent);
     }
 
@@ -399,6 +435,8 @@ private:
     internal::Slicer m_slicer;
     internal::EnvelopeHistory m_envelope; // the detector's input
     internal::CarrierTracker m_carrierTracker;
+    internal::FrequencyLock m_frequencyLock;
+    bool m_replaying = false; // the first look is heard again
     internal::LevelTracker m_levels;
     internal::EvidenceScorer m_scorer;
     std::size_t m_lastMarkEnd = 0; // where the last mark fell
@@ -416,9 +454,11 @@ class SoundDecoder::Impl final {
 public:
     Impl(int sampleRate, DecoderOptions options)
         : m_tuning(options.tuning), m_rate(sampleRate), m_spectrumSize(spectrumSizeOf(sampleRate)),
-          m_recent(m_spectrumSize, 0.0F)
+          m_recent(m_spectrumSize, 0.0F), m_watch(sampleRate, m_spectrumSize, m_tuning.watch)
     {
+        // A tone given at the start is held there, as the caller chose it.
         m_controls.pickedHz = options.toneHz;
+        m_controls.lockTone = options.toneHz > 0;
         m_applied = m_controls;
         startChannel();
     }
@@ -437,8 +477,27 @@ public:
             m_clean[i] = x;
             m_recent[m_recentPos++ & (m_spectrumSize - 1)] = x;
         }
-        m_channel->feed(m_clean);
-        m_fed += samples.size();
+        // Watched at every whole block, so that how the sound is cut into
+        // calls never changes what is read.
+        const std::span<const float> clean(m_clean);
+        for (std::size_t done = 0; done < clean.size();) {
+            const std::size_t take =
+                std::min(clean.size() - done, m_spectrumSize - m_watchBlock.size());
+            const auto part = clean.subspan(done, take);
+            m_channel->feed(part);
+            m_history.insert(m_history.end(), part.begin(), part.end());
+            m_watchBlock.insert(m_watchBlock.end(), part.begin(), part.end());
+            done += take;
+            m_fed += take;
+            if (m_watchBlock.size() == m_spectrumSize) {
+                m_watch.addBlock(m_watchBlock);
+                m_watchBlock.clear();
+                watch();
+            }
+        }
+        const auto kept = static_cast<std::size_t>(m_tuning.watch.heardAgainSeconds * m_rate);
+        if (m_history.size() > 2 * kept)
+            m_history.erase(m_history.begin(), m_history.end() - static_cast<std::ptrdiff_t>(kept));
         gather();
     }
 
@@ -535,6 +594,31 @@ private:
         m_channel = std::make_unique<Channel>(m_rate, m_tuning, hz, settingsOf(m_applied), m_fed);
     }
 
+    // The tone being read has stayed under the threshold for a while (the
+    // station stopped or moved): where another stands clear in the band, it
+    // is read from where the quiet began. Not where the user picked a tone.
+    void watch()
+    {
+        if (m_applied.pickedHz > 0 || m_applied.lockTone)
+            return;
+        const double quiet = m_channel->quietSeconds();
+        const double dot = m_channel->dotSeconds();
+        const ToneWatchTuning& tuning = m_tuning.watch;
+        if (dot <= 0 || quiet < std::max(tuning.quietSeconds, tuning.quietDots * dot))
+            return;
+        const double hz = m_watch.elsewhere(m_channel->toneHz());
+        if (hz <= 0)
+            return;
+        m_channel->finish();
+        gather();
+        const std::size_t back =
+            std::min(m_history.size(),
+                     static_cast<std::size_t>(std::min(quiet, tuning.heardAgainSeconds) * m_rate));
+        m_channel = std::make_unique<Channel>(m_rate, m_tuning, hz, settingsOf(m_applied),
+                                              m_fed - back, true);
+        m_channel->feed(std::span<const float>(m_history).last(back));
+    }
+
     // The channel's text and edges; text held back while the squelch is shut.
     void gather()
     {
@@ -551,7 +635,10 @@ private:
     std::vector<float> m_recent; // the last m_spectrumSize samples, a ring
     std::size_t m_recentPos = 0;
     std::size_t m_fed = 0;
-    std::vector<float> m_clean; // the block being fed, made finite
+    std::vector<float> m_clean;   // the block being fed, made finite
+    std::vector<float> m_history; // the latest sound, to be read again by a new channel
+    internal::ToneWatch m_watch;
+    std::vector<float> m_watchBlock; // sound not yet watched
     DecoderControls m_controls;
     DecoderControls m_applied; // as in effect
     std::unique_ptr<Channel> m_channel;

@@ -14,6 +14,12 @@
 // envelope itself: every character is laid on it dot by dot, and the likeliest
 // wins (a character may then be written one character late).
 //
+// It follows a drifting tone (a frequency-locked loop moves the mixer after
+// each mark), and once the tone has stayed quiet for a second it watches the
+// band: a signal that came on elsewhere (the station moved, or another one
+// began) is read from where the quiet began. Where two signals key side by
+// side, the stronger is read, or the one the user picked (DecoderControls).
+//
 // Not thread-safe: one thread feeds it and asks it.
 
 #include <cstddef>

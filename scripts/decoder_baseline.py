@@ -11,6 +11,9 @@ no spread, and one character more or less must not fail it).
   scripts/decoder_baseline.py --driver ... --write      # rewrites the table
   scripts/decoder_baseline.py --compare RUN.tsv [--short]
 
+Rows ending in "/refound_s" hold seconds and rows ending in "/prosigns_per_1000"
+a count, in the same columns; larger is worse in every row.
+
 The full table is bench/decoder_baseline.tsv (seeds 1-7, 1,000 characters a
 case); --short uses bench/decoder_baseline_short.tsv (a few cases, seeds 1-3,
 500 characters), which runs with the tests.

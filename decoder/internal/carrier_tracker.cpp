@@ -66,6 +66,12 @@ double CarrierTracker::detect(const Complex& filtered, bool inMark, bool settled
     return e;
 }
 
+void CarrierTracker::mixerMoved(double angle)
+{
+    m_driftAngle = std::clamp(m_driftAngle - angle, -m_maxDriftAngle, m_maxDriftAngle);
+    m_drift = std::polar(1.0, m_driftAngle);
+}
+
 void CarrierTracker::markRose(const Complex& filtered)
 {
     const double size = std::abs(filtered) * std::abs(m_carrier);

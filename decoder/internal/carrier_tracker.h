@@ -53,6 +53,10 @@ public:
 
     [[nodiscard]] Complex carrier() const noexcept { return m_carrier; }
 
+    // The mixer moved by `angle` radians per baseband sample (see
+    // FrequencyLock): the drift the loop learnt moves with it.
+    void mixerMoved(double angle);
+
     // The carrier's turn per baseband sample, as the loop has learnt it.
     [[nodiscard]] double driftAngle() const noexcept { return m_driftAngle; }
 

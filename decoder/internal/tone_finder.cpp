@@ -59,7 +59,14 @@ std::optional<ToneFinder::Found> ToneFinder::search(bool last)
     const bool enough = static_cast<double>(m_searched) >= m_tuning.searchSeconds * m_rate;
     if ((enough || last) && !m_average.empty()) {
         const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_block);
-        if (const double hz = clearPeak(m_average, binHz, m_tuning.clearness); hz > 0) {
+        const double hz = clearPeak(m_average, binHz, m_tuning.clearness);
+        // Where another signal stands clear beside it, the one that began
+        // keying first may have had more time to show: both are heard a
+        // while longer, and the stronger wins.
+        const bool waitForRival =
+            hz > 0 && !last && static_cast<double>(m_searched) < m_tuning.rivalSeconds * m_rate &&
+            rivalOf(m_average, binHz, hz, m_tuning.clearness, m_tuning.rivalApartHz) > 0;
+        if (hz > 0 && !waitForRival) {
             std::vector<float> averaged;
             std::span<const float> sound(m_waiting);
             if (m_decimation > 1) {
@@ -85,6 +92,18 @@ std::optional<ToneFinder::Found> ToneFinder::search(bool last)
         return search(last);
     }
     return std::nullopt;
+}
+
+double ToneFinder::rivalOf(std::span<const double> power, double binHz, double hz, double clearness,
+                           double apartHz)
+{
+    std::vector<double> others(power.begin(), power.end());
+    for (std::size_t k = 0; k < others.size(); ++k) {
+        if (std::abs(static_cast<double>(k) * binHz - hz) < apartHz)
+            others[k] = 0;
+    }
+    // The median stays that of the whole band: a few bins cleared hardly move it.
+    return clearPeak(others, binHz, clearness);
 }
 
 double ToneFinder::clearPeak(std::span<const double> power, double binHz, double clearness)

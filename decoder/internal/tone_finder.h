@@ -56,6 +56,11 @@ public:
     [[nodiscard]] static double clearPeak(std::span<const double> power, double binHz,
                                           double clearness);
 
+    // The clear peak of `power` (see clearPeak) at least `apartHz` away
+    // from `hz`, or 0 where none.
+    [[nodiscard]] static double rivalOf(std::span<const double> power, double binHz, double hz,
+                                        double clearness, double apartHz);
+
 private:
     std::optional<Found> search(bool last);
     [[nodiscard]] double fineTune(std::span<const float> sound, double hz);

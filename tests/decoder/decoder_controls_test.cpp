@@ -18,6 +18,15 @@ using namespace tinkvell;
 
 constexpr std::size_t kBlock = 4096;
 
+std::string narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) {
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
 struct Heard final {
     std::u16string text;
     std::vector<decoder::KeyEdge> edges;
@@ -58,16 +67,17 @@ test::air::Station station(std::string text, double toneHz, double levelDb = 0)
     return s;
 }
 
-// Two stations 80 Hz apart, the weaker one keying first: with no pick the
-// stronger is read; a pick reads the one picked, weaker or not.
-TEST(DecoderControls, APickedToneIsTheOneRead)
+// Two stations 80 Hz apart, the weaker one keying a quarter second first
+// (in the first second it has shown more power): with no pick the stronger
+// is read; a pick reads the one picked, weaker or not.
+TEST(DecoderControls, TheStrongerOrThePickedToneIsRead)
 {
-    const std::string strong = test::randomGroups(60, 3);
-    const std::string weak = test::randomGroups(60, 4);
+    const std::string strong = test::randomGroups(60, 1);
+    const std::string weak = test::randomGroups(50, 1001); // ends first
     test::air::Recipe recipe;
     recipe.stations = {station(strong, 700), station(weak, 780, -6)};
-    recipe.stations[1].startSeconds = 0.2;
-    recipe.stations[0].startSeconds = 0.5;
+    recipe.stations[0].startSeconds = 0.77;
+    recipe.stations[1].startSeconds = 0.5;
     recipe.snrDb = 10;
     const std::vector<float> samples = test::air::makeSound(recipe);
     struct Row {
@@ -79,7 +89,7 @@ TEST(DecoderControls, APickedToneIsTheOneRead)
         controls.pickedHz = row.pickedHz;
         const Heard heard = hear(samples, recipe.sampleRate, controls);
         EXPECT_LE(test::characterErrorRate(row.reference, heard.text), 0.04)
-            << "picked " << row.pickedHz;
+            << "picked " << row.pickedHz << ": " << narrow(heard.text);
     }
 }
 
