@@ -199,7 +199,7 @@ void BM_BandReader(benchmark::State& state)
             reader.feed(
                 std::span<const float>(samples).subspan(i, std::min(kBlock, samples.size() - i)));
             if (i / kBlock % 16 == 0)
-                found = std::max(found, reader.signals().size());
+                found = std::max(found, reader.signalsRead().size());
         }
         reader.finish();
     }
