@@ -1091,10 +1091,12 @@ void SendingPracticeWindowTest::soundFileOfOnesSendingIsTheRun()
     const double wpm = analysedWpm(window);
     QVERIFY2(wpm > 14 && wpm < 18, qPrintable(QString::number(wpm)));
 
-    tinkvell::test::PromptResponder responder({QMessageBox::Ok});
-    QVERIFY(!window->keyFromFile(dir.filePath(u"none.wav"_s)));
-    QCOMPARE(responder.texts(), QStringList{u"无法打开这个文件！"_s});
-    QCOMPARE(read(window), u"cq de bg1abc "_s);
+    {
+        tinkvell::test::PromptResponder responder({QMessageBox::Ok});
+        QVERIFY(!window->keyFromFile(dir.filePath(u"none.wav"_s)));
+        QCOMPARE(responder.texts(), QStringList{u"无法打开这个文件！"_s});
+        QCOMPARE(read(window), u"cq de bg1abc "_s);
+    }
 
     // A recording longer than ten minutes is refused before it is read: the
     // window would wait for all of it.
