@@ -1,6 +1,7 @@
 #include "app/window_registry.h"
 
 #include "ui/framework/window_manager.h"
+#include "ui/windows/contest_window.h"
 #include "ui/windows/form1.h"
 #include "ui/windows/form10.h"
 #include "ui/windows/form11.h"
@@ -33,6 +34,7 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form11, makeForm11);
     manager.registerWindow(WindowId::Form12, makeForm12);
     manager.registerWindow(WindowId::LearningRecord, makeWindow<LearningRecordWindow>);
+    manager.registerWindow(WindowId::Contest, makeContestWindow);
 }
 
 } // namespace tinkvell::ui

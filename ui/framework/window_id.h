@@ -23,12 +23,14 @@ enum class WindowId {
     Form11,         // sending practice
     Form12,         // reading Morse by ear (听码识别)
     LearningRecord, // the learner's record (学习记录), object name "Form13"
+    Contest,        // the contest simulator (模拟比赛), object name "Form14"
 };
 
 inline constexpr std::array kAllWindows = {
-    WindowId::Form1,  WindowId::Form2,  WindowId::Form3,          WindowId::Form4, WindowId::Form5,
-    WindowId::Form6,  WindowId::Form7,  WindowId::Form8,          WindowId::Form9, WindowId::Form10,
-    WindowId::Form11, WindowId::Form12, WindowId::LearningRecord,
+    WindowId::Form1,          WindowId::Form2,   WindowId::Form3,  WindowId::Form4,
+    WindowId::Form5,          WindowId::Form6,   WindowId::Form7,  WindowId::Form8,
+    WindowId::Form9,          WindowId::Form10,  WindowId::Form11, WindowId::Form12,
+    WindowId::LearningRecord, WindowId::Contest,
 };
 
 // Position of the window in kAllWindows.
@@ -37,7 +39,7 @@ inline constexpr std::array kAllWindows = {
     return static_cast<std::size_t>(id);
 }
 
-// The window's object name, "Form1" to "Form13".
+// The window's object name, "Form1" to "Form14".
 [[nodiscard]] inline QString windowName(WindowId id)
 {
     return QStringLiteral("Form%1").arg(windowIndex(id) + 1);
