@@ -3,9 +3,9 @@
 #include "ui/framework/window_manager.h"
 #include "ui/windows/contest_window.h"
 #include "ui/windows/form1.h"
-#include "ui/windows/form10.h"
-#include "ui/windows/form11.h"
-#include "ui/windows/form12.h"
+#include "ui/windows/listening_practice_window.h"
+#include "ui/windows/sending_practice_window.h"
+#include "ui/windows/decoding_window.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
@@ -30,9 +30,9 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::Form7, makeWindow<Form7>);
     manager.registerWindow(WindowId::Form8, makeWindow<Form8>);
     manager.registerWindow(WindowId::Form9, makeForm9);
-    manager.registerWindow(WindowId::Form10, makeForm10);
-    manager.registerWindow(WindowId::Form11, makeForm11);
-    manager.registerWindow(WindowId::Form12, makeForm12);
+    manager.registerWindow(WindowId::ListeningPractice, makeListeningPracticeWindow);
+    manager.registerWindow(WindowId::SendingPractice, makeSendingPracticeWindow);
+    manager.registerWindow(WindowId::Decoding, makeDecodingWindow);
     manager.registerWindow(WindowId::LearningRecord, makeWindow<LearningRecordWindow>);
     manager.registerWindow(WindowId::Contest, makeContestWindow);
 }

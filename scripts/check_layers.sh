@@ -34,8 +34,9 @@ ui/web_view/plugin/side_panel_config.h           -
 ui/web_view                                      text codec sound practice keyer record ui/framework ui/web_view/plugin/side_panel_config.h
 ui/audio                                         text codec sound practice keyer record ui/framework ui/sound_output
 ui/widgets                                       text codec sound practice keyer record ui/framework
-ui/windows                                       pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/web_view/plugin/side_panel_config.h
-app                                              pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/windows
+ui/practice                                      text codec sound practice keyer decoder record ui/framework ui/widgets ui/sound_output ui/audio
+ui/windows                                       pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/practice ui/web_view/plugin/side_panel_config.h
+app                                              pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/practice ui/windows
 tests                                            all
 bench                                            all
 '

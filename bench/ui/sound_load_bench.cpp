@@ -93,7 +93,7 @@
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form9.h"
-#include "ui/windows/sound_strip.h"
+#include "ui/practice/sound_strip.h"
 
 namespace {
 

@@ -81,7 +81,7 @@
 #include "ui/framework/window_manager.h"
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
-#include "ui/windows/sound_strip.h"
+#include "ui/practice/sound_strip.h"
 
 namespace {
 
@@ -442,7 +442,7 @@ void BM_SidetoneIdleCpu(benchmark::State& state)
 {
     for (auto _ : state) {
         Window& w = window();
-        QWidget* sending = w.manager.show(WindowId::Form11);
+        QWidget* sending = w.manager.show(WindowId::SendingPractice);
         (void)QTest::qWaitForWindowExposed(sending);
         // One element keyed, then the key up long enough to have settled.
         QTest::qWait(500);
@@ -461,7 +461,7 @@ void BM_SidetoneIdleCpu(benchmark::State& state)
         idle.exec();
         const double used = processCpuSeconds() - before;
         const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        w.manager.hide(WindowId::Form11);
+        w.manager.hide(WindowId::SendingPractice);
         state.counters["cpu_percent"] = 100 * used / wall;
         state.SetIterationTime(used);
     }

@@ -20,9 +20,9 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/practice_log.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sending_clock.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/contest_window.h"
-#include "ui/windows/sending_clock.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

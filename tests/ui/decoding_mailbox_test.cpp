@@ -8,7 +8,7 @@
 
 #include <QtTest/QTest>
 
-#include "ui/windows/decoding_mailbox.h"
+#include "ui/practice/decoding_mailbox.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

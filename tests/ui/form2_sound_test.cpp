@@ -51,7 +51,7 @@
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
-#include "ui/windows/sound_strip.h"
+#include "ui/practice/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

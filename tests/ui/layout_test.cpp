@@ -110,9 +110,9 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::Form6, u"Tinkvell"_s, QSize(583, 225), std::nullopt});
     row({WindowId::Form7, u"明文加密"_s, QSize(556, 315), std::nullopt});
     row({WindowId::Form8, u"解密区"_s, QSize(548, 317), std::nullopt});
-    row({WindowId::Form10, u"听音练习"_s, QSize(640, 480), std::nullopt});
-    row({WindowId::Form11, u"发报练习"_s, QSize(640, 560), std::nullopt});
-    row({WindowId::Form12, u"听码识别"_s, QSize(476, 329), std::nullopt});
+    row({WindowId::ListeningPractice, u"听音练习"_s, QSize(640, 480), std::nullopt});
+    row({WindowId::SendingPractice, u"发报练习"_s, QSize(640, 560), std::nullopt});
+    row({WindowId::Decoding, u"听码识别"_s, QSize(476, 329), std::nullopt});
     row({WindowId::LearningRecord, u"学习记录"_s, QSize(440, 144), std::nullopt});
     row({WindowId::Contest, u"模拟比赛"_s, QSize(640, 532), std::nullopt});
 }
@@ -146,9 +146,9 @@ void LayoutTest::controlsFollowTheirTable_data()
     const WindowId f6 = WindowId::Form6;
     const WindowId f7 = WindowId::Form7;
     const WindowId f8 = WindowId::Form8;
-    const WindowId f10 = WindowId::Form10;
-    const WindowId f11 = WindowId::Form11;
-    const WindowId f12 = WindowId::Form12;
+    const WindowId f10 = WindowId::ListeningPractice;
+    const WindowId f11 = WindowId::SendingPractice;
+    const WindowId f12 = WindowId::Decoding;
     const WindowId f13 = WindowId::LearningRecord;
     const WindowId f14 = WindowId::Contest;
     const QString empty = u""_s;

@@ -13,8 +13,8 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
-#include "ui/windows/form10.h"
-#include "ui/windows/form11.h"
+#include "ui/windows/listening_practice_window.h"
+#include "ui/windows/sending_practice_window.h"
 #include "ui/windows/form6.h"
 
 using namespace Qt::StringLiterals;
@@ -66,7 +66,7 @@ void MenuPracticeTest::buttonOpensThePractice()
     TINKVELL_FIND_CONTROL(QPushButton, practice, menu, "Command7");
 
     QTest::mouseClick(practice, Qt::LeftButton);
-    TINKVELL_FIND_WINDOW(Form10, window, *m_manager, WindowId::Form10);
+    TINKVELL_FIND_WINDOW(ListeningPracticeWindow, window, *m_manager, WindowId::ListeningPractice);
     QVERIFY(window->isVisible());
     QVERIFY(menu->isVisible());
     QCOMPARE(window->windowTitle(), u"听音练习"_s);
@@ -75,11 +75,11 @@ void MenuPracticeTest::buttonOpensThePractice()
     // A second press keeps the same window; after "返回" it comes back as it was.
     window->findChild<QWidget*>(u"Combo1"_s)->setProperty("currentIndex", 6);
     QTest::mouseClick(practice, Qt::LeftButton);
-    QCOMPARE(m_manager->windowAs<Form10>(WindowId::Form10), window);
+    QCOMPARE(m_manager->windowAs<ListeningPracticeWindow>(WindowId::ListeningPractice), window);
     QTest::mouseClick(window->findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QTest::mouseClick(practice, Qt::LeftButton);
-    QCOMPARE(m_manager->windowAs<Form10>(WindowId::Form10), window);
+    QCOMPARE(m_manager->windowAs<ListeningPracticeWindow>(WindowId::ListeningPractice), window);
     QCOMPARE(window->lesson(), 7);
 }
 
@@ -113,7 +113,7 @@ void MenuPracticeTest::sendingButtonOpensTheSendingPractice()
     TINKVELL_FIND_CONTROL(QPushButton, sending, menu, "Command8");
 
     QTest::mouseClick(sending, Qt::LeftButton);
-    TINKVELL_FIND_WINDOW(Form11, window, *m_manager, WindowId::Form11);
+    TINKVELL_FIND_WINDOW(SendingPracticeWindow, window, *m_manager, WindowId::SendingPractice);
     QVERIFY(window->isVisible());
     QVERIFY(menu->isVisible());
     QCOMPARE(window->windowTitle(), u"发报练习"_s);
@@ -124,7 +124,7 @@ void MenuPracticeTest::sendingButtonOpensTheSendingPractice()
     QTest::mouseClick(window->findChild<QPushButton*>(u"Command5"_s), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QTest::mouseClick(sending, Qt::LeftButton);
-    QCOMPARE(m_manager->windowAs<Form11>(WindowId::Form11), window);
+    QCOMPARE(m_manager->windowAs<SendingPracticeWindow>(WindowId::SendingPractice), window);
     QCOMPARE(window->findChild<QWidget*>(u"Combo1"_s)->property("currentIndex").toInt(), 2);
 }
 
@@ -137,8 +137,8 @@ void MenuPracticeTest::decoderButtonOpensItsWindow()
     QCOMPARE(decoder->text(), u"听码识别"_s);
     QCOMPARE(decoder->geometry(), QRect(146, 208, 65, 17));
     QTest::mouseClick(decoder, Qt::LeftButton);
-    QVERIFY(m_manager->isVisible(WindowId::Form12));
-    QCOMPARE(m_manager->window(WindowId::Form12)->windowTitle(), u"听码识别"_s);
+    QVERIFY(m_manager->isVisible(WindowId::Decoding));
+    QCOMPARE(m_manager->window(WindowId::Decoding)->windowTitle(), u"听码识别"_s);
 }
 
 // "学习记录" next in the same row, clear of every other control, opening the record window.

@@ -17,7 +17,7 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/audio/sound_engine.h"
 #include "ui/windows/form2.h"
-#include "ui/windows/sound_strip.h"
+#include "ui/practice/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -23,8 +23,8 @@
 #include "contest/contest_log.h"
 #include "contest/key_map.h"
 #include "ui/framework/managed_window.h"
+#include "ui/practice/sending_clock.h"
 #include "ui/windows/contest_air.h"
-#include "ui/windows/sending_clock.h"
 
 class QCheckBox;
 class QComboBox;
@@ -103,36 +103,36 @@ private:
     std::vector<contest::CheckedQso> m_checked;
     contest::Score m_score;
 
-    QLabel* m_Label1 = nullptr;
-    QLineEdit* m_T1 = nullptr;
-    QLabel* m_Label2 = nullptr;
-    QSpinBox* m_Spin1 = nullptr;
-    QLabel* m_Label3 = nullptr;
-    QSpinBox* m_Spin2 = nullptr;
-    QPushButton* m_Command3 = nullptr;
-    QLabel* m_Label4 = nullptr;
-    QComboBox* m_Combo1 = nullptr;
-    QLabel* m_Label5 = nullptr;
-    QComboBox* m_Combo2 = nullptr;
-    QPushButton* m_Command1 = nullptr;
-    QPushButton* m_Command2 = nullptr;
-    QLabel* m_Label6 = nullptr;
-    QCheckBox* m_Check1 = nullptr;
-    QCheckBox* m_Check2 = nullptr;
-    QCheckBox* m_Check3 = nullptr;
-    QCheckBox* m_Check4 = nullptr;
-    QCheckBox* m_Check5 = nullptr;
-    QLabel* m_Label7 = nullptr;
-    QLineEdit* m_T2 = nullptr;
-    QLabel* m_Label8 = nullptr;
-    QLineEdit* m_T3 = nullptr;
-    QLabel* m_Label9 = nullptr;
-    QLabel* m_Label10 = nullptr;
-    QLabel* m_Label11 = nullptr;
-    QTableWidget* m_Table1 = nullptr;
-    QLabel* m_Label12 = nullptr;
-    TextBox* m_T4 = nullptr;
-    ResultChart* m_Chart1 = nullptr;
+    QLabel* m_myCallLabel = nullptr;
+    QLineEdit* m_myCallBox = nullptr;
+    QLabel* m_speedLabel = nullptr;
+    QSpinBox* m_speedBox = nullptr;
+    QLabel* m_toneLabel = nullptr;
+    QSpinBox* m_toneBox = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QLabel* m_modeLabel = nullptr;
+    QComboBox* m_modeBox = nullptr;
+    QLabel* m_lengthLabel = nullptr;
+    QComboBox* m_lengthBox = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QLabel* m_conditionsLabel = nullptr;
+    QCheckBox* m_qrmCheck = nullptr;
+    QCheckBox* m_qrnCheck = nullptr;
+    QCheckBox* m_qsbCheck = nullptr;
+    QCheckBox* m_flutterCheck = nullptr;
+    QCheckBox* m_lidsCheck = nullptr;
+    QLabel* m_callLabel = nullptr;
+    QLineEdit* m_callBox = nullptr;
+    QLabel* m_exchangeLabel = nullptr;
+    QLineEdit* m_exchangeBox = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QLabel* m_keysLabel = nullptr;
+    QLabel* m_logLabel = nullptr;
+    QTableWidget* m_logTable = nullptr;
+    QLabel* m_resultLabel = nullptr;
+    TextBox* m_resultBox = nullptr;
+    ResultChart* m_rateChart = nullptr;
 };
 
 // The window with the program's air and clock and a random seed.

@@ -20,7 +20,7 @@
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/side_panel.h"
-#include "ui/windows/sound_strip.h"
+#include "ui/practice/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 

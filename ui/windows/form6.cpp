@@ -49,9 +49,9 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     showOnClick(m_jcbutton4, WindowId::Form3);
     showOnClick(m_jcbutton5, WindowId::Form4);
     showOnClick(m_Command6, WindowId::Form5);
-    showOnClick(m_Command7, WindowId::Form10);
-    showOnClick(m_Command8, WindowId::Form11);
-    showOnClick(m_Command9, WindowId::Form12);
+    showOnClick(m_Command7, WindowId::ListeningPractice);
+    showOnClick(m_Command8, WindowId::SendingPractice);
+    showOnClick(m_Command9, WindowId::Decoding);
     showOnClick(m_Command10, WindowId::LearningRecord);
     showOnClick(m_Command11, WindowId::Contest);
 

@@ -12,9 +12,9 @@
 #include "ui/audio/live_audio.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/log.h"
+#include "ui/practice/sending_clock.h"
 #include "ui/windows/contest_window.h"
-#include "ui/windows/form11.h"
-#include "ui/windows/sending_clock.h"
+#include "ui/windows/sending_practice_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,8 +89,8 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 void WindowTest::registerTestWindows(ui::WindowManager& manager)
 {
     ui::registerWindows(manager);
-    manager.registerWindow(ui::WindowId::Form11, [](ui::WindowManager& windows) {
-        return new ui::Form11(
+    manager.registerWindow(ui::WindowId::SendingPractice, [](ui::WindowManager& windows) {
+        return new ui::SendingPracticeWindow(
             windows, [] { return std::make_unique<SilentSidetone>(); }, ui::makeProgramClock(),
             QRandomGenerator::global()->generate64());
     });

@@ -1,4 +1,4 @@
-#include "ui/windows/practice_mode.h"
+#include "ui/practice/practice_mode.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "ui/windows/sending_clock.h"
+#include "ui/practice/sending_clock.h"
 
 #include <cmath>
 

@@ -33,9 +33,9 @@
 #include "practice/statistics.h"
 #include "practice/timing.h"
 #include "ui/framework/managed_window.h"
+#include "ui/practice/practice_mode.h"
+#include "ui/practice/practice_player.h"
 #include "ui/widgets/result_chart.h"
-#include "ui/windows/practice_mode.h"
-#include "ui/windows/practice_player.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,7 +47,7 @@ namespace tinkvell::ui {
 
 class TextBox;
 
-class Form10 final : public ManagedWindow {
+class ListeningPracticeWindow final : public ManagedWindow {
     Q_OBJECT
 
 public:
@@ -61,9 +61,9 @@ public:
 
     // The window with its own player, a generator seeded from `seed` and a clock for reaction
     // times (a steady clock when empty).
-    Form10(WindowManager& manager, std::unique_ptr<PracticePlayer> player, std::uint64_t seed,
-           PracticeClock clock = {});
-    ~Form10() override;
+    ListeningPracticeWindow(WindowManager& manager, std::unique_ptr<PracticePlayer> player,
+                            std::uint64_t seed, PracticeClock clock = {});
+    ~ListeningPracticeWindow() override;
 
     // The lesson currently chosen, 1 to 40.
     [[nodiscard]] int lesson() const;
@@ -115,33 +115,33 @@ private:
     // The groups begun before the sound broke off; all of them when it did not.
     std::size_t m_groupsHeard = 0;
 
-    QLabel* m_Label1 = nullptr;
-    QComboBox* m_Combo1 = nullptr;
-    QLabel* m_Label2 = nullptr;
-    QLabel* m_Label3 = nullptr;
-    QSpinBox* m_Spin1 = nullptr;
-    QLabel* m_Label4 = nullptr;
-    QSpinBox* m_Spin2 = nullptr;
-    QLabel* m_Label5 = nullptr;
-    QSpinBox* m_Spin3 = nullptr;
-    QLabel* m_Label6 = nullptr;
-    QSpinBox* m_Spin4 = nullptr;
-    QPushButton* m_Command1 = nullptr;
-    QLabel* m_Label7 = nullptr;
-    QLabel* m_Label8 = nullptr;
-    TextBox* m_T1 = nullptr;
-    QLabel* m_Label9 = nullptr;
-    TextBox* m_T2 = nullptr;
-    QPushButton* m_Command2 = nullptr;
-    QLabel* m_Label10 = nullptr;
-    QComboBox* m_Combo2 = nullptr;     // 练习方式
-    QComboBox* m_Combo3 = nullptr;     // code groups: random or common characters
-    QCheckBox* m_Check2 = nullptr;     // code groups: 短码
-    QCheckBox* m_Check1 = nullptr;     // callsigns: 固定速度
-    QPushButton* m_Command3 = nullptr; // callsigns: 重听
-    QCheckBox* m_Check3 = nullptr;     // band noise, every way
-    QCheckBox* m_Check4 = nullptr;     // fading, every way
-    ResultChart* m_Chart1 = nullptr;   // inside the score box, above its text
+    QLabel* m_lessonLabel = nullptr;
+    QComboBox* m_lessonBox = nullptr;
+    QLabel* m_lessonCharactersLabel = nullptr;
+    QLabel* m_characterSpeedLabel = nullptr;
+    QSpinBox* m_characterSpeedBox = nullptr;
+    QLabel* m_effectiveSpeedLabel = nullptr;
+    QSpinBox* m_effectiveSpeedBox = nullptr;
+    QLabel* m_toneLabel = nullptr;
+    QSpinBox* m_toneBox = nullptr;
+    QLabel* m_minutesLabel = nullptr;
+    QSpinBox* m_minutesBox = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QLabel* m_copyLabel = nullptr;
+    TextBox* m_copyBox = nullptr;
+    QLabel* m_scoreLabel = nullptr;
+    TextBox* m_scoreBox = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QLabel* m_wayLabel = nullptr;
+    QComboBox* m_wayBox = nullptr;          // 练习方式
+    QComboBox* m_groupKindBox = nullptr;    // code groups: random or common characters
+    QCheckBox* m_shortCodesCheck = nullptr; // code groups: 短码
+    QCheckBox* m_fixedSpeedCheck = nullptr; // callsigns: 固定速度
+    QPushButton* m_replayButton = nullptr;  // callsigns: 重听
+    QCheckBox* m_noiseCheck = nullptr;      // band noise, every way
+    QCheckBox* m_fadingCheck = nullptr;     // fading, every way
+    ResultChart* m_resultChart = nullptr;   // inside the score box, above its text
 
     PracticeClock m_clock;
     std::unique_ptr<PracticeMode> m_recognition;
@@ -151,6 +151,6 @@ private:
 };
 
 // The window with the program's player and a random seed.
-[[nodiscard]] ManagedWindow* makeForm10(WindowManager& manager);
+[[nodiscard]] ManagedWindow* makeListeningPracticeWindow(WindowManager& manager);
 
 } // namespace tinkvell::ui

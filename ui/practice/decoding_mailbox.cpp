@@ -1,4 +1,4 @@
-#include "ui/windows/decoding_mailbox.h"
+#include "ui/practice/decoding_mailbox.h"
 
 #include <utility>
 

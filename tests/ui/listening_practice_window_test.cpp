@@ -36,8 +36,8 @@
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/widgets/text_box.h"
-#include "ui/windows/form10.h"
-#include "ui/windows/practice_player.h"
+#include "ui/windows/listening_practice_window.h"
+#include "ui/practice/practice_player.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -156,7 +156,7 @@ private:
 
 } // namespace
 
-class Form10Test final : public tinkvell::test::WindowTest {
+class ListeningPracticeWindowTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
@@ -209,11 +209,11 @@ private:
     void setUpTestCase() override;
     void registerTestWindows(WindowManager& manager) override;
 
-    Form10* show();
+    ListeningPracticeWindow* show();
     // Starts a session; nullptr after failing the test.
-    FakePlayer* start(Form10* window);
+    FakePlayer* start(ListeningPracticeWindow* window);
     template <class T>
-    T* control(Form10* window, const char* name) const
+    T* control(ListeningPracticeWindow* window, const char* name) const
     {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
@@ -221,7 +221,7 @@ private:
     QPointer<FakePlayer> m_player;
     double m_now = 0; // the window's clock, in seconds
     // Shows the window with a way of practising chosen.
-    Form10* showMode(int mode);
+    ListeningPracticeWindow* showMode(int mode);
     bool m_hasDevice = true;
     bool m_programPlayer = false; // the program's own player in place of the stand-in
     QString m_serverDir;
@@ -229,7 +229,7 @@ private:
     bool m_breakRun = false; // the server is this run's own, to be paused
 };
 
-void Form10Test::setUpTestCase()
+void ListeningPracticeWindowTest::setUpTestCase()
 {
     installQtTranslation(*qApp);
     // As the translation window's sound test: the private server of the test
@@ -242,29 +242,29 @@ void Form10Test::setUpTestCase()
     }
 }
 
-void Form10Test::registerTestWindows(WindowManager& manager)
+void ListeningPracticeWindowTest::registerTestWindows(WindowManager& manager)
 {
     m_hasDevice = true;
     m_programPlayer = false;
     m_now = 1000;
-    manager.registerWindow(WindowId::Form10, [this](WindowManager& owner) -> ManagedWindow* {
+    manager.registerWindow(WindowId::ListeningPractice, [this](WindowManager& owner) -> ManagedWindow* {
         if (m_programPlayer) {
-            return makeForm10(owner);
+            return makeListeningPracticeWindow(owner);
         }
         auto player = std::make_unique<FakePlayer>();
         player->hasDevice = m_hasDevice;
         m_player = player.get();
-        return new Form10(owner, std::move(player), 2026, [this] { return m_now; });
+        return new ListeningPracticeWindow(owner, std::move(player), 2026, [this] { return m_now; });
     });
 }
 
-Form10* Form10Test::show()
+ListeningPracticeWindow* ListeningPracticeWindowTest::show()
 {
-    m_manager->show(WindowId::Form10);
-    return m_manager->windowAs<Form10>(WindowId::Form10);
+    m_manager->show(WindowId::ListeningPractice);
+    return m_manager->windowAs<ListeningPracticeWindow>(WindowId::ListeningPractice);
 }
 
-FakePlayer* Form10Test::start(Form10* window)
+FakePlayer* ListeningPracticeWindowTest::start(ListeningPracticeWindow* window)
 {
     auto* startButton = control<QPushButton>(window, "Command1");
     if (startButton == nullptr || m_player == nullptr) {
@@ -275,9 +275,9 @@ FakePlayer* Form10Test::start(Form10* window)
     return m_player->played.size() == before + 1 ? m_player.data() : nullptr;
 }
 
-void Form10Test::frameAndControlsStartAsDesigned()
+void ListeningPracticeWindowTest::frameAndControlsStartAsDesigned()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     TINKVELL_CHECK(tinkvell::test::verifyFixedFrame(window, u"听音练习"_s, QSize(640, 480)));
     TINKVELL_CHECK(tinkvell::test::verifyCentredOnScreen(window));
@@ -322,9 +322,9 @@ void Form10Test::frameAndControlsStartAsDesigned()
     QVERIFY(score->toPlainText().isEmpty());
 }
 
-void Form10Test::controlsDoNotOverlap()
+void ListeningPracticeWindowTest::controlsDoNotOverlap()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     QList<QWidget*> controls;
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -358,9 +358,9 @@ void Form10Test::controlsDoNotOverlap()
     }
 }
 
-void Form10Test::effectiveSpeedStaysAtMostTheCharacterSpeed()
+void ListeningPracticeWindowTest::effectiveSpeedStaysAtMostTheCharacterSpeed()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     auto* character = control<QSpinBox>(window, "Spin1");
     auto* effective = control<QSpinBox>(window, "Spin2");
@@ -376,9 +376,9 @@ void Form10Test::effectiveSpeedStaysAtMostTheCharacterSpeed()
     QCOMPARE(m_player->played.back().effectiveWpm, 30);
 }
 
-void Form10Test::startPlaysTheLessonsGroups()
+void ListeningPracticeWindowTest::startPlaysTheLessonsGroups()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QComboBox>(window, "Combo1")->setCurrentIndex(4);
     control<QSpinBox>(window, "Spin3")->setValue(750);
@@ -413,7 +413,7 @@ void Form10Test::startPlaysTheLessonsGroups()
     }
 }
 
-void Form10Test::scoreAndLessonAfterTheGroupsHeard_data()
+void ListeningPracticeWindowTest::scoreAndLessonAfterTheGroupsHeard_data()
 {
     QTest::addColumn<int>("heard"); // groups begun when the session ends
     QTest::addColumn<int>("wrong");
@@ -429,14 +429,14 @@ void Form10Test::scoreAndLessonAfterTheGroupsHeard_data()
     QTest::newRow("1 group, 4 of 5") << 1 << 1 << 80 << 1;
 }
 
-void Form10Test::scoreAndLessonAfterTheGroupsHeard()
+void ListeningPracticeWindowTest::scoreAndLessonAfterTheGroupsHeard()
 {
     QFETCH(int, heard);
     QFETCH(int, wrong);
     QFETCH(int, percent);
     QFETCH(int, lessonAfter);
 
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin4")->setValue(3);
     FakePlayer* player = start(window);
@@ -474,9 +474,9 @@ void Form10Test::scoreAndLessonAfterTheGroupsHeard()
     QVERIFY(answer->isReadOnly());
 }
 
-void Form10Test::endButtonScoresLikeEnter()
+void ListeningPracticeWindowTest::endButtonScoresLikeEnter()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
@@ -494,9 +494,9 @@ void Form10Test::endButtonScoresLikeEnter()
              u"正确率 100 %，但只听了 1 组（至少 10 组才能过关）：请继续练习第 1 课。"_s);
 }
 
-void Form10Test::afterTheSoundEndsEnterScoresEveryGroup()
+void ListeningPracticeWindowTest::afterTheSoundEndsEnterScoresEveryGroup()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin4")->setValue(2); // enough groups to pass
     FakePlayer* player = start(window);
@@ -521,9 +521,9 @@ void Form10Test::afterTheSoundEndsEnterScoresEveryGroup()
 // The sound breaks off in the third group (a sound server suspended or
 // killed): the window says so, the sound does not count as finished, and only
 // the groups begun before the break are scored, whenever the answer is ended.
-void Form10Test::brokenOffSoundScoresOnlyTheGroupsHeard()
+void ListeningPracticeWindowTest::brokenOffSoundScoresOnlyTheGroupsHeard()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
@@ -547,9 +547,9 @@ void Form10Test::brokenOffSoundScoresOnlyTheGroupsHeard()
              qPrintable(control<QPlainTextEdit>(window, "T2")->toPlainText()));
 }
 
-void Form10Test::endingBeforeAnyGroupScoresNothing()
+void ListeningPracticeWindowTest::endingBeforeAnyGroupScoresNothing()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
@@ -562,9 +562,9 @@ void Form10Test::endingBeforeAnyGroupScoresNothing()
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
 }
 
-void Form10Test::lastLessonStaysAtForty()
+void ListeningPracticeWindowTest::lastLessonStaysAtForty()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QComboBox>(window, "Combo1")->setCurrentIndex(39);
     control<QSpinBox>(window, "Spin4")->setValue(2);
@@ -578,9 +578,9 @@ void Form10Test::lastLessonStaysAtForty()
     QVERIFY(control<QLabel>(window, "Label7")->text().contains(u"全部 40 课已学完"_s));
 }
 
-void Form10Test::enterWhileIdleDoesNothing()
+void ListeningPracticeWindowTest::enterWhileIdleDoesNothing()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
     const QString status = control<QLabel>(window, "Label7")->text();
@@ -590,10 +590,10 @@ void Form10Test::enterWhileIdleDoesNothing()
     QVERIFY(m_player->played.isEmpty());
 }
 
-void Form10Test::noSoundDeviceWarnsAndChangesNothing()
+void ListeningPracticeWindowTest::noSoundDeviceWarnsAndChangesNothing()
 {
     m_hasDevice = false;
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     const QString status = control<QLabel>(window, "Label7")->text();
 
@@ -609,9 +609,9 @@ void Form10Test::noSoundDeviceWarnsAndChangesNothing()
     QVERIFY(control<QWidget>(window, "Combo1")->isEnabled());
 }
 
-void Form10Test::weakCharactersAreNamed()
+void ListeningPracticeWindowTest::weakCharactersAreNamed()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
@@ -625,9 +625,9 @@ void Form10Test::weakCharactersAreNamed()
              qPrintable(control<QPlainTextEdit>(window, "T2")->toPlainText()));
 }
 
-void Form10Test::hideKeepsTheResultCloseDiscardsIt()
+void ListeningPracticeWindowTest::hideKeepsTheResultCloseDiscardsIt()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin4")->setValue(2); // enough groups to pass
     FakePlayer* player = start(window);
@@ -647,24 +647,24 @@ void Form10Test::hideKeepsTheResultCloseDiscardsIt()
     QCOMPARE(window->lesson(), 2);
 
     QVERIFY(!window->close()); // the title-bar close
-    QVERIFY(m_manager->window(WindowId::Form10) == nullptr);
+    QVERIFY(m_manager->window(WindowId::ListeningPractice) == nullptr);
     tinkvell::test::flushDeletes();
-    Form10* fresh = show();
+    ListeningPracticeWindow* fresh = show();
     QVERIFY(fresh != nullptr);
     QVERIFY(control<QPlainTextEdit>(fresh, "T2")->toPlainText().isEmpty());
     QVERIFY(control<QPlainTextEdit>(fresh, "T1")->toPlainText().isEmpty());
     QCOMPARE(fresh->lesson(), 1);
 }
 
-void Form10Test::hidingDuringASessionAbandonsIt()
+void ListeningPracticeWindowTest::hidingDuringASessionAbandonsIt()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
     player->seconds = 30;
     QTest::keyClicks(control<QPlainTextEdit>(window, "T1"), u"kmkmk"_s);
-    m_manager->hide(WindowId::Form10);
+    m_manager->hide(WindowId::ListeningPractice);
     QCOMPARE(player->stops, 1);
     QVERIFY(!player->playing);
 
@@ -677,9 +677,9 @@ void Form10Test::hidingDuringASessionAbandonsIt()
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
 }
 
-void Form10Test::tabReachesEveryControl()
+void ListeningPracticeWindowTest::tabReachesEveryControl()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(window));
     control<QWidget>(window, "Combo1")->setFocus();
@@ -710,7 +710,7 @@ void Form10Test::tabReachesEveryControl()
     QCOMPARE(focused(), u"T1"_s);
 }
 
-void Form10Test::soundLastsAsTheSessionIsTimed_data()
+void ListeningPracticeWindowTest::soundLastsAsTheSessionIsTimed_data()
 {
     QTest::addColumn<int>("lesson");
     QTest::addColumn<int>("characterWpm");
@@ -722,7 +722,7 @@ void Form10Test::soundLastsAsTheSessionIsTimed_data()
 }
 
 // The window counts the groups heard by its own timing; the sound must keep to it.
-void Form10Test::soundLastsAsTheSessionIsTimed()
+void ListeningPracticeWindowTest::soundLastsAsTheSessionIsTimed()
 {
     QFETCH(int, lesson);
     QFETCH(int, characterWpm);
@@ -741,13 +741,13 @@ void Form10Test::soundLastsAsTheSessionIsTimed()
              qPrintable(u"sound %1 s, timed %2 s"_s.arg(sound, 0, 'f', 9).arg(timed, 0, 'f', 9)));
 }
 
-void Form10Test::programPlayerSoundsThroughTheServer()
+void ListeningPracticeWindowTest::programPlayerSoundsThroughTheServer()
 {
     if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
     }
     m_programPlayer = true;
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin1")->setValue(60);
     control<QSpinBox>(window, "Spin2")->setValue(60);
@@ -768,13 +768,13 @@ void Form10Test::programPlayerSoundsThroughTheServer()
 // The server's sink is suspended two groups into a session: within a few
 // seconds the window says the sound was interrupted, and only the groups
 // begun before it are scored (the sound is not taken as heard to its end).
-void Form10Test::programPlayerReportsAStalledServer()
+void ListeningPracticeWindowTest::programPlayerReportsAStalledServer()
 {
     if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
     }
     m_programPlayer = true;
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin1")->setValue(60);
     control<QSpinBox>(window, "Spin2")->setValue(60);
@@ -811,13 +811,13 @@ void Form10Test::programPlayerReportsAStalledServer()
              qPrintable(report));
 }
 
-void Form10Test::programPlayerWithoutServerWarns()
+void ListeningPracticeWindowTest::programPlayerWithoutServerWarns()
 {
     if (!m_noServerRun) {
-        QSKIP("runs only as form10_no_server_test (TINKVELL_SOUND_NO_SERVER=1)");
+        QSKIP("runs only as listening_practice_no_server_test (TINKVELL_SOUND_NO_SERVER=1)");
     }
     m_programPlayer = true;
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     const QString status = control<QLabel>(window, "Label7")->text();
     // Why it cannot play is logged.
@@ -833,12 +833,12 @@ void Form10Test::programPlayerWithoutServerWarns()
 // The program's player on a sound player that takes the clip and fails a
 // moment later: the click returns before the warning, which is the one of a
 // session refused at once, and the window is idle again as before.
-void Form10Test::programPlayerFailingLateWarnsAsAtOnce()
+void ListeningPracticeWindowTest::programPlayerFailingLateWarnsAsAtOnce()
 {
     setSoundPlayerFactory([] { return std::make_unique<LateFailingSoundPlayer>(); });
     auto restore = qScopeGuard([] { setSoundPlayerFactory({}); });
     m_programPlayer = true;
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
     const QString before = status->text();
@@ -861,16 +861,16 @@ void Form10Test::programPlayerFailingLateWarnsAsAtOnce()
 // The sound server stops answering: clicking "开始" returns at once, events
 // are handled meanwhile, and the warning comes as for no server; once it
 // answers again a session plays.
-void Form10Test::stalledServerWarnsWithoutFreezing()
+void ListeningPracticeWindowTest::stalledServerWarnsWithoutFreezing()
 {
     if (!m_breakRun) {
-        QSKIP("runs only as form10_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+        QSKIP("runs only as listening_practice_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
     }
     if (!tinkvell::test::privateServerRuns(m_serverDir)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
     }
     m_programPlayer = true;
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin1")->setValue(60);
     control<QSpinBox>(window, "Spin2")->setValue(60);
@@ -915,18 +915,18 @@ void Form10Test::stalledServerWarnsWithoutFreezing()
     playsAWhile();
 }
 
-Form10* Form10Test::showMode(int mode)
+ListeningPracticeWindow* ListeningPracticeWindowTest::showMode(int mode)
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     if (window != nullptr) {
         control<QComboBox>(window, "Combo2")->setCurrentIndex(mode);
     }
     return window;
 }
 
-void Form10Test::kochRunShowsTheChart()
+void ListeningPracticeWindowTest::kochRunShowsTheChart()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(ResultChart, chart, window, "Chart1");
     QVERIFY(!chart->isVisible());
@@ -962,9 +962,9 @@ void Form10Test::kochRunShowsTheChart()
 }
 
 // A scored session goes to the practice log as one Koch practice with its counts.
-void Form10Test::finishedSessionIsReportedForTheRecord()
+void ListeningPracticeWindowTest::finishedSessionIsReportedForTheRecord()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
@@ -993,9 +993,9 @@ void Form10Test::finishedSessionIsReportedForTheRecord()
 
 // An open record chooses the lesson it has reached, and its weak characters are drawn more often,
 // though this run has seen none of them.
-void Form10Test::openRecordSetsTheLessonAndTheWeakCharacters()
+void ListeningPracticeWindowTest::openRecordSetsTheLessonAndTheWeakCharacters()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     tinkvell::record::Course course;
     course.lesson = 3;
@@ -1019,9 +1019,9 @@ void Form10Test::openRecordSetsTheLessonAndTheWeakCharacters()
 }
 
 // With a record open, a character recognised quickly before starts easy, one never timed at 100.
-void Form10Test::recognitionStartsFromTheRecordsReactionTimes()
+void ListeningPracticeWindowTest::recognitionStartsFromTheRecordsReactionTimes()
 {
-    Form10* window = showMode(1);
+    ListeningPracticeWindow* window = showMode(1);
     QVERIFY(window != nullptr);
     tinkvell::record::Course course;
     course.characters[U'k'] = {
@@ -1042,10 +1042,10 @@ void Form10Test::recognitionStartsFromTheRecordsReactionTimes()
     manager().practiceLog().setCourse(nullptr);
 }
 
-void Form10Test::recognitionRunsToItsEnd()
+void ListeningPracticeWindowTest::recognitionRunsToItsEnd()
 {
     using namespace tinkvell::practice;
-    Form10* window = showMode(1);
+    ListeningPracticeWindow* window = showMode(1);
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
     TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
@@ -1125,7 +1125,7 @@ void Form10Test::recognitionRunsToItsEnd()
              qPrintable(chart->accessibleDescription()));
 }
 
-void Form10Test::recognitionCountsFromTheEndOfTheCharacter_data()
+void ListeningPracticeWindowTest::recognitionCountsFromTheEndOfTheCharacter_data()
 {
     QTest::addColumn<double>("answerAfter"); // seconds after the character's last element
     QTest::addColumn<QString>("outcome");
@@ -1137,12 +1137,12 @@ void Form10Test::recognitionCountsFromTheEndOfTheCharacter_data()
 // The player reports the end of a character's sound after the silence that
 // follows it and a margin for the output to drain; the reaction counts from
 // the end of the character's last element all the same.
-void Form10Test::recognitionCountsFromTheEndOfTheCharacter()
+void ListeningPracticeWindowTest::recognitionCountsFromTheEndOfTheCharacter()
 {
     using namespace tinkvell::practice;
     QFETCH(double, answerAfter);
     QFETCH(QString, outcome);
-    Form10* window = showMode(1);
+    ListeningPracticeWindow* window = showMode(1);
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
     TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
@@ -1166,18 +1166,18 @@ void Form10Test::recognitionCountsFromTheEndOfTheCharacter()
              qPrintable(status->text()));
 }
 
-void Form10Test::callsignsRunToTheirEnd_data()
+void ListeningPracticeWindowTest::callsignsRunToTheirEnd_data()
 {
     QTest::addColumn<bool>("fixedSpeed");
     QTest::newRow("speed follows the copies") << false;
     QTest::newRow("fixed speed") << true;
 }
 
-void Form10Test::callsignsRunToTheirEnd()
+void ListeningPracticeWindowTest::callsignsRunToTheirEnd()
 {
     QFETCH(bool, fixedSpeed);
     using namespace tinkvell::practice;
-    Form10* window = showMode(2);
+    ListeningPracticeWindow* window = showMode(2);
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QCheckBox, fixed, window, "Check1");
     TINKVELL_FIND_CONTROL(QPushButton, replay, window, "Command3");
@@ -1237,7 +1237,7 @@ void Form10Test::callsignsRunToTheirEnd()
     }
 }
 
-void Form10Test::codeGroupsRunToTheirEnd_data()
+void ListeningPracticeWindowTest::codeGroupsRunToTheirEnd_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("shortDigits");
@@ -1245,12 +1245,12 @@ void Form10Test::codeGroupsRunToTheirEnd_data()
     QTest::newRow("common characters in short digits") << 1 << true;
 }
 
-void Form10Test::codeGroupsRunToTheirEnd()
+void ListeningPracticeWindowTest::codeGroupsRunToTheirEnd()
 {
     QFETCH(int, kind);
     QFETCH(bool, shortDigits);
     using namespace tinkvell::practice;
-    Form10* window = showMode(3);
+    ListeningPracticeWindow* window = showMode(3);
     QVERIFY(window != nullptr);
     control<QComboBox>(window, "Combo3")->setCurrentIndex(kind);
     control<QCheckBox>(window, "Check2")->setChecked(shortDigits);
@@ -1310,11 +1310,11 @@ void Form10Test::codeGroupsRunToTheirEnd()
     QCOMPARE(chart->bars().front().label, u"0"_s);
 }
 
-void Form10Test::modesWithoutSoundDeviceWarn()
+void ListeningPracticeWindowTest::modesWithoutSoundDeviceWarn()
 {
     m_hasDevice = false;
     for (const int mode : {2, 3}) {
-        Form10* window = showMode(mode);
+        ListeningPracticeWindow* window = showMode(mode);
         QVERIFY(window != nullptr);
         PromptResponder responder({QMessageBox::Ok});
         QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
@@ -1324,14 +1324,14 @@ void Form10Test::modesWithoutSoundDeviceWarn()
     }
 }
 
-void Form10Test::hidingDuringAModeRunAbandonsIt()
+void ListeningPracticeWindowTest::hidingDuringAModeRunAbandonsIt()
 {
-    Form10* window = showMode(3);
+    ListeningPracticeWindow* window = showMode(3);
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
     player->seconds = 30;
-    m_manager->hide(WindowId::Form10);
+    m_manager->hide(WindowId::ListeningPractice);
     QCOMPARE(player->stops, 1);
     show();
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
@@ -1341,13 +1341,13 @@ void Form10Test::hidingDuringAModeRunAbandonsIt()
     QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
 }
 
-void Form10Test::bandConditionsReachEveryMode()
+void ListeningPracticeWindowTest::bandConditionsReachEveryMode()
 {
     // Off by default in every way of practising; when chosen, the sound carries them with a
     // seed of the run's own.
     for (int mode = 0; mode < 4; ++mode) {
         for (const bool on : {false, true}) {
-            Form10* window = showMode(mode);
+            ListeningPracticeWindow* window = showMode(mode);
             QVERIFY(window != nullptr);
             TINKVELL_FIND_CONTROL(QCheckBox, noise, window, "Check3");
             TINKVELL_FIND_CONTROL(QCheckBox, fading, window, "Check4");
@@ -1378,9 +1378,9 @@ void Form10Test::bandConditionsReachEveryMode()
     }
 }
 
-void Form10Test::aHugePastedAnswerIsCutAndSaidSo()
+void ListeningPracticeWindowTest::aHugePastedAnswerIsCutAndSaidSo()
 {
-    Form10* window = show();
+    ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
@@ -1399,11 +1399,11 @@ void Form10Test::aHugePastedAnswerIsCutAndSaidSo()
     QVERIFY(report.size() < 20000);
 }
 
-void Form10Test::aSoundBrokenOffEndsOrLimitsTheModesRun()
+void ListeningPracticeWindowTest::aSoundBrokenOffEndsOrLimitsTheModesRun()
 {
     const QString broken = u"声音中断了（声音输出设备或声音服务出了问题）。"_s;
     { // Code groups: only the groups begun before the break are scored.
-        Form10* window = showMode(3);
+        ListeningPracticeWindow* window = showMode(3);
         QVERIFY(window != nullptr);
         FakePlayer* player = start(window);
         QVERIFY(player != nullptr);
@@ -1423,7 +1423,7 @@ void Form10Test::aSoundBrokenOffEndsOrLimitsTheModesRun()
         QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
     }
     { // Callsigns: the run ends with the copies made.
-        Form10* window = showMode(2);
+        ListeningPracticeWindow* window = showMode(2);
         FakePlayer* player = start(window);
         QVERIFY(player != nullptr);
         TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
@@ -1438,7 +1438,7 @@ void Form10Test::aSoundBrokenOffEndsOrLimitsTheModesRun()
         QVERIFY(control<ResultChart>(window, "Chart1")->isVisible());
     }
     { // Instant recognition: the run ends with what was answered.
-        Form10* window = showMode(1);
+        ListeningPracticeWindow* window = showMode(1);
         QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
         TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
         for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
@@ -1455,7 +1455,7 @@ void Form10Test::aSoundBrokenOffEndsOrLimitsTheModesRun()
     }
 }
 
-void Form10Test::aSoundFailingLateEndsAsARefusal_data()
+void ListeningPracticeWindowTest::aSoundFailingLateEndsAsARefusal_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("late");
@@ -1468,12 +1468,12 @@ void Form10Test::aSoundFailingLateEndsAsARefusal_data()
 
 // A sound that cannot start after all ends the run as one refused at once:
 // the same warning, the window idle, the status line as before the run.
-void Form10Test::aSoundFailingLateEndsAsARefusal()
+void ListeningPracticeWindowTest::aSoundFailingLateEndsAsARefusal()
 {
     QFETCH(int, mode);
     QFETCH(bool, late);
     m_hasDevice = late;
-    Form10* window = showMode(mode);
+    ListeningPracticeWindow* window = showMode(mode);
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
     TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
@@ -1505,9 +1505,9 @@ void Form10Test::aSoundFailingLateEndsAsARefusal()
 }
 
 // As when the next callsign is refused at once: the run ends with the copies made.
-void Form10Test::aLaterCallsignFailingLateEndsTheRunWithItsResult()
+void ListeningPracticeWindowTest::aLaterCallsignFailingLateEndsTheRunWithItsResult()
 {
-    Form10* window = showMode(2);
+    ListeningPracticeWindow* window = showMode(2);
     QVERIFY(window != nullptr);
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
@@ -1527,10 +1527,10 @@ void Form10Test::aLaterCallsignFailingLateEndsTheRunWithItsResult()
 
 // The sound server may take a moment to begin a character: the reaction
 // counts from the end of its last element as heard.
-void Form10Test::recognitionCountsFromWhenTheSoundBegan()
+void ListeningPracticeWindowTest::recognitionCountsFromWhenTheSoundBegan()
 {
     using namespace tinkvell::practice;
-    Form10* window = showMode(1);
+    ListeningPracticeWindow* window = showMode(1);
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
     TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
@@ -1549,5 +1549,5 @@ void Form10Test::recognitionCountsFromWhenTheSoundBegan()
              qPrintable(status->text()));
 }
 
-QTEST_MAIN(Form10Test)
-#include "form10_test.moc"
+QTEST_MAIN(ListeningPracticeWindowTest)
+#include "listening_practice_window_test.moc"

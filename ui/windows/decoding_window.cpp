@@ -1,4 +1,4 @@
-#include "ui/windows/form12.h"
+#include "ui/windows/decoding_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,12 +16,12 @@
 
 #include "sound/wav_reader.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/decoding_mailbox.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/pieced_text.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
-#include "ui/windows/decoding_mailbox.h"
 #include "ui/windows/form2.h"
 
 using namespace Qt::StringLiterals;
@@ -97,8 +97,8 @@ std::int64_t steadyMilliseconds()
 // `mailbox` every kViewMilliseconds of `now` (sooner only when the text read
 // meanwhile reaches the mailbox's limit), until the end or until the mailbox
 // is cancelled.
-void decodeInto(std::istream& file, DecodingMailbox& mailbox, const Form12::DecodingClock& now,
-                const std::function<void()>& request)
+void decodeInto(std::istream& file, DecodingMailbox& mailbox,
+                const DecodingWindow::DecodingClock& now, const std::function<void()>& request)
 {
     sound::WavReader reader(file);
     const sound::WavFormat format = reader.format();
@@ -222,56 +222,59 @@ private:
 };
 
 // A file being decoded: the file, what its thread posts, and whether the thread has ended.
-struct Form12::FileJob final {
+struct DecodingWindow::FileJob final {
     std::ifstream file;
     DecodingMailbox mailbox{kWaitingTextLimit};
     std::atomic<bool> ended{false};
 };
 
-Form12::Form12(WindowManager& manager, MicrophoneFactory microphones, DecodingClock clock)
-    : ManagedWindow(manager, WindowId::Form12), m_microphones(std::move(microphones)),
+DecodingWindow::DecodingWindow(WindowManager& manager, MicrophoneFactory microphones,
+                               DecodingClock clock)
+    : ManagedWindow(manager, WindowId::Decoding), m_microphones(std::move(microphones)),
       m_clock(clock ? std::move(clock) : DecodingClock(steadyMilliseconds))
 {
     setUpFrame(u"听码识别"_s, 7140, 4935);
 
-    m_Command1 = addPushButton(this, "Command1", {120, 120, 1575, 375}, u"打开声音文件"_s);
-    m_Command2 = addPushButton(this, "Command2", {1815, 120, 975, 375}, u"麦克风"_s);
-    m_Command3 = addPushButton(this, "Command3", {2910, 120, 975, 375}, u"停止"_s);
-    m_ProgressBar1 = new QProgressBar(this);
-    m_ProgressBar1->setObjectName(u"ProgressBar1"_s);
-    m_ProgressBar1->setGeometry(toPixels({4005, 180, 2895, 255}));
-    m_ProgressBar1->setRange(0, kProgressSteps);
-    m_ProgressBar1->setValue(0);
-    m_ProgressBar1->setAccessibleName(u"进度"_s);
-    m_Label1 = addLabel(this, "Label1", {120, 615, 1935, 255}, u"音调：—"_s);
-    m_Label2 = addLabel(this, "Label2", {2175, 615, 1935, 255}, u"速度：—"_s);
-    m_Picture1 = new SpectrumView(this);
-    m_Picture1->setObjectName(u"Picture1"_s);
-    m_Picture1->setGeometry(toPixels({120, 960, 6255, 1095}));
-    m_Picture1->setAccessibleName(u"频谱"_s);
-    m_Picture2 = new LevelMeter(this);
-    m_Picture2->setObjectName(u"Picture2"_s);
-    m_Picture2->setGeometry(toPixels({6495, 960, 405, 1095}));
-    m_Picture2->setAccessibleName(u"电平"_s);
-    m_Label3 = addLabel(this, "Label3", {120, 2175, 1575, 255}, u"识别结果："_s);
-    m_T1 = addTextBox(this, "T1", {120, 2490, 6780, 1815}, QString(), {.points = 10.5},
-                      u"识别结果"_s, Editing::ReadOnly);
+    m_openFileButton = addPushButton(this, "Command1", {120, 120, 1575, 375}, u"打开声音文件"_s);
+    m_microphoneButton = addPushButton(this, "Command2", {1815, 120, 975, 375}, u"麦克风"_s);
+    m_stopButton = addPushButton(this, "Command3", {2910, 120, 975, 375}, u"停止"_s);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(u"ProgressBar1"_s);
+    m_progressBar->setGeometry(toPixels({4005, 180, 2895, 255}));
+    m_progressBar->setRange(0, kProgressSteps);
+    m_progressBar->setValue(0);
+    m_progressBar->setAccessibleName(u"进度"_s);
+    m_toneLabel = addLabel(this, "Label1", {120, 615, 1935, 255}, u"音调：—"_s);
+    m_speedLabel = addLabel(this, "Label2", {2175, 615, 1935, 255}, u"速度：—"_s);
+    m_spectrumView = new SpectrumView(this);
+    m_spectrumView->setObjectName(u"Picture1"_s);
+    m_spectrumView->setGeometry(toPixels({120, 960, 6255, 1095}));
+    m_spectrumView->setAccessibleName(u"频谱"_s);
+    m_levelMeter = new LevelMeter(this);
+    m_levelMeter->setObjectName(u"Picture2"_s);
+    m_levelMeter->setGeometry(toPixels({6495, 960, 405, 1095}));
+    m_levelMeter->setAccessibleName(u"电平"_s);
+    m_resultLabel = addLabel(this, "Label3", {120, 2175, 1575, 255}, u"识别结果："_s);
+    m_resultBox = addTextBox(this, "T1", {120, 2490, 6780, 1815}, QString(), {.points = 10.5},
+                             u"识别结果"_s, Editing::ReadOnly);
     // The box only grows at its end and cannot be edited: an undo history
     // would keep a step for every piece of text that went in.
-    m_T1->document()->setUndoRedoEnabled(false);
-    m_Command4 = addPushButton(this, "Command4", {120, 4425, 975, 375}, u"复制"_s);
-    m_Command5 = addPushButton(this, "Command5", {1215, 4425, 1575, 375}, u"送到翻译界面"_s);
+    m_resultBox->document()->setUndoRedoEnabled(false);
+    m_copyButton = addPushButton(this, "Command4", {120, 4425, 975, 375}, u"复制"_s);
+    m_sendToTranslationButton =
+        addPushButton(this, "Command5", {1215, 4425, 1575, 375}, u"送到翻译界面"_s);
 
-    connect(m_Command1, &QPushButton::clicked, this, &Form12::openFile);
-    connect(m_Command2, &QPushButton::clicked, this, &Form12::startMicrophone);
-    connect(m_Command3, &QPushButton::clicked, this, &Form12::stop);
-    copyOnClick(m_Command4, m_T1);
-    connect(m_Command5, &QPushButton::clicked, this, &Form12::sendToTranslation);
+    connect(m_openFileButton, &QPushButton::clicked, this, &DecodingWindow::openFile);
+    connect(m_microphoneButton, &QPushButton::clicked, this, &DecodingWindow::startMicrophone);
+    connect(m_stopButton, &QPushButton::clicked, this, &DecodingWindow::stop);
+    copyOnClick(m_copyButton, m_resultBox);
+    connect(m_sendToTranslationButton, &QPushButton::clicked, this,
+            &DecodingWindow::sendToTranslation);
     setBusy(false);
     centreOnScreen();
 }
 
-Form12::~Form12()
+DecodingWindow::~DecodingWindow()
 {
     if (m_job) {
         m_job->mailbox.cancel();
@@ -283,14 +286,14 @@ Form12::~Form12()
     }
 }
 
-void Form12::setBusy(bool busy)
+void DecodingWindow::setBusy(bool busy)
 {
-    m_Command1->setEnabled(!busy);
-    m_Command2->setEnabled(!busy);
-    m_Command3->setEnabled(busy);
+    m_openFileButton->setEnabled(!busy);
+    m_microphoneButton->setEnabled(!busy);
+    m_stopButton->setEnabled(busy);
 }
 
-void Form12::joinEndedThreads(bool all)
+void DecodingWindow::joinEndedThreads(bool all)
 {
     std::erase_if(m_ending, [all](auto& ending) {
         if (!all && !ending.second->ended) {
@@ -301,7 +304,7 @@ void Form12::joinEndedThreads(bool all)
     });
 }
 
-void Form12::openFile()
+void DecodingWindow::openFile()
 {
     const QString path = openFileName(this, {.title = u"打开声音文件"_s,
                                              .proposed = QString(),
@@ -313,7 +316,7 @@ void Form12::openFile()
     }
 }
 
-bool Form12::decodeFile(const QString& path)
+bool DecodingWindow::decodeFile(const QString& path)
 {
     stop();
     auto job = std::make_shared<FileJob>();
@@ -322,7 +325,7 @@ bool Form12::decodeFile(const QString& path)
         PromptBox::warning(this, u"无法打开这个文件！"_s);
         return false;
     }
-    m_ProgressBar1->setValue(0);
+    m_progressBar->setValue(0);
     setBusy(true);
     m_job = job;
     // The thread reaches the window only through the mailbox's request, which
@@ -338,14 +341,14 @@ bool Form12::decodeFile(const QString& path)
     return true;
 }
 
-void Form12::takeNews(const std::shared_ptr<FileJob>& job)
+void DecodingWindow::takeNews(const std::shared_ptr<FileJob>& job)
 {
     if (job == m_job) {
         showNews(job->mailbox.take());
     }
 }
 
-void Form12::showNews(DecodingNews news)
+void DecodingWindow::showNews(DecodingNews news)
 {
     if (news.started) {
         clearText();
@@ -356,9 +359,9 @@ void Form12::showNews(DecodingNews news)
     }
     if (news.view) {
         showReading(news.view->toneHz, news.view->wpm);
-        m_Picture1->setSpectrum(std::move(news.view->spectrum), news.view->toneHz);
-        m_Picture2->setLevel(news.view->levelDb);
-        m_ProgressBar1->setValue(news.view->progress);
+        m_spectrumView->setSpectrum(std::move(news.view->spectrum), news.view->toneHz);
+        m_levelMeter->setLevel(news.view->levelDb);
+        m_progressBar->setValue(news.view->progress);
     }
     if (news.end == DecodingEnd::Running || !m_job) {
         return;
@@ -372,7 +375,7 @@ void Form12::showNews(DecodingNews news)
     emit fileDone();
 }
 
-void Form12::startMicrophone()
+void DecodingWindow::startMicrophone()
 {
     stop();
     m_microphone = m_microphones();
@@ -414,7 +417,7 @@ void Form12::startMicrophone()
     setBusy(true);
 }
 
-void Form12::stop()
+void DecodingWindow::stop()
 {
     if (m_microphone) {
         m_microphone->stop();
@@ -440,7 +443,7 @@ void Form12::stop()
     setBusy(false);
 }
 
-void Form12::showDecoder(decoder::SoundDecoder& decoder)
+void DecodingWindow::showDecoder(decoder::SoundDecoder& decoder)
 {
     const QString text = QString::fromStdU16String(decoder.takeText());
     if (!text.isEmpty()) {
@@ -453,15 +456,15 @@ void Form12::showDecoder(decoder::SoundDecoder& decoder)
     m_lastView = now;
     DecodingView view = viewOf(decoder);
     showReading(view.toneHz, view.wpm);
-    m_Picture1->setSpectrum(std::move(view.spectrum), view.toneHz);
-    m_Picture2->setLevel(view.levelDb);
+    m_spectrumView->setSpectrum(std::move(view.spectrum), view.toneHz);
+    m_levelMeter->setLevel(view.levelDb);
 }
 
-void Form12::clearText()
+void DecodingWindow::clearText()
 {
     // Emptying an empty box would still be told as a change of its text.
-    if (!m_T1->document()->isEmpty()) {
-        m_T1->setText(QString());
+    if (!m_resultBox->document()->isEmpty()) {
+        m_resultBox->setText(QString());
     }
     m_lineLength = 0;
     m_breakDue = false;
@@ -472,9 +475,9 @@ void Form12::clearText()
 // each after a break that is not in the text (as the box holds long
 // paragraphs), so text(), "复制" and "送到翻译界面" read the text as it was
 // decoded. Only new characters go in, nothing is replaced.
-void Form12::appendText(const QString& text)
+void DecodingWindow::appendText(const QString& text)
 {
-    QTextCursor cursor(m_T1->document());
+    QTextCursor cursor(m_resultBox->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     qsizetype from = 0;
@@ -494,23 +497,26 @@ void Form12::appendText(const QString& text)
     cursor.endEditBlock();
 }
 
-void Form12::showReading(double toneHz, double wpm)
+void DecodingWindow::showReading(double toneHz, double wpm)
 {
-    m_Label1->setText(toneHz > 0 ? u"音调：%1 Hz"_s.arg(std::lround(toneHz)) : u"音调：—"_s);
-    m_Label2->setText(wpm > 0 ? u"速度：%1 字/分"_s.arg(std::lround(wpm)) : u"速度：—"_s);
+    m_toneLabel->setText(toneHz > 0 ? u"音调：%1 Hz"_s.arg(std::lround(toneHz)) : u"音调：—"_s);
+    m_speedLabel->setText(wpm > 0 ? u"速度：%1 字/分"_s.arg(std::lround(wpm)) : u"速度：—"_s);
 }
 
-void Form12::sendToTranslation() { Form2::showWithPlainText(manager(), m_T1->text().trimmed()); }
+void DecodingWindow::sendToTranslation()
+{
+    Form2::showWithPlainText(manager(), m_resultBox->text().trimmed());
+}
 
-void Form12::hideEvent(QHideEvent* event)
+void DecodingWindow::hideEvent(QHideEvent* event)
 {
     stop();
     ManagedWindow::hideEvent(event);
 }
 
-ManagedWindow* makeForm12(WindowManager& manager)
+ManagedWindow* makeDecodingWindow(WindowManager& manager)
 {
-    return new Form12(manager, [] { return makeProgramMicrophone(); });
+    return new DecodingWindow(manager, [] { return makeProgramMicrophone(); });
 }
 
 } // namespace tinkvell::ui

@@ -1,7 +1,7 @@
 // 听码识别 on long and fast files: how the window answers while a file is
 // decoded, and how soon 停止 is done.
 //
-// Form12/answer/<hours>h decodes a clean 20 字/分 recording of that many hours
+// DecodingWindow/answer/<hours>h decodes a clean 20 字/分 recording of that many hours
 // (8 kHz, 16-bit; TINKVELL_BENCH_HOURS, default 1) for at most 60 s of wall
 // time, with a 5 ms timer on the GUI thread: max_gap_ms is the longest the
 // event loop went without handling it (goal: under 100 ms), p99_gap_ms the
@@ -11,7 +11,7 @@
 // number of blocks the box holds, peak_growth_MB how far the peak memory rose
 // (run alone with --benchmark_filter for that figure).
 //
-// Form12/stop/<rate> opens a file at that rate (an hour at 8 kHz, ten
+// DecodingWindow/stop/<rate> opens a file at that rate (an hour at 8 kHz, ten
 // seconds at 768 kHz) and clicks 停止
 // 100, 300, 600, 1000 and 1500 ms after it started: stop_max_ms and
 // stop_mean_ms run from when the click was due (a late event loop counts)
@@ -42,7 +42,7 @@
 #include "sound/morse_sound.h"
 #include "tests/decoder/test_signal.h"
 #include "ui/framework/window_manager.h"
-#include "ui/windows/form12.h"
+#include "ui/windows/decoding_window.h"
 
 namespace {
 
@@ -105,9 +105,9 @@ std::vector<float> morseOf(int rate, std::size_t characters)
     return test::makeSignal(recipe);
 }
 
-ui::Form12* showWindow()
+ui::DecodingWindow* showWindow()
 {
-    return qobject_cast<ui::Form12*>(bench::windowManager().show(ui::WindowId::Form12));
+    return qobject_cast<ui::DecodingWindow*>(bench::windowManager().show(ui::WindowId::Decoding));
 }
 
 void BM_Answer(benchmark::State& state)
@@ -121,7 +121,7 @@ void BM_Answer(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        ui::Form12* window = showWindow();
+        ui::DecodingWindow* window = showWindow();
         const double peakBefore = bench::peakResidentBytes();
         std::vector<double> gaps;
         auto last = Clock::now();
@@ -142,7 +142,7 @@ void BM_Answer(benchmark::State& state)
         std::sort(gaps.begin(), gaps.end());
         state.counters["idle_max_gap_ms"] = gaps.empty() ? 0 : gaps.back();
         gaps.clear();
-        QObject::connect(window, &ui::Form12::fileDone, &loop, &QEventLoop::quit);
+        QObject::connect(window, &ui::DecodingWindow::fileDone, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         const auto start = Clock::now();
         window->decodeFile(path);
@@ -166,7 +166,7 @@ void BM_Answer(benchmark::State& state)
         state.counters["lines"] = static_cast<double>(
             window->findChild<QPlainTextEdit*>(u"T1"_s)->document()->blockCount());
         state.counters["peak_growth_MB"] = (bench::peakResidentBytes() - peakBefore) / 1048576;
-        bench::windowManager().close(ui::WindowId::Form12);
+        bench::windowManager().close(ui::WindowId::Decoding);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -186,7 +186,7 @@ void BM_Stop(benchmark::State& state)
         std::vector<double> latencies;
         double closeMax = 0;
         for (int after : {100, 300, 600, 1000, 1500}) {
-            ui::Form12* window = showWindow();
+            ui::DecodingWindow* window = showWindow();
             QEventLoop loop;
             const auto start = Clock::now();
             window->decodeFile(path);
@@ -203,7 +203,7 @@ void BM_Stop(benchmark::State& state)
                 latencies.push_back(latency);
             }
             const auto closing = Clock::now();
-            bench::windowManager().close(ui::WindowId::Form12);
+            bench::windowManager().close(ui::WindowId::Decoding);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             closeMax = std::max(closeMax, msSince(closing));
         }
@@ -222,11 +222,11 @@ void BM_Stop(benchmark::State& state)
 
 void registerCases()
 {
-    benchmark::RegisterBenchmark("Form12/answer", BM_Answer)
+    benchmark::RegisterBenchmark("DecodingWindow/answer", BM_Answer)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("Form12/stop", BM_Stop)
+    benchmark::RegisterBenchmark("DecodingWindow/stop", BM_Stop)
         ->Arg(8000)
         ->Arg(768000)
         ->Iterations(1)

@@ -1,4 +1,4 @@
-#include "ui/windows/sound_strip.h"
+#include "ui/practice/sound_strip.h"
 
 #include <algorithm>
 #include <limits>

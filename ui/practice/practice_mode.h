@@ -24,8 +24,8 @@
 #include "practice/timing.h"
 #include "record/learner_record.h"
 #include "sound/band_conditions.h"
+#include "ui/practice/practice_player.h"
 #include "ui/widgets/result_chart.h"
-#include "ui/windows/practice_player.h"
 
 class QKeyEvent;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ui/windows/recognition_mode.h"
+#include "ui/practice/recognition_mode.h"
 
 #include <QKeyEvent>
 #include <QLabel>

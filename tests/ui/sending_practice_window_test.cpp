@@ -2,7 +2,7 @@
 // sidetone: keying with Space, the paddles in both keyer modes, key repeats of
 // the operating system, the analysis, the echo drill, sending the text to the
 // translation window, a sidetone that cannot sound, hide and title-bar close;
-// and, run as form11_sound_test, the program's sidetone through the private
+// and, run as sending_practice_sound_test, the program's sidetone through the private
 // sound server.
 
 #include <algorithm>
@@ -37,9 +37,9 @@
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/length_histogram.h"
 #include "ui/widgets/text_box.h"
-#include "ui/windows/form11.h"
+#include "ui/windows/sending_practice_window.h"
 #include "ui/windows/form2.h"
-#include "ui/windows/sending_clock.h"
+#include "ui/practice/sending_clock.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -116,7 +116,7 @@ constexpr quint32 kLeftControlSym = 0xffe3;
 constexpr quint32 kRightControlSym = 0xffe4;
 
 // How long the window waits to see whether a key let go comes down again at once.
-constexpr double kRepeatGap = Form11::kKeyRepeatGapMs;
+constexpr double kRepeatGap = SendingPracticeWindow::kKeyRepeatGapMs;
 
 using tinkvell::test::Burst;
 
@@ -132,7 +132,7 @@ std::string elementsOf(const tinkvell::keyer::KeyTimeline& edges, double unit)
 
 } // namespace
 
-class Form11Test final : public tinkvell::test::WindowTest {
+class SendingPracticeWindowTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
@@ -162,43 +162,43 @@ private slots:
 
 private:
     void registerTestWindows(WindowManager& manager) override;
-    // Makes Form11 with the program's sidetone on the private server; false when there is none.
+    // Makes SendingPracticeWindow with the program's sidetone on the private server; false when there is none.
     [[nodiscard]] bool useTheServer(QString& serverDir);
     // Waits until the sidetone's stream is at the server, then as long as a
     // user would; false when the stream never came.
     [[nodiscard]] bool waitAsAUser();
 
-    Form11* show();
-    QWidget* key(Form11* window) const;
-    [[nodiscard]] QString read(Form11* window) const;
-    void sendKey(Form11* window, QEvent::Type type, Qt::Key key, bool repeat = false,
+    SendingPracticeWindow* show();
+    QWidget* key(SendingPracticeWindow* window) const;
+    [[nodiscard]] QString read(SendingPracticeWindow* window) const;
+    void sendKey(SendingPracticeWindow* window, QEvent::Type type, Qt::Key key, bool repeat = false,
                  quint32 code = 0, quint32 sym = 0);
     // Keys `text` with Space at a speed, starting now, and waits `waitUnits` after it.
-    void keyWithSpace(Form11* window, std::u32string_view text, double wpm, double spread = 0,
+    void keyWithSpace(SendingPracticeWindow* window, std::u32string_view text, double wpm, double spread = 0,
                       double waitUnits = 10);
     // Keys the maker's timeline with Space, starting now.
-    void keyTimeline(Form11* window, const TimelineMaker& maker);
+    void keyTimeline(SendingPracticeWindow* window, const TimelineMaker& maker);
 
     TestClock* m_clock = nullptr;
     SidetoneLog m_sidetone;
 };
 
-void Form11Test::registerTestWindows(WindowManager& manager)
+void SendingPracticeWindowTest::registerTestWindows(WindowManager& manager)
 {
     WindowTest::registerTestWindows(manager);
     m_sidetone = {};
-    manager.registerWindow(WindowId::Form11, [this](WindowManager& m) {
+    manager.registerWindow(WindowId::SendingPractice, [this](WindowManager& m) {
         auto clock = std::make_unique<TestClock>();
         m_clock = clock.get();
-        return new Form11(
+        return new SendingPracticeWindow(
             m, [this] { return std::make_unique<FakeSidetone>(m_sidetone, *m_clock); },
             std::move(clock), 42);
     });
 }
 
-Form11* Form11Test::show()
+SendingPracticeWindow* SendingPracticeWindowTest::show()
 {
-    auto* window = qobject_cast<Form11*>(m_manager->show(WindowId::Form11));
+    auto* window = qobject_cast<SendingPracticeWindow*>(m_manager->show(WindowId::SendingPractice));
     if (window != nullptr) {
         window->activateWindow();
         QApplication::processEvents();
@@ -206,21 +206,21 @@ Form11* Form11Test::show()
     return window;
 }
 
-QWidget* Form11Test::key(Form11* window) const { return window->findChild<QWidget*>(u"Key1"_s); }
+QWidget* SendingPracticeWindowTest::key(SendingPracticeWindow* window) const { return window->findChild<QWidget*>(u"Key1"_s); }
 
-QString Form11Test::read(Form11* window) const
+QString SendingPracticeWindowTest::read(SendingPracticeWindow* window) const
 {
     return window->findChild<TextBox*>(u"T1"_s)->text();
 }
 
-void Form11Test::sendKey(Form11* window, QEvent::Type type, Qt::Key which, bool repeat,
+void SendingPracticeWindowTest::sendKey(SendingPracticeWindow* window, QEvent::Type type, Qt::Key which, bool repeat,
                          quint32 code, quint32 sym)
 {
     QKeyEvent event(type, which, Qt::NoModifier, code, sym, 0, QString(), repeat);
     QApplication::sendEvent(key(window), &event);
 }
 
-void Form11Test::keyWithSpace(Form11* window, std::u32string_view text, double wpm, double spread,
+void SendingPracticeWindowTest::keyWithSpace(SendingPracticeWindow* window, std::u32string_view text, double wpm, double spread,
                               double waitUnits)
 {
     TimelineMaker maker(spread, 7);
@@ -228,7 +228,7 @@ void Form11Test::keyWithSpace(Form11* window, std::u32string_view text, double w
     keyTimeline(window, maker);
 }
 
-void Form11Test::keyTimeline(Form11* window, const TimelineMaker& maker)
+void SendingPracticeWindowTest::keyTimeline(SendingPracticeWindow* window, const TimelineMaker& maker)
 {
     const double start = m_clock->nowMs() + 100;
     for (const auto& edge : maker.edges()) {
@@ -238,9 +238,9 @@ void Form11Test::keyTimeline(Form11* window, const TimelineMaker& maker)
     m_clock->advanceTo(start + maker.now());
 }
 
-void Form11Test::keyAreaHasTheFocusAndControlsDoNotOverlap()
+void SendingPracticeWindowTest::keyAreaHasTheFocusAndControlsDoNotOverlap()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(window));
     QCOMPARE(key(window)->accessibleName(), u"电键"_s);
@@ -262,17 +262,17 @@ void Form11Test::keyAreaHasTheFocusAndControlsDoNotOverlap()
     }
 }
 
-void Form11Test::parisWithSpaceReadsAndAnalyses_data()
+void SendingPracticeWindowTest::parisWithSpaceReadsAndAnalyses_data()
 {
     QTest::addColumn<double>("spread");
     QTest::newRow("even timing") << 0.0;
     QTest::newRow("timing uneven by a tenth") << 0.1;
 }
 
-void Form11Test::parisWithSpaceReadsAndAnalyses()
+void SendingPracticeWindowTest::parisWithSpaceReadsAndAnalyses()
 {
     QFETCH(double, spread);
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     keyWithSpace(window, U"paris", 20, spread, 0);
     const double lastUp = m_clock->nowMs();
@@ -325,9 +325,9 @@ void Form11Test::parisWithSpaceReadsAndAnalyses()
     QVERIFY(analysis->text().contains(u"\n\n全部：\n速度："_s));
 }
 
-void Form11Test::mouseButtonKeysToo()
+void SendingPracticeWindowTest::mouseButtonKeysToo()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     TimelineMaker maker;
     maker.key(U"k", 12).wait(10);
@@ -344,7 +344,7 @@ void Form11Test::mouseButtonKeysToo()
     QCOMPARE(read(window), u"k "_s);
 }
 
-void Form11Test::paddlesInBothKeyerModes_data()
+void SendingPracticeWindowTest::paddlesInBothKeyerModes_data()
 {
     QTest::addColumn<int>("keyType");
     QTest::addColumn<bool>("brackets");
@@ -361,14 +361,14 @@ void Form11Test::paddlesInBothKeyerModes_data()
     QTest::newRow("B, brackets swapped") << 2 << true << true << u"-."_s << u"n"_s;
 }
 
-void Form11Test::paddlesInBothKeyerModes()
+void SendingPracticeWindowTest::paddlesInBothKeyerModes()
 {
     QFETCH(int, keyType);
     QFETCH(bool, brackets);
     QFETCH(bool, swapped);
     QFETCH(QString, elements);
     QFETCH(QString, text);
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     window->findChild<QComboBox*>(u"Combo1"_s)->setCurrentIndex(keyType);
     auto* speed = window->findChild<QSpinBox*>(u"Spin1"_s);
@@ -398,9 +398,9 @@ void Form11Test::paddlesInBothKeyerModes()
     QCOMPARE(m_sidetone.keyed.size(), window->edges().size());
 }
 
-void Form11Test::keyRepeatsOfTheSystemMakeNoElements()
+void SendingPracticeWindowTest::keyRepeatsOfTheSystemMakeNoElements()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
 
     // Space held for a dah, repeated by the system every 30 ms.
@@ -434,7 +434,7 @@ void Form11Test::keyRepeatsOfTheSystemMakeNoElements()
     QCOMPARE(read(window), u"t s "_s);
 }
 
-void Form11Test::unmarkedKeyRepeatsMakeNoElements_data()
+void SendingPracticeWindowTest::unmarkedKeyRepeatsMakeNoElements_data()
 {
     QTest::addColumn<int>("keyType");
     QTest::addColumn<int>("which");
@@ -464,7 +464,7 @@ void Form11Test::unmarkedKeyRepeatsMakeNoElements_data()
 // a repeat (the press reaching the window with the release's time or a few
 // milliseconds after it): the key stays down, the sidetone on, and the mark
 // ends when the key is let go.
-void Form11Test::unmarkedKeyRepeatsMakeNoElements()
+void SendingPracticeWindowTest::unmarkedKeyRepeatsMakeNoElements()
 {
     QFETCH(int, keyType);
     QFETCH(int, which);
@@ -473,7 +473,7 @@ void Form11Test::unmarkedKeyRepeatsMakeNoElements()
     QFETCH(double, lag);
     QFETCH(QString, text);
     QFETCH(int, edges);
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     window->findChild<QComboBox*>(u"Combo1"_s)->setCurrentIndex(keyType);
     window->findChild<QSpinBox*>(u"Spin1"_s)->setValue(20);
@@ -503,7 +503,7 @@ void Form11Test::unmarkedKeyRepeatsMakeNoElements()
     }
 }
 
-void Form11Test::quickPressesAgainAreElements_data()
+void SendingPracticeWindowTest::quickPressesAgainAreElements_data()
 {
     QTest::addColumn<int>("which");
     QTest::addColumn<double>("apart"); // ms between the release and the next press
@@ -513,11 +513,11 @@ void Form11Test::quickPressesAgainAreElements_data()
 }
 
 // A key let go and pressed again soon, but not at once, keys two marks.
-void Form11Test::quickPressesAgainAreElements()
+void SendingPracticeWindowTest::quickPressesAgainAreElements()
 {
     QFETCH(int, which);
     QFETCH(double, apart);
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     const auto send = [&](QEvent::Type type) {
         sendKey(window, type, static_cast<Qt::Key>(which));
@@ -546,9 +546,9 @@ void Form11Test::quickPressesAgainAreElements()
 // change of the box): a letter or a space added while keying, and only the
 // tail where the reading of the run's first letters changes as the sender's
 // speed becomes known.
-void Form11Test::readingChangesOnlyWhatIsNew()
+void SendingPracticeWindowTest::readingChangesOnlyWhatIsNew()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     auto* box = window->findChild<TextBox*>(u"T1"_s);
     struct Change {
@@ -607,9 +607,9 @@ void Form11Test::readingChangesOnlyWhatIsNew()
                         [](const Change& c) { return c.removed > 0 && c.position > 0; }));
 }
 
-void Form11Test::echoDrillMarksAndScores()
+void SendingPracticeWindowTest::echoDrillMarksAndScores()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     auto* prompt = window->findChild<QLabel*>(u"Label7"_s);
     auto* marks = window->findChild<QLabel*>(u"Label8"_s);
@@ -641,9 +641,9 @@ void Form11Test::echoDrillMarksAndScores()
 }
 
 // Each analysed stretch and each drill ended go to the practice log, with their figures.
-void Form11Test::analysisAndDrillAreReportedForTheRecord()
+void SendingPracticeWindowTest::analysisAndDrillAreReportedForTheRecord()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     keyWithSpace(window, U"paris", 20, 0, 0);
     m_clock->advanceTo(m_clock->nowMs() + 2000);
@@ -672,9 +672,9 @@ void Form11Test::analysisAndDrillAreReportedForTheRecord()
 
 // Space held a minute in the middle of the drill (say, to try the sidetone)
 // answers nothing, and the words keyed after it are read at the sender's speed.
-void Form11Test::aLongHoldIsNoWordOfTheEchoDrill()
+void SendingPracticeWindowTest::aLongHoldIsNoWordOfTheEchoDrill()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     auto* prompt = window->findChild<QLabel*>(u"Label7"_s);
     auto* marks = window->findChild<QLabel*>(u"Label8"_s);
@@ -700,9 +700,9 @@ void Form11Test::aLongHoldIsNoWordOfTheEchoDrill()
     QVERIFY(prompt->text().startsWith(u"第 4/10 题"_s));
 }
 
-void Form11Test::patternsReadAsTheDecoderReadsThem()
+void SendingPracticeWindowTest::patternsReadAsTheDecoderReadsThem()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     TimelineMaker maker;
     maker.keyPattern("...---...", 20).keyPattern("..--", 20).keyPattern("-.-", 20).wait(10);
@@ -733,9 +733,9 @@ void Form11Test::patternsReadAsTheDecoderReadsThem()
              qPrintable(marks));
 }
 
-void Form11Test::sendToTranslationFillsThePlainTextBox()
+void SendingPracticeWindowTest::sendToTranslationFillsThePlainTextBox()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     keyWithSpace(window, U"cq de", 25);
     QCOMPARE(read(window), u"cq de "_s);
@@ -745,7 +745,7 @@ void Form11Test::sendToTranslationFillsThePlainTextBox()
     QCOMPARE(translation->findChild<TextBox*>(u"T2"_s)->text(), u"cq de"_s);
 }
 
-void Form11Test::sidetoneThatCannotSoundIsNotedOnce_data()
+void SendingPracticeWindowTest::sidetoneThatCannotSoundIsNotedOnce_data()
 {
     QTest::addColumn<QString>("problem");
     QTest::addColumn<bool>("later"); // told after open() returned, as a sound server's answer
@@ -759,7 +759,7 @@ void Form11Test::sidetoneThatCannotSoundIsNotedOnce_data()
     QTest::newRow("later") << noOutput << true << noted;
 }
 
-void Form11Test::sidetoneThatCannotSoundIsNotedOnce()
+void SendingPracticeWindowTest::sidetoneThatCannotSoundIsNotedOnce()
 {
     QFETCH(QString, problem);
     QFETCH(bool, later);
@@ -767,7 +767,7 @@ void Form11Test::sidetoneThatCannotSoundIsNotedOnce()
     if (!later) {
         m_sidetone.problem = problem;
     }
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     QCOMPARE(m_sidetone.opens, 1); // as the window shows, before any key
     if (later) {
@@ -783,7 +783,7 @@ void Form11Test::sidetoneThatCannotSoundIsNotedOnce()
     QCOMPARE(read(window), u"ee "_s);
 }
 
-void Form11Test::sidetoneTakesTheTranslationWindowsToneAndVolume()
+void SendingPracticeWindowTest::sidetoneTakesTheTranslationWindowsToneAndVolume()
 {
     ManagedWindow* translation = m_manager->show(WindowId::Form2);
     QVERIFY(translation != nullptr);
@@ -797,7 +797,7 @@ void Form11Test::sidetoneTakesTheTranslationWindowsToneAndVolume()
     volume->setValue(40);
     box->hide();
 
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     keyWithSpace(window, U"e", 20);
     QCOMPARE(m_sidetone.opens, 1);
@@ -805,9 +805,9 @@ void Form11Test::sidetoneTakesTheTranslationWindowsToneAndVolume()
     QCOMPARE(m_sidetone.volume, 0.4);
 }
 
-void Form11Test::hideKeepsTheRunCloseDiscardsIt()
+void SendingPracticeWindowTest::hideKeepsTheRunCloseDiscardsIt()
 {
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     // Hidden with the key held: the element ends there and the sidetone closes.
     keyWithSpace(window, U"e", 20);
@@ -825,8 +825,8 @@ void Form11Test::hideKeepsTheRunCloseDiscardsIt()
     QCOMPARE(read(window), u"e e "_s);
     QVERIFY(!window->findChild<TextBox*>(u"T2"_s)->text().isEmpty());
 
-    QPointer<Form11> old = window;
-    m_manager->close(WindowId::Form11);
+    QPointer<SendingPracticeWindow> old = window;
+    m_manager->close(WindowId::SendingPractice);
     tinkvell::test::flushDeletes();
     QVERIFY(old.isNull());
     window = show();
@@ -838,7 +838,7 @@ void Form11Test::hideKeepsTheRunCloseDiscardsIt()
 // The sidetone's stream is opened as the window shows; a user starts keying
 // a moment after the window appeared (a second here), by when the server has
 // set its latency for the stream.
-bool Form11Test::waitAsAUser()
+bool SendingPracticeWindowTest::waitAsAUser()
 {
     if (!QTest::qWaitFor([] { return tinkvell::test::serverStreams(u"sink-inputs"_s) > 0; },
                          5000)) {
@@ -848,17 +848,17 @@ bool Form11Test::waitAsAUser()
     return true;
 }
 
-bool Form11Test::useTheServer(QString& serverDir)
+bool SendingPracticeWindowTest::useTheServer(QString& serverDir)
 {
     const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
     if (!tinkvell::test::privateServerRuns(dir)) {
         return false;
     }
     qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
-    m_manager->registerWindow(WindowId::Form11, [this](WindowManager& m) {
+    m_manager->registerWindow(WindowId::SendingPractice, [this](WindowManager& m) {
         auto clock = std::make_unique<TestClock>();
         m_clock = clock.get();
-        return new Form11(m, makeProgramSidetone, std::move(clock), 42);
+        return new SendingPracticeWindow(m, makeProgramSidetone, std::move(clock), 42);
     });
     serverDir = dir;
     return true;
@@ -867,11 +867,11 @@ bool Form11Test::useTheServer(QString& serverDir)
 // Space held 300 ms, let go 300 ms, held 150 ms, through the program's sidetone
 // and the private server: two bursts of tone at the sink, each as long as the
 // key was held, at the default tone.
-void Form11Test::keyedThroughTheServer()
+void SendingPracticeWindowTest::keyedThroughTheServer()
 {
     QString dir;
     if (!useTheServer(dir)) {
-        QSKIP("needs the private sound server (run as form11_sound_test)");
+        QSKIP("needs the private sound server (run as sending_practice_sound_test)");
     }
     // The key is read every couple of milliseconds, but on a loaded machine
     // the audio thread can wake some tens of milliseconds late at an edge or
@@ -879,7 +879,7 @@ void Form11Test::keyedThroughTheServer()
     // spectrum, which a drop-out does not move.
     constexpr double kHeldMarginMilliseconds = 60;
     tinkvell::test::SinkCapture capture(dir);
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
 
@@ -900,7 +900,7 @@ void Form11Test::keyedThroughTheServer()
     expected[1] = hold(150);
     QVERIFY(capture.waitForBursts(2));
     QVERIFY(window->findChild<QLabel*>(u"Label3"_s)->text().isEmpty());
-    m_manager->hide(WindowId::Form11); // closes the sidetone
+    m_manager->hide(WindowId::SendingPractice); // closes the sidetone
 
     QCOMPARE(capture.bursts().size(), std::size_t{2});
     for (std::size_t b = 0; b < 2; ++b) {
@@ -919,18 +919,18 @@ void Form11Test::keyedThroughTheServer()
 // held, as the next one does: the sidetone's stream is open once the window
 // is (the server lists it), not opened by the first key-down. Compared in
 // samples at the sink: how much shorter than held each dit sounded.
-void Form11Test::firstElementSoundsWhole()
+void SendingPracticeWindowTest::firstElementSoundsWhole()
 {
     QString dir;
     if (!useTheServer(dir)) {
-        QSKIP("needs the private sound server (run as form11_sound_test)");
+        QSKIP("needs the private sound server (run as sending_practice_sound_test)");
     }
     // Both edges of a dit wait alike for the stream, so a loaded machine that
     // delays an edge moves both dits alike; a stream opened by the first
     // key-down would cost that dit its opening (26 ms or more).
     constexpr double kMarginMilliseconds = 20;
     tinkvell::test::SinkCapture capture(dir);
-    Form11* window = show();
+    SendingPracticeWindow* window = show();
     QVERIFY(window != nullptr);
     QVERIFY2(waitAsAUser(), "no sidetone stream at the server once the window showed");
     QElapsedTimer held;
@@ -953,7 +953,7 @@ void Form11Test::firstElementSoundsWhole()
     m_clock->advanceTo(m_clock->nowMs() + 240);
     const double heldSecond = dit();
     QVERIFY(capture.waitForBursts(2, 5000, tinkvell::test::kSinkRate / 100));
-    m_manager->hide(WindowId::Form11);
+    m_manager->hide(WindowId::SendingPractice);
 
     QCOMPARE(capture.bursts().size(), std::size_t{2});
     const double shortFirst = heldFirst - capture.milliseconds(capture.bursts()[0]);
@@ -964,5 +964,5 @@ void Form11Test::firstElementSoundsWhole()
                             .arg(shortSecond)));
 }
 
-QTEST_MAIN(Form11Test)
-#include "form11_test.moc"
+QTEST_MAIN(SendingPracticeWindowTest)
+#include "sending_practice_window_test.moc"

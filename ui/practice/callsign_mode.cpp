@@ -1,4 +1,4 @@
-#include "ui/windows/callsign_mode.h"
+#include "ui/practice/callsign_mode.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -40,7 +40,7 @@ class LevelMeter;
 struct DecodingNews;
 class SpectrumView;
 
-class Form12 final : public ManagedWindow {
+class DecodingWindow final : public ManagedWindow {
     Q_OBJECT
 
 public:
@@ -49,8 +49,8 @@ public:
     using DecodingClock = std::function<std::int64_t()>;
 
     // The window with its microphone and the decoding's clock (the steady clock when empty).
-    Form12(WindowManager& manager, MicrophoneFactory microphones, DecodingClock clock = {});
-    ~Form12() override;
+    DecodingWindow(WindowManager& manager, MicrophoneFactory microphones, DecodingClock clock = {});
+    ~DecodingWindow() override;
 
     // Decodes the WAV file at `path` as "打开声音文件" does after the dialog
     // (false, with the warning shown, when it cannot be opened). A file that
@@ -102,21 +102,21 @@ private:
     qsizetype m_lineLength = 0; // characters in the box's last line so far
     bool m_breakDue = false;    // the next character starts a new line
 
-    QPushButton* m_Command1 = nullptr; // 打开声音文件
-    QPushButton* m_Command2 = nullptr; // 麦克风
-    QPushButton* m_Command3 = nullptr; // 停止
-    QProgressBar* m_ProgressBar1 = nullptr;
-    QLabel* m_Label1 = nullptr; // tone
-    QLabel* m_Label2 = nullptr; // speed
-    SpectrumView* m_Picture1 = nullptr;
-    LevelMeter* m_Picture2 = nullptr;
-    QLabel* m_Label3 = nullptr;
-    TextBox* m_T1 = nullptr;
-    QPushButton* m_Command4 = nullptr; // 复制
-    QPushButton* m_Command5 = nullptr; // 送到翻译界面
+    QPushButton* m_openFileButton = nullptr;   // 打开声音文件
+    QPushButton* m_microphoneButton = nullptr; // 麦克风
+    QPushButton* m_stopButton = nullptr;       // 停止
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_toneLabel = nullptr;  // tone
+    QLabel* m_speedLabel = nullptr; // speed
+    SpectrumView* m_spectrumView = nullptr;
+    LevelMeter* m_levelMeter = nullptr;
+    QLabel* m_resultLabel = nullptr;
+    TextBox* m_resultBox = nullptr;
+    QPushButton* m_copyButton = nullptr;              // 复制
+    QPushButton* m_sendToTranslationButton = nullptr; // 送到翻译界面
 };
 
 // The window with the program's microphone.
-[[nodiscard]] ManagedWindow* makeForm12(WindowManager& manager);
+[[nodiscard]] ManagedWindow* makeDecodingWindow(WindowManager& manager);
 
 } // namespace tinkvell::ui

@@ -1,4 +1,4 @@
-#include "ui/windows/practice_player.h"
+#include "ui/practice/practice_player.h"
 
 #include <cstdint>
 #include <span>

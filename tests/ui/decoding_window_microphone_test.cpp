@@ -14,13 +14,13 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/text_box.h"
-#include "ui/windows/form12.h"
+#include "ui/windows/decoding_window.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell;
 using namespace tinkvell::ui;
 
-class Form12MicrophoneTest final : public tinkvell::test::WindowTest {
+class DecodingWindowMicrophoneTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 protected:
@@ -35,7 +35,7 @@ protected:
     }
     void registerTestWindows(WindowManager& manager) override
     {
-        manager.registerWindow(WindowId::Form12, makeForm12);
+        manager.registerWindow(WindowId::Decoding, makeDecodingWindow);
     }
 
 private slots:
@@ -46,7 +46,7 @@ private:
     bool m_serverRuns = false;
 };
 
-void Form12MicrophoneTest::readsMorseFromTheDefaultInput()
+void DecodingWindowMicrophoneTest::readsMorseFromTheDefaultInput()
 {
     if (!m_serverRuns) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
@@ -63,7 +63,7 @@ void Form12MicrophoneTest::readsMorseFromTheDefaultInput()
         clip.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));
     }
 
-    auto* window = qobject_cast<Form12*>(manager().show(WindowId::Form12));
+    auto* window = qobject_cast<DecodingWindow*>(manager().show(WindowId::Decoding));
     QVERIFY(window != nullptr);
     window->findChild<QPushButton*>(u"Command2"_s)->click();
     QVERIFY(window->busy());
@@ -89,5 +89,5 @@ void Form12MicrophoneTest::readsMorseFromTheDefaultInput()
     QCOMPARE(window->findChild<QLabel*>(u"Label1"_s)->text(), u"音调：700 Hz"_s);
 }
 
-QTEST_MAIN(Form12MicrophoneTest)
-#include "form12_microphone_test.moc"
+QTEST_MAIN(DecodingWindowMicrophoneTest)
+#include "decoding_window_microphone_test.moc"

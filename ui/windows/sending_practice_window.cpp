@@ -1,4 +1,4 @@
-#include "ui/windows/form11.h"
+#include "ui/windows/sending_practice_window.h"
 
 #include <algorithm>
 
@@ -20,11 +20,11 @@
 #include "practice/koch.h"
 #include "record/practice_results.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/length_histogram.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
-#include "ui/windows/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,102 +76,106 @@ QComboBox* addComboBox(QWidget* parent, const char* name, TwipsRect rect, const 
 
 } // namespace
 
-Form11::Form11(WindowManager& manager, SidetoneFactory sidetones,
-               std::unique_ptr<SendingClock> clock, std::uint64_t seed)
-    : ManagedWindow(manager, WindowId::Form11), m_sidetones(std::move(sidetones)),
+SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFactory sidetones,
+                                             std::unique_ptr<SendingClock> clock,
+                                             std::uint64_t seed)
+    : ManagedWindow(manager, WindowId::SendingPractice), m_sidetones(std::move(sidetones)),
       m_clock(std::move(clock)), m_seed(seed)
 {
     setUpFrame(u"发报练习"_s, 9600, 8400);
 
-    m_Label1 = addLabel(this, "Label1", {240, 270, 720, 300}, u"键型："_s);
-    m_Combo1 = addComboBox(this, "Combo1", {960, 210, 1800, 360},
-                           {u"手键"_s, u"自动键 A"_s, u"自动键 B"_s}, u"键型"_s);
-    m_Combo1->setToolTip(u"自动键 A：两个拨片同时按住时点划交替，松开后发完当前的点或划；"
-                         u"自动键 B：松开后再多发一个相反的点或划"_s);
-    m_Label2 = addLabel(this, "Label2", {2940, 270, 720, 300}, u"速度："_s);
-    m_Spin1 = new QSpinBox(this);
-    m_Spin1->setObjectName(u"Spin1"_s);
-    m_Spin1->setGeometry(toPixels({3660, 210, 1320, 360}));
-    m_Spin1->setFont(makeFont({}));
-    m_Spin1->setRange(codec::kMinimumWpm, codec::kMaximumWpm);
-    m_Spin1->setValue(kDefaultKeyerWpm);
-    m_Spin1->setSuffix(u" 字/分"_s);
-    m_Spin1->setAccessibleName(u"速度"_s);
-    m_Spin1->setToolTip(u"自动键发点和划的速度；手键的速度由你自己的手法决定"_s);
-    m_Check1 = new QCheckBox(u"左右对调"_s, this);
-    m_Check1->setObjectName(u"Check1"_s);
-    m_Check1->setGeometry(toPixels({5160, 240, 1440, 300}));
-    m_Check1->setFont(makeFont({}));
-    m_Check1->setAccessibleName(u"左右对调"_s);
-    m_Check1->setToolTip(u"对调点和划的拨片：右 Ctrl 和 ] 发点，左 Ctrl 和 [ 发划"_s);
-    m_Command3 = addPushButton(this, "Command3", {8100, 180, 1260, 420}, u"清除"_s);
+    m_keyTypeLabel = addLabel(this, "Label1", {240, 270, 720, 300}, u"键型："_s);
+    m_keyTypeBox = addComboBox(this, "Combo1", {960, 210, 1800, 360},
+                               {u"手键"_s, u"自动键 A"_s, u"自动键 B"_s}, u"键型"_s);
+    m_keyTypeBox->setToolTip(u"自动键 A：两个拨片同时按住时点划交替，松开后发完当前的点或划；"
+                             u"自动键 B：松开后再多发一个相反的点或划"_s);
+    m_speedLabel = addLabel(this, "Label2", {2940, 270, 720, 300}, u"速度："_s);
+    m_speedBox = new QSpinBox(this);
+    m_speedBox->setObjectName(u"Spin1"_s);
+    m_speedBox->setGeometry(toPixels({3660, 210, 1320, 360}));
+    m_speedBox->setFont(makeFont({}));
+    m_speedBox->setRange(codec::kMinimumWpm, codec::kMaximumWpm);
+    m_speedBox->setValue(kDefaultKeyerWpm);
+    m_speedBox->setSuffix(u" 字/分"_s);
+    m_speedBox->setAccessibleName(u"速度"_s);
+    m_speedBox->setToolTip(u"自动键发点和划的速度；手键的速度由你自己的手法决定"_s);
+    m_swapPaddlesCheck = new QCheckBox(u"左右对调"_s, this);
+    m_swapPaddlesCheck->setObjectName(u"Check1"_s);
+    m_swapPaddlesCheck->setGeometry(toPixels({5160, 240, 1440, 300}));
+    m_swapPaddlesCheck->setFont(makeFont({}));
+    m_swapPaddlesCheck->setAccessibleName(u"左右对调"_s);
+    m_swapPaddlesCheck->setToolTip(u"对调点和划的拨片：右 Ctrl 和 ] 发点，左 Ctrl 和 [ 发划"_s);
+    m_clearButton = addPushButton(this, "Command3", {8100, 180, 1260, 420}, u"清除"_s);
 
-    m_Key1 = addLabel(this, "Key1", {240, 720, 9120, 1320},
-                      u"电键\n手键：按住空格键或鼠标左键　　自动键：左 Ctrl 或 [ 为点，右 Ctrl "
-                      u"或 ] 为划（也可用鼠标左、右键）"_s);
-    m_Key1->setAlignment(Qt::AlignCenter);
-    m_Key1->setFrameShape(QFrame::Panel);
-    m_Key1->setFrameShadow(QFrame::Raised);
-    m_Key1->setLineWidth(2);
-    m_Key1->setFocusPolicy(Qt::StrongFocus);
-    m_Key1->setAutoFillBackground(true);
-    m_Key1->setBackgroundRole(QPalette::Button);
-    m_Key1->setForegroundRole(QPalette::ButtonText);
-    m_Key1->setAccessibleName(u"电键"_s);
-    m_Key1->setAccessibleDescription(m_Key1->text());
-    m_Label3 = addLabel(this, "Label3", {240, 2100, 9120, 300}, {});
+    m_keyPad = addLabel(this, "Key1", {240, 720, 9120, 1320},
+                        u"电键\n手键：按住空格键或鼠标左键　　自动键：左 Ctrl 或 [ 为点，右 Ctrl "
+                        u"或 ] 为划（也可用鼠标左、右键）"_s);
+    m_keyPad->setAlignment(Qt::AlignCenter);
+    m_keyPad->setFrameShape(QFrame::Panel);
+    m_keyPad->setFrameShadow(QFrame::Raised);
+    m_keyPad->setLineWidth(2);
+    m_keyPad->setFocusPolicy(Qt::StrongFocus);
+    m_keyPad->setAutoFillBackground(true);
+    m_keyPad->setBackgroundRole(QPalette::Button);
+    m_keyPad->setForegroundRole(QPalette::ButtonText);
+    m_keyPad->setAccessibleName(u"电键"_s);
+    m_keyPad->setAccessibleDescription(m_keyPad->text());
+    m_sidetoneStatusLabel = addLabel(this, "Label3", {240, 2100, 9120, 300}, {});
 
-    m_Label4 = addLabel(this, "Label4", {240, 2460, 900, 300}, u"译出："_s);
-    m_Command1 = addPushButton(this, "Command1", {6420, 2400, 1080, 360}, u"复制"_s);
-    m_Command2 = addPushButton(this, "Command2", {7620, 2400, 1740, 360}, u"送到翻译界面"_s);
-    m_T1 = addTextBox(this, "T1", {240, 2790, 9120, 780}, {}, {.points = 12}, u"译出"_s,
-                      Editing::ReadOnly);
-    m_Label5 = addLabel(this, "Label5", {240, 3690, 1500, 300}, u"手法分析："_s);
-    m_T2 =
+    m_readingLabel = addLabel(this, "Label4", {240, 2460, 900, 300}, u"译出："_s);
+    m_copyButton = addPushButton(this, "Command1", {6420, 2400, 1080, 360}, u"复制"_s);
+    m_sendToTranslationButton =
+        addPushButton(this, "Command2", {7620, 2400, 1740, 360}, u"送到翻译界面"_s);
+    m_readingBox = addTextBox(this, "T1", {240, 2790, 9120, 780}, {}, {.points = 12}, u"译出"_s,
+                              Editing::ReadOnly);
+    m_fistLabel = addLabel(this, "Label5", {240, 3690, 1500, 300}, u"手法分析："_s);
+    m_fistBox =
         addTextBox(this, "T2", {240, 3990, 5520, 2280}, {}, {}, u"手法分析"_s, Editing::ReadOnly);
-    m_T2->setPlaceholderText(u"停顿两秒后在这里显示速度、划点比和各种长度"_s);
-    m_Histogram1 = new LengthHistogram(this);
-    m_Histogram1->setObjectName(u"Histogram1"_s);
-    m_Histogram1->setGeometry(toPixels({5880, 3990, 3480, 2280}));
+    m_fistBox->setPlaceholderText(u"停顿两秒后在这里显示速度、划点比和各种长度"_s);
+    m_lengthHistogram = new LengthHistogram(this);
+    m_lengthHistogram->setObjectName(u"Histogram1"_s);
+    m_lengthHistogram->setGeometry(toPixels({5880, 3990, 3480, 2280}));
 
-    m_Label6 = addLabel(this, "Label6", {240, 6420, 720, 300}, u"跟发："_s);
-    m_Combo2 = addComboBox(this, "Combo2", {960, 6360, 1800, 360},
-                           {u"课程字符"_s, u"常用词"_s, u"呼号"_s}, u"跟发内容"_s);
+    m_drillLabel = addLabel(this, "Label6", {240, 6420, 720, 300}, u"跟发："_s);
+    m_drillKindBox = addComboBox(this, "Combo2", {960, 6360, 1800, 360},
+                                 {u"课程字符"_s, u"常用词"_s, u"呼号"_s}, u"跟发内容"_s);
     QStringList lessons;
     for (int lesson = practice::kFirstLesson; lesson <= practice::kLessonCount; ++lesson) {
         const std::u32string_view characters = practice::lessonCharacters(lesson);
         lessons.append(u"第 %1 课（%2 个字符）"_s.arg(lesson).arg(characters.size()));
     }
-    m_Combo3 = addComboBox(this, "Combo3", {2880, 6360, 2400, 360}, lessons, u"课程"_s);
-    m_Combo3->setToolTip(u"“课程字符”按 Koch 顺序出题，第 n 课用前 n + 1 个字符"_s);
-    m_Command4 = addPushButton(this, "Command4", {5400, 6330, 1260, 420}, u"开始跟发"_s);
-    m_Label7 = addLabel(this, "Label7", {240, 6840, 9120, 360}, {}, {.points = 14.25});
-    m_Label8 = addLabel(this, "Label8", {240, 7260, 7740, 540}, {});
-    m_Command5 = addPushButton(this, "Command5", {8100, 7860, 1260, 420}, u"返回"_s);
+    m_drillLessonBox = addComboBox(this, "Combo3", {2880, 6360, 2400, 360}, lessons, u"课程"_s);
+    m_drillLessonBox->setToolTip(u"“课程字符”按 Koch 顺序出题，第 n 课用前 n + 1 个字符"_s);
+    m_drillStartButton = addPushButton(this, "Command4", {5400, 6330, 1260, 420}, u"开始跟发"_s);
+    m_drillPromptLabel = addLabel(this, "Label7", {240, 6840, 9120, 360}, {}, {.points = 14.25});
+    m_drillResultLabel = addLabel(this, "Label8", {240, 7260, 7740, 540}, {});
+    m_backButton = addPushButton(this, "Command5", {8100, 7860, 1260, 420}, u"返回"_s);
 
-    m_Label1->setBuddy(m_Combo1);
-    m_Label2->setBuddy(m_Spin1);
-    m_Label6->setBuddy(m_Combo2);
-    m_Spin1->setEnabled(false);
+    m_keyTypeLabel->setBuddy(m_keyTypeBox);
+    m_speedLabel->setBuddy(m_speedBox);
+    m_drillLabel->setBuddy(m_drillKindBox);
+    m_speedBox->setEnabled(false);
 
-    m_Key1->installEventFilter(this);
-    connect(m_Combo1, &QComboBox::currentIndexChanged, this, [this] {
-        m_Spin1->setEnabled(keyKind() != KeyKind::Straight);
+    m_keyPad->installEventFilter(this);
+    connect(m_keyTypeBox, &QComboBox::currentIndexChanged, this, [this] {
+        m_speedBox->setEnabled(keyKind() != KeyKind::Straight);
         releaseKeys();
         stopKeyer();
-        m_Key1->setFocus();
+        m_keyPad->setFocus();
     });
-    connect(m_Check1, &QCheckBox::toggled, this, [this] { m_Key1->setFocus(); });
-    connect(m_Command3, &QPushButton::clicked, this, &Form11::clearRun);
-    copyOnClick(m_Command1, m_T1);
-    connect(m_Command2, &QPushButton::clicked, this, &Form11::sendToTranslation);
-    connect(m_Command4, &QPushButton::clicked, this, &Form11::startOrEndEcho);
-    hideOnClick(m_Command5);
+    connect(m_swapPaddlesCheck, &QCheckBox::toggled, this, [this] { m_keyPad->setFocus(); });
+    connect(m_clearButton, &QPushButton::clicked, this, &SendingPracticeWindow::clearRun);
+    copyOnClick(m_copyButton, m_readingBox);
+    connect(m_sendToTranslationButton, &QPushButton::clicked, this,
+            &SendingPracticeWindow::sendToTranslation);
+    connect(m_drillStartButton, &QPushButton::clicked, this,
+            &SendingPracticeWindow::startOrEndEcho);
+    hideOnClick(m_backButton);
 
     centreOnScreen();
 }
 
-Form11::~Form11()
+SendingPracticeWindow::~SendingPracticeWindow()
 {
     m_clock->cancelWake();
     if (m_sidetone) {
@@ -179,9 +183,9 @@ Form11::~Form11()
     }
 }
 
-Form11::KeyKind Form11::keyKind() const
+SendingPracticeWindow::KeyKind SendingPracticeWindow::keyKind() const
 {
-    switch (m_Combo1->currentIndex()) {
+    switch (m_keyTypeBox->currentIndex()) {
     case 1:
         return KeyKind::IambicA;
     case 2:
@@ -191,9 +195,9 @@ Form11::KeyKind Form11::keyKind() const
     }
 }
 
-bool Form11::eventFilter(QObject* watched, QEvent* event)
+bool SendingPracticeWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_Key1) {
+    if (watched == m_keyPad) {
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -216,7 +220,7 @@ bool Form11::eventFilter(QObject* watched, QEvent* event)
     return ManagedWindow::eventFilter(watched, event);
 }
 
-bool Form11::keyEvent(QEvent* event)
+bool SendingPracticeWindow::keyEvent(QEvent* event)
 {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool pressed = event->type() == QEvent::KeyPress;
@@ -260,7 +264,7 @@ bool Form11::keyEvent(QEvent* event)
         release.source = kSpaceBar;
     } else {
         keyer::Paddle side = *paddleKey;
-        if (m_Check1->isChecked()) {
+        if (m_swapPaddlesCheck->isChecked()) {
             side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
         }
         if (keyKind() == KeyKind::Straight) {
@@ -280,7 +284,7 @@ bool Form11::keyEvent(QEvent* event)
     return true;
 }
 
-void Form11::settleRelease()
+void SendingPracticeWindow::settleRelease()
 {
     if (!m_heldBack) {
         return;
@@ -294,7 +298,7 @@ void Form11::settleRelease()
     }
 }
 
-void Form11::woke()
+void SendingPracticeWindow::woke()
 {
     if (m_heldBack && m_clock->nowMs() >= m_heldBack->atMs + kKeyRepeatGapMs) {
         settleRelease();
@@ -303,12 +307,12 @@ void Form11::woke()
     keyerChanged();
 }
 
-bool Form11::mouseEvent(QEvent* event)
+bool SendingPracticeWindow::mouseEvent(QEvent* event)
 {
     auto* mouse = static_cast<QMouseEvent*>(event);
     const bool pressed = event->type() != QEvent::MouseButtonRelease;
     if (pressed) {
-        m_Key1->setFocus();
+        m_keyPad->setFocus();
     }
     settleRelease();
     const double now = m_clock->nowMs();
@@ -321,7 +325,7 @@ bool Form11::mouseEvent(QEvent* event)
     if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
         keyer::Paddle side =
             mouse->button() == Qt::LeftButton ? keyer::Paddle::Dit : keyer::Paddle::Dah;
-        if (m_Check1->isChecked()) {
+        if (m_swapPaddlesCheck->isChecked()) {
             side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
         }
         paddle(side, pressed, now);
@@ -329,7 +333,7 @@ bool Form11::mouseEvent(QEvent* event)
     return true;
 }
 
-void Form11::straightKey(unsigned source, bool down, double atMs)
+void SendingPracticeWindow::straightKey(unsigned source, bool down, double atMs)
 {
     const bool wasDown = m_straightSources != 0;
     m_straightSources = down ? (m_straightSources | source) : (m_straightSources & ~source);
@@ -341,11 +345,11 @@ void Form11::straightKey(unsigned source, bool down, double atMs)
     refresh();
 }
 
-void Form11::paddle(keyer::Paddle paddle, bool pressed, double atMs)
+void SendingPracticeWindow::paddle(keyer::Paddle paddle, bool pressed, double atMs)
 {
     const auto mode = keyKind() == KeyKind::IambicB ? keyer::IambicMode::B : keyer::IambicMode::A;
     if (!m_keyer && pressed) {
-        m_keyer = std::make_unique<keyer::IambicKeyer>(mode, m_Spin1->value());
+        m_keyer = std::make_unique<keyer::IambicKeyer>(mode, m_speedBox->value());
         m_keyerEdgesTaken = 0;
     }
     if (m_keyer) {
@@ -354,7 +358,7 @@ void Form11::paddle(keyer::Paddle paddle, bool pressed, double atMs)
     keyerChanged();
 }
 
-void Form11::keyerChanged()
+void SendingPracticeWindow::keyerChanged()
 {
     if (m_keyer) {
         // Not past a paddle held back: its release, if it is one, takes effect when it was let go.
@@ -370,7 +374,7 @@ void Form11::keyerChanged()
     refresh();
 }
 
-void Form11::takeKeyerEdges()
+void SendingPracticeWindow::takeKeyerEdges()
 {
     const keyer::KeyTimeline& sent = m_keyer->edges();
     for (; m_keyerEdgesTaken < sent.size(); ++m_keyerEdgesTaken) {
@@ -378,7 +382,7 @@ void Form11::takeKeyerEdges()
     }
 }
 
-void Form11::releaseKeys()
+void SendingPracticeWindow::releaseKeys()
 {
     settleRelease();
     const double now = m_clock->nowMs();
@@ -394,7 +398,7 @@ void Form11::releaseKeys()
     keyerChanged();
 }
 
-void Form11::stopKeyer()
+void SendingPracticeWindow::stopKeyer()
 {
     if (!m_keyer) {
         return;
@@ -410,22 +414,22 @@ void Form11::stopKeyer()
     refresh();
 }
 
-void Form11::setSounding(bool down)
+void SendingPracticeWindow::setSounding(bool down)
 {
     if (down == m_sounding) {
         return;
     }
     m_sounding = down;
     // The key area lights up while the key is down, as a lamp on a real key would.
-    m_Key1->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
-    m_Key1->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
+    m_keyPad->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
+    m_keyPad->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
     if (m_sidetone) {
         m_sidetone->setKeyDown(down);
     }
 }
 
 // Opened while the window shows, so that the first element keyed sounds whole.
-void Form11::openSidetone()
+void SendingPracticeWindow::openSidetone()
 {
     m_sidetoneTried = true;
     double toneHz = codec::kDefaultToneHz;
@@ -457,16 +461,16 @@ void Form11::openSidetone()
     }
 }
 
-void Form11::sidetoneCannotSound(const QString& problem)
+void SendingPracticeWindow::sidetoneCannotSound(const QString& problem)
 {
     // The reason may end its sentence itself ("……无法播放！").
     const bool ended =
         problem.endsWith(u'。') || problem.endsWith(u'！') || problem.endsWith(u'？');
-    m_Label3->setText(u"侧音无法播放："_s + problem + (ended ? u""_s : u"。"_s) +
-                      u"电键和译出照常可用。"_s);
+    m_sidetoneStatusLabel->setText(u"侧音无法播放："_s + problem + (ended ? u""_s : u"。"_s) +
+                                   u"电键和译出照常可用。"_s);
 }
 
-void Form11::refresh()
+void SendingPracticeWindow::refresh()
 {
     const double now = m_clock->nowMs();
     const double readAt = m_edges.empty() ? now : std::max(now, m_edges.back().at);
@@ -493,22 +497,22 @@ void Form11::refresh()
     scheduleWake();
 }
 
-void Form11::showReading(const QString& text)
+void SendingPracticeWindow::showReading(const QString& text)
 {
     // Only what changed goes in: the box announces every change to assistive
     // technology, which would otherwise read the whole run again with every
     // letter. Mostly a letter or a space is added; when a finished letter is
     // read anew, the text changes from there on.
-    const QString shown = m_T1->text();
+    const QString shown = m_readingBox->text();
     if (shown == text) {
         return;
     }
     const auto same = std::mismatch(shown.cbegin(), shown.cend(), text.cbegin(), text.cend());
     const qsizetype from = same.first - shown.cbegin();
-    m_T1->replaceTextRange(from, shown.size(), text.sliced(from));
+    m_readingBox->replaceTextRange(from, shown.size(), text.sliced(from));
 }
 
-void Form11::scheduleWake()
+void SendingPracticeWindow::scheduleWake()
 {
     const double now = m_clock->nowMs();
     std::optional<double> wake;
@@ -531,7 +535,7 @@ void Form11::scheduleWake()
     }
 }
 
-void Form11::analyse()
+void SendingPracticeWindow::analyse()
 {
     const std::span<const keyer::KeyElement> all(m_reading.elements);
     const keyer::FistAnalysis whole = keyer::analyseFist(all);
@@ -542,15 +546,15 @@ void Form11::analyse()
                  u"\n\n全部：\n"_s;
     }
     report += fromUtf16(keyer::fistReport(whole));
-    m_T2->setText(report);
-    m_Histogram1->setHistogram(keyer::histogramOf(all, whole.unit));
+    m_fistBox->setText(report);
+    m_lengthHistogram->setHistogram(keyer::histogramOf(all, whole.unit));
     const std::size_t from = m_stretchStart < all.size() ? m_stretchStart : 0;
     manager().practiceLog().report(record::fistPractice(keyer::analyseFist(all.subspan(from))));
     m_analysedElements = all.size();
     m_stretchStart = all.size() + 1; // after the pause that is now going on
 }
 
-void Form11::clearRun()
+void SendingPracticeWindow::clearRun()
 {
     m_heldBack.reset();
     if (m_keyer || m_straightSources != 0) {
@@ -563,56 +567,60 @@ void Form11::clearRun()
     m_analysedElements = 0;
     m_stretchStart = 0;
     m_echoFrom = 0;
-    m_T1->setText({});
-    m_T2->setText({});
-    m_Histogram1->setHistogram({});
+    m_readingBox->setText({});
+    m_fistBox->setText({});
+    m_lengthHistogram->setHistogram({});
     m_clock->cancelWake();
-    m_Key1->setFocus();
+    m_keyPad->setFocus();
 }
 
-void Form11::sendToTranslation() { Form2::showWithPlainText(manager(), m_T1->text().trimmed()); }
+void SendingPracticeWindow::sendToTranslation()
+{
+    Form2::showWithPlainText(manager(), m_readingBox->text().trimmed());
+}
 
-void Form11::startOrEndEcho()
+void SendingPracticeWindow::startOrEndEcho()
 {
     if (m_drill) {
-        m_Label7->setText(u"跟发已结束。"_s + fromUtf16(m_drill->scoreText()));
+        m_drillPromptLabel->setText(u"跟发已结束。"_s + fromUtf16(m_drill->scoreText()));
         if (m_drill->promptedCharacters() > 0) {
             manager().practiceLog().report(record::echoPractice(*m_drill));
         }
         m_drill.reset();
-        m_Command4->setText(u"开始跟发"_s);
-        m_Command4->setAccessibleName(u"开始跟发"_s);
-        m_Key1->setFocus();
+        m_drillStartButton->setText(u"开始跟发"_s);
+        m_drillStartButton->setAccessibleName(u"开始跟发"_s);
+        m_keyPad->setFocus();
         return;
     }
-    const auto kind = static_cast<keyer::PromptKind>(m_Combo2->currentIndex());
-    m_drill = std::make_unique<keyer::EchoDrill>(kind, m_Combo3->currentIndex() + 1, kEchoItems,
-                                                 m_seed + static_cast<std::uint64_t>(m_drillCount));
+    const auto kind = static_cast<keyer::PromptKind>(m_drillKindBox->currentIndex());
+    m_drill =
+        std::make_unique<keyer::EchoDrill>(kind, m_drillLessonBox->currentIndex() + 1, kEchoItems,
+                                           m_seed + static_cast<std::uint64_t>(m_drillCount));
     ++m_drillCount;
     m_echoFrom = m_reading.text.size();
-    m_Label8->clear();
-    m_Command4->setText(u"结束跟发"_s);
-    m_Command4->setAccessibleName(u"结束跟发"_s);
+    m_drillResultLabel->clear();
+    m_drillStartButton->setText(u"结束跟发"_s);
+    m_drillStartButton->setAccessibleName(u"结束跟发"_s);
     showPrompt();
-    m_Key1->setFocus();
+    m_keyPad->setFocus();
 }
 
-void Form11::showPrompt()
+void SendingPracticeWindow::showPrompt()
 {
-    m_Label7->setText(u"第 %1/%2 题，请发：%3"_s.arg(m_drill->items().size() + 1)
-                          .arg(m_drill->itemCount())
-                          .arg(fromUtf16(m_drill->prompt())));
+    m_drillPromptLabel->setText(u"第 %1/%2 题，请发：%3"_s.arg(m_drill->items().size() + 1)
+                                    .arg(m_drill->itemCount())
+                                    .arg(fromUtf16(m_drill->prompt())));
 }
 
-void Form11::echoWord(const std::u16string& keyed)
+void SendingPracticeWindow::echoWord(const std::u16string& keyed)
 {
     const keyer::EchoItem& item = m_drill->submit(keyed);
     QStringList marks;
     for (std::size_t i = 0; i < item.prompt.size(); ++i) {
         marks.append(QString(QChar(item.prompt[i])) + (item.right[i] ? u" 对"_s : u" 错"_s));
     }
-    m_Label8->setText(u"上一题 %1，发出 %2：%3"_s.arg(fromUtf16(item.prompt), fromUtf16(item.keyed),
-                                                      marks.join(u"，"_s)));
+    m_drillResultLabel->setText(u"上一题 %1，发出 %2：%3"_s.arg(
+        fromUtf16(item.prompt), fromUtf16(item.keyed), marks.join(u"，"_s)));
     if (m_drill->finished()) {
         startOrEndEcho();
     } else {
@@ -620,17 +628,17 @@ void Form11::echoWord(const std::u16string& keyed)
     }
 }
 
-void Form11::showEvent(QShowEvent* event)
+void SendingPracticeWindow::showEvent(QShowEvent* event)
 {
     ManagedWindow::showEvent(event);
     if (!m_sidetoneTried) {
         openSidetone();
     }
-    m_Key1->setFocus();
+    m_keyPad->setFocus();
     refresh(); // a pause may have ended while the window was hidden
 }
 
-void Form11::hideEvent(QHideEvent* event)
+void SendingPracticeWindow::hideEvent(QHideEvent* event)
 {
     if (!event->spontaneous()) {
         releaseKeys();
@@ -646,10 +654,10 @@ void Form11::hideEvent(QHideEvent* event)
     ManagedWindow::hideEvent(event);
 }
 
-ManagedWindow* makeForm11(WindowManager& manager)
+ManagedWindow* makeSendingPracticeWindow(WindowManager& manager)
 {
-    return new Form11(manager, makeProgramSidetone, makeProgramClock(),
-                      QRandomGenerator::global()->generate64());
+    return new SendingPracticeWindow(manager, makeProgramSidetone, makeProgramClock(),
+                                     QRandomGenerator::global()->generate64());
 }
 
 } // namespace tinkvell::ui

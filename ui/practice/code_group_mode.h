@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "practice/code_groups.h"
-#include "ui/windows/practice_mode.h"
+#include "ui/practice/practice_mode.h"
 
 namespace tinkvell::ui {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "practice/recognition.h"
-#include "ui/windows/practice_mode.h"
+#include "ui/practice/practice_mode.h"
 
 namespace tinkvell::ui {
 

@@ -34,7 +34,7 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/text_box.h"
-#include "ui/windows/form12.h"
+#include "ui/windows/decoding_window.h"
 #include "ui/windows/form2.h"
 
 using namespace Qt::StringLiterals;
@@ -127,15 +127,15 @@ protected:
 
 } // namespace
 
-class Form12Test final : public tinkvell::test::WindowTest {
+class DecodingWindowTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 protected:
     void registerTestWindows(WindowManager& manager) override
     {
         manager.registerWindow(WindowId::Form2, makeWindow<Form2>);
-        manager.registerWindow(WindowId::Form12, [this](WindowManager& m) {
-            return new Form12(
+        manager.registerWindow(WindowId::Decoding, [this](WindowManager& m) {
+            return new DecodingWindow(
                 m,
                 [this] {
                     return std::make_unique<FakeMicrophone>(&m_samples, &m_lost, m_hasDevice);
@@ -170,12 +170,12 @@ private slots:
     void hideKeepsTheTextAndCloseDiscardsIt();
 
 private:
-    Form12* showWindow()
+    DecodingWindow* showWindow()
     {
-        auto* window = qobject_cast<Form12*>(manager().show(WindowId::Form12));
+        auto* window = qobject_cast<DecodingWindow*>(manager().show(WindowId::Decoding));
         return window;
     }
-    TextBox* resultBox(Form12* window) { return window->findChild<TextBox*>(u"T1"_s); }
+    TextBox* resultBox(DecodingWindow* window) { return window->findChild<TextBox*>(u"T1"_s); }
 
     Microphone::Samples m_samples;
     Microphone::Lost m_lost;
@@ -183,7 +183,7 @@ private:
     std::atomic<bool> m_clockStands{false};
 };
 
-void Form12Test::decodesAWavFileChosenInTheDialog()
+void DecodingWindowTest::decodesAWavFileChosenInTheDialog()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -200,9 +200,9 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
     // fresh home of its own by ctest).
     const QStringList before = configSnapshot();
     const bool hadQtConf = QFileInfo::exists(QDir::home().filePath(u".config/QtProject.conf"_s));
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     QVERIFY(window != nullptr);
-    QSignalSpy done(window, &Form12::fileDone);
+    QSignalSpy done(window, &DecodingWindow::fileDone);
     bool answered = false;
     int unanswered = 0;
     auto* open = window->findChild<QPushButton*>(u"Command1"_s);
@@ -242,7 +242,7 @@ void Form12Test::decodesAWavFileChosenInTheDialog()
     QCOMPARE(QFileInfo::exists(QDir::home().filePath(u".config/QtProject.conf"_s)), hadQtConf);
 }
 
-void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing_data()
+void DecodingWindowTest::fileThatCannotBeReadWarnsAndChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
@@ -276,7 +276,7 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing_data()
         << u"这个 WAV 文件不完整（没有声音数据），无法识别！"_s;
 }
 
-void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing()
+void DecodingWindowTest::fileThatCannotBeReadWarnsAndChangesNothing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
@@ -286,10 +286,10 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     resultBox(window)->setText(u"earlier text"_s);
     PromptResponder responder({QMessageBox::Ok});
-    QSignalSpy done(window, &Form12::fileDone);
+    QSignalSpy done(window, &DecodingWindow::fileDone);
     QVERIFY(window->decodeFile(path)); // opened; the header is read on the decoding thread
     QVERIFY(done.count() > 0 || done.wait(20000));
     QCOMPARE(responder.texts(), QStringList{message});
@@ -303,7 +303,7 @@ void Form12Test::fileThatCannotBeReadWarnsAndChangesNothing()
 // letters. It goes in as short lines ending at word gaps, every change only
 // adds (so assistive technology hears only new text), and the copy and the
 // translation window get the text as decoded, without the line ends.
-void Form12Test::longTextComesInFewUpdatesAsLinesAndIsCopiedWhole()
+void DecodingWindowTest::longTextComesInFewUpdatesAsLinesAndIsCopiedWhole()
 {
     const std::string sent = [] {
         std::string text;
@@ -319,7 +319,7 @@ void Form12Test::longTextComesInFewUpdatesAsLinesAndIsCopiedWhole()
     QVERIFY(!path.isEmpty());
 
     m_clockStands = true;
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     TextBox* box = resultBox(window);
     QVERIFY(box->text().isEmpty());
     CallCounter counter;
@@ -331,7 +331,7 @@ void Form12Test::longTextComesInFewUpdatesAsLinesAndIsCopiedWhole()
                 removed += charsRemoved;
                 ++changes;
             });
-    QSignalSpy done(window, &Form12::fileDone);
+    QSignalSpy done(window, &DecodingWindow::fileDone);
     QVERIFY(window->decodeFile(path));
     QVERIFY(done.wait(20000));
     window->removeEventFilter(&counter);
@@ -359,7 +359,7 @@ void Form12Test::longTextComesInFewUpdatesAsLinesAndIsCopiedWhole()
 // it waits for sound that a pipe has not delivered yet (as a decoder step on
 // a long block of a fast rate keeps it), and the window is idle again before
 // that thread could end.
-void Form12Test::stopDoesNotWaitForTheDecodingThread()
+void DecodingWindowTest::stopDoesNotWaitForTheDecodingThread()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"pipe.wav"_s);
@@ -377,9 +377,9 @@ void Form12Test::stopDoesNotWaitForTheDecodingThread()
     }
     QCOMPARE(::write(pipe, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     resultBox(window)->setText(u"earlier text"_s);
-    QSignalSpy done(window, &Form12::fileDone);
+    QSignalSpy done(window, &DecodingWindow::fileDone);
     QVERIFY(window->decodeFile(path));
     // Decoding has started once the header was read: the box is emptied.
     QTRY_VERIFY_WITH_TIMEOUT(resultBox(window)->text().isEmpty(), 20000);
@@ -391,13 +391,13 @@ void Form12Test::stopDoesNotWaitForTheDecodingThread()
     QCOMPARE(done.count(), 1);
     // The thread ends once the pipe does; the window waits for it only when it goes.
     QCOMPARE(::close(pipe), 0);
-    manager().close(WindowId::Form12);
+    manager().close(WindowId::Decoding);
     test::flushDeletes();
 }
 
-void Form12Test::decodesTheMicrophoneAndSendsTheText()
+void DecodingWindowTest::decodesTheMicrophoneAndSendsTheText()
 {
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     window->findChild<QPushButton*>(u"Command2"_s)->click();
     QVERIFY(m_samples != nullptr);
     QVERIFY(!window->findChild<QPushButton*>(u"Command1"_s)->isEnabled());
@@ -419,10 +419,10 @@ void Form12Test::decodesTheMicrophoneAndSendsTheText()
     QCOMPARE(plain->text(), QString::fromLatin1(kText));
 }
 
-void Form12Test::noMicrophoneWarns()
+void DecodingWindowTest::noMicrophoneWarns()
 {
     m_hasDevice = false;
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     PromptResponder responder({QMessageBox::Ok});
     window->findChild<QPushButton*>(u"Command2"_s)->click();
     QCOMPARE(responder.texts(), QStringList{u"找不到声音输入设备，无法识别！"_s});
@@ -433,9 +433,9 @@ void Form12Test::noMicrophoneWarns()
 // The input goes away in the middle (the device unplugged, the sound server
 // gone): decoding ends as 停止 ends it, the text read so far stays, the
 // warning names what happened, and 麦克风 starts afresh.
-void Form12Test::lostMicrophoneStopsKeepsTheTextAndWarns()
+void DecodingWindowTest::lostMicrophoneStopsKeepsTheTextAndWarns()
 {
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     auto* start = window->findChild<QPushButton*>(u"Command2"_s);
     start->click();
     QVERIFY(m_samples != nullptr && m_lost != nullptr);
@@ -462,20 +462,20 @@ void Form12Test::lostMicrophoneStopsKeepsTheTextAndWarns()
     QVERIFY(m_samples != nullptr);
 }
 
-void Form12Test::hideKeepsTheTextAndCloseDiscardsIt()
+void DecodingWindowTest::hideKeepsTheTextAndCloseDiscardsIt()
 {
-    Form12* window = showWindow();
+    DecodingWindow* window = showWindow();
     window->findChild<QPushButton*>(u"Command2"_s)->click();
     QVERIFY(m_samples != nullptr);
-    manager().hide(WindowId::Form12);
+    manager().hide(WindowId::Decoding);
     QVERIFY2(m_samples == nullptr, "hiding stops the microphone");
     resultBox(window)->setText(u"kept"_s);
     QCOMPARE(showWindow(), window);
     QCOMPARE(resultBox(window)->text(), u"kept"_s);
-    manager().close(WindowId::Form12);
-    Form12* fresh = showWindow();
+    manager().close(WindowId::Decoding);
+    DecodingWindow* fresh = showWindow();
     QCOMPARE(resultBox(fresh)->text(), QString());
 }
 
-QTEST_MAIN(Form12Test)
-#include "form12_test.moc"
+QTEST_MAIN(DecodingWindowTest)
+#include "decoding_window_test.moc"

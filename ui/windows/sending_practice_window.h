@@ -34,7 +34,7 @@
 #include "keyer/keying.h"
 #include "ui/audio/live_audio.h"
 #include "ui/framework/managed_window.h"
-#include "ui/windows/sending_clock.h"
+#include "ui/practice/sending_clock.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,17 +47,17 @@ namespace tinkvell::ui {
 class LengthHistogram;
 class TextBox;
 
-class Form11 final : public ManagedWindow {
+class SendingPracticeWindow final : public ManagedWindow {
     Q_OBJECT
 
 public:
     // The window with its own sidetone maker, clock, and a seed for the echo drill's prompts.
-    Form11(WindowManager& manager, SidetoneFactory sidetones, std::unique_ptr<SendingClock> clock,
-           std::uint64_t seed);
-    ~Form11() override;
+    SendingPracticeWindow(WindowManager& manager, SidetoneFactory sidetones,
+                          std::unique_ptr<SendingClock> clock, std::uint64_t seed);
+    ~SendingPracticeWindow() override;
 
-    Form11(const Form11&) = delete;
-    Form11& operator=(const Form11&) = delete;
+    SendingPracticeWindow(const SendingPracticeWindow&) = delete;
+    SendingPracticeWindow& operator=(const SendingPracticeWindow&) = delete;
 
     // The run's key edges so far (tests compare them).
     [[nodiscard]] const keyer::KeyTimeline& edges() const noexcept { return m_edges; }
@@ -142,31 +142,31 @@ private:
     std::size_t m_echoFrom = 0; // where the keying for the current prompt starts in the text
     int m_drillCount = 0;
 
-    QLabel* m_Label1 = nullptr;
-    QComboBox* m_Combo1 = nullptr;
-    QLabel* m_Label2 = nullptr;
-    QSpinBox* m_Spin1 = nullptr;
-    QCheckBox* m_Check1 = nullptr;
-    QPushButton* m_Command3 = nullptr;
-    QLabel* m_Key1 = nullptr;
-    QLabel* m_Label3 = nullptr;
-    QLabel* m_Label4 = nullptr;
-    QPushButton* m_Command1 = nullptr;
-    QPushButton* m_Command2 = nullptr;
-    TextBox* m_T1 = nullptr;
-    QLabel* m_Label5 = nullptr;
-    TextBox* m_T2 = nullptr;
-    LengthHistogram* m_Histogram1 = nullptr;
-    QLabel* m_Label6 = nullptr;
-    QComboBox* m_Combo2 = nullptr;
-    QComboBox* m_Combo3 = nullptr;
-    QPushButton* m_Command4 = nullptr;
-    QLabel* m_Label7 = nullptr;
-    QLabel* m_Label8 = nullptr;
-    QPushButton* m_Command5 = nullptr;
+    QLabel* m_keyTypeLabel = nullptr;
+    QComboBox* m_keyTypeBox = nullptr;
+    QLabel* m_speedLabel = nullptr;
+    QSpinBox* m_speedBox = nullptr;
+    QCheckBox* m_swapPaddlesCheck = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QLabel* m_keyPad = nullptr;
+    QLabel* m_sidetoneStatusLabel = nullptr;
+    QLabel* m_readingLabel = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QPushButton* m_sendToTranslationButton = nullptr;
+    TextBox* m_readingBox = nullptr;
+    QLabel* m_fistLabel = nullptr;
+    TextBox* m_fistBox = nullptr;
+    LengthHistogram* m_lengthHistogram = nullptr;
+    QLabel* m_drillLabel = nullptr;
+    QComboBox* m_drillKindBox = nullptr;
+    QComboBox* m_drillLessonBox = nullptr;
+    QPushButton* m_drillStartButton = nullptr;
+    QLabel* m_drillPromptLabel = nullptr;
+    QLabel* m_drillResultLabel = nullptr;
+    QPushButton* m_backButton = nullptr;
 };
 
 // The window with the program's sidetone and clock and a random seed.
-[[nodiscard]] ManagedWindow* makeForm11(WindowManager& manager);
+[[nodiscard]] ManagedWindow* makeSendingPracticeWindow(WindowManager& manager);
 
 } // namespace tinkvell::ui

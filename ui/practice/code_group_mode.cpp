@@ -1,4 +1,4 @@
-#include "ui/windows/code_group_mode.h"
+#include "ui/practice/code_group_mode.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,0 +1,600 @@
+#include "ui/windows/listening_practice_window.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+
+#include "codec/morse_timing.h"
+#include "practice/drawing.h"
+#include "practice/koch.h"
+#include "practice/score_report.h"
+#include "practice/scoring.h"
+#include "record/practice_results.h"
+#include "sound/band_conditions.h"
+#include "ui/framework/text_view.h"
+#include "ui/framework/window_manager.h"
+#include "ui/practice/callsign_mode.h"
+#include "ui/practice/code_group_mode.h"
+#include "ui/practice/recognition_mode.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/prompt_box.h"
+#include "ui/widgets/text_box.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tinkvell::ui {
+
+namespace {
+
+constexpr int kDefaultCharacterWpm = 20;
+constexpr int kDefaultEffectiveWpm = 10;
+constexpr int kToneStepHz = 10;
+// The chart's height inside the score box, in twips.
+constexpr int kChartTwips = 1140;
+
+PracticeClock steadyClock()
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return static_cast<double>(timer->nsecsElapsed()) / 1e9; };
+}
+
+QCheckBox* addCheckBox(QWidget* parent, const char* name, TwipsRect rect, const QString& caption,
+                       const QString& toolTip)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(toPixels(rect));
+    box->setFont(makeFont({}));
+    box->setAccessibleName(caption);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+// The characters with a space between each two, so that "." and "," stand out.
+QString spaced(std::u32string_view characters)
+{
+    QStringList parts;
+    for (const char32_t c : characters) {
+        parts.append(fromUtf32(std::u32string_view(&c, 1)));
+    }
+    return parts.join(u' ');
+}
+
+QSpinBox* addSpinBox(QWidget* parent, const char* name, TwipsRect rect, int minimum, int maximum,
+                     int value, const QString& suffix, const QString& accessibleName,
+                     const QString& toolTip)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(toPixels(rect));
+    box->setFont(makeFont({}));
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    box->setSuffix(suffix);
+    box->setAccessibleName(accessibleName);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+} // namespace
+
+ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
+                                                 std::unique_ptr<PracticePlayer> player,
+                                                 std::uint64_t seed, PracticeClock clock)
+    : ManagedWindow(manager, WindowId::ListeningPractice), m_player(std::move(player)),
+      m_random(seed), m_clock(clock ? std::move(clock) : steadyClock())
+{
+    setUpFrame(u"听音练习"_s, 9600, 7200);
+
+    m_lessonLabel = addLabel(this, "Label1", {240, 270, 900, 300}, u"课程："_s);
+    m_lessonBox = new QComboBox(this);
+    m_lessonBox->setObjectName(u"Combo1"_s);
+    m_lessonBox->setGeometry(toPixels({1200, 210, 3000, 360}));
+    m_lessonBox->setFont(makeFont({}));
+    for (int lesson = practice::kFirstLesson; lesson <= practice::kLessonCount; ++lesson) {
+        const char32_t newest = practice::newestCharacter(lesson);
+        m_lessonBox->addItem(
+            u"第 %1 课（新字符 %2）"_s.arg(lesson).arg(fromUtf32(std::u32string_view(&newest, 1))));
+    }
+    m_lessonBox->setAccessibleName(u"课程"_s);
+    m_lessonBox->setToolTip(u"第 n 课练习 Koch 顺序的前 n + 1 个字符"_s);
+    m_lessonCharactersLabel = addLabel(this, "Label2", {4440, 210, 4920, 720}, {});
+
+    const QString speedTip = u"字/分：每分钟发送的字数，一个字按“PARIS ”的长度计"_s;
+    m_characterSpeedLabel = addLabel(this, "Label3", {240, 1170, 1080, 300}, u"字符速度："_s);
+    m_characterSpeedBox =
+        addSpinBox(this, "Spin1", {1320, 1110, 1260, 360}, codec::kMinimumWpm, codec::kMaximumWpm,
+                   kDefaultCharacterWpm, u" 字/分"_s, u"字符速度"_s, speedTip);
+    m_effectiveSpeedLabel = addLabel(this, "Label4", {2760, 1170, 1080, 300}, u"有效速度："_s);
+    m_effectiveSpeedBox =
+        addSpinBox(this, "Spin2", {3840, 1110, 1260, 360}, codec::kMinimumWpm, kDefaultCharacterWpm,
+                   kDefaultEffectiveWpm, u" 字/分"_s, u"有效速度"_s,
+                   u"Farnsworth 方式：字符按字符速度发，字符和组之间的间隔拉长到有效速度"_s);
+    m_toneLabel = addLabel(this, "Label5", {5280, 1170, 720, 300}, u"音调："_s);
+    m_toneBox = addSpinBox(this, "Spin3", {6000, 1110, 1260, 360}, codec::kMinimumToneHz,
+                           codec::kMaximumToneHz, codec::kDefaultToneHz, u" 赫兹"_s, u"音调"_s,
+                           u"音调的频率，单位赫兹"_s);
+    m_toneBox->setSingleStep(kToneStepHz);
+    m_minutesLabel = addLabel(this, "Label6", {7440, 1170, 720, 300}, u"时长："_s);
+    m_minutesBox = addSpinBox(this, "Spin4", {8160, 1110, 1200, 360}, practice::kMinimumMinutes,
+                              practice::kMaximumMinutes, practice::kMinimumMinutes, u" 分钟"_s,
+                              u"时长"_s, u"一次练习的长度"_s);
+
+    m_startButton = addPushButton(this, "Command1", {240, 1710, 1260, 420}, u"开始"_s);
+    m_statusLabel =
+        addLabel(this, "Label7", {1680, 1770, 7680, 600}, u"选好课程和速度，按“开始”听写。"_s);
+    m_copyLabel = addLabel(this, "Label8", {240, 2460, 9120, 300},
+                           u"抄收（边听边输入，组与组之间空一格，按回车键结束）："_s);
+    m_copyBox =
+        addTextBox(this, "T1", {240, 2760, 9120, 1200}, {}, {}, u"抄收"_s, Editing::ReadOnly);
+    m_copyBox->setPlaceholderText(u"按“开始”后在这里输入听到的字符"_s);
+    m_scoreLabel = addLabel(this, "Label9", {240, 4080, 9120, 300}, u"成绩："_s);
+    m_scoreBox =
+        addTextBox(this, "T2", {240, 4380, 9120, 2160}, {}, {}, u"成绩"_s, Editing::ReadOnly);
+    m_scoreBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_backButton = addPushButton(this, "Command2", {8100, 6660, 1260, 420}, u"返回"_s);
+
+    // The ways of practising, in the free bottom row; Koch lessons stay the default.
+    m_wayLabel = addLabel(this, "Label10", {240, 6720, 1020, 300}, u"练习方式："_s);
+    m_wayBox = new QComboBox(this);
+    m_wayBox->setObjectName(u"Combo2"_s);
+    m_wayBox->setGeometry(toPixels({1260, 6660, 1620, 360}));
+    m_wayBox->setFont(makeFont({}));
+    m_wayBox->addItems({u"科赫练习"_s, u"单字符速认"_s, u"呼号练习"_s, u"数字码组"_s});
+    m_wayBox->setAccessibleName(u"练习方式"_s);
+    m_wayBox->setToolTip(u"科赫练习：按课听写五字符组；单字符速认：听一个字符立即输入；"
+                         u"呼号练习：抄收呼号，抄对加速；数字码组：抄收四位数字码组"_s);
+    m_groupKindBox = new QComboBox(this);
+    m_groupKindBox->setObjectName(u"Combo3"_s);
+    m_groupKindBox->setGeometry(toPixels({3000, 6660, 1800, 360}));
+    m_groupKindBox->setFont(makeFont({}));
+    m_groupKindBox->addItems({u"随机码组"_s, u"常用汉字电码"_s});
+    m_groupKindBox->setAccessibleName(u"码组内容"_s);
+    m_groupKindBox->setToolTip(u"随机的四位数字，或常用汉字的中文电码（练完后显示对应的汉字）"_s);
+    m_shortCodesCheck = addCheckBox(this, "Check2", {4920, 6690, 900, 300}, u"短码"_s,
+                                    u"数字用短码发送：1 ·—  2 ··—  3 ···—  4 ····—  5 ·····  "
+                                    u"6 —····  7 —···  8 —··  9 —·  0 —"_s);
+    m_fixedSpeedCheck = addCheckBox(this, "Check1", {3000, 6690, 1320, 300}, u"固定速度"_s,
+                                    u"速度不随抄收对错而变化"_s);
+    m_replayButton = addPushButton(this, "Command3", {4440, 6660, 1020, 420}, u"重听"_s);
+    m_replayButton->setToolTip(u"把当前呼号再播放一次（每个呼号一次）"_s);
+    m_noiseCheck = addCheckBox(this, "Check3", {5940, 6690, 900, 300}, u"噪声"_s,
+                               u"模拟电台干扰：在信号周围加上噪声（信噪比 10 dB，500 Hz 带宽）"_s);
+    m_fadingCheck = addCheckBox(this, "Check4", {6900, 6690, 900, 300}, u"衰落"_s,
+                                u"模拟电台干扰：信号强弱缓慢起伏（深度 50 %，周期约 10 秒）"_s);
+    m_resultChart = new ResultChart(m_scoreBox);
+    m_resultChart->setObjectName(u"Chart1"_s);
+    m_resultChart->setFont(makeFont({}));
+    m_resultChart->hide();
+    m_wayLabel->setBuddy(m_wayBox);
+
+    PracticeControls controls{this,
+                              m_statusLabel,
+                              m_copyBox,
+                              m_scoreBox,
+                              m_replayButton,
+                              [this](const QString& title, std::vector<ChartBar> bars) {
+                                  showChart(title, std::move(bars));
+                              },
+                              [this](record::Practice practice) {
+                                  this->manager().practiceLog().report(std::move(practice));
+                              }};
+    m_recognition = std::make_unique<RecognitionMode>(*m_player, controls, m_random, m_clock);
+    m_callsigns = std::make_unique<CallsignMode>(*m_player, controls, m_random, m_clock);
+    m_codeGroups = std::make_unique<CodeGroupMode>(*m_player, controls, m_random, m_clock);
+    for (PracticeMode* runner : {m_recognition.get(), m_callsigns.get(), m_codeGroups.get()}) {
+        connect(runner, &PracticeMode::runEnded, this, &ListeningPracticeWindow::modeRunEnded);
+    }
+    connect(m_wayBox, &QComboBox::currentIndexChanged, this, &ListeningPracticeWindow::modeChanged);
+    connect(m_replayButton, &QPushButton::clicked, this, [this] {
+        if (m_running != nullptr) {
+            m_running->replay();
+            m_copyBox->setFocus();
+        }
+    });
+    modeChanged();
+
+    // Screen readers name each choice by the label in front of it.
+    m_lessonLabel->setBuddy(m_lessonBox);
+    m_characterSpeedLabel->setBuddy(m_characterSpeedBox);
+    m_effectiveSpeedLabel->setBuddy(m_effectiveSpeedBox);
+    m_toneLabel->setBuddy(m_toneBox);
+    m_minutesLabel->setBuddy(m_minutesBox);
+
+    m_copyBox->installEventFilter(this);
+    showLessonCharacters();
+
+    connect(m_lessonBox, &QComboBox::currentIndexChanged, this,
+            &ListeningPracticeWindow::showLessonCharacters);
+    connect(m_characterSpeedBox, &QSpinBox::valueChanged, m_effectiveSpeedBox,
+            &QSpinBox::setMaximum);
+    connect(m_startButton, &QPushButton::clicked, this, &ListeningPracticeWindow::startOrEnd);
+    hideOnClick(m_backButton);
+    connect(m_player.get(), &PracticePlayer::started, this, &ListeningPracticeWindow::soundStarted);
+    connect(m_player.get(), &PracticePlayer::failed, this, &ListeningPracticeWindow::soundFailed);
+    connect(m_player.get(), &PracticePlayer::finished, this,
+            &ListeningPracticeWindow::soundFinished);
+    connect(m_player.get(), &PracticePlayer::interrupted, this,
+            &ListeningPracticeWindow::soundInterrupted);
+    connect(&manager.practiceLog(), &PracticeLog::courseChanged, this,
+            &ListeningPracticeWindow::followCourse);
+    followCourse();
+
+    centreOnScreen();
+}
+
+ListeningPracticeWindow::~ListeningPracticeWindow() = default;
+
+int ListeningPracticeWindow::lesson() const
+{
+    return m_lessonBox->currentIndex() + practice::kFirstLesson;
+}
+
+ListeningPracticeWindow::Mode ListeningPracticeWindow::mode() const
+{
+    return static_cast<Mode>(m_wayBox->currentIndex());
+}
+
+PracticeMode* ListeningPracticeWindow::modeRunner() const
+{
+    switch (mode()) {
+    case Mode::Recognition:
+        return m_recognition.get();
+    case Mode::Callsigns:
+        return m_callsigns.get();
+    case Mode::CodeGroups:
+        return m_codeGroups.get();
+    case Mode::Koch:
+        break;
+    }
+    return nullptr;
+}
+
+bool ListeningPracticeWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_copyBox && event->type() == QEvent::KeyPress) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (m_running != nullptr) {
+            return m_running->keyPressed(*keyEvent) || ManagedWindow::eventFilter(watched, event);
+        }
+        const int key = keyEvent->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_phase != Phase::Idle) {
+                end();
+            }
+            return true;
+        }
+    }
+    return ManagedWindow::eventFilter(watched, event);
+}
+
+void ListeningPracticeWindow::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous() && m_running != nullptr) {
+        m_running->abandon();
+        m_running = nullptr;
+        setPhase(Phase::Idle);
+        m_statusLabel->setText(u"练习已中止（窗口已隐藏），不评分。"_s);
+    } else if (!event->spontaneous() && m_phase != Phase::Idle) {
+        abandon();
+    }
+    ManagedWindow::hideEvent(event);
+}
+
+void ListeningPracticeWindow::startOrEnd()
+{
+    if (m_running != nullptr) {
+        m_running->end();
+    } else if (m_phase != Phase::Idle) {
+        end();
+    } else if (mode() != Mode::Koch) {
+        startMode();
+    } else {
+        start();
+    }
+}
+
+PracticeSettings ListeningPracticeWindow::settings() const
+{
+    PracticeSettings settings;
+    settings.lesson = lesson();
+    settings.speeds =
+        practice::normalized({m_characterSpeedBox->value(), m_effectiveSpeedBox->value(),
+                              mode() == Mode::CodeGroups && m_shortCodesCheck->isChecked()});
+    settings.toneHz = m_toneBox->value();
+    settings.minutes = m_minutesBox->value();
+    settings.fixedSpeed = m_fixedSpeedCheck->isChecked();
+    settings.codeGroupKind = m_groupKindBox->currentIndex() == 1
+                                 ? practice::CodeGroupKind::CommonCharacters
+                                 : practice::CodeGroupKind::Random;
+    return settings;
+}
+
+sound::BandConditions ListeningPracticeWindow::bandConditions()
+{
+    sound::BandConditions band;
+    band.noise = m_noiseCheck->isChecked();
+    band.fading = m_fadingCheck->isChecked();
+    // A new seed only when chosen: with both off, the drawing goes on exactly as without them.
+    if (band.noise || band.fading) {
+        band.seed = (static_cast<std::uint64_t>(m_random.next()) << 32U) | m_random.next();
+    }
+    return band;
+}
+
+void ListeningPracticeWindow::startMode()
+{
+    PracticeMode* runner = modeRunner();
+    hideChart();
+    m_running = runner;
+    setPhase(Phase::Playing);
+    PracticeSettings chosen = settings();
+    chosen.band = bandConditions();
+    if (const record::Course* course = manager().practiceLog().course()) {
+        chosen.difficulties =
+            record::startingDifficulties(*course, practice::lessonCharacters(chosen.lesson));
+    }
+    if (!runner->start(chosen)) {
+        m_running = nullptr;
+        setPhase(Phase::Idle);
+        return;
+    }
+    m_copyBox->setFocus();
+}
+
+void ListeningPracticeWindow::modeRunEnded()
+{
+    m_running = nullptr;
+    setPhase(Phase::Idle);
+    m_startButton->setFocus();
+}
+
+void ListeningPracticeWindow::modeChanged()
+{
+    const Mode chosen = mode();
+    m_groupKindBox->setVisible(chosen == Mode::CodeGroups);
+    m_shortCodesCheck->setVisible(chosen == Mode::CodeGroups);
+    m_fixedSpeedCheck->setVisible(chosen == Mode::Callsigns);
+    m_replayButton->setVisible(chosen == Mode::Callsigns);
+    m_replayButton->setEnabled(false);
+    switch (chosen) {
+    case Mode::Koch:
+        showLessonCharacters();
+        m_statusLabel->setText(u"选好课程和速度，按“开始”听写。"_s);
+        break;
+    case Mode::Recognition:
+        showLessonCharacters();
+        m_statusLabel->setText(u"单字符速认：先测打字时间，再每次听一个字符，听出后立即输入。"_s);
+        break;
+    case Mode::Callsigns:
+        m_lessonCharactersLabel->setText(
+            u"每次 %1 个呼号：中国 B 字头呼号（如 BG1ABC、BA7AA）和常见外国呼号"_s.arg(
+                practice::kCallsignsPerRun));
+        m_statusLabel->setText(u"呼号练习：从字符速度开始，抄对加快 1 字/分，抄错减慢 1 字/分。"_s);
+        break;
+    case Mode::CodeGroups:
+        m_lessonCharactersLabel->setText(u"四位数字一组：0 1 2 3 4 5 6 7 8 9"_s);
+        m_statusLabel->setText(u"数字码组：边听边输入，组与组之间空一格，按回车键评分。"_s);
+        break;
+    }
+    setPhase(m_phase);
+}
+
+void ListeningPracticeWindow::showChart(const QString& title, std::vector<ChartBar> bars)
+{
+    const int height = toPixels(TwipsRect{0, 0, 0, kChartTwips}).height();
+    m_scoreBox->reserveTopSpace(height);
+    const QRect viewport = m_scoreBox->viewport()->geometry();
+    m_resultChart->setGeometry(viewport.x(), viewport.y() - height, viewport.width(), height);
+    m_resultChart->setBars(title, std::move(bars));
+    m_resultChart->show();
+}
+
+void ListeningPracticeWindow::hideChart()
+{
+    m_resultChart->hide();
+    m_resultChart->setBars({}, {});
+    m_scoreBox->reserveTopSpace(0);
+}
+
+void ListeningPracticeWindow::start()
+{
+    const int lesson = this->lesson();
+    const practice::Speeds speeds =
+        practice::normalized({m_characterSpeedBox->value(), m_effectiveSpeedBox->value()});
+    // With a record open, weak characters are those of all its practices.
+    const record::Course* course = manager().practiceLog().course();
+    std::vector<std::u32string> groups =
+        practice::drawSession(m_random, {lesson, speeds, m_minutesBox->value()},
+                              course != nullptr ? record::courseStatistics(*course) : m_statistics);
+
+    QStringList texts;
+    for (const std::u32string& group : groups) {
+        texts.append(fromUtf32(group));
+    }
+    if (!m_player->play({texts.join(u' '), speeds.characterWpm, speeds.effectiveWpm,
+                         m_toneBox->value(), false, bandConditions()})) {
+        PromptBox::warning(this, noSoundDeviceMessage());
+        return;
+    }
+
+    m_statusBeforeStart = m_statusLabel->text();
+    m_sent = std::move(groups);
+    m_groupsHeard = m_sent.size();
+    m_speeds = speeds;
+    m_sessionLesson = lesson;
+    m_copyBox->setText({});
+    m_scoreBox->setText({});
+    hideChart();
+    setPhase(Phase::Playing);
+    m_statusLabel->setText(u"第 %1 课：共 %2 组，约 %3 秒。正在播放……"_s.arg(lesson)
+                               .arg(m_sent.size())
+                               .arg(qRound(practice::sessionSeconds(m_sent, m_speeds))));
+    m_copyBox->setFocus();
+}
+
+void ListeningPracticeWindow::end()
+{
+    std::size_t begun = m_groupsHeard;
+    if (m_phase == Phase::Playing) {
+        begun = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+        m_player->stop();
+    }
+    setPhase(Phase::Idle);
+    m_startButton->setFocus();
+    if (begun == 0) {
+        m_statusLabel->setText(u"练习已结束：还没有发出任何一组，不评分。"_s);
+        return;
+    }
+
+    const std::u32string_view characters = practice::lessonCharacters(m_sessionLesson);
+    const QString answer = m_copyBox->text();
+    const practice::SessionScore score =
+        practice::scoreSession(std::span(m_sent).first(begun), u16View(answer), characters);
+    m_statistics.add(score);
+    manager().practiceLog().report(record::kochPractice(score, m_sessionLesson, m_speeds));
+    m_scoreBox->setText(QString::fromStdU16String(
+        practice::scoreReport(score, m_statistics.weakAmong(characters))));
+    std::vector<ChartBar> bars = countBars(score.characters);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        bars[i].weak = m_statistics.isWeak(score.characters[i].character);
+    }
+    showChart(u"本次各字符抄对次数"_s, std::move(bars));
+
+    if (!practice::reachesPassMark(score.right, score.columns)) {
+        m_statusLabel->setText(
+            u"正确率 %1 %，未达到 90 %：请继续练习第 %2 课。"_s.arg(score.percent())
+                .arg(m_sessionLesson));
+    } else if (!score.passed()) {
+        m_statusLabel->setText(
+            u"正确率 %1 %，但只听了 %2 组（至少 %3 组才能过关）：请继续练习第 %4 课。"_s
+                .arg(score.percent())
+                .arg(score.groupsSent)
+                .arg(practice::kMinimumGroupsToPass)
+                .arg(m_sessionLesson));
+    } else if (m_sessionLesson < practice::kLessonCount) {
+        const int next = m_sessionLesson + 1;
+        m_lessonBox->setCurrentIndex(next - practice::kFirstLesson);
+        m_statusLabel->setText(
+            u"正确率 %1 %，达到 90 %：第 %2 课已开放，课程已选为第 %2 课。"_s.arg(score.percent())
+                .arg(next));
+    } else {
+        m_statusLabel->setText(
+            u"正确率 %1 %，达到 90 %：全部 40 课已学完。"_s.arg(score.percent()));
+    }
+}
+
+void ListeningPracticeWindow::soundStarted()
+{
+    if (m_running != nullptr) {
+        m_running->soundStarted();
+    }
+}
+
+// The session's sound could not start after all: back to idle, as when it is refused at once.
+void ListeningPracticeWindow::soundFailed()
+{
+    if (m_running != nullptr) {
+        m_running->soundFailed();
+        return;
+    }
+    if (m_phase != Phase::Playing) {
+        return;
+    }
+    setPhase(Phase::Idle);
+    m_statusLabel->setText(m_statusBeforeStart);
+    m_startButton->setFocus();
+    PromptBox::warning(this, noSoundDeviceMessage());
+}
+
+void ListeningPracticeWindow::soundFinished()
+{
+    if (m_running != nullptr) {
+        m_running->soundFinished();
+        return;
+    }
+    if (m_phase != Phase::Playing) {
+        return;
+    }
+    setPhase(Phase::Heard);
+    m_statusLabel->setText(u"播放完毕。输入完后按回车键评分。"_s);
+}
+
+// Only the groups heard before the break are scored.
+void ListeningPracticeWindow::soundInterrupted()
+{
+    if (m_running != nullptr) {
+        m_running->soundInterrupted();
+        return;
+    }
+    if (m_phase != Phase::Playing) {
+        return;
+    }
+    m_groupsHeard = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+    setPhase(Phase::Heard);
+    m_statusLabel->setText(
+        u"声音中断了（声音输出设备或声音服务出了问题），只为已听到的 %1 组评分。输入完后按回车键评分。"_s
+            .arg(m_groupsHeard));
+}
+
+void ListeningPracticeWindow::abandon()
+{
+    m_player->stop();
+    setPhase(Phase::Idle);
+    m_statusLabel->setText(u"练习已中止（窗口已隐藏），不评分。"_s);
+}
+
+void ListeningPracticeWindow::setPhase(Phase phase)
+{
+    m_phase = phase;
+    const bool idle = phase == Phase::Idle;
+    for (QWidget* setting : std::initializer_list<QWidget*>{
+             m_characterSpeedBox, m_toneBox, m_minutesBox, m_wayBox, m_groupKindBox,
+             m_fixedSpeedCheck, m_shortCodesCheck, m_noiseCheck, m_fadingCheck}) {
+        setting->setEnabled(idle);
+    }
+    // Callsigns and code groups have no lesson; single characters and callsigns no gaps to
+    // stretch.
+    const Mode chosen = mode();
+    m_lessonBox->setEnabled(idle && (chosen == Mode::Koch || chosen == Mode::Recognition));
+    m_effectiveSpeedBox->setEnabled(idle && (chosen == Mode::Koch || chosen == Mode::CodeGroups));
+    const QString caption = idle ? u"开始"_s : u"结束"_s;
+    m_startButton->setText(caption);
+    m_startButton->setAccessibleName(caption);
+    m_copyBox->setReadOnly(idle);
+}
+
+void ListeningPracticeWindow::followCourse()
+{
+    const record::Course* course = manager().practiceLog().course();
+    if (course != nullptr && m_phase == Phase::Idle && m_running == nullptr) {
+        m_lessonBox->setCurrentIndex(
+            std::clamp(course->lesson, practice::kFirstLesson, practice::kLessonCount) -
+            practice::kFirstLesson);
+    }
+}
+
+void ListeningPracticeWindow::showLessonCharacters()
+{
+    const std::u32string_view characters = practice::lessonCharacters(lesson());
+    m_lessonCharactersLabel->setText(
+        u"本课 %1 个字符：%2"_s.arg(characters.size()).arg(spaced(characters)));
+}
+
+ManagedWindow* makeListeningPracticeWindow(WindowManager& manager)
+{
+    return new ListeningPracticeWindow(manager, makeProgramPracticePlayer(),
+                                       QRandomGenerator::global()->generate64());
+}
+
+} // namespace tinkvell::ui
