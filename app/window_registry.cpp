@@ -2,10 +2,8 @@
 
 #include "ui/framework/window_manager.h"
 #include "ui/windows/contest_window.h"
-#include "ui/windows/form1.h"
-#include "ui/windows/listening_practice_window.h"
-#include "ui/windows/sending_practice_window.h"
 #include "ui/windows/decoding_window.h"
+#include "ui/windows/form1.h"
 #include "ui/windows/form2.h"
 #include "ui/windows/form3.h"
 #include "ui/windows/form4.h"
@@ -15,6 +13,8 @@
 #include "ui/windows/form8.h"
 #include "ui/windows/form9.h"
 #include "ui/windows/learning_record_window.h"
+#include "ui/windows/listening_practice_window.h"
+#include "ui/windows/sending_practice_window.h"
 
 namespace tinkvell::ui {
 

@@ -13,9 +13,9 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/kit_button.h"
+#include "ui/windows/form6.h"
 #include "ui/windows/listening_practice_window.h"
 #include "ui/windows/sending_practice_window.h"
-#include "ui/windows/form6.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
