@@ -17,6 +17,8 @@
 #include <QtTest/QTest>
 
 #include "record/learner_record.h"
+#include "tests/ui/support/private_server.h"
+#include "tests/ui/support/sink_capture.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/practice_log.h"
 #include "ui/framework/window_manager.h"
@@ -105,6 +107,7 @@ private slots:
     void runEndsAfterItsLength();
     void myCallMustBeACallsign();
     void conditionsGoToTheAir();
+    void workedThroughTheServer();
 
 protected:
     void registerTestWindows(WindowManager& manager) override;
@@ -409,6 +412,87 @@ void ContestWindowTest::conditionsGoToTheAir()
     QVERIFY(answer.has_value());
     QVERIFY(answer->voice.fadingDepth > 0);
     QVERIFY(std::abs(answer->voice.pitchHz - 700) <= 300);
+    QTest::mouseClick(control<QPushButton>(window, "Command2"), Qt::LeftButton);
+}
+
+namespace {
+
+// A stretch of one station's sending at the sink: bursts of tone joined across the gaps inside
+// a transmission, and its tone.
+struct Sending final {
+    tinkvell::test::Burst span;
+    double toneHz = 0;
+};
+
+// The transmissions heard at the sink from `from` on: bursts closer than half a second are one.
+std::vector<Sending> sendingsAtTheSink(const QString& serverDir, std::size_t from)
+{
+    const std::vector<std::int16_t> samples =
+        tinkvell::test::sinkSamples(tinkvell::test::sinkPath(serverDir));
+    std::vector<Sending> sendings;
+    for (const tinkvell::test::Burst& burst :
+         tinkvell::test::burstsOf(samples, from, tinkvell::test::kSinkRate / 2)) {
+        sendings.push_back({burst, tinkvell::test::toneFrequency(samples, burst, 250, 1500)});
+    }
+    return sendings;
+}
+
+std::size_t sinkLength(const QString& serverDir)
+{
+    return tinkvell::test::sinkSamples(tinkvell::test::sinkPath(serverDir)).size();
+}
+
+} // namespace
+
+// Through the program's sound and the private server, on the program's clock:
+// F1 sends CQ with my call at my tone; a caller answers within 3 s at another
+// pitch; its call typed and Enter send it with the exchange, at my tone again.
+void ContestWindowTest::workedThroughTheServer()
+{
+    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (!tinkvell::test::privateServerRuns(dir)) {
+        QSKIP("needs the private sound server (run as contest_window_sound_test)");
+    }
+    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
+    m_manager->registerWindow(WindowId::Contest, [](WindowManager& windows) {
+        return new ContestWindow(windows, makeProgramAir, makeProgramClock(), 11);
+    });
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(40);
+    const std::size_t from = sinkLength(dir);
+    startWith(window, u"BG1ABC"_s);
+    auto* call = control<QLineEdit>(window, "T2");
+    QTest::keyClick(call, Qt::Key_F1);
+
+    // The CQ, then the caller's call after it, each whole (silence after it).
+    constexpr double kSecond = tinkvell::test::kSinkRate;
+    std::vector<Sending> heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard = sendingsAtTheSink(dir, from)).size() >= 2 &&
+                                 static_cast<double>(sinkLength(dir) - heard[1].span.end) >
+                                     0.6 * kSecond,
+                             30'000);
+    QVERIFY2(std::abs(heard[0].toneHz - 600) < 10, qPrintable(QString::number(heard[0].toneHz)));
+    const double cqSeconds = static_cast<double>(heard[0].span.end - heard[0].span.start) / kSecond;
+    QVERIFY2(std::abs(cqSeconds - tinkvell::contest::keyingMs("CQ TEST BG1ABC", 40) / 1000) < 0.1,
+             qPrintable(QString::number(cqSeconds)));
+    const double answerAfter =
+        static_cast<double>(heard[1].span.start - heard[0].span.end) / kSecond;
+    QVERIFY2(answerAfter <= 3, qPrintable(QString::number(answerAfter)));
+    QVERIFY2(std::abs(heard[1].toneHz - 600) >= 30, qPrintable(QString::number(heard[1].toneHz)));
+    const tinkvell::contest::Caller& caller = window->pileup()->callers().front();
+    QVERIFY2(std::abs(heard[1].toneHz - caller.voice.pitchHz) < 10,
+             qPrintable(QString::number(heard[1].toneHz)));
+
+    QTest::keyClicks(call, QString::fromStdString(caller.call));
+    QTest::keyClick(call, Qt::Key_Return);
+    const std::string reply = caller.call + " 5NN 001";
+    QTRY_VERIFY_WITH_TIMEOUT((heard = sendingsAtTheSink(dir, from)).size() >= 3 &&
+                                 std::abs(heard[2].toneHz - 600) < 10 &&
+                                 static_cast<double>(heard[2].span.end - heard[2].span.start) /
+                                         kSecond >
+                                     tinkvell::contest::keyingMs(reply, 40) / 1000 - 0.1,
+                             30'000);
     QTest::mouseClick(control<QPushButton>(window, "Command2"), Qt::LeftButton);
 }
 
