@@ -23,6 +23,7 @@
 #include "ui/framework/practice_log.h"
 #include "ui/framework/window_manager.h"
 #include "ui/practice/sending_clock.h"
+#include "ui/widgets/result_chart.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/contest_window.h"
 
@@ -107,6 +108,8 @@ private slots:
     void runEndsAfterItsLength();
     void myCallMustBeACallsign();
     void conditionsGoToTheAir();
+    void tenMinutesFromTheKeyboard_data();
+    void tenMinutesFromTheKeyboard();
     void workedThroughTheServer();
 
 protected:
@@ -413,6 +416,91 @@ void ContestWindowTest::conditionsGoToTheAir()
     QVERIFY(answer->voice.fadingDepth > 0);
     QVERIFY(std::abs(answer->voice.pitchHz - 700) <= 300);
     QTest::mouseClick(control<QPushButton>(window, "Command2"), Qt::LeftButton);
+}
+
+void ContestWindowTest::tenMinutesFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("单台呼叫") << 0;
+    QTest::newRow("堆叫") << 1;
+}
+
+// An operator who copies every caller right works ten minutes with the keys
+// alone, answering the first caller heard: CQ when nobody calls, the call and
+// Enter, the exchange and Enter, AGN when the exchange does not come. Every QSO
+// logged checks right, and the run ends by itself with its score and chart.
+void ContestWindowTest::tenMinutesFromTheKeyboard()
+{
+    QFETCH(int, mode);
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    control<QComboBox>(window, "Combo1")->setCurrentIndex(mode);
+    startWith(window, u"BG1ABC"_s);
+    auto* call = control<QLineEdit>(window, "T2");
+    auto* exchange = control<QLineEdit>(window, "T3");
+
+    std::size_t heardUpTo = 0; // transmissions whose end the operator has heard
+    int answering = 0;         // the caller whose exchange is awaited, 0 for none
+    double lastSoundMs = m_clock->nowMs();
+    double answeredAtMs = 0;
+    int asked = 0;
+    int mostCallers = 0;
+    while (window->running()) {
+        m_clock->advanceBy(100);
+        const double now = m_clock->nowMs();
+        mostCallers = std::max(mostCallers, window->pileup()->activeCallers());
+        while (heardUpTo < m_air.transmissions.size() &&
+               m_air.transmissions[heardUpTo].endMs <= now) {
+            const Transmission heard = m_air.transmissions[heardUpTo++];
+            lastSoundMs = std::max(lastSoundMs, heard.endMs);
+            if (heard.station == 0) {
+                continue;
+            }
+            const QString text = QString::fromStdString(heard.text);
+            if (answering == 0 && tinkvell::contest::isCallsign(heard.text)) {
+                QTest::keyClicks(call, text);
+                QTest::keyClick(call, Qt::Key_Return);
+                answering = heard.station;
+                answeredAtMs = now;
+                asked = 0;
+            } else if (heard.station == answering && text.startsWith(u"5NN "_s)) {
+                QTest::keyClicks(exchange, text);
+                QTest::keyClick(exchange, Qt::Key_Return);
+                answering = 0;
+            }
+        }
+        if (!operatorSent().empty()) {
+            // The operator waits for the end of its own sending too.
+            lastSoundMs = std::max(lastSoundMs, operatorSent().back().endMs);
+        }
+        if (answering == 0 && now - lastSoundMs > 4000 && call->text().isEmpty()) {
+            QTest::keyClick(call, Qt::Key_F1);
+        } else if (answering != 0 && now - answeredAtMs > 12'000 && asked < 2) {
+            QTest::keyClick(exchange, Qt::Key_F8);
+            answeredAtMs = now;
+            ++asked;
+        } else if (answering != 0 && now - answeredAtMs > 12'000) {
+            // Gone: the next one.
+            call->clear();
+            exchange->clear();
+            call->setFocus();
+            answering = 0;
+        }
+        QVERIFY(now < 11 * 60'000);
+    }
+    const tinkvell::contest::Score& score = window->score();
+    QVERIFY2(score.qsos >= 15, qPrintable(QString::number(score.qsos)));
+    QCOMPARE(score.right, score.qsos);
+    QCOMPARE(score.points, score.qsos);
+    QCOMPARE(score.rateSteps.size(), 1U);
+    QCOMPARE(score.rateSteps.front(), score.qsosPerHour);
+    QCOMPARE(control<QTableWidget>(window, "Table1")->rowCount(), score.qsos);
+    QCOMPARE(window->findChild<ResultChart*>(u"Chart1"_s)->bars().size(), 1U);
+    if (mode == 1) {
+        QVERIFY2(mostCallers > 2, qPrintable(QString::number(mostCallers)));
+    } else {
+        QCOMPARE(mostCallers, 1);
+    }
 }
 
 namespace {

@@ -520,8 +520,8 @@ void ContestWindow::showStatus()
 void ContestWindow::finishRun()
 {
     const double now = m_clock->nowMs();
-    // What the operator was still sending (a TU, say) reaches the callers.
-    (void)m_pileup->advance(std::max(now, std::min(m_operatorEndMs, m_endMs)));
+    // What the operator was still sending (the TU of a QSO logged at the end) reaches the callers.
+    (void)m_pileup->advance(std::max(now, m_operatorEndMs));
     m_running = false;
     m_clock->cancelWake();
     if (m_air) {
