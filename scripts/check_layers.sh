@@ -25,15 +25,15 @@ keyer                                            text codec sound practice
 decoder                                          text codec
 record                                           text codec sound practice keyer
 contest                                          text codec sound practice
-ui/framework                                     text codec sound practice keyer record
+ui/framework                                     -
 ui/sound_output/plugin                           ui/sound_output/sound_output_module.h
 ui/sound_output/plugin/sound_output_config.h     -
-ui/sound_output                                  text codec sound practice keyer record ui/framework ui/sound_output/plugin/sound_output_config.h
+ui/sound_output                                  ui/framework ui/sound_output/plugin/sound_output_config.h
 ui/web_view/plugin                               ui/web_view/web_view_module.h
 ui/web_view/plugin/side_panel_config.h           -
-ui/web_view                                      text codec sound practice keyer record ui/framework ui/web_view/plugin/side_panel_config.h
-ui/audio                                         text codec sound practice keyer record ui/framework ui/sound_output
-ui/widgets                                       text codec sound practice keyer record ui/framework
+ui/web_view                                      ui/framework ui/web_view/plugin/side_panel_config.h
+ui/audio                                         ui/framework ui/sound_output
+ui/widgets                                       text codec sound practice keyer ui/framework
 ui/practice                                      text codec sound practice keyer decoder record ui/framework ui/widgets ui/sound_output ui/audio
 ui/windows                                       pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/practice ui/web_view/plugin/side_panel_config.h
 app                                              pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/practice ui/windows

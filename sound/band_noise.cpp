@@ -174,6 +174,143 @@ void BandNoise::fill(std::size_t first, std::span<double> out) const
     }
 }
 
+namespace {
+
+// The noise stream computes its band-limited pair at kMid points per noise
+// value with the exact kernel (so only kMid phases are ever needed), and
+// reaches the sample rate from there by cubic (Catmull-Rom) interpolation:
+// at four times the bandwidth the pair is smooth enough for that to leave its
+// spectrum as it was, with images some 40 dB down.
+constexpr int kMid = 4;
+constexpr int kTaps = 2 * kReach;
+// Samples made per piece, on multiples of it; the arrays below hold one
+// piece's values at the widest bandwidth (a quarter of the sample rate, one
+// mid point per sample).
+constexpr std::size_t kStreamPiece = 1024;
+constexpr std::size_t kMaxMids = kStreamPiece + 4;
+constexpr std::size_t kMaxLows = kMaxMids / kMid + kTaps + 4;
+
+// Row p holds the weights of the values k - kReach + 1 ... k + kReach for the
+// mid point k + p / kMid, scaled so that the noise has power 1 inside its band.
+struct MidTable final {
+    std::array<float, static_cast<std::size_t>(kMid) * kTaps> weights{};
+
+    MidTable()
+    {
+        const Kernel& shape = kernel();
+        const double unit = 1 / std::sqrt(shape.inBandPower);
+        for (int p = 0; p < kMid; ++p) {
+            const double fraction = static_cast<double>(p) / kMid;
+            for (int j = -kReach + 1; j <= kReach; ++j)
+                weights[static_cast<std::size_t>(p * kTaps + j + kReach - 1)] =
+                    static_cast<float>(unit * kernelAt(std::abs(fraction - j)));
+        }
+    }
+};
+
+const MidTable& midTable()
+{
+    static const MidTable instance;
+    return instance;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+} // namespace
+
+NoiseStream::NoiseStream(double centreHz, double bandwidthHz, int sampleRate, std::uint64_t seed)
+    : m_lowRatePerSample(std::clamp(bandwidthHz, 10.0, sampleRate / 4.0) / sampleRate),
+      m_w(2 * std::numbers::pi * centreHz / sampleRate), m_seed(scramble(seed ^ 0x5EEDull))
+{
+}
+
+void NoiseStream::addInto(std::uint64_t first, std::span<float> out, float scale) const
+{
+    const float* table = midTable().weights.data();
+    const double midPerSample = m_lowRatePerSample * kMid;
+    std::array<float, kMaxLows> lowI;
+    std::array<float, kMaxLows> lowQ;
+    std::array<float, kMaxMids> midI;
+    std::array<float, kMaxMids> midQ;
+    const std::uint64_t end = first + out.size();
+    for (std::uint64_t n0 = first; n0 < end;) {
+        const std::uint64_t n1 = std::min(end, n0 - n0 % kStreamPiece + kStreamPiece);
+        const auto count = static_cast<std::size_t>(n1 - n0);
+        // Mid points m0 - 1 ... m1 + 2 around the piece's samples.
+        const auto midAt = [&](std::uint64_t n) {
+            return static_cast<std::int64_t>(std::floor(static_cast<double>(n) * midPerSample));
+        };
+        const std::int64_t m0 = midAt(n0) - 1;
+        const std::int64_t m1 = midAt(n1 - 1) + 2;
+        const std::int64_t k0 = floorDiv(m0, kMid) - kReach + 1;
+        const std::int64_t k1 = floorDiv(m1, kMid) + kReach;
+        for (std::int64_t k = k0; k <= k1; ++k) {
+            const Pair pair = gaussianPair(m_seed, k);
+            lowI[static_cast<std::size_t>(k - k0)] = static_cast<float>(pair.i);
+            lowQ[static_cast<std::size_t>(k - k0)] = static_cast<float>(pair.q);
+        }
+        for (std::int64_t m = m0; m <= m1; ++m) {
+            const std::int64_t k = floorDiv(m, kMid);
+            const float* w = table + (m - k * kMid) * kTaps;
+            const auto offset = static_cast<std::size_t>(k - kReach + 1 - k0);
+            float i = 0;
+            float q = 0;
+            for (int j = 0; j < kTaps; ++j) {
+                i += w[j] * lowI[offset + static_cast<std::size_t>(j)];
+                q += w[j] * lowQ[offset + static_cast<std::size_t>(j)];
+            }
+            midI[static_cast<std::size_t>(m - m0)] = i;
+            midQ[static_cast<std::size_t>(m - m0)] = q;
+        }
+        // The band-limited pair at every sample of the piece.
+        std::array<float, kStreamPiece> pairI;
+        std::array<float, kStreamPiece> pairQ;
+        for (std::size_t at = 0; at < count; ++at) {
+            const double v = static_cast<double>(n0 + at) * midPerSample;
+            const auto whole = static_cast<std::int64_t>(v); // v >= 0: truncation is floor
+            const auto x = static_cast<float>(v - static_cast<double>(whole));
+            const auto m = static_cast<std::size_t>(whole - 1 - m0);
+            const float x2 = x * x;
+            const float x3 = x2 * x;
+            const float w0 = 0.5f * (-x3 + 2 * x2 - x);
+            const float w1 = 0.5f * (3 * x3 - 5 * x2 + 2);
+            const float w2 = 0.5f * (-3 * x3 + 4 * x2 + x);
+            const float w3 = 0.5f * (x3 - x2);
+            pairI[at] = w0 * midI[m] + w1 * midI[m + 1] + w2 * midI[m + 2] + w3 * midI[m + 3];
+            pairQ[at] = w0 * midQ[m] + w1 * midQ[m + 1] + w2 * midQ[m + 2] + w3 * midQ[m + 3];
+        }
+        // Mixed up to the carrier, carried in four lanes by rotation from its
+        // exact values, so that no sample waits on the one before.
+        double c[4];
+        double s[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            const double phase = m_w * static_cast<double>(n0 + static_cast<std::uint64_t>(lane));
+            c[lane] = std::cos(phase);
+            s[lane] = std::sin(phase);
+        }
+        const double stepC = std::cos(4 * m_w);
+        const double stepS = std::sin(4 * m_w);
+        float* o = out.data() + (n0 - first);
+        std::size_t at = 0;
+        for (; at + 4 <= count; at += 4) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                o[at + lane] += scale * static_cast<float>(pairI[at + lane] * c[lane] -
+                                                           pairQ[at + lane] * s[lane]);
+                const double nextC = c[lane] * stepC - s[lane] * stepS;
+                s[lane] = s[lane] * stepC + c[lane] * stepS;
+                c[lane] = nextC;
+            }
+        }
+        for (std::size_t lane = 0; at < count; ++at, ++lane)
+            o[at] += scale * static_cast<float>(pairI[at] * c[lane] - pairQ[at] * s[lane]);
+        n0 = n1;
+    }
+}
+
 Fading::Fading(const Voice& voice)
     : m_on(voice.band.fading), m_depth(std::clamp(voice.band.fadingDepth, 0.0, 1.0)),
       m_radiansPerSample(

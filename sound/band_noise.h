@@ -19,6 +19,7 @@
 // noise peaks (under one sample in a million) saturate at full scale.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "sound/rendering.h"
@@ -48,6 +49,27 @@ public:
 private:
     double m_lowRatePerSample; // noise values per sample: bandwidth / sample rate
     double m_w;                // the tone, in radians per sample
+    std::uint64_t m_seed;
+};
+
+// Band noise for the streamed renderer and the station mixer: the spectrum
+// of BandNoise (power 1 inside `bandwidthHz` around `centreHz`, falling away
+// outside), from its own draws, in single precision and many times faster:
+// the kernel is applied at four points per noise value only, and cubic
+// interpolation reaches the sample rate from there. Each sample depends only
+// on its index and the seed (to the last bit when calls start on multiples of
+// 1024 samples). Adding never allocates.
+class NoiseStream final {
+public:
+    // `bandwidthHz` is held within 10 Hz and a quarter of the sample rate.
+    NoiseStream(double centreHz, double bandwidthHz, int sampleRate, std::uint64_t seed);
+
+    // Adds `scale` times samples [first, first + out.size()) of the noise to `out`.
+    void addInto(std::uint64_t first, std::span<float> out, float scale) const;
+
+private:
+    double m_lowRatePerSample;
+    double m_w;
     std::uint64_t m_seed;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "sound/band_noise.h"
+#include "sound/internal/clip_rendering.h"
 
 namespace tinkvell::sound {
 
@@ -55,21 +56,9 @@ void sineInto(double w, std::size_t from, std::size_t to, double* out) noexcept
     }
 }
 
-// Limited to full scale and rounded to the nearest sample value (ties to
-// even, as nearbyint in the default rounding mode): adding and taking away
-// 1.5 * 2^52 leaves no bits below the unit. Plain arithmetic without
-// branches, which the compiler turns into vector instructions, where
-// std::clamp branches and nearbyint is a call.
-std::int16_t toSample(double value) noexcept
-{
-    constexpr double kFull = 32767.0;
-    constexpr double kRounder = 0x1.8p52;
-    double limited = value < -kFull ? -kFull : value;
-    limited = limited > kFull ? kFull : limited;
-    return static_cast<std::int16_t>((limited + kRounder) - kRounder);
-}
+} // namespace
 
-constexpr double kNoiseRampSeconds = 0.01;
+namespace internal {
 
 // Noise and fading over the clean tone in `out` (samples [first, ...) of a
 // clip of `total` samples): the tone is faded and scaled down to leave room
@@ -86,9 +75,7 @@ void applyBand(const Voice& voice, std::size_t total, std::size_t first,
     // The noise fades in and out over the clip's first and last samples so
     // that the clip still starts and ends silent, without a click.
     const double rampSamples = kNoiseRampSeconds * voice.sampleRate;
-    const auto rampAt = [&](double n) {
-        return n >= rampSamples ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * n / rampSamples);
-    };
+    const auto rampAt = [&](double n) { return noiseRampAt(n, rampSamples); };
     // The noise is made in pieces so that its random values for a long
     // window never take much memory.
     constexpr std::size_t kPiece = 8192;
@@ -111,7 +98,7 @@ void applyBand(const Voice& voice, std::size_t total, std::size_t first,
     }
 }
 
-} // namespace
+} // namespace internal
 
 ClipLayout layoutOf(const Timeline& timeline, const Timing& timing, const Voice& voice)
 {
@@ -145,11 +132,15 @@ void steadyTone(double amplitude, const double* sine, std::size_t count, std::in
         out[i] = static_cast<std::int16_t>((amplitude * sine[i] + kRounder) - kRounder);
 }
 
+} // namespace
+
+namespace internal {
+
 // The clean keyed tone, samples [first, first + out.size()). Each sample is
 // written once: the silence between elements as it is passed, the elements
 // from their sine values made a piece at a time.
-void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
-                std::size_t first, std::span<std::int16_t> out)
+void renderTone(std::span<const SoundedElement> elements, const ClipLayout& layout,
+                const Voice& voice, std::size_t first, std::span<std::int16_t> out)
 {
     const std::size_t end = std::min(first + out.size(), layout.totalSamples);
     std::size_t silentFrom = first; // samples before it are written
@@ -178,10 +169,11 @@ void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice&
     std::array<double, kPiece> sine;
 
     const double windowStart = timeOf(first);
-    auto element = std::partition_point(
-        timeline.elements.begin(), timeline.elements.end(),
-        [&](const SoundedElement& e) { return e.start + e.duration + halfEdge < windowStart; });
-    for (; element != timeline.elements.end(); ++element) {
+    auto element =
+        std::partition_point(elements.begin(), elements.end(), [&](const SoundedElement& e) {
+            return e.start + e.duration + halfEdge < windowStart;
+        });
+    for (; element != elements.end(); ++element) {
         const double a = element->start;
         const double b = a + element->duration;
         const std::size_t lo = std::max(first, sampleFrom(a - halfEdge));
@@ -231,14 +223,14 @@ void renderTone(const Timeline& timeline, const ClipLayout& layout, const Voice&
     silenceUpTo(first + out.size());
 }
 
-} // namespace
+} // namespace internal
 
 void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,
                 std::size_t first, std::span<std::int16_t> out)
 {
-    renderTone(timeline, layout, voice, first, out);
+    internal::renderTone(timeline.elements, layout, voice, first, out);
     if (voice.band.noise || voice.band.fading)
-        applyBand(voice, layout.totalSamples, first, out);
+        internal::applyBand(voice, layout.totalSamples, first, out);
 }
 
 std::vector<std::int16_t> render(const Timeline& timeline, const ClipLayout& layout,

@@ -20,8 +20,8 @@
 #include "tests/ui/support/private_server.h"
 #include "tests/ui/support/sink_capture.h"
 #include "tests/ui/support/window_test.h"
-#include "ui/framework/practice_log.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/practice/sending_clock.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/widgets/text_box.h"
@@ -243,8 +243,7 @@ void ContestWindowTest::keyboardAloneWorksAQso()
     QCOMPARE(table->item(0, 4)->text(), u"正确"_s);
     QVERIFY2(control<TextBox>(window, "T4")->toPlainText().contains(u"得分：1 分"_s),
              qPrintable(control<TextBox>(window, "T4")->toPlainText()));
-    const std::vector<tinkvell::record::Practice>& practices =
-        m_manager->practiceLog().unrecorded();
+    const std::vector<tinkvell::record::Practice>& practices = practiceLog(*m_manager).unrecorded();
     QCOMPARE(practices.size(), 1U);
     QVERIFY(practices.front().mode == tinkvell::record::Mode::Contest);
     QCOMPARE(practices.front().right, 1);
@@ -372,7 +371,7 @@ void ContestWindowTest::runEndsAfterItsLength()
     QVERIFY(control<QPushButton>(window, "Command1")->isEnabled());
     QVERIFY(!control<QPushButton>(window, "Command2")->isEnabled());
     QCOMPARE(window->score().rateSteps.size(), 1U);
-    QCOMPARE(m_manager->practiceLog().unrecorded().size(), 1U);
+    QCOMPARE(practiceLog(*m_manager).unrecorded().size(), 1U);
     // Keys do nothing once the run is over.
     const std::size_t sent = m_air.transmissions.size();
     QTest::keyClick(control<QLineEdit>(window, "T2"), Qt::Key_F1);

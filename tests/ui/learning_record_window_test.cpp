@@ -18,6 +18,7 @@
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/windows/learning_record_window.h"
 
 using namespace Qt::StringLiterals;
@@ -87,7 +88,7 @@ void LearningRecordWindowTest::newRecordTakesEveryPracticeUntilClosed()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"me.json"_s);
-    PracticeLog& log = manager().practiceLog();
+    PracticeLog& log = practiceLog(manager());
     log.report(practiceOfLesson(1)); // before any record
     LearningRecordWindow* window = showWindow();
     QVERIFY(window != nullptr);
@@ -142,7 +143,7 @@ void LearningRecordWindowTest::openedRecordGoesOnWhereItWas()
     const std::string text = earlier.toText();
     writeFile(path, QByteArray::fromStdString(text));
 
-    manager().practiceLog().report(practiceOfLesson(6));
+    practiceLog(manager()).report(practiceOfLesson(6));
     LearningRecordWindow* window = showWindow();
     {
         // Declined, the run's practice stays out of the record.
@@ -152,9 +153,9 @@ void LearningRecordWindowTest::openedRecordGoesOnWhereItWas()
     }
     QCOMPARE(window->openedRecord()->course.lesson, 6);
     // The practice windows start from the open record's course.
-    QCOMPARE(manager().practiceLog().course(), &window->openedRecord()->course);
+    QCOMPARE(practiceLog(manager()).course(), &window->openedRecord()->course);
     QCOMPARE(recordIn(path)->practices().size(), 1U);
-    manager().practiceLog().report(practiceOfLesson(6));
+    practiceLog(manager()).report(practiceOfLesson(6));
     const std::optional<tinkvell::record::Record> saved = recordIn(path);
     QCOMPARE(saved->practices().size(), 2U);
     QCOMPARE(saved->course.lesson, 7);
@@ -227,7 +228,7 @@ void LearningRecordWindowTest::failedSaveKeepsTheRecordToSaveElsewhere()
 
     {
         PromptResponder responder({QMessageBox::Ok});
-        manager().practiceLog().report(practiceOfLesson(4));
+        practiceLog(manager()).report(practiceOfLesson(4));
         QCOMPARE(responder.shown().size(), 1);
         QVERIFY2(responder.texts().front().startsWith(
                      u"无法保存学习记录“%1”："_s.arg(QDir::toNativeSeparators(path))),
@@ -256,7 +257,7 @@ void LearningRecordWindowTest::titleBarCloseKeepsTheRecordOpen()
     window->close();
     QVERIFY(!window->isVisible());
     QCOMPARE(manager().windowAs<LearningRecordWindow>(WindowId::LearningRecord), window);
-    manager().practiceLog().report(practiceOfLesson(1));
+    practiceLog(manager()).report(practiceOfLesson(1));
     QCOMPARE(recordIn(path)->practices().size(), 1U);
 }
 

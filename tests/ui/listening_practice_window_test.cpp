@@ -34,10 +34,11 @@
 #include "ui/audio/sound_engine.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
+#include "ui/practice/practice_player.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/listening_practice_window.h"
-#include "ui/practice/practice_player.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -247,15 +248,17 @@ void ListeningPracticeWindowTest::registerTestWindows(WindowManager& manager)
     m_hasDevice = true;
     m_programPlayer = false;
     m_now = 1000;
-    manager.registerWindow(WindowId::ListeningPractice, [this](WindowManager& owner) -> ManagedWindow* {
-        if (m_programPlayer) {
-            return makeListeningPracticeWindow(owner);
-        }
-        auto player = std::make_unique<FakePlayer>();
-        player->hasDevice = m_hasDevice;
-        m_player = player.get();
-        return new ListeningPracticeWindow(owner, std::move(player), 2026, [this] { return m_now; });
-    });
+    manager.registerWindow(WindowId::ListeningPractice,
+                           [this](WindowManager& owner) -> ManagedWindow* {
+                               if (m_programPlayer) {
+                                   return makeListeningPracticeWindow(owner);
+                               }
+                               auto player = std::make_unique<FakePlayer>();
+                               player->hasDevice = m_hasDevice;
+                               m_player = player.get();
+                               return new ListeningPracticeWindow(owner, std::move(player), 2026,
+                                                                  [this] { return m_now; });
+                           });
 }
 
 ListeningPracticeWindow* ListeningPracticeWindowTest::show()
@@ -864,7 +867,8 @@ void ListeningPracticeWindowTest::programPlayerFailingLateWarnsAsAtOnce()
 void ListeningPracticeWindowTest::stalledServerWarnsWithoutFreezing()
 {
     if (!m_breakRun) {
-        QSKIP("runs only as listening_practice_break_test (TINKVELL_SOUND_BREAK=1, a server of its own)");
+        QSKIP("runs only as listening_practice_break_test (TINKVELL_SOUND_BREAK=1, a server of its "
+              "own)");
     }
     if (!tinkvell::test::privateServerRuns(m_serverDir)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
@@ -974,7 +978,7 @@ void ListeningPracticeWindowTest::finishedSessionIsReportedForTheRecord()
     QTest::keyClicks(typed, sent);
     QTest::keyClick(typed, Qt::Key_Return);
 
-    const std::vector<tinkvell::record::Practice>& practices = manager().practiceLog().unrecorded();
+    const std::vector<tinkvell::record::Practice>& practices = practiceLog(manager()).unrecorded();
     QCOMPARE(practices.size(), 1U);
     const tinkvell::record::Practice& practice = practices.front();
     QVERIFY(practice.mode == tinkvell::record::Mode::Koch);
@@ -1001,7 +1005,7 @@ void ListeningPracticeWindowTest::openRecordSetsTheLessonAndTheWeakCharacters()
     course.lesson = 3;
     course.characters[U'u'] = {.character = U'u', .sent = 40, .right = 10};
     course.characters[U'k'] = {.character = U'k', .sent = 40, .right = 40};
-    manager().practiceLog().setCourse(&course);
+    practiceLog(manager()).setCourse(&course);
     QCOMPARE(window->lesson(), 3);
 
     FakePlayer* player = start(window);
@@ -1015,7 +1019,7 @@ void ListeningPracticeWindowTest::openRecordSetsTheLessonAndTheWeakCharacters()
         expected.append(QString::fromStdU32String(group));
     }
     QCOMPARE(player->played.back().text, expected.join(u' '));
-    manager().practiceLog().setCourse(nullptr);
+    practiceLog(manager()).setCourse(nullptr);
 }
 
 // With a record open, a character recognised quickly before starts easy, one never timed at 100.
@@ -1026,7 +1030,7 @@ void ListeningPracticeWindowTest::recognitionStartsFromTheRecordsReactionTimes()
     tinkvell::record::Course course;
     course.characters[U'k'] = {
         .character = U'k', .sent = 4, .right = 4, .reactions = 4, .reactionSeconds = 0.3};
-    manager().practiceLog().setCourse(&course);
+    practiceLog(manager()).setCourse(&course);
     TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
     TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
     TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
@@ -1039,7 +1043,7 @@ void ListeningPracticeWindowTest::recognitionStartsFromTheRecordsReactionTimes()
     const QString report = score->toPlainText();
     QVERIFY2(report.contains(u"  20.0\n"_s) && report.contains(u" 100.0\n"_s), qPrintable(report));
     QTest::keyClick(answer, Qt::Key_Return);
-    manager().practiceLog().setCourse(nullptr);
+    practiceLog(manager()).setCourse(nullptr);
 }
 
 void ListeningPracticeWindowTest::recognitionRunsToItsEnd()

@@ -35,11 +35,12 @@
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
+#include "ui/practice/sending_clock.h"
 #include "ui/widgets/length_histogram.h"
 #include "ui/widgets/text_box.h"
-#include "ui/windows/sending_practice_window.h"
 #include "ui/windows/form2.h"
-#include "ui/practice/sending_clock.h"
+#include "ui/windows/sending_practice_window.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
@@ -162,7 +163,8 @@ private slots:
 
 private:
     void registerTestWindows(WindowManager& manager) override;
-    // Makes SendingPracticeWindow with the program's sidetone on the private server; false when there is none.
+    // Makes SendingPracticeWindow with the program's sidetone on the private server; false when
+    // there is none.
     [[nodiscard]] bool useTheServer(QString& serverDir);
     // Waits until the sidetone's stream is at the server, then as long as a
     // user would; false when the stream never came.
@@ -174,8 +176,8 @@ private:
     void sendKey(SendingPracticeWindow* window, QEvent::Type type, Qt::Key key, bool repeat = false,
                  quint32 code = 0, quint32 sym = 0);
     // Keys `text` with Space at a speed, starting now, and waits `waitUnits` after it.
-    void keyWithSpace(SendingPracticeWindow* window, std::u32string_view text, double wpm, double spread = 0,
-                      double waitUnits = 10);
+    void keyWithSpace(SendingPracticeWindow* window, std::u32string_view text, double wpm,
+                      double spread = 0, double waitUnits = 10);
     // Keys the maker's timeline with Space, starting now.
     void keyTimeline(SendingPracticeWindow* window, const TimelineMaker& maker);
 
@@ -206,29 +208,34 @@ SendingPracticeWindow* SendingPracticeWindowTest::show()
     return window;
 }
 
-QWidget* SendingPracticeWindowTest::key(SendingPracticeWindow* window) const { return window->findChild<QWidget*>(u"Key1"_s); }
+QWidget* SendingPracticeWindowTest::key(SendingPracticeWindow* window) const
+{
+    return window->findChild<QWidget*>(u"Key1"_s);
+}
 
 QString SendingPracticeWindowTest::read(SendingPracticeWindow* window) const
 {
     return window->findChild<TextBox*>(u"T1"_s)->text();
 }
 
-void SendingPracticeWindowTest::sendKey(SendingPracticeWindow* window, QEvent::Type type, Qt::Key which, bool repeat,
-                         quint32 code, quint32 sym)
+void SendingPracticeWindowTest::sendKey(SendingPracticeWindow* window, QEvent::Type type,
+                                        Qt::Key which, bool repeat, quint32 code, quint32 sym)
 {
     QKeyEvent event(type, which, Qt::NoModifier, code, sym, 0, QString(), repeat);
     QApplication::sendEvent(key(window), &event);
 }
 
-void SendingPracticeWindowTest::keyWithSpace(SendingPracticeWindow* window, std::u32string_view text, double wpm, double spread,
-                              double waitUnits)
+void SendingPracticeWindowTest::keyWithSpace(SendingPracticeWindow* window,
+                                             std::u32string_view text, double wpm, double spread,
+                                             double waitUnits)
 {
     TimelineMaker maker(spread, 7);
     maker.key(text, wpm).wait(waitUnits);
     keyTimeline(window, maker);
 }
 
-void SendingPracticeWindowTest::keyTimeline(SendingPracticeWindow* window, const TimelineMaker& maker)
+void SendingPracticeWindowTest::keyTimeline(SendingPracticeWindow* window,
+                                            const TimelineMaker& maker)
 {
     const double start = m_clock->nowMs() + 100;
     for (const auto& edge : maker.edges()) {
@@ -647,7 +654,7 @@ void SendingPracticeWindowTest::analysisAndDrillAreReportedForTheRecord()
     QVERIFY(window != nullptr);
     keyWithSpace(window, U"paris", 20, 0, 0);
     m_clock->advanceTo(m_clock->nowMs() + 2000);
-    const std::vector<tinkvell::record::Practice>& practices = manager().practiceLog().unrecorded();
+    const std::vector<tinkvell::record::Practice>& practices = practiceLog(manager()).unrecorded();
     QCOMPARE(practices.size(), 1U);
     QVERIFY(practices[0].mode == tinkvell::record::Mode::FistAnalysis);
     QVERIFY(practices[0].fist.has_value());

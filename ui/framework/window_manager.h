@@ -8,12 +8,14 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
 #include <vector>
 
 #include <QObject>
 #include <QPointer>
 
-#include "ui/framework/practice_log.h"
 #include "ui/framework/window_id.h"
 
 namespace tinkvell::ui {
@@ -79,8 +81,18 @@ public:
     // Number of created windows, visible or hidden.
     [[nodiscard]] int windowCount() const;
 
-    // Where the practice windows report their finished practices; it lives as long as the manager.
-    [[nodiscard]] PracticeLog& practiceLog() noexcept { return m_practiceLog; }
+    // The one object of class T (a QObject made with no arguments) that the
+    // windows share, made on first use; it lives as long as the manager.
+    template <class T>
+    [[nodiscard]] T& sharedPart()
+    {
+        const std::type_index key(typeid(T));
+        auto found = m_sharedParts.find(key);
+        if (found == m_sharedParts.end()) {
+            found = m_sharedParts.emplace(key, std::make_unique<T>()).first;
+        }
+        return static_cast<T&>(*found->second);
+    }
 
 signals:
     // The last created window has been closed (or closeAll() ran).
@@ -93,7 +105,7 @@ private:
     std::array<WindowFactory, kAllWindows.size()> m_factories;
     std::array<QPointer<ManagedWindow>, kAllWindows.size()> m_windows;
     std::vector<QPointer<ManagedWindow>> m_retired;
-    PracticeLog m_practiceLog;
+    std::map<std::type_index, std::unique_ptr<QObject>> m_sharedParts;
 };
 
 } // namespace tinkvell::ui

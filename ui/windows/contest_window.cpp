@@ -19,8 +19,8 @@
 
 #include "codec/morse_timing.h"
 #include "record/learner_record.h"
-#include "ui/framework/practice_log.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/result_chart.h"
 #include "ui/widgets/text_box.h"
@@ -544,7 +544,7 @@ void ContestWindow::finishRun()
     practice.characterWpm = m_speedBox->value();
     practice.right = m_score.right;
     practice.total = m_score.qsos;
-    manager().practiceLog().report(std::move(practice));
+    practiceLog(manager()).report(std::move(practice));
     m_statusLabel->setText(u"比赛结束"_s);
     m_startButton->setFocus();
 }

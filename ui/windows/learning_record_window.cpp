@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/prompt_box.h"
@@ -92,7 +93,7 @@ LearningRecordWindow::LearningRecordWindow(WindowManager& manager)
     });
     connect(m_Command3, &QPushButton::clicked, this, &LearningRecordWindow::closeRecord);
     hideOnClick(m_Command4);
-    connect(&manager.practiceLog(), &PracticeLog::finished, this,
+    connect(&practiceLog(manager), &PracticeLog::finished, this,
             &LearningRecordWindow::practiceFinished);
 
     showState();
@@ -102,8 +103,8 @@ LearningRecordWindow::LearningRecordWindow(WindowManager& manager)
 LearningRecordWindow::~LearningRecordWindow()
 {
     if (m_record.has_value()) {
-        manager().practiceLog().setListening(false);
-        manager().practiceLog().setCourse(nullptr);
+        practiceLog(manager()).setListening(false);
+        practiceLog(manager()).setCourse(nullptr);
     }
 }
 
@@ -111,7 +112,7 @@ void LearningRecordWindow::titleBarClose() { manager().hide(WindowId::LearningRe
 
 bool LearningRecordWindow::offerUnrecorded(record::Record& into)
 {
-    const std::vector<record::Practice>& unrecorded = manager().practiceLog().unrecorded();
+    const std::vector<record::Practice>& unrecorded = practiceLog(manager()).unrecorded();
     if (unrecorded.empty() ||
         !PromptBox::question(this, u"本次运行中已完成 %1 次练习，还没有存进学习记录。"
                                    u"要把它们加入这个记录吗？"_s.arg(unrecorded.size()))) {
@@ -131,12 +132,12 @@ bool LearningRecordWindow::createRecord(const QString& path)
         return false;
     }
     if (tookUnrecorded) {
-        manager().practiceLog().clearUnrecorded();
+        practiceLog(manager()).clearUnrecorded();
     }
     m_record = std::move(created);
     m_path = path;
-    manager().practiceLog().setListening(true);
-    manager().practiceLog().setCourse(&m_record->course);
+    practiceLog(manager()).setListening(true);
+    practiceLog(manager()).setCourse(&m_record->course);
     showState();
     return true;
 }
@@ -165,12 +166,12 @@ bool LearningRecordWindow::openRecord(const QString& path)
     }
     m_record = std::move(read.record);
     m_path = path;
-    manager().practiceLog().setListening(true);
+    practiceLog(manager()).setListening(true);
     if (offerUnrecorded(*m_record)) {
-        manager().practiceLog().clearUnrecorded();
+        practiceLog(manager()).clearUnrecorded();
         write(*m_record, m_path);
     }
-    manager().practiceLog().setCourse(&m_record->course);
+    practiceLog(manager()).setCourse(&m_record->course);
     showState();
     return true;
 }
@@ -179,8 +180,8 @@ void LearningRecordWindow::closeRecord()
 {
     m_record.reset();
     m_path.clear();
-    manager().practiceLog().setListening(false);
-    manager().practiceLog().setCourse(nullptr);
+    practiceLog(manager()).setListening(false);
+    practiceLog(manager()).setCourse(nullptr);
     showState();
 }
 

@@ -24,6 +24,7 @@
 #include "ui/framework/window_manager.h"
 #include "ui/practice/callsign_mode.h"
 #include "ui/practice/code_group_mode.h"
+#include "ui/practice/practice_log.h"
 #include "ui/practice/recognition_mode.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/prompt_box.h"
@@ -187,7 +188,7 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
                                   showChart(title, std::move(bars));
                               },
                               [this](record::Practice practice) {
-                                  this->manager().practiceLog().report(std::move(practice));
+                                  practiceLog(this->manager()).report(std::move(practice));
                               }};
     m_recognition = std::make_unique<RecognitionMode>(*m_player, controls, m_random, m_clock);
     m_callsigns = std::make_unique<CallsignMode>(*m_player, controls, m_random, m_clock);
@@ -226,7 +227,7 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
             &ListeningPracticeWindow::soundFinished);
     connect(m_player.get(), &PracticePlayer::interrupted, this,
             &ListeningPracticeWindow::soundInterrupted);
-    connect(&manager.practiceLog(), &PracticeLog::courseChanged, this,
+    connect(&practiceLog(manager), &PracticeLog::courseChanged, this,
             &ListeningPracticeWindow::followCourse);
     followCourse();
 
@@ -340,7 +341,7 @@ void ListeningPracticeWindow::startMode()
     setPhase(Phase::Playing);
     PracticeSettings chosen = settings();
     chosen.band = bandConditions();
-    if (const record::Course* course = manager().practiceLog().course()) {
+    if (const record::Course* course = practiceLog(manager()).course()) {
         chosen.difficulties =
             record::startingDifficulties(*course, practice::lessonCharacters(chosen.lesson));
     }
@@ -413,7 +414,7 @@ void ListeningPracticeWindow::start()
     const practice::Speeds speeds =
         practice::normalized({m_characterSpeedBox->value(), m_effectiveSpeedBox->value()});
     // With a record open, weak characters are those of all its practices.
-    const record::Course* course = manager().practiceLog().course();
+    const record::Course* course = practiceLog(manager()).course();
     std::vector<std::u32string> groups =
         practice::drawSession(m_random, {lesson, speeds, m_minutesBox->value()},
                               course != nullptr ? record::courseStatistics(*course) : m_statistics);
@@ -462,7 +463,7 @@ void ListeningPracticeWindow::end()
     const practice::SessionScore score =
         practice::scoreSession(std::span(m_sent).first(begun), u16View(answer), characters);
     m_statistics.add(score);
-    manager().practiceLog().report(record::kochPractice(score, m_sessionLesson, m_speeds));
+    practiceLog(manager()).report(record::kochPractice(score, m_sessionLesson, m_speeds));
     m_scoreBox->setText(QString::fromStdU16String(
         practice::scoreReport(score, m_statistics.weakAmong(characters))));
     std::vector<ChartBar> bars = countBars(score.characters);
@@ -576,7 +577,7 @@ void ListeningPracticeWindow::setPhase(Phase phase)
 
 void ListeningPracticeWindow::followCourse()
 {
-    const record::Course* course = manager().practiceLog().course();
+    const record::Course* course = practiceLog(manager()).course();
     if (course != nullptr && m_phase == Phase::Idle && m_running == nullptr) {
         m_lessonBox->setCurrentIndex(
             std::clamp(course->lesson, practice::kFirstLesson, practice::kLessonCount) -

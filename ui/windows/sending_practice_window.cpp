@@ -20,6 +20,7 @@
 #include "practice/koch.h"
 #include "record/practice_results.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/practice_log.h"
 #include "ui/practice/sound_strip.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/length_histogram.h"
@@ -549,7 +550,7 @@ void SendingPracticeWindow::analyse()
     m_fistBox->setText(report);
     m_lengthHistogram->setHistogram(keyer::histogramOf(all, whole.unit));
     const std::size_t from = m_stretchStart < all.size() ? m_stretchStart : 0;
-    manager().practiceLog().report(record::fistPractice(keyer::analyseFist(all.subspan(from))));
+    practiceLog(manager()).report(record::fistPractice(keyer::analyseFist(all.subspan(from))));
     m_analysedElements = all.size();
     m_stretchStart = all.size() + 1; // after the pause that is now going on
 }
@@ -584,7 +585,7 @@ void SendingPracticeWindow::startOrEndEcho()
     if (m_drill) {
         m_drillPromptLabel->setText(u"跟发已结束。"_s + fromUtf16(m_drill->scoreText()));
         if (m_drill->promptedCharacters() > 0) {
-            manager().practiceLog().report(record::echoPractice(*m_drill));
+            practiceLog(manager()).report(record::echoPractice(*m_drill));
         }
         m_drill.reset();
         m_drillStartButton->setText(u"开始跟发"_s);

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include "record/learner_record.h"
+#include "ui/framework/window_manager.h"
 
 namespace tinkvell::ui {
 
@@ -56,5 +57,8 @@ private:
     const record::Course* m_course = nullptr;
     std::vector<record::Practice> m_unrecorded;
 };
+
+// The program's one practice log, shared by its windows through the manager.
+[[nodiscard]] PracticeLog& practiceLog(WindowManager& manager);
 
 } // namespace tinkvell::ui

@@ -1,4 +1,4 @@
-#include "ui/framework/practice_log.h"
+#include "ui/practice/practice_log.h"
 
 #include <QDateTime>
 
@@ -23,5 +23,7 @@ void PracticeLog::setCourse(const record::Course* course)
     m_course = course;
     emit courseChanged();
 }
+
+PracticeLog& practiceLog(WindowManager& manager) { return manager.sharedPart<PracticeLog>(); }
 
 } // namespace tinkvell::ui
