@@ -2,29 +2,22 @@
 
 // The sound of 模拟比赛: the band under the chosen conditions, every
 // caller's transmission and the operator's own sending, mixed into one
-// stream. The contest window is written against this interface and takes a
+// stream (contest/air_mix.h) that the sound engine's own PulseAudio client
+// plays. The contest window is written against this interface and takes a
 // factory, so that its tests use a stand-in that records what would sound.
 // Times are on the window's clock (SendingClock, in milliseconds).
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include <QString>
 
-#include "contest/callers.h"
+#include "contest/air_mix.h"
 
 namespace tinkvell::ui {
 
 // The band conditions chosen in the window, each off by default.
-struct AirConditions final {
-    double toneHz = 600; // the operator's tone: the band is centred on it
-    bool qrm = false;    // other stations sending near the frequency
-    bool qrn = false;    // static crashes and band noise
-    bool qsb = false;    // callers fade
-    bool flutter = false;
-    std::uint64_t seed = 1;
-};
+using AirConditions = contest::AirConditions;
 
 class ContestAir {
 public:
@@ -39,8 +32,8 @@ public:
     [[nodiscard]] virtual QString start(const AirConditions& conditions, double nowMs,
                                         Failed failed) = 0;
 
-    // A station's transmission (station 0 is the operator), heard from its start on; one that
-    // starts in the past starts at once.
+    // A station's transmission (station 0 is the operator), keyed from the moment it is given,
+    // after what the station still has to send; the window gives each when it is due.
     virtual void transmit(const contest::Transmission& transmission) = 0;
 
     // The operator's transmission under way ends at `atMs` (Esc, or a new message over it).
