@@ -59,6 +59,9 @@ public:
 
     void advanceBy(double ms) { advanceTo(m_now + ms); }
 
+    // Moves the clock on without waking the window, as a timer woken late would.
+    void jumpBy(double ms) { m_now += ms; }
+
 private:
     double m_now = 1000;
     double m_wakeAt = 0;
@@ -106,6 +109,7 @@ private slots:
     void keysSendTheirMessages_data();
     void keysSendTheirMessages();
     void runEndsAfterItsLength();
+    void keyAfterTheEndOnlyEndsTheRun();
     void myCallMustBeACallsign();
     void conditionsGoToTheAir();
     void tenMinutesFromTheKeyboard_data();
@@ -376,6 +380,28 @@ void ContestWindowTest::runEndsAfterItsLength()
     const std::size_t sent = m_air.transmissions.size();
     QTest::keyClick(control<QLineEdit>(window, "T2"), Qt::Key_F1);
     QCOMPARE(m_air.transmissions.size(), sent);
+}
+
+// A key pressed when the run's time is up, before its timer came, ends the
+// run and neither sends nor logs.
+void ContestWindowTest::keyAfterTheEndOnlyEndsTheRun()
+{
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    control<QComboBox>(window, "Combo2")->setCurrentIndex(0); // 5 minutes
+    startWith(window, u"BG1ABC"_s);
+    auto* call = control<QLineEdit>(window, "T2");
+    auto* exchange = control<QLineEdit>(window, "T3");
+    QTest::keyClicks(call, u"JA1XYZ"_s);
+    QTest::keyClick(call, Qt::Key_Return);
+    QTest::keyClicks(exchange, u"5NN 12"_s);
+    const std::size_t sent = m_air.transmissions.size();
+    m_clock->jumpBy(5 * 60'000.0);
+    QTest::keyClick(exchange, Qt::Key_Return);
+    QVERIFY(!window->running());
+    QCOMPARE(m_air.transmissions.size(), sent);
+    QCOMPARE(control<QTableWidget>(window, "Table1")->rowCount(), 0);
+    QCOMPARE(window->score().qsos, 0);
 }
 
 void ContestWindowTest::myCallMustBeACallsign()

@@ -375,6 +375,12 @@ std::optional<contest::Key> ContestWindow::contestKey(int key) const
 
 void ContestWindow::press(contest::Key key)
 {
+    // What the clock has brought so far comes first: the callers heard before the operator
+    // starts over them, or the end of the run.
+    woke();
+    if (!m_running) {
+        return;
+    }
     const std::string call = upperLatin(m_callBox->text());
     const contest::EntryState state{
         .callTyped = contest::isCallsign(call),
@@ -415,8 +421,6 @@ void ContestWindow::press(contest::Key key)
 void ContestWindow::send(const std::vector<contest::Message>& messages)
 {
     const double now = m_clock->nowMs();
-    // The callers the clock has brought so far are heard before the operator starts over them.
-    woke();
     const std::string call = upperLatin(m_callBox->text());
     const contest::OperatorTexts texts{.myCall = m_myCall, .hisCall = call, .serial = m_serial};
     contest::Transmission transmission;
