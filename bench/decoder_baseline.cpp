@@ -1,10 +1,19 @@
 // The sound decoder's character error rates over several seeds per case: the
 // cases of decoder_bench (machine-sent by SNR and speed, clean by speed and
 // tone, hand-sent, fading, a tone keyed afresh at every element, Farnsworth,
-// 48 kHz), each decoded once per seed, written as a table (tab-separated,
-// one row a case) of the mean, the worst and the spread (the seeds' standard
-// deviation) in percent, with the seeds' own figures. A change to the decoder
-// is compared against the committed table by scripts/decoder_baseline.py.
+// 48 kHz), and signals as they come off the air from the tests' own
+// generator (tests/decoder/air_signal.h): a drifting tone, a weaker
+// neighbour (read, or picked), hand-sent spread, a station that changes its
+// tone or gives way to another after a pause, the first 50 characters in
+// weak sound, and prosigns read out of noise. Each is decoded once per seed
+// and written as a table (tab-separated, one row a case) of the mean, the
+// worst and the spread (the seeds' standard deviation), with the seeds' own
+// figures: in percent (the character error rate), except the rows ending
+// in "/refound_s" (seconds from a new signal's first element until the
+// decoder reads within 10 Hz of its tone) and "/prosigns_per_1000" (prosigns
+// read per 1,000 characters sent, where none was sent). A change to the
+// decoder is compared against the committed table by
+// scripts/decoder_baseline.py (larger is worse in every row).
 //
 //   decoder_baseline [--short] [--seeds FIRST-LAST] [--jobs N] [--only TEXT]
 //
@@ -24,6 +33,7 @@
 #include <vector>
 
 #include "decoder/sound_decoder.h"
+#include "tests/decoder/air_signal.h"
 #include "tests/decoder/test_signal.h"
 
 namespace {
@@ -32,9 +42,43 @@ using namespace tinkvell;
 
 constexpr std::size_t kBlock = 4096;
 
+// What a case measures.
+enum class Measure {
+    Cer,      // of the whole text
+    FirstCer, // of the first kFirstCharacters
+    Refound,  // seconds until the new signal's tone is read
+    Prosigns, // prosigns per 1,000 characters
+};
+
+constexpr std::size_t kFirstCharacters = 50;
+
+// The sound of an off-air case, with what it should read.
+struct AirSound final {
+    test::air::Recipe recipe;
+    std::string reference;
+    double changeSeconds = 0; // where the new signal's first element lies
+    double newToneHz = 0;
+};
+
+using AirMaker = std::function<AirSound(std::size_t characters, std::uint64_t seed)>;
+
 struct Case final {
+    Case(std::string caseName, test::SignalRecipe signal)
+        : name(std::move(caseName)), recipe(std::move(signal))
+    {
+    }
+    Case(std::string caseName, AirMaker maker, Measure measured,
+         decoder::DecoderControls userControls)
+        : name(std::move(caseName)), air(std::move(maker)), measure(measured),
+          controls(userControls)
+    {
+    }
+
     std::string name;
-    test::SignalRecipe recipe;
+    test::SignalRecipe recipe; // where air is empty
+    AirMaker air;
+    Measure measure = Measure::Cer;
+    decoder::DecoderControls controls;
 };
 
 test::SignalRecipe recipe(double wpm, double toneHz, double snrDb)
@@ -48,7 +92,9 @@ test::SignalRecipe recipe(double wpm, double toneHz, double snrDb)
 
 std::string snrName(int snr) { return (snr >= 0 ? "+" : "") + std::to_string(snr) + "dB"; }
 
-// The cases of decoder_bench, in its order.
+std::vector<Case> airCases();
+
+// The cases of decoder_bench, in its order, then those off the air.
 std::vector<Case> fullCases()
 {
     std::vector<Case> cases;
@@ -98,6 +144,115 @@ std::vector<Case> fullCases()
         s.sampleRate = 48000;
         cases.push_back({"rate/48khz/+10dB", s});
     }
+    for (Case& c : airCases())
+        cases.push_back(std::move(c));
+    return cases;
+}
+
+test::air::Station airStation(std::string text, double toneHz, double wpm = 20)
+{
+    test::air::Station s;
+    s.text = std::move(text);
+    s.toneHz = toneHz;
+    s.wpm = wpm;
+    return s;
+}
+
+// A text of its own for a second station.
+std::string otherText(std::size_t characters, std::uint64_t seed)
+{
+    return test::randomGroups(characters, seed + 1000);
+}
+
+// One station at 20 WPM, 700 Hz.
+AirMaker steadyAir(double snrDb, double driftHz = 0, double spread = 0)
+{
+    return [=](std::size_t characters, std::uint64_t seed) {
+        AirSound sound;
+        sound.reference = test::randomGroups(characters, seed);
+        sound.recipe.stations = {airStation(sound.reference, 700)};
+        sound.recipe.stations[0].driftHzPerSecond = driftHz / 60;
+        sound.recipe.stations[0].driftSpanHz = driftHz;
+        sound.recipe.stations[0].spread = spread;
+        sound.recipe.snrDb = snrDb;
+        sound.recipe.seed = seed;
+        return sound;
+    };
+}
+
+// A weaker neighbour `offsetHz` above, keying from a little before the
+// stronger one.
+AirMaker neighbourAir(double offsetHz, bool pickWeaker)
+{
+    return [=](std::size_t characters, std::uint64_t seed) {
+        AirSound sound;
+        const std::string strong = test::randomGroups(characters, seed);
+        const std::string weak = otherText(characters, seed);
+        sound.reference = pickWeaker ? weak : strong;
+        sound.recipe.stations = {airStation(strong, 700), airStation(weak, 700 + offsetHz)};
+        sound.recipe.stations[1].levelDb = -6;
+        sound.recipe.stations[1].startSeconds = 0.5;
+        sound.recipe.stations[0].startSeconds = 0.77;
+        sound.recipe.snrDb = 10;
+        sound.recipe.seed = seed;
+        return sound;
+    };
+}
+
+// Half the text at one tone, then the other half from another station:
+// straight after (a letter gap later) or after a pause.
+AirMaker changeAir(double secondHz, double secondWpm, double pauseSeconds)
+{
+    return [=](std::size_t characters, std::uint64_t seed) {
+        AirSound sound;
+        const std::string all = test::randomGroups(characters, seed);
+        const std::size_t half = all.size() / 2 / 6 * 6; // at a group's start
+        const std::string first = all.substr(0, half - 1);
+        const std::string second = all.substr(half);
+        sound.reference = all;
+        sound.recipe.stations = {airStation(first, 650), airStation(second, secondHz, secondWpm)};
+        sound.recipe.snrDb = 10;
+        sound.recipe.seed = seed;
+        test::air::Recipe before = sound.recipe;
+        before.stations.pop_back();
+        sound.changeSeconds = test::air::keyedEnd(before) + 7 * 1.2 / 20 + pauseSeconds;
+        sound.recipe.stations[1].startSeconds = sound.changeSeconds;
+        sound.newToneHz = secondHz;
+        return sound;
+    };
+}
+
+// The cases of signals as they come off the air.
+std::vector<Case> airCases()
+{
+    std::vector<Case> cases;
+    auto add = [&](std::string name, AirMaker maker, Measure measure = Measure::Cer,
+                   decoder::DecoderControls controls = {}) {
+        cases.emplace_back(std::move(name), std::move(maker), measure, controls);
+    };
+    for (int drift : {30, 50}) {
+        for (int snr : {10, 0}) {
+            add("drift/" + std::to_string(drift) + "hz-per-60s/" + snrName(snr),
+                steadyAir(snr, drift));
+        }
+    }
+    for (int offset : {80, 200}) {
+        const std::string name = "neighbour/" + std::to_string(offset) + "hz-6dB-weaker/+10dB";
+        add(name, neighbourAir(offset, false));
+        decoder::DecoderControls picked;
+        picked.pickedHz = 700 + offset;
+        add(name + "/weaker-picked", neighbourAir(offset, true), Measure::Cer, picked);
+    }
+    for (int spread : {10, 20, 30})
+        add("hand-air/" + std::to_string(spread) + "pct/+10dB", steadyAir(10, 0, spread / 100.0));
+    add("change/650-720hz/+10dB", changeAir(720, 20, 0));
+    add("change/650-720hz/+10dB/refound_s", changeAir(720, 20, 0), Measure::Refound);
+    add("change/new-station-after-3s/+10dB", changeAir(900, 26, 3));
+    add("change/new-station-after-3s/+10dB/refound_s", changeAir(900, 26, 3), Measure::Refound);
+    add("steady-air/-6dB", steadyAir(-6));
+    add("steady-air/-6dB/first50", steadyAir(-6), Measure::FirstCer);
+    add("steady-air/-10dB", steadyAir(-10));
+    add("steady-air/-12dB/prosigns_per_1000", steadyAir(-12), Measure::Prosigns);
     return cases;
 }
 
@@ -107,9 +262,12 @@ std::vector<Case> shortCases()
     std::vector<Case> cases;
     for (Case& c : fullCases()) {
         static constexpr std::string_view kKept[] = {
-            "machine/20wpm/-6dB",     "machine/20wpm/-10dB", "machine/20wpm/-12dB",
-            "machine/40wpm/+0dB",     "hand/10pct/+10dB",    "fading/+0dB",
-            "phase-per-element/+0dB", "clean/20wpm/700hz",
+            "machine/20wpm/-6dB",       "machine/20wpm/-10dB",
+            "machine/20wpm/-12dB",      "machine/40wpm/+0dB",
+            "hand/10pct/+10dB",         "fading/+0dB",
+            "phase-per-element/+0dB",   "clean/20wpm/700hz",
+            "drift/30hz-per-60s/+10dB", "neighbour/80hz-6dB-weaker/+10dB",
+            "hand-air/20pct/+10dB",     "change/650-720hz/+10dB/refound_s",
         };
         if (std::find(std::begin(kKept), std::end(kKept), c.name) != std::end(kKept))
             cases.push_back(std::move(c));
@@ -118,27 +276,92 @@ std::vector<Case> shortCases()
 }
 
 struct Outcome final {
-    double cer = 0;
+    double cer = 0; // a share (printed in percent); a figure of another unit over 100
     double soundSeconds = 0;
 };
 
-Outcome decodeCase(test::SignalRecipe recipe, std::size_t characters, std::uint64_t seed)
+// The error rate of the reference's first `count` characters against the
+// stretch of `decoded` from its start that matches them best.
+double firstCharactersErrorRate(std::string_view reference, const std::u16string& decoded,
+                                std::size_t count)
 {
-    recipe.seed = seed;
-    const std::string reference = test::randomGroups(characters, seed);
-    recipe.parts[0].text = reference;
-    const std::vector<float> samples = test::makeSignal(recipe);
-    decoder::SoundDecoder decoder(recipe.sampleRate);
+    const std::string_view first = reference.substr(0, count);
+    const std::u16string got = test::comparable(decoded);
+    std::vector<std::size_t> row(got.size() + 1);
+    for (std::size_t j = 0; j <= got.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= first.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= got.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = static_cast<char16_t>(first[i - 1]) == got[j - 1];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return first.empty() ? 0.0
+                         : static_cast<double>(*std::min_element(row.begin(), row.end())) /
+                               static_cast<double>(first.size());
+}
+
+// Prosigns in the text ("<SOS>" and the like).
+std::size_t prosignsIn(const std::u16string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), u'<'));
+}
+
+Outcome decodeCase(const Case& c, std::size_t characters, std::uint64_t seed)
+{
+    std::string reference;
+    std::vector<float> samples;
+    int rate = 0;
+    AirSound air;
+    if (c.air) {
+        air = c.air(characters, seed);
+        reference = air.reference;
+        samples = test::air::makeSound(air.recipe);
+        rate = air.recipe.sampleRate;
+    } else {
+        test::SignalRecipe recipe = c.recipe;
+        recipe.seed = seed;
+        reference = test::randomGroups(characters, seed);
+        recipe.parts[0].text = reference;
+        samples = test::makeSignal(recipe);
+        rate = recipe.sampleRate;
+    }
+    decoder::SoundDecoder decoder(rate);
+    decoder.setControls(c.controls);
     std::u16string text;
-    for (std::size_t i = 0; i < samples.size(); i += kBlock) {
+    // Small blocks where the moment the tone is found again is timed.
+    const std::size_t block = c.measure == Measure::Refound ? 64 : kBlock;
+    double refound = -1;
+    for (std::size_t i = 0; i < samples.size(); i += block) {
         decoder.feed(
-            std::span<const float>(samples).subspan(i, std::min(kBlock, samples.size() - i)));
+            std::span<const float>(samples).subspan(i, std::min(block, samples.size() - i)));
         text += decoder.takeText();
+        const double now = static_cast<double>(i + block) / rate;
+        if (c.measure == Measure::Refound && refound < 0 && now > air.changeSeconds &&
+            std::abs(decoder.toneHz() - air.newToneHz) < 10)
+            refound = now - air.changeSeconds;
     }
     decoder.finish();
     text += decoder.takeText();
-    return {test::characterErrorRate(reference, text),
-            static_cast<double>(samples.size()) / recipe.sampleRate};
+    const double seconds = static_cast<double>(samples.size()) / rate;
+    switch (c.measure) {
+    case Measure::FirstCer:
+        return {firstCharactersErrorRate(reference, text, kFirstCharacters), seconds};
+    case Measure::Refound:
+        // Never found: the rest of the file.
+        return {(refound < 0 ? seconds - air.changeSeconds : refound) / 100, seconds};
+    case Measure::Prosigns:
+        return {static_cast<double>(prosignsIn(text)) / static_cast<double>(reference.size()) *
+                    1000 / 100,
+                seconds};
+    case Measure::Cer:
+        break;
+    }
+    return {test::characterErrorRate(reference, text), seconds};
 }
 
 [[noreturn]] void usage()
@@ -197,8 +420,7 @@ int main(int argc, char** argv)
     for (unsigned w = 0; w < jobs; ++w) {
         workers.emplace_back([&] {
             for (std::size_t job = next++; job < outcomes.size(); job = next++)
-                outcomes[job] =
-                    decodeCase(cases[job / seeds].recipe, characters, firstSeed + job % seeds);
+                outcomes[job] = decodeCase(cases[job / seeds], characters, firstSeed + job % seeds);
         });
     }
     for (std::thread& worker : workers)

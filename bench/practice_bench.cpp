@@ -3,13 +3,17 @@
 // typed answer with slips, and against a pasted answer far longer than the
 // session (with and without spaces, up to 10 MiB, with its score report):
 // scoring any paste must stay well under 100 ms, since it runs when Enter is
-// pressed. Items are characters sent plus characters typed.
+// pressed. Items are characters sent plus characters typed. The same for
+// 抄收练习: the longest run of contacts (5 minutes at 60 wpm) scored against
+// its copy with slips and against a pasted 10 MiB, with its report.
 
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "practice/copy_content.h"
+#include "practice/copy_scoring.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
 #include "practice/score_report.h"
@@ -106,6 +110,41 @@ BENCHMARK(BM_ScorePastedAnswer)
     ->ArgNames({"characters", "spaced"})
     ->Args({100'000, 1})
     ->Args({2 << 20, 1})
+    ->Args({10 << 20, 1})
+    ->Args({10 << 20, 0})
+    ->Unit(benchmark::kMillisecond);
+
+std::vector<std::u32string> longestContacts()
+{
+    Pcg32 random(1);
+    return wordsOf(drawCopyItems(random, CopyContent::Contacts, {60, 60}, 5));
+}
+
+// Arguments: characters pasted after the copy (0: the copy alone, with slips), and whether
+// the paste has spaces.
+void BM_ScoreCopy(benchmark::State& state)
+{
+    const std::vector<std::u32string> words = longestContacts();
+    std::u16string answer = answerWithSlips(words);
+    const auto pasted = static_cast<std::size_t>(state.range(0));
+    for (std::size_t i = 0; i < pasted; ++i) {
+        answer += state.range(1) != 0 && i % 6 == 5 ? u' ' : static_cast<char16_t>(u'a' + i % 26);
+    }
+    std::size_t reportSize = 0;
+    for (auto _ : state) {
+        const CopyScore score = scoreCopy(words, answer);
+        const CopyReport report = copyReport(score, 20.0, {});
+        reportSize = report.text.size();
+        benchmark::DoNotOptimize(report.text.data());
+    }
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * (sentCharacters(words) + answer.size())));
+    state.counters["words"] = static_cast<double>(words.size());
+    state.counters["report"] = static_cast<double>(reportSize);
+}
+BENCHMARK(BM_ScoreCopy)
+    ->ArgNames({"pasted", "spaced"})
+    ->Args({0, 1})
     ->Args({10 << 20, 1})
     ->Args({10 << 20, 0})
     ->Unit(benchmark::kMillisecond);

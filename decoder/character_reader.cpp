@@ -330,11 +330,20 @@ CharacterReader::CharacterReader(double dotSeconds)
 
 void CharacterReader::holdDot(double seconds)
 {
+    if (m_dotLocked)
+        return;
     m_dotHeld = seconds > 0;
     if (m_dotHeld)
         m_dot = std::clamp(seconds, kMinDot, kMaxDot);
     else
         m_departures = 0;
+}
+
+void CharacterReader::lockDot(double seconds)
+{
+    m_dot = std::clamp(seconds, kMinDot, kMaxDot);
+    m_dotHeld = true;
+    m_dotLocked = true;
 }
 
 double CharacterReader::wordGapThreshold() const noexcept
@@ -369,6 +378,8 @@ void CharacterReader::mark(double seconds, double strength, bool clear)
     if (!clear)
         return;
     remember(m_recent, {seconds, false});
+    if (m_dotLocked)
+        return;
     if (m_dotHeld && m_recent.size() >= 6) {
         // A held dot goes where the marks tell a speed far from it a few
         // times in a row: the sender changed speed.

@@ -87,6 +87,10 @@ public:
     // than the marks' lengths; 0 lets the marks tell it again.
     void holdDot(double seconds);
 
+    // Holds the dot at this many seconds for good (the user locked the
+    // speed): neither the marks nor holdDot move it again.
+    void lockDot(double seconds);
+
     // Whether the dot is held (see holdDot): the marks let it go when a few
     // in a row tell a speed far from it, as where the sender changed speed.
     [[nodiscard]] bool dotHeld() const noexcept { return m_dotHeld; }
@@ -149,6 +153,7 @@ private:
 
     double m_dot;
     bool m_dotHeld = false;
+    bool m_dotLocked = false;
     std::size_t m_departures = 0; // marks in a row that tell a speed far from the held dot
     std::vector<Mark> m_marks;
     std::vector<double> m_gaps;     // between m_marks, one fewer

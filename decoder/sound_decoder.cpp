@@ -31,31 +31,66 @@ constexpr double kMaxDot = codec::unitSeconds(kMinWpm);
 using internal::kBasebandRate;
 constexpr double kEnvelopeSeconds = 12; // kept for reading a character again: the longest
 
-} // namespace
+// The spectrum's length: about a sixth of a second.
+std::size_t spectrumSizeOf(int sampleRate)
+{
+    return nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6));
+}
 
-class SoundDecoder::Impl final {
+// How the user's controls reach one channel.
+struct ChannelSettings final {
+    double filterScale = 1; // the filter's length in dots
+    bool smooth = false;    // two filters of half the length in a row
+    double lockedDot = 0;   // seconds; 0 follows the sender
+    bool lockTone = false;
+};
+
+ChannelSettings settingsOf(const DecoderControls& controls)
+{
+    ChannelSettings settings;
+    using Bandwidth = DecoderControls::Bandwidth;
+    // Narrow: a triangle one dot long (two boxcars of half a dot), whose
+    // skirts fall off twice as fast as one boxcar's, so that a neighbour
+    // leaks in far less; Wide: half a dot, for a tone that drifts or chirps.
+    settings.smooth = controls.bandwidth == Bandwidth::Narrow;
+    settings.filterScale = controls.bandwidth == Bandwidth::Automatic ? 1.0 : 0.5;
+    if (controls.lockedWpm > 0)
+        settings.lockedDot = codec::unitSeconds(std::clamp(controls.lockedWpm, kMinWpm, kMaxWpm));
+    settings.lockTone = controls.lockTone;
+    return settings;
+}
+
+// One reading of one signal: from finding its tone (unless given) to text.
+// A new channel starts where the user picks another tone or the signal is
+// found anew.
+class Channel final {
 public:
-    Impl(int sampleRate, DecoderOptions options)
-        : m_tuning(options.tuning), m_rate(sampleRate), m_mixer(sampleRate),
-          m_basebandRate(m_mixer.basebandRate()),
-          m_spectrumSize(nextPowerOfTwo(static_cast<std::size_t>(sampleRate / 6))),
-          m_recent(m_spectrumSize, 0.0F), m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
+    // `start` is the input sample the channel's first sample is.
+    Channel(int sampleRate, const DecoderTuning& tuning, double toneHz, ChannelSettings settings,
+            std::size_t start)
+        : m_tuning(tuning), m_settings(settings), m_rate(sampleRate), m_start(start),
+          m_mixer(sampleRate), m_basebandRate(m_mixer.basebandRate()),
+          m_spectrumSize(spectrumSizeOf(sampleRate)),
+          m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_acquisition(m_tuning.acquisition, m_tuning.slicer, m_basebandRate),
           m_filter(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
+          m_smoother(static_cast<std::size_t>(kMaxDot * 1.3 * m_basebandRate) + 2),
           m_slicer(m_tuning.slicer, m_basebandRate),
           m_envelope(static_cast<std::size_t>(kEnvelopeSeconds * m_basebandRate)),
           m_carrierTracker(m_tuning.carrier), m_levels(m_tuning.level, m_envelope, m_basebandRate),
           m_scorer(m_tuning.evidence), m_clock(m_tuning.clock)
     {
-        if (options.toneHz > 0)
-            m_mixer.lock(options.toneHz);
+        if (toneHz > 0) {
+            m_mixer.lock(toneHz);
+            m_mixStart = start;
+        }
     }
 
+    // The next samples, already made finite and within -1 to 1.
     void feed(std::span<const float> samples)
     {
-        for (float sample : samples) {
-            const float x = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
-            m_recent[m_recentPos++ & (m_spectrumSize - 1)] = x;
+        for (float x : samples) {
+            ++m_seen;
             if (m_mixer.locked()) {
                 if (const auto z = m_mixer.mix(x))
                     baseband(*z);
@@ -66,7 +101,6 @@ public:
                     found(*tone);
             }
         }
-        m_fed += samples.size();
     }
 
     void finish()
@@ -81,6 +115,7 @@ public:
             if (m_slicer.inMark()) {
                 m_lastMarkEnd = m_envelope.pushed();
                 endMark();
+                edge(m_lastMarkEnd, false);
             }
             m_reader->finish();
             learnFromReadings();
@@ -97,57 +132,35 @@ public:
         return text;
     }
 
+    std::vector<KeyEdge> takeKeyEdges()
+    {
+        std::vector<KeyEdge> edges;
+        edges.swap(m_edges);
+        return edges;
+    }
+
+    // The marks over the noise's spread in the filter, in dB; 0 before any reading.
+    double snrDb() const noexcept
+    {
+        if (!m_reader || m_levels.noiseVariance() <= 0)
+            return 0;
+        const double over =
+            (m_levels.markLevel() - m_levels.noiseLevel()) / std::sqrt(m_levels.noiseVariance());
+        return over > 0 ? 20 * std::log10(over) : 0;
+    }
+
     double toneHz() const noexcept { return m_mixer.toneHz(); }
     double wpm() const noexcept
     {
         return m_reader ? codec::wpmOfUnitSeconds(m_reader->dotSeconds()) : 0;
     }
     bool keyDown() const noexcept { return m_slicer.inMark(); }
-    std::size_t samplesFed() const noexcept { return m_fed; }
-
-    double levelDb() const noexcept
-    {
-        const std::size_t n =
-            std::min<std::size_t>({m_spectrumSize, static_cast<std::size_t>(m_rate / 10), m_fed});
-        double sum = 0;
-        for (std::size_t i = 1; i <= n; ++i) {
-            const double x = m_recent[(m_recentPos - i) & (m_spectrumSize - 1)];
-            sum += x * x;
-        }
-        if (n == 0 || sum <= 0)
-            return -120;
-        return std::clamp(10 * std::log10(sum / static_cast<double>(n)), -120.0, 0.0);
-    }
-
-    SpectrumView spectrum(double lowHz, double highHz, std::size_t bins) const
-    {
-        SpectrumView view;
-        view.lowHz = lowHz;
-        view.highHz = highHz;
-        std::vector<float> ordered(m_spectrumSize);
-        for (std::size_t i = 0; i < m_spectrumSize; ++i)
-            ordered[i] = m_recent[(m_recentPos + i) & (m_spectrumSize - 1)];
-        const std::vector<double> power = powerSpectrum(ordered);
-        // A full-scale sine gives (size / 4)^2 in its bin under the Hann window.
-        const double fullScale = std::pow(static_cast<double>(m_spectrumSize) / 4, 2);
-        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
-        view.levelsDb.reserve(bins);
-        for (std::size_t i = 0; i < bins; ++i) {
-            const double hz = bins > 1 ? lowHz + (highHz - lowHz) * static_cast<double>(i) /
-                                                     static_cast<double>(bins - 1)
-                                       : lowHz;
-            const auto k = std::min(
-                power.size() - 1, static_cast<std::size_t>(std::max(0.0, std::round(hz / binHz))));
-            const double db = 10 * std::log10(std::max(power[k] / fullScale, 1e-12));
-            view.levelsDb.push_back(static_cast<float>(std::max(db, -120.0)));
-        }
-        return view;
-    }
 
 private:
     // The tone found: the sound waiting from where it began is mixed down.
     void found(const internal::ToneFinder::Found& found)
     {
+        m_mixStart = m_start + m_seen - found.sound.size();
         m_mixer.lock(found.hz);
         m_toneFound = true;
         for (float x : found.sound) {
@@ -177,6 +190,8 @@ private:
             return;
         const double dot = settled->dot;
         m_reader = std::make_unique<CharacterReader>(dot);
+        if (m_settings.lockedDot > 0)
+            m_reader->lockDot(m_settings.lockedDot);
         m_reader->setEvidence([this](std::span<const std::string> patterns,
                                      std::size_t back) { return evidence(patterns, back); },
                               [this](std::span<const std::string> patterns, std::size_t back) {
@@ -197,7 +212,10 @@ private:
     void setFilter(double dot)
     {
         m_filterDot = dot;
-        m_filter.setLength(static_cast<std::size_t>(std::lround(dot * m_basebandRate)));
+        const auto length = static_cast<std::size_t>(
+            std::max(2L, std::lround(dot * m_settings.filterScale * m_basebandRate)));
+        m_filter.setLength(length);
+        m_smoother.setLength(length);
     }
 
     // Where the slicer stands, for the level tracker.
@@ -210,8 +228,9 @@ private:
     // the levels and the slicer.
     void listen(const Complex& z)
     {
-        const Complex filtered = m_filter.push(z);
-        const std::size_t length = m_filter.length();
+        const Complex filtered =
+            m_settings.smooth ? m_smoother.push(m_filter.push(z)) : m_filter.push(z);
+        const std::size_t length = filterLength();
         const double e = m_carrierTracker.detect(
             filtered, m_slicer.inMark(), m_slicer.run() >= static_cast<double>(length),
             m_levels.noiseLevel(), m_levels.markLevel(), length);
@@ -227,18 +246,20 @@ private:
         const double dot = m_reader->dotSeconds();
         if (m_slicer.step(e, noise, mark, m_levels.faint(internal::Slicer::span(noise, mark)),
                           dot)) {
-            const std::size_t edge =
+            const std::size_t at =
                 m_envelope.pushed() - static_cast<std::size_t>(m_slicer.tentative());
             if (m_slicer.inMark()) {
-                m_lastMarkEnd = edge;
+                m_lastMarkEnd = at;
                 endMark();
+                edge(at, false);
             } else {
                 m_carrierTracker.markRose(filtered);
-                m_markStart = edge;
+                m_markStart = at;
+                edge(at, true);
                 m_reader->spaceEnded(m_slicer.run() / m_basebandRate);
                 learnFromReadings();
                 if (!m_reader->inCharacter())
-                    m_scorer.characterBegan(edge, m_slicer.run());
+                    m_scorer.characterBegan(at, m_slicer.run());
             }
             m_slicer.flip();
             m_levels.edge();
@@ -254,6 +275,24 @@ private:
             setFilter(dot);
     }
 
+    // The samples the filter's output reaches back over.
+    [[nodiscard]] std::size_t filterLength() const noexcept
+    {
+        return m_settings.smooth ? 2 * m_filter.length() : m_filter.length();
+    }
+
+    // A key edge where the envelope's sample `at` crossed: the filter's
+    // output crosses halfway up a rise (or down a fall) half a filter after
+    // the key moved.
+    void edge(std::size_t at, bool down)
+    {
+        const double baseband = static_cast<double>(at) - static_cast<double>(filterLength()) / 2;
+        const double sample = static_cast<double>(m_mixStart) + std::max(0.0, baseband) *
+                                                                    static_cast<double>(m_rate) /
+                                                                    m_basebandRate;
+        m_edges.push_back({static_cast<std::size_t>(std::lround(sample)), down});
+    }
+
     // The mark that just ended, measured on the envelope, to the reader;
     // then the levels learn from it.
     void endMark()
@@ -261,9 +300,9 @@ private:
         const double dot = m_reader->dotSeconds();
         const bool coherent = m_carrierTracker.coherent();
         const internal::LevelTracker::Mark mark =
-            m_levels.measureMark(slice(), m_markStart, m_lastMarkEnd, m_filter.length(), coherent);
+            m_levels.measureMark(slice(), m_markStart, m_lastMarkEnd, filterLength(), coherent);
         m_reader->mark(mark.seconds, mark.strength, mark.clear);
-        m_levels.markEnded(mark, dot, m_markStart, m_lastMarkEnd, m_filter.length(), coherent);
+        m_levels.markEnded(mark, dot, m_markStart, m_lastMarkEnd, filterLength(), coherent);
     }
 
     // The cost of reading the character that just ended as `patterns`, from
@@ -337,13 +376,14 @@ private:
     }
 
     DecoderTuning m_tuning;
+    ChannelSettings m_settings;
     int m_rate;
+    std::size_t m_start;        // the input sample of the channel's first
+    std::size_t m_seen = 0;     // samples given to it
+    std::size_t m_mixStart = 0; // the input sample the mixer began with
     internal::Mixer m_mixer;
     double m_basebandRate;
     std::size_t m_spectrumSize;
-    std::vector<float> m_recent; // the last m_spectrumSize samples, a ring
-    std::size_t m_recentPos = 0;
-    std::size_t m_fed = 0;
 
     // Finding the tone.
     bool m_toneFound = false; // found in the sound, not given
@@ -354,6 +394,7 @@ private:
 
     // The dot-long filter and the level detector.
     internal::BoxcarFilter m_filter;
+    internal::BoxcarFilter m_smoother; // after m_filter where the bandwidth is narrow
     double m_filterDot = internal::Acquisition::kDefaultDot;
     internal::Slicer m_slicer;
     internal::EnvelopeHistory m_envelope; // the detector's input
@@ -366,6 +407,156 @@ private:
 
     std::unique_ptr<CharacterReader> m_reader;
     std::u16string m_text;
+    std::vector<KeyEdge> m_edges;
+};
+
+} // namespace
+
+class SoundDecoder::Impl final {
+public:
+    Impl(int sampleRate, DecoderOptions options)
+        : m_tuning(options.tuning), m_rate(sampleRate), m_spectrumSize(spectrumSizeOf(sampleRate)),
+          m_recent(m_spectrumSize, 0.0F)
+    {
+        m_controls.pickedHz = options.toneHz;
+        m_applied = m_controls;
+        startChannel();
+    }
+
+    void setControls(const DecoderControls& controls) { m_controls = controls; }
+    const DecoderControls& controls() const noexcept { return m_controls; }
+
+    void feed(std::span<const float> samples)
+    {
+        if (!(m_controls == m_applied))
+            apply();
+        m_clean.resize(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const float sample = samples[i];
+            const float x = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
+            m_clean[i] = x;
+            m_recent[m_recentPos++ & (m_spectrumSize - 1)] = x;
+        }
+        m_channel->feed(m_clean);
+        m_fed += samples.size();
+        gather();
+    }
+
+    void finish()
+    {
+        m_channel->finish();
+        gather();
+    }
+
+    std::u16string takeText()
+    {
+        gather();
+        std::u16string text;
+        text.swap(m_text);
+        return text;
+    }
+
+    std::vector<KeyEdge> takeKeyEdges()
+    {
+        gather();
+        std::vector<KeyEdge> edges;
+        edges.swap(m_edges);
+        return edges;
+    }
+
+    double toneHz() const noexcept { return m_channel->toneHz(); }
+    double wpm() const noexcept { return m_channel->wpm(); }
+    bool keyDown() const noexcept { return m_channel->keyDown(); }
+    double snrDb() const noexcept { return m_channel->snrDb(); }
+    std::size_t samplesFed() const noexcept { return m_fed; }
+
+    double levelDb() const noexcept
+    {
+        const std::size_t n =
+            std::min<std::size_t>({m_spectrumSize, static_cast<std::size_t>(m_rate / 10), m_fed});
+        double sum = 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            const double x = m_recent[(m_recentPos - i) & (m_spectrumSize - 1)];
+            sum += x * x;
+        }
+        if (n == 0 || sum <= 0)
+            return -120;
+        return std::clamp(10 * std::log10(sum / static_cast<double>(n)), -120.0, 0.0);
+    }
+
+    SpectrumView spectrum(double lowHz, double highHz, std::size_t bins) const
+    {
+        SpectrumView view;
+        view.lowHz = lowHz;
+        view.highHz = highHz;
+        std::vector<float> ordered(m_spectrumSize);
+        for (std::size_t i = 0; i < m_spectrumSize; ++i)
+            ordered[i] = m_recent[(m_recentPos + i) & (m_spectrumSize - 1)];
+        const std::vector<double> power = powerSpectrum(ordered);
+        // A full-scale sine gives (size / 4)^2 in its bin under the Hann window.
+        const double fullScale = std::pow(static_cast<double>(m_spectrumSize) / 4, 2);
+        const double binHz = static_cast<double>(m_rate) / static_cast<double>(m_spectrumSize);
+        view.levelsDb.reserve(bins);
+        for (std::size_t i = 0; i < bins; ++i) {
+            const double hz = bins > 1 ? lowHz + (highHz - lowHz) * static_cast<double>(i) /
+                                                     static_cast<double>(bins - 1)
+                                       : lowHz;
+            const auto k = std::min(
+                power.size() - 1, static_cast<std::size_t>(std::max(0.0, std::round(hz / binHz))));
+            const double db = 10 * std::log10(std::max(power[k] / fullScale, 1e-12));
+            view.levelsDb.push_back(static_cast<float>(std::max(db, -120.0)));
+        }
+        return view;
+    }
+
+private:
+    // The controls the user changed since the last feed: a tone picked
+    // elsewhere (or let go) starts a new channel; the rest reach the channel.
+    void apply()
+    {
+        const bool retune =
+            m_controls.pickedHz != m_applied.pickedHz || settingsChanged(m_controls, m_applied);
+        m_applied = m_controls;
+        if (retune) {
+            m_channel->finish();
+            gather();
+            startChannel();
+        }
+    }
+
+    static bool settingsChanged(const DecoderControls& a, const DecoderControls& b)
+    {
+        return a.bandwidth != b.bandwidth || a.lockedWpm != b.lockedWpm || a.lockTone != b.lockTone;
+    }
+
+    void startChannel()
+    {
+        const double hz = std::clamp(m_applied.pickedHz, 0.0, m_rate * 0.45);
+        m_channel = std::make_unique<Channel>(m_rate, m_tuning, hz, settingsOf(m_applied), m_fed);
+    }
+
+    // The channel's text and edges; text held back while the squelch is shut.
+    void gather()
+    {
+        std::u16string text = m_channel->takeText();
+        if (m_applied.squelchDb <= 0 || m_channel->snrDb() >= m_applied.squelchDb)
+            m_text += text;
+        for (const KeyEdge& edge : m_channel->takeKeyEdges())
+            m_edges.push_back(edge);
+    }
+
+    DecoderTuning m_tuning;
+    int m_rate;
+    std::size_t m_spectrumSize;
+    std::vector<float> m_recent; // the last m_spectrumSize samples, a ring
+    std::size_t m_recentPos = 0;
+    std::size_t m_fed = 0;
+    std::vector<float> m_clean; // the block being fed, made finite
+    DecoderControls m_controls;
+    DecoderControls m_applied; // as in effect
+    std::unique_ptr<Channel> m_channel;
+    std::u16string m_text;
+    std::vector<KeyEdge> m_edges;
 };
 
 SoundDecoder::SoundDecoder(int sampleRate, DecoderOptions options)
@@ -377,6 +568,10 @@ SoundDecoder::SoundDecoder(int sampleRate, DecoderOptions options)
 
 SoundDecoder::~SoundDecoder() = default;
 
+void SoundDecoder::setControls(const DecoderControls& controls) { m_impl->setControls(controls); }
+const DecoderControls& SoundDecoder::controls() const noexcept { return m_impl->controls(); }
+std::vector<KeyEdge> SoundDecoder::takeKeyEdges() { return m_impl->takeKeyEdges(); }
+double SoundDecoder::snrDb() const noexcept { return m_impl->snrDb(); }
 void SoundDecoder::feed(std::span<const float> samples) { m_impl->feed(samples); }
 void SoundDecoder::finish() { m_impl->finish(); }
 std::u16string SoundDecoder::takeText() { return m_impl->takeText(); }

@@ -41,6 +41,31 @@ struct DecoderOptions final {
     DecoderTuning tuning; // thresholds and rates; the defaults are the decoder's own
 };
 
+// What the user set in the window, on top of the decoder's own choices.
+struct DecoderControls final {
+    double pickedHz = 0;   // the tone the user pointed at; 0: the decoder finds it
+    bool lockTone = false; // the tone is held where it is (no frequency tracking)
+    // The filter's width: Automatic follows the speed (one dot long); Narrow
+    // is twice as long (half the bandwidth, for a crowded band); Wide is half
+    // as long (for a drifting or chirping tone).
+    enum class Bandwidth { Automatic, Narrow, Wide } bandwidth = Bandwidth::Automatic;
+    double lockedWpm = 0; // the speed held at this value; 0: the decoder follows the sender
+    double squelchDb =
+        0; // 0: off; else no text while the tone stands less than this over the noise
+
+    friend bool operator==(const DecoderControls&, const DecoderControls&) = default;
+};
+
+// The key went down (a mark began) or up (a space began) at an input sample,
+// counted from the first sample fed, as the decoder's slicer decided it (the
+// filter's delay taken off).
+struct KeyEdge final {
+    std::size_t sample = 0;
+    bool down = false;
+
+    friend bool operator==(const KeyEdge&, const KeyEdge&) = default;
+};
+
 // Power around a frequency, for a spectrum view.
 struct SpectrumView final {
     double lowHz = 0;
@@ -56,6 +81,13 @@ public:
     SoundDecoder(const SoundDecoder&) = delete;
     SoundDecoder& operator=(const SoundDecoder&) = delete;
 
+    // The user's controls, in effect from the next feed: a picked tone (other
+    // than the one being read) starts reading there afresh, and lockTone
+    // keeps it there.
+    void setControls(const DecoderControls& controls);
+
+    [[nodiscard]] const DecoderControls& controls() const noexcept;
+
     // Listens to the next samples (full scale is -1 to 1; values that are not
     // finite count as 0).
     void feed(std::span<const float> samples);
@@ -66,6 +98,10 @@ public:
     // The text read since the last call: characters, a space between words,
     // and u"(错误)" for a pattern that is no character.
     [[nodiscard]] std::u16string takeText();
+
+    // The marks and spaces heard since the last call, as edges in time
+    // order, alternating, the first one of all a key-down.
+    [[nodiscard]] std::vector<KeyEdge> takeKeyEdges();
 
     // The tone being read, in Hz; 0 until one is found.
     [[nodiscard]] double toneHz() const noexcept;
@@ -82,6 +118,10 @@ public:
 
     // The spectrum of the most recent sound from lowHz to highHz in `bins` steps.
     [[nodiscard]] SpectrumView spectrum(double lowHz, double highHz, std::size_t bins) const;
+
+    // The tone's level over the noise in the filter, in dB, as the decoder
+    // measures it; 0 until a tone is read.
+    [[nodiscard]] double snrDb() const noexcept;
 
     // The samples fed so far.
     [[nodiscard]] std::size_t samplesFed() const noexcept;

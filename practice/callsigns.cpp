@@ -200,4 +200,70 @@ std::u32string shownCallsign(std::u32string_view callsign)
     return shown;
 }
 
+namespace {
+
+bool isLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
+// Whether `word` (without a portable mark) is prefix, region digit and suffix.
+bool hasCallsignShape(std::u16string_view word) noexcept
+{
+    constexpr std::size_t kLongestSuffix = 4;
+    if (word.size() < 3 || !isLetter(word.back())) {
+        return false;
+    }
+    // The region digit is the last digit; letters only after it.
+    const std::size_t digit = word.find_last_of(u"0123456789");
+    if (digit == std::u16string_view::npos || digit == 0 ||
+        word.size() - digit - 1 > kLongestSuffix) {
+        return false;
+    }
+    const std::u16string_view prefix = word.substr(0, digit);
+    const bool prefixOk = (prefix.size() == 1 && isLetter(prefix[0])) ||
+                          (prefix.size() == 2 && (isLetter(prefix[0]) || isLetter(prefix[1])) &&
+                           (isLetter(prefix[0]) || isDigit(prefix[0])) &&
+                           (isLetter(prefix[1]) || isDigit(prefix[1])));
+    return prefixOk &&
+           std::all_of(word.begin() + static_cast<std::ptrdiff_t>(digit) + 1, word.end(), isLetter);
+}
+
+} // namespace
+
+std::vector<std::u16string> callsignsIn(std::u16string_view text)
+{
+    constexpr std::size_t kLongestMark = 3;
+    std::vector<std::u16string> found;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find(u' ', from);
+        if (end == std::u16string_view::npos) {
+            end = text.size();
+        }
+        const std::u16string_view word = text.substr(from, end - from);
+        from = end + 1;
+        const std::size_t slash = word.find(u'/');
+        const std::u16string_view base = word.substr(0, slash);
+        bool markOk = true;
+        if (slash != std::u16string_view::npos) {
+            const std::u16string_view mark = word.substr(slash + 1);
+            markOk = !mark.empty() && mark.size() <= kLongestMark &&
+                     std::all_of(mark.begin(), mark.end(),
+                                 [](char16_t c) { return isLetter(c) || isDigit(c); });
+        }
+        if (!markOk || !hasCallsignShape(base)) {
+            continue;
+        }
+        std::u16string upper(word);
+        for (char16_t& c : upper) {
+            if (c >= u'a' && c <= u'z') {
+                c = static_cast<char16_t>(c - u'a' + u'A');
+            }
+        }
+        if (std::find(found.begin(), found.end(), upper) == found.end()) {
+            found.push_back(std::move(upper));
+        }
+    }
+    return found;
+}
+
 } // namespace tinkvell::practice

@@ -37,6 +37,13 @@ inline constexpr int kCallsignSpeedStep = 1;
 // aside).
 [[nodiscard]] bool isCallsignCopied(std::u16string_view typed, std::u32string_view callsign);
 
+// The words of a text read off the air that have the shape of a callsign (a
+// prefix of one or two letters, or a digit and a letter, or a letter and a
+// digit; a region digit; one to four letters; perhaps a "/" and a portable
+// mark), upper case, each once, in the order they first come. "cq de bg1abc
+// k" gives "BG1ABC"; "5nn", "599" and "73" are none.
+[[nodiscard]] std::vector<std::u16string> callsignsIn(std::u16string_view text);
+
 // The callsign for the eye: upper case.
 [[nodiscard]] std::u32string shownCallsign(std::u32string_view callsign);
 

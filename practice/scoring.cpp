@@ -17,33 +17,6 @@ constexpr std::size_t kAlignedGroupsSpare = 16;
 
 using text::codePointAt;
 
-// White space and the invisible separators an input method or a copied web
-// page may put between groups: the typographic spaces (en, em, thin, …), the
-// zero-width space and the byte-order mark used as a zero-width no-break space.
-bool isSpace(char32_t c) noexcept
-{
-    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' ||
-           c == 0x0085 || c == 0x00A0 || c == 0x1680 || c == 0x180E ||
-           (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
-// The character in the form the groups are sent in.
-char32_t sentForm(char32_t c) noexcept
-{
-    if (c >= 0xFF01 && c <= 0xFF5E) { // full-width forms of ASCII
-        c -= 0xFEE0;
-    } else if (c == 0x3002) { // ideographic full stop
-        c = U'.';
-    } else if (c == 0x3001) { // ideographic comma, which is sent as ","
-        c = U',';
-    }
-    if (c >= U'A' && c <= U'Z') {
-        c += U'a' - U'A';
-    }
-    return c;
-}
-
 // Edit distance with unit costs for a substitution, a deletion and an insertion.
 int editDistance(std::u32string_view a, std::u32string_view b)
 {
@@ -134,6 +107,29 @@ std::vector<GroupPair> alignGroups(std::span<const std::u32string> sent,
 
 } // namespace
 
+bool isAnswerSpace(char32_t c) noexcept
+{
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' ||
+           c == 0x0085 || c == 0x00A0 || c == 0x1680 || c == 0x180E ||
+           (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+char32_t sentForm(char32_t c) noexcept
+{
+    if (c >= 0xFF01 && c <= 0xFF5E) { // full-width forms of ASCII
+        c -= 0xFEE0;
+    } else if (c == 0x3002) { // ideographic full stop
+        c = U'.';
+    } else if (c == 0x3001) { // ideographic comma, which is sent as ","
+        c = U',';
+    }
+    if (c >= U'A' && c <= U'Z') {
+        c += U'a' - U'A';
+    }
+    return c;
+}
+
 bool GroupPair::allRight() const noexcept
 {
     return std::all_of(columns.begin(), columns.end(),
@@ -155,7 +151,7 @@ TypedAnswer readAnswer(std::u16string_view answer)
         const std::size_t width = text::characterWidthAt(answer, i);
         const char32_t c = sentForm(codePointAt(answer, i, width));
         i += width;
-        if (isSpace(c)) {
+        if (isAnswerSpace(c)) {
             if (!group.empty()) {
                 typed.groups.push_back(std::move(group));
                 group.clear();
@@ -172,7 +168,7 @@ TypedAnswer readAnswer(std::u16string_view answer)
     // White space alone after the limit is no loss.
     for (; i < answer.size() && !typed.cut;) {
         const std::size_t width = text::characterWidthAt(answer, i);
-        typed.cut = !isSpace(sentForm(codePointAt(answer, i, width)));
+        typed.cut = !isAnswerSpace(sentForm(codePointAt(answer, i, width)));
         i += width;
     }
     return typed;

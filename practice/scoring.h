@@ -96,6 +96,16 @@ struct TypedAnswer final {
     bool cut = false; // characters beyond the answer's or a group's limit were left out
 };
 
+// Whether a typed character separates groups: white space and the invisible
+// separators an input method or a copied web page may put between groups (the
+// typographic spaces, the zero-width space, the byte-order mark).
+[[nodiscard]] bool isAnswerSpace(char32_t c) noexcept;
+
+// The character in the form the groups are sent in: letters in lower case,
+// full-width forms of ASCII as ASCII, the ideographic full stop and comma as
+// "." and ",".
+[[nodiscard]] char32_t sentForm(char32_t c) noexcept;
+
 // The answer as typed, brought into the sent form: letters in lower case,
 // full-width forms, the ideographic full stop and comma (from a Chinese input
 // method) as their ASCII counterparts, split into groups at white space

@@ -73,16 +73,4 @@ double sessionSeconds(std::span<const std::u32string> groups, Speeds speeds) noe
     return seconds;
 }
 
-std::size_t groupsBegun(std::span<const std::u32string> groups, Speeds speeds,
-                        double seconds) noexcept
-{
-    std::size_t begun = 0;
-    double start = 0.0;
-    while (begun < groups.size() && start < seconds) {
-        start += groupSeconds(groups[begun], speeds);
-        ++begun;
-    }
-    return begun;
-}
-
 } // namespace tinkvell::practice

@@ -44,8 +44,4 @@ struct Speeds final {
 // Seconds of the groups sent one after another.
 [[nodiscard]] double sessionSeconds(std::span<const std::u32string> groups, Speeds speeds) noexcept;
 
-// How many of the groups have begun to sound `seconds` after the start.
-[[nodiscard]] std::size_t groupsBegun(std::span<const std::u32string> groups, Speeds speeds,
-                                      double seconds) noexcept;
-
 } // namespace tinkvell::practice

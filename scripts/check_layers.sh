@@ -32,7 +32,7 @@ ui/sound_output                                  ui/framework ui/sound_output/pl
 ui/web_view/plugin                               ui/web_view/web_view_module.h
 ui/web_view/plugin/side_panel_config.h           -
 ui/web_view                                      ui/framework ui/web_view/plugin/side_panel_config.h
-ui/audio                                         ui/framework ui/sound_output
+ui/audio                                         text codec sound ui/framework ui/sound_output
 ui/widgets                                       text codec sound practice keyer ui/framework
 ui/practice                                      text codec sound practice keyer decoder record ui/framework ui/widgets ui/sound_output ui/audio
 ui/windows                                       pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/practice ui/web_view/plugin/side_panel_config.h

@@ -2,11 +2,13 @@
 # Installs what is missing, checks the format and the include layering,
 # builds, checks the layer table against the link graph, runs clang-tidy, and
 # runs every test: the main build's tests, the pure libraries' tests under
-# ASan/UBSan, and a short libFuzzer run.
+# ASan/UBSan, the threaded sound and decoding tests under TSan, and a short
+# libFuzzer run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Seconds each fuzz target runs; with six targets the fuzz step takes about a minute.
+# Seconds each fuzz target runs; with six targets run one per core at a time,
+# the fuzz step takes about half a minute on two cores.
 FUZZ_SECONDS="${TINKVELL_FUZZ_SECONDS:-10}"
 
 tinkvell_ensure_packages
@@ -46,22 +48,55 @@ echo "== Pure libraries under ASan/UBSan (build-sanitize/)"
 tinkvell_build sanitize build-sanitize
 ctest --preset sanitize -j "$(nproc)"
 
+echo "== Threads under ThreadSanitizer (build-tsan/)"
+# Only the tests whose code runs on several threads (the sound engine, the
+# sidetone and microphone, the decoding thread), through their own private
+# sound server, which ctest starts and stops as in build/.
+trap 'for tree in build build-tsan; do "$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/$tree/tests/ui/sound_server" >/dev/null 2>&1 || true; done' EXIT
+tinkvell_build tsan build-tsan
+ctest --preset tsan
+
 echo "== Fuzzing (build-fuzz/, ${FUZZ_SECONDS} s per target)"
 tinkvell_build fuzz build-fuzz
-for target in "$TINKVELL_ROOT"/build-fuzz/bin/fuzz_*; do
-    [[ -x "$target" ]] || continue
+# One target per core at a time, each for its full time; a failure is
+# reported once its batch is done.
+fuzz() {
+    local target="$1" name corpus log
     name="$(basename "$target")"
     corpus="$TINKVELL_ROOT/build-fuzz/corpus/$name"
     log="$TINKVELL_ROOT/build-fuzz/$name.log"
     mkdir -p "$corpus"
-    echo "-- $name"
-    if ! "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -timeout=10 -print_final_stats=1 \
-            -artifact_prefix="$TINKVELL_ROOT/build-fuzz/" "$corpus" >"$log" 2>&1; then
-        tail -n 60 "$log"
-        echo "$name found a failure; its input is in build-fuzz/ (see README)." >&2
-        exit 1
-    fi
-    grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
+    "$target" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$TINKVELL_ROOT/build-fuzz/" "$corpus" >"$log" 2>&1
+}
+fuzz_failed=0
+batch=()
+run_batch() {
+    local i pids=()
+    for i in "${!batch[@]}"; do
+        fuzz "${batch[$i]}" &
+        pids+=($!)
+    done
+    for i in "${!batch[@]}"; do
+        local name log
+        name="$(basename "${batch[$i]}")"
+        log="$TINKVELL_ROOT/build-fuzz/$name.log"
+        echo "-- $name"
+        if ! wait "${pids[$i]}"; then
+            tail -n 60 "$log"
+            echo "$name found a failure; its input is in build-fuzz/ (see README)." >&2
+            fuzz_failed=1
+        fi
+        grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
+    done
+    batch=()
+}
+for target in "$TINKVELL_ROOT"/build-fuzz/bin/fuzz_*; do
+    [[ -x "$target" ]] || continue
+    batch+=("$target")
+    ((${#batch[@]} < $(nproc))) || run_batch
 done
+((${#batch[@]} == 0)) || run_batch
+((fuzz_failed == 0)) || exit 1
 
 echo "All tests passed."

@@ -45,6 +45,13 @@ struct ClipLayout final {
 [[nodiscard]] ClipLayout layoutOf(const Timeline& timeline, const Timing& timing,
                                   const Voice& voice);
 
+// A timeline as sound: where it sits in the clip and the voice that sounds it.
+struct Clip final {
+    Timeline timeline;
+    ClipLayout layout;
+    Voice voice;
+};
+
 // Samples [first, first + out.size()) of the clip; those past its end are 0.
 // Any split of the clip into windows gives the same samples.
 void renderInto(const Timeline& timeline, const ClipLayout& layout, const Voice& voice,

@@ -331,14 +331,14 @@ void Station::renderElement(std::size_t slot, std::uint64_t first, std::span<flo
     const bool flutter = fre != nullptr;
     std::uint64_t n = lo;
     const auto run = [&](std::uint64_t upTo, auto partTag, double from) {
-        constexpr Part part = decltype(partTag)::value;
+        constexpr Part kPart = decltype(partTag)::value;
         const std::uint64_t stop = std::min(upTo, hi);
         if (stop <= n)
             return;
         const double theta = hard ? 0 : std::numbers::pi * (timeOf(n) - from) / m_edge;
-        addRunOf<part>(m_chirp, flutter, c, std::cos(theta), std::sin(theta), edgeR, edgeI, riseT,
-                       fallT, timeOf(n), dt, m_edge, static_cast<std::size_t>(stop - n), o, fre,
-                       fim);
+        addRunOf<kPart>(m_chirp, flutter, c, std::cos(theta), std::sin(theta), edgeR, edgeI, riseT,
+                        fallT, timeOf(n), dt, m_edge, static_cast<std::size_t>(stop - n), o, fre,
+                        fim);
         const auto done = static_cast<std::ptrdiff_t>(stop - n);
         o += done;
         if (flutter) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "sound/band_noise.h"
+#include "sound/internal/clip_rendering.h"
 #include "sound/static_crashes.h"
 
 namespace tinkvell::sound {
@@ -19,6 +20,13 @@ double noiseLevelForSnr(double toneAmplitude, double snrDb)
 {
     // A tone of amplitude A has power A^2 / 2.
     return std::sqrt(toneAmplitude * toneAmplitude / 2 * std::pow(10.0, -snrDb / 10));
+}
+
+void toSixteenBit(std::span<const float> mix, std::span<std::int16_t> out) noexcept
+{
+    const std::size_t count = std::min(mix.size(), out.size());
+    for (std::size_t n = 0; n < count; ++n)
+        out[n] = internal::toSample(32767.0 * static_cast<double>(mix[n]));
 }
 
 StationMixer::StationMixer(int sampleRate, std::size_t capacity) : m_rate(sampleRate)

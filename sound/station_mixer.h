@@ -39,6 +39,11 @@ struct MixerNoise final {
 // `toneAmplitude` (the tone's power over the noise's in the band).
 [[nodiscard]] double noiseLevelForSnr(double toneAmplitude, double snrDb);
 
+// The mix as 16-bit samples for the sound engine: full scale 1 is 32767,
+// rounded to the nearest, and anything louder held at full scale. `out` is
+// as long as `mix`.
+void toSixteenBit(std::span<const float> mix, std::span<std::int16_t> out) noexcept;
+
 class StationMixer final {
 public:
     using StationId = std::uint32_t;

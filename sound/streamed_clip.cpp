@@ -28,6 +28,8 @@ constexpr double kMinPauseSeconds = 1;
 constexpr double kMaxPauseSeconds = 3;
 constexpr double kMaxFirstDelaySeconds = 2;
 constexpr double kPeakDeviations = 5;
+constexpr double kMinQrnDb = -20;
+constexpr double kMaxQrnDb = 30;
 
 // Five-letter groups, three to six of them, drawn from the seed.
 std::u16string groupsOf(std::uint64_t seed, std::size_t station, std::size_t round)
@@ -214,9 +216,10 @@ void StreamedClip::restart()
         state.noiseScale = static_cast<float>(scale * noiseInBand);
     }
     if (m_conditions.qrn.on)
-        state.crashes.emplace(m_conditions.qrn.crashesPerMinute,
-                              scale * std::pow(10.0, m_conditions.qrn.levelDb / 20),
-                              m_voice.sampleRate, seed);
+        state.crashes.emplace(
+            m_conditions.qrn.crashesPerMinute,
+            scale * std::pow(10.0, std::clamp(m_conditions.qrn.levelDb, kMinQrnDb, kMaxQrnDb) / 20),
+            m_voice.sampleRate, seed);
     state.mix.assign(kPiece, 0.0f);
     state.others.assign(kPiece, 0.0f);
 }

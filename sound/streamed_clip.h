@@ -4,14 +4,19 @@
 // station (its fist, chirp, flutter and fading), other stations keying other
 // text near it (QRM), band noise and static crashes (QRN). Memory does not
 // grow with the clip's length: the elements are keyed as they are needed and
-// only the last second of samples is kept, to answer a player that asks again
-// for samples it already had (a fade written over what is queued).
+// only the last 65536 samples (over a second at 48 kHz) are kept, to answer a
+// player that asks again for samples it already had (a fade written over what
+// is queued). The read text itself is kept, as the caller gave it.
 //
 // With every condition of OnAirConditions off the samples are exactly those of
 // renderInto() for the same text, speed and voice: the same elements and the
 // same rendering steps, a window of elements at a time. With any of them on,
 // the sound is mixed in single precision and the noise comes from the faster
 // NoiseStream (the same spectrum, other draws).
+//
+// Only renderInto() changes the clip: layout(), sendingStyle() and
+// keyedTimeline() may be called from another thread while it runs (a window
+// highlighting what the audio thread plays).
 //
 // Headroom with conditions on: the copied tone is scaled so that its
 // amplitude, the other stations' amplitudes and five standard deviations of
@@ -51,7 +56,7 @@ public:
 
     // Samples [first, first + out.size()) of the clip; those past its end are
     // 0. Any split of the clip into calls gives the same samples. Calls in
-    // order are the cheapest; a call up to a second back is answered from
+    // order are the cheapest; a call up to 61440 samples back is answered from
     // the samples kept, one further back renders again from the start, one
     // ahead renders the samples between.
     void renderInto(std::size_t first, std::span<std::int16_t> out);

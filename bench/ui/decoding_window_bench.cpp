@@ -39,7 +39,7 @@
 
 #include "bench/peak_memory.h"
 #include "bench/ui/window_bench.h"
-#include "sound/morse_sound.h"
+#include "sound/wav_writing.h"
 #include "tests/decoder/test_signal.h"
 #include "ui/framework/window_manager.h"
 #include "ui/windows/decoding_window.h"

@@ -81,6 +81,7 @@
 
 #include "app/window_registry.h"
 #include "bench/bench_text.h"
+#include "bench/ui/clip_comparison.h"
 #include "bench/ui/private_sound_server.h"
 #include "codec/morse_codec.h"
 #include "sound/rendering.h"
@@ -89,11 +90,11 @@
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form9.h"
-#include "ui/practice/sound_strip.h"
 
 namespace {
 
@@ -151,13 +152,6 @@ std::size_t quietSink()
         QTest::qWait(20);
     }
     return count;
-}
-
-std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from)
-{
-    const auto at = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
-                                 [](std::int16_t s) { return s != 0; });
-    return static_cast<std::size_t>(at - samples.begin());
 }
 
 // Answers every modal window while it lives: the export's file dialog with
@@ -343,50 +337,14 @@ bool waitUntilQuiet()
 }
 
 // The clip's samples [0, heard) against the sink's from `before` on.
-struct Comparison final {
-    std::size_t longestGap = 0;   // samples
-    std::size_t longestGapAt = 0; // the clip sample it held up
-    std::size_t totalGap = 0;
-    bool inOrder = true;
-    std::size_t changedAt = 0; // the clip sample that first differs
-};
-
-Comparison compare(const SoundStrip::Clip& clip, std::size_t heard, std::size_t before)
+tinkvell::bench::ClipComparison compare(const SoundStrip::Clip& clip, std::size_t heard,
+                                        std::size_t before)
 {
     std::vector<std::int16_t> rendered(heard);
     tinkvell::sound::renderInto(clip.timeline, clip.layout, clip.voice, 0,
                                 std::span<std::int16_t>(rendered));
-    const std::vector<std::int16_t> sink = tinkvell::test::sinkSamples(sinkPath());
-    Comparison result;
-    const std::size_t lead = firstSound(rendered, 0);
-    const std::size_t start = firstSound(sink, std::min(before, sink.size()));
-    if (lead == rendered.size() || start == sink.size() || start < lead) {
-        result.inOrder = false;
-        return result;
-    }
-    std::size_t at = start - lead;
-    for (std::size_t n = 0; n < rendered.size(); ++n) {
-        // Silence where the clip sounds: the sink ran dry; the clip resumes after it.
-        if (at < sink.size() && sink[at] == 0 && rendered[n] != 0) {
-            std::size_t gap = 0;
-            while (at < sink.size() && sink[at] == 0) {
-                ++at;
-                ++gap;
-            }
-            if (gap > result.longestGap) {
-                result.longestGap = gap;
-                result.longestGapAt = n;
-            }
-            result.totalGap += gap;
-        }
-        if (at >= sink.size() || sink[at] != rendered[n]) {
-            result.inOrder = false;
-            result.changedAt = n;
-            return result;
-        }
-        ++at;
-    }
-    return result;
+    return tinkvell::bench::compareWithSink(rendered, tinkvell::test::sinkSamples(sinkPath()),
+                                            before);
 }
 
 // What a job is given: the answerer of modal boxes and the counters it may add.
@@ -454,7 +412,7 @@ void measureGap(benchmark::State& state, const Load& load)
             return;
         }
 
-        const Comparison c = compare(clip, heard, before);
+        const tinkvell::bench::ClipComparison c = compare(clip, heard, before);
         constexpr double kPerMs = SoundStrip::kSampleRate / 1000.0;
         state.SetIterationTime(static_cast<double>(c.longestGap) / SoundStrip::kSampleRate);
         state.counters["longest_gap_ms"] = static_cast<double>(c.longestGap) / kPerMs;

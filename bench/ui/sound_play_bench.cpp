@@ -38,6 +38,14 @@
 // the click kept the GUI thread (goal: no wait for the server); the counter
 // warning_ms is how long until the usual warning showed (goal: within 2 s).
 //
+// Sidetone/firstDit: the sending window (发报练习) shown, and once the server
+// lists its sidetone stream (and a second more, as a user takes), two dits of
+// 60 ms keyed 240 ms apart on its key. The figure is how much shorter the
+// first dit sounded at the sink than it was held, less the same for the
+// second (goal: under 20 ms; a stream opened only by the first key-down would
+// cost that dit its opening, 26 ms or more); counters first_short_ms and
+// second_short_ms.
+//
 // Sidetone/idleCpu: the sending window (发报练习) shown with its sidetone open,
 // one element keyed, then the key up, for five seconds after three seconds
 // to settle: the process's CPU time over that span (all its threads), as a
@@ -76,12 +84,14 @@
 #include "bench/ui/private_sound_server.h"
 #include "codec/morse_codec.h"
 #include "sound/rendering.h"
+#include "tests/ui/support/private_server.h"
+#include "tests/ui/support/sink_capture.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/managed_window.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/sound_output/sound_output_loader.h"
 #include "ui/sound_output/sound_output_module.h"
-#include "ui/practice/sound_strip.h"
 
 namespace {
 
@@ -438,6 +448,48 @@ void BM_StalledPlay(benchmark::State& state)
     }
 }
 
+void BM_SidetoneFirstDit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window& w = window();
+        tinkvell::test::SinkCapture capture(serverFolder());
+        QWidget* sending = w.manager.show(WindowId::SendingPractice);
+        (void)QTest::qWaitForWindowExposed(sending);
+        if (!QTest::qWaitFor(
+                [] { return tinkvell::test::serverStreams(QStringLiteral("sink-inputs")) > 0; },
+                5000)) {
+            state.SkipWithError("no sidetone stream at the server");
+            return;
+        }
+        QTest::qWait(1000);
+        auto* key = sending->findChild<QWidget*>(QStringLiteral("Key1"));
+        QElapsedTimer held;
+        // Held from the moment the key goes down to the moment it goes up.
+        const auto dit = [&] {
+            held.start();
+            QTest::keyPress(key, Qt::Key_Space);
+            QTest::qWait(60);
+            const double heldMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
+            QTest::keyRelease(key, Qt::Key_Space);
+            return heldMs;
+        };
+        const double heldFirst = dit();
+        QTest::qWait(240);
+        const double heldSecond = dit();
+        const bool heard = capture.waitForBursts(2, 5000, tinkvell::test::kSinkRate / 100);
+        w.manager.hide(WindowId::SendingPractice);
+        if (!heard || capture.bursts().size() != 2) {
+            state.SkipWithError("the two dits did not reach the sink as two bursts");
+            return;
+        }
+        const double shortFirst = heldFirst - capture.milliseconds(capture.bursts()[0]);
+        const double shortSecond = heldSecond - capture.milliseconds(capture.bursts()[1]);
+        state.counters["first_short_ms"] = shortFirst;
+        state.counters["second_short_ms"] = shortSecond;
+        state.SetIterationTime(std::max(0.0, shortFirst - shortSecond) / 1000);
+    }
+}
+
 void BM_SidetoneIdleCpu(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -534,6 +586,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Stalled/play", BM_StalledPlay)
         ->Iterations(1)
         ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sidetone/firstDit", BM_SidetoneFirstDit)
+        ->Iterations(1)
+        ->Repetitions(5)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sidetone/idleCpu", BM_SidetoneIdleCpu)

@@ -3,7 +3,9 @@
 // hold only dots and dashes; the timeline runs forward with gaps no shorter
 // than an element gap; the rendered clip starts and ends silent and is the
 // same whole or cut into random windows, also with random band conditions
-// (noise, fading); the WAV file made in blocks is the whole clip's file.
+// (noise, fading); the WAV file made in blocks is the whole clip's file; the
+// streamed clip is the same clip with no condition on the air, and with
+// random ones starts and ends silent and is the same however it is asked for.
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "sound/rendering.h"
+#include "sound/streamed_clip.h"
 #include "sound/timeline.h"
 #include "sound/wav_writing.h"
 #include "tests/sound/wav_files.h"
@@ -121,5 +124,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         streamed != sound::test::wavBytes(whole, voice.sampleRate) ||
         streamed.size() != sound::wavFileBytes(whole.size()))
         fail("the WAV file made in blocks differs from the whole clip's");
+
+    // Streamed with no condition on the air: the same samples, asked for in
+    // random windows that now and then step back.
+    const auto streamedInWindows = [&](sound::StreamedClip& clip) {
+        std::vector<std::int16_t> out(clip.layout().totalSamples + 7);
+        std::size_t at = 0;
+        while (at < out.size()) {
+            const std::size_t count =
+                std::min(out.size() - at, data.ConsumeIntegralInRange<std::size_t>(1, 9000));
+            clip.renderInto(at, std::span(out).subspan(at, count));
+            at += count;
+            if (data.ConsumeIntegralInRange<int>(0, 7) == 0)
+                at -= std::min(at, data.ConsumeIntegralInRange<std::size_t>(0, 70000));
+        }
+        return out;
+    };
+    sound::StreamedClip plain(reading, speed, voice);
+    std::vector<std::int16_t> plainSamples = streamedInWindows(plain);
+    plainSamples.resize(whole.size());
+    if (plain.layout().totalSamples != whole.size() || plainSamples != whole)
+        fail("the streamed clip differs from the whole clip with no condition on the air");
+
+    // With conditions on the air, out of their ranges too: silent ends, and
+    // the same samples however they are asked for.
+    sound::OnAirConditions conditions;
+    conditions.qrm.stations = data.ConsumeIntegralInRange<int>(-1, 4);
+    conditions.qrm.minOffsetHz = data.ConsumeFloatingPointInRange<double>(-100, 1000);
+    conditions.qrm.maxOffsetHz = data.ConsumeFloatingPointInRange<double>(-100, 1000);
+    conditions.qrm.minLevelDb = data.ConsumeFloatingPointInRange<double>(-60, 30);
+    conditions.qrm.maxLevelDb = data.ConsumeFloatingPointInRange<double>(-60, 30);
+    conditions.qrm.minWpm = data.ConsumeFloatingPointInRange<double>(0, 100);
+    conditions.qrm.maxWpm = data.ConsumeFloatingPointInRange<double>(0, 100);
+    conditions.qrn = {data.ConsumeBool(), data.ConsumeFloatingPointInRange<double>(-10, 1000),
+                      data.ConsumeFloatingPointInRange<double>(-40, 40)};
+    conditions.chirp = {data.ConsumeBool(), data.ConsumeFloatingPointInRange<double>(-500, 500),
+                        data.ConsumeFloatingPointInRange<double>(0, 1)};
+    conditions.flutter = {data.ConsumeBool(), data.ConsumeFloatingPointInRange<double>(-1, 2),
+                          data.ConsumeFloatingPointInRange<double>(0, 100)};
+    conditions.fist = {data.ConsumeBool(), data.ConsumeFloatingPointInRange<double>(-1, 1),
+                       data.ConsumeFloatingPointInRange<double>(-1, 1),
+                       data.ConsumeFloatingPointInRange<double>(0, 10)};
+    sound::StreamedClip inOrder(reading, speed, voice, conditions);
+    if (inOrder.layout().totalSamples > 200'000)
+        return 0;
+    std::vector<std::int16_t> expected(inOrder.layout().totalSamples + 7);
+    inOrder.renderInto(0, expected);
+    if (!expected.empty() && inOrder.layout().totalSamples > 0 &&
+        (expected.front() != 0 || expected[inOrder.layout().totalSamples - 1] != 0))
+        fail("the streamed clip does not start and end silent");
+    sound::StreamedClip asked(reading, speed, voice, conditions);
+    if (streamedInWindows(asked) != expected)
+        fail("the streamed clip differs when asked for in other windows");
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,3 +135,23 @@ TEST(Callsigns, ScoreCountsAndReport)
 }
 
 } // namespace
+
+// Callsigns found in text read off the air, and the words that only look a little like them.
+TEST(Callsigns, FoundInTextOffTheAir)
+{
+    struct Case {
+        std::u16string_view text;
+        std::vector<std::u16string> callsigns;
+    };
+    const Case cases[] = {
+        {u"cq de bg1abc k", {u"BG1ABC"}},
+        {u"bv2ab de k1abc ur 5nn 599 tu 73", {u"BV2AB", u"K1ABC"}},
+        {u"w5xy w5xy de ja1abc/p", {u"W5XY", u"JA1ABC/P"}},
+        {u"9a1a 2e0abc ua3abc g4abc", {u"9A1A", u"2E0ABC", u"UA3ABC", u"G4ABC"}},
+        {u"5nn 599 73 qrz? tu ee abc 1abc k1 k1abcde k1abc/ k1abc/toolong", {}},
+        {u"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(callsignsIn(c.text), c.callsigns) << std::string(c.text.begin(), c.text.end());
+    }
+}

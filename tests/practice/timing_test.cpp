@@ -10,7 +10,6 @@
 
 namespace {
 
-using tinkvell::practice::groupsBegun;
 using tinkvell::practice::groupSeconds;
 using tinkvell::practice::normalized;
 using tinkvell::practice::sessionSeconds;
@@ -68,21 +67,11 @@ TEST(Timing, SpeedsAreBroughtIntoRange)
     }
 }
 
-TEST(Timing, SessionAndGroupsBegun)
+TEST(Timing, Session)
 {
     // Three groups at 20/20: 3.0 s, 0.48 s, 3.0 s.
     const std::vector<std::u32string> groups = {U"paris", U"e", U"paris"};
-    const Speeds speeds{20, 20};
-    EXPECT_NEAR(sessionSeconds(groups, speeds), 6.48, kTolerance);
-
-    struct Case {
-        double seconds;
-        std::size_t begun;
-    };
-    for (const Case& c : {Case{-1.0, 0}, Case{0.0, 0}, Case{0.001, 1}, Case{3.0, 1}, Case{3.001, 2},
-                          Case{3.479, 2}, Case{3.481, 3}, Case{100.0, 3}}) {
-        EXPECT_EQ(groupsBegun(groups, speeds, c.seconds), c.begun) << c.seconds << " s";
-    }
+    EXPECT_NEAR(sessionSeconds(groups, {20, 20}), 6.48, kTolerance);
 }
 
 } // namespace

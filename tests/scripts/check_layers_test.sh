@@ -14,7 +14,7 @@ failures=0
 # file                              line 3 of the file                          expected
 CASES='
 codec/qt.cpp                        #include <QString>                          fault
-codec/up.cpp                        #include "sound/morse_sound.h"              fault
+codec/up.cpp                        #include "sound/rendering.h"                fault
 codec/text.cpp                      #include "text/utf16.h"                     ok
 practice/ui.cpp                     #include "ui/framework/log.h"                fault
 sound/app.cpp                       #include "app/window_registry.h"            fault
@@ -23,7 +23,7 @@ keyer/below.cpp                     #include "practice/timing.h"                
 keyer/ui.h                          #include "ui/widgets/controls.h"            fault
 keyer/qt.cpp                        #include <QtCore/QObject>                   fault
 decoder/below.cpp                   #include "codec/morse_codec.h"              ok
-decoder/unlinked.cpp                #include "sound/morse_sound.h"              fault
+decoder/unlinked.cpp                #include "sound/rendering.h"                fault
 decoder/sideways.cpp                #include "keyer/keyer.h"                    fault
 ui/framework/up.cpp                 #include "ui/widgets/text_box.h"            fault
 ui/framework/windows.cpp            #include "ui/windows/form1.h"               fault

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "allocation_count.h"
 #include "band_measures.h"
 #include "sound/band_noise.h"
 #include "sound/station_mixer.h"
@@ -106,6 +107,34 @@ TEST(StationMixer, TextGivenWhileRunningIsSentAndHeard)
     EXPECT_EQ(mixer.heardUnits(id), 4u);
 }
 
+// A character counts as heard, and the station as done, only after its last
+// element: not in the gaps between its elements.
+TEST(StationMixer, ACharacterIsHeardAfterItsLastElement)
+{
+    StationMixer mixer(kRate);
+    StationVoice voice;
+    voice.wpm = 20;
+    const StationMixer::StationId id = mixer.add(voice);
+    mixer.send(id, u"0"); // five dashes: 5 * 3 + 4 = 19 units of 60 ms
+    std::vector<float> block(240);
+    double heardAt = 0;
+    double doneAt = 0;
+    for (int k = 1; k <= 400 && (heardAt == 0 || doneAt == 0); ++k) {
+        mixer.mixInto(block);
+        const double now = k * 0.005;
+        if (heardAt == 0 && mixer.heardUnits(id) == 1) {
+            heardAt = now;
+        }
+        if (doneAt == 0 && !mixer.sending(id)) {
+            doneAt = now;
+        }
+    }
+    EXPECT_GE(heardAt, 19 * 0.06);
+    EXPECT_LE(heardAt, 19 * 0.06 + 0.02);
+    EXPECT_GE(doneAt, 19 * 0.06);
+    EXPECT_LE(doneAt, 19 * 0.06 + 0.02);
+}
+
 TEST(StationMixer, RemovedAndClearedStationsFallSilent)
 {
     StationMixer mixer(kRate, 2);
@@ -147,6 +176,52 @@ TEST(StationMixer, NoiseHasTheLevelSet)
         EXPECT_LT(outside, 0.001 * 0.01 + 0.0002);
     }
     EXPECT_NEAR(noiseLevelForSnr(0.5, 0), std::sqrt(0.125), 1e-12);
+}
+
+TEST(StationMixer, TheMixBecomesSixteenBitSamples)
+{
+    const std::vector<float> mix = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -3.0f, 1e-5f, 0.25f};
+    const std::vector<std::int16_t> expected = {0,     16384,  -16384, 32767, -32767,
+                                                32767, -32767, 0,      8192};
+    std::vector<std::int16_t> out(mix.size(), 99);
+    toSixteenBit(mix, out);
+    EXPECT_EQ(out, expected);
+}
+
+// The block path of a real-time mix: stations keying with every condition,
+// text given between blocks, noise and crashes, without one allocation.
+TEST(StationMixer, MixingABlockAllocatesNothing)
+{
+    StationMixer mixer(kRate, 12);
+    std::vector<StationMixer::StationId> ids;
+    for (int k = 0; k < 10; ++k) {
+        StationVoice voice;
+        voice.pitchHz = 400 + 50 * k;
+        voice.wpm = 20 + k;
+        voice.fading = true;
+        voice.fist.on = true;
+        voice.chirp.on = k % 2 == 0;
+        voice.flutter.on = k % 3 == 0;
+        voice.seed = static_cast<std::uint64_t>(k + 1);
+        ids.push_back(mixer.add(voice));
+        mixer.send(ids.back(), u"CQ TEST BG1ABC BG1ABC <AR>");
+    }
+    MixerNoise noise;
+    noise.on = true;
+    mixer.setNoise(noise);
+    mixer.setStaticCrashes({true, 300, 0}, 0.3);
+    std::vector<float> block(240, 0.0f);
+    mixer.mixInto(block);
+    const std::size_t before = test::allocationsSoFar();
+    for (int k = 0; k < 2000; ++k) {
+        mixer.mixInto(block);
+    }
+    EXPECT_EQ(test::allocationsSoFar(), before);
+    EXPECT_TRUE(mixer.sending(ids.front()));
+    // The count does see the library allocate: a new station's first text.
+    mixer.remove(ids.front());
+    mixer.send(mixer.add(StationVoice{}), u"QRZ? QRZ? QRZ? QRZ? QRZ? QRZ? QRZ? QRZ?");
+    EXPECT_GT(test::allocationsSoFar(), before);
 }
 
 } // namespace

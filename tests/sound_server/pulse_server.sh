@@ -73,6 +73,16 @@ start)
         PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1 && break
         sleep 0.1
     done
+    # The server's threads run real-time, as a desktop's sound server's do
+    # (through RealtimeKit), where the system grants it: the pipe sink does
+    # not ask for it, and a sink thread waiting behind busy processes runs a
+    # low-latency stream such as the sidetone dry. Elsewhere they stay as
+    # they are.
+    if command -v chrt >/dev/null 2>&1; then
+        for task in /proc/"$(cat "$dir/server.pid")"/task/*; do
+            chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true
+        done
+    fi
     # The test source, not the sink's monitor, is the default input.
     PULSE_SERVER="unix:$dir/native" pactl set-default-source tinkvell_input
     echo "private sound server at unix:$dir/native"

@@ -1,7 +1,8 @@
 // The exchange between the thread that decodes a file and the 听码识别
 // window: one request on its way at a time, news merged while the window is
 // busy, a decoding thread held back while too much text waits, and a cancel
-// that releases it and ends all requests.
+// that releases it and ends all requests; waterfall rows kept in order up to
+// a limit, the latest band, and the user's settings the other way.
 
 #include <atomic>
 #include <thread>
@@ -35,6 +36,7 @@ private slots:
     void oneRequestAtATimeWithTheNewsMerged();
     void tooMuchTextWaitingHoldsThePosterUntilTaken();
     void cancelReleasesThePosterAndEndsTheRequests();
+    void waterfallRowsAndBandMergeAndSettingsGoBack();
 };
 
 // However many posts come before the window takes them, the window is asked
@@ -110,6 +112,41 @@ void DecodingMailboxTest::cancelReleasesThePosterAndEndsTheRequests()
     QVERIFY(mailbox.cancelled());
     QVERIFY(!mailbox.post(textNews(u"more"_s), [&] { ++requests; }));
     QCOMPARE(requests.load(), 1);
+}
+
+// Rows of the waterfall come in order, the oldest dropped past the limit;
+// the band is the latest posted; settings left by the window are taken once.
+void DecodingMailboxTest::waterfallRowsAndBandMergeAndSettingsGoBack()
+{
+    DecodingMailbox mailbox(1000);
+    const auto request = [] {};
+    const int posts = static_cast<int>(kWaitingWaterfallRows) + 10;
+    for (int i = 0; i < posts; ++i) {
+        DecodingNews news;
+        news.waterfall.push_back({static_cast<float>(i)});
+        if (i == 3 || i == 5) {
+            news.band = std::vector<tinkvell::decoder::BandSignal>(static_cast<std::size_t>(i));
+        }
+        QVERIFY(mailbox.post(std::move(news), request));
+    }
+    DecodingNews news = mailbox.take();
+    QCOMPARE(news.waterfall.size(), kWaitingWaterfallRows);
+    QCOMPARE(news.waterfall.front().front(), 10.0F);
+    QCOMPARE(news.waterfall.back().front(), static_cast<float>(posts - 1));
+    QVERIFY(news.band.has_value());
+    QCOMPARE(news.band->size(), std::size_t{5});
+    QVERIFY(mailbox.take().waterfall.empty());
+
+    QVERIFY(!mailbox.takeSettings().has_value());
+    DecodingSettings settings;
+    settings.controls.pickedHz = 800;
+    mailbox.setSettings(settings);
+    settings.readBand = true;
+    mailbox.setSettings(settings);
+    const std::optional<DecodingSettings> taken = mailbox.takeSettings();
+    QVERIFY(taken.has_value());
+    QCOMPARE(*taken, settings);
+    QVERIFY(!mailbox.takeSettings().has_value());
 }
 
 QTEST_GUILESS_MAIN(DecodingMailboxTest)

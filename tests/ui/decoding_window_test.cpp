@@ -1,7 +1,9 @@
 // The 听码识别 window: a generated WAV file decoded through the open button
 // and its file dialog, files that cannot be read, a stand-in microphone fed
 // with generated sound, no microphone, the text sent to the translation
-// window, and hide and title-bar close.
+// window, and hide and title-bar close; the band: a click on the waterfall
+// picks the signal read, 锁定 holds it, the controls reach the decoder, and
+// 多信号 lists every station of a file.
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -21,19 +25,24 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "tests/decoder/air_signal.h"
 #include "tests/decoder/test_signal.h"
 #include "tests/sound/wav_files.h"
 #include "tests/ui/support/prompt_responder.h"
 #include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
+#include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
 #include "ui/widgets/text_box.h"
+#include "ui/widgets/waterfall_view.h"
 #include "ui/windows/decoding_window.h"
 #include "ui/windows/form2.h"
 
@@ -110,6 +119,36 @@ QString writeSignal(const QTemporaryDir& dir, const test::SignalRecipe& recipe)
     return sound::test::writeWav(path.toStdString(), pcm, recipe.sampleRate) ? path : QString();
 }
 
+// The stations' sound as a 16-bit WAV file in `dir`.
+QString writeAir(const QTemporaryDir& dir, const test::air::Recipe& recipe)
+{
+    std::vector<std::int16_t> pcm;
+    for (float x : test::air::makeSound(recipe)) {
+        pcm.push_back(static_cast<std::int16_t>(std::lround(x * 32767)));
+    }
+    const QString path = dir.filePath(u"air.wav"_s);
+    return sound::test::writeWav(path.toStdString(), pcm, recipe.sampleRate) ? path : QString();
+}
+
+test::air::Station station(const char* text, double toneHz, double levelDb = 0,
+                           double startSeconds = 0.5)
+{
+    test::air::Station s;
+    s.text = text;
+    s.toneHz = toneHz;
+    s.levelDb = levelDb;
+    s.startSeconds = startSeconds;
+    return s;
+}
+
+// The tone a label "音调：… Hz" shows (0 for none).
+double toneOf(const QLabel* label)
+{
+    QString text = label->text();
+    text.remove(u"音调："_s).remove(u" Hz"_s);
+    return text.toDouble();
+}
+
 // Counts the queued calls the window gets: what the decoding thread asks of it.
 class CallCounter final : public QObject {
 public:
@@ -168,6 +207,11 @@ private slots:
     void noMicrophoneWarns();
     void lostMicrophoneStopsKeepsTheTextAndWarns();
     void hideKeepsTheTextAndCloseDiscardsIt();
+    void bandControlsHaveTheirNamesAndReachTheDecoder();
+    void clickOnTheWaterfallPicksTheSignalRead();
+    void lockHoldsThePickedTone();
+    void bandListsEveryStationAndARowIsFollowed();
+    void microphoneBandRowChosenIsFollowed();
 
 private:
     DecodingWindow* showWindow()
@@ -176,6 +220,25 @@ private:
         return window;
     }
     TextBox* resultBox(DecodingWindow* window) { return window->findChild<TextBox*>(u"T1"_s); }
+    // Decodes the file at `path` to its end.
+    static bool decodeToTheEnd(DecodingWindow* window, const QString& path)
+    {
+        QSignalSpy done(window, &DecodingWindow::fileDone);
+        if (!window->decodeFile(path)) {
+            return false;
+        }
+        return done.count() > 0 || done.wait(60000);
+    }
+    // Clicks the waterfall at `hz`; the frequency it picks there.
+    static double clickWaterfall(DecodingWindow* window, double hz)
+    {
+        auto* waterfall = window->findChild<WaterfallView*>(u"Waterfall1"_s);
+        const int x = static_cast<int>(
+            std::lround((hz - WaterfallView::kLowHz) /
+                        (WaterfallView::kHighHz - WaterfallView::kLowHz) * waterfall->width()));
+        QTest::mouseClick(waterfall, Qt::LeftButton, {}, QPoint(x, waterfall->height() / 2));
+        return std::round(WaterfallView::frequencyAt(x, waterfall->width()));
+    }
 
     Microphone::Samples m_samples;
     Microphone::Lost m_lost;
@@ -475,6 +538,222 @@ void DecodingWindowTest::hideKeepsTheTextAndCloseDiscardsIt()
     manager().close(WindowId::Decoding);
     DecodingWindow* fresh = showWindow();
     QCOMPARE(resultBox(fresh)->text(), QString());
+}
+
+// Every control of the band has its accessible name and a tooltip, and what
+// the user sets is what the decoding gets.
+void DecodingWindowTest::bandControlsHaveTheirNamesAndReachTheDecoder()
+{
+    DecodingWindow* window = showWindow();
+    QVERIFY(window != nullptr);
+    const auto named = [window](const QString& name) -> QWidget* {
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->accessibleName() == name) {
+                return child;
+            }
+        }
+        return nullptr;
+    };
+    const QStringList names{u"瀑布图"_s, u"锁定"_s, u"自动寻找"_s, u"多信号"_s,
+                            u"带宽"_s,   u"速度"_s, u"门限"_s};
+    for (const QString& name : names) {
+        QWidget* control = named(name);
+        QVERIFY2(control != nullptr, qPrintable(name));
+        QVERIFY2(!control->toolTip().isEmpty(), qPrintable(name));
+    }
+    // The window's first part is where it was.
+    QCOMPARE(window->findChild<QWidget*>(u"T1"_s)->geometry(),
+             toPixels(TwipsRect{120, 2490, 6780, 1815}));
+
+    using Bandwidth = decoder::DecoderControls::Bandwidth;
+    const DecodingSettings before = window->settings();
+    QCOMPARE(before, DecodingSettings());
+    auto* bandwidth = qobject_cast<QComboBox*>(named(u"带宽"_s));
+    auto* speed = qobject_cast<QSpinBox*>(named(u"速度"_s));
+    auto* squelch = qobject_cast<QSpinBox*>(named(u"门限"_s));
+    QVERIFY(bandwidth != nullptr && speed != nullptr && squelch != nullptr);
+    QCOMPARE(speed->text(), u"自动"_s);
+    QCOMPARE(squelch->text(), u"关"_s);
+    QCOMPARE(bandwidth->currentText(), u"自动"_s);
+    QCOMPARE(speed->maximum(), 60);
+    bandwidth->setCurrentIndex(1);
+    QCOMPARE(window->settings().controls.bandwidth, Bandwidth::Narrow);
+    bandwidth->setCurrentIndex(2);
+    QCOMPARE(window->settings().controls.bandwidth, Bandwidth::Wide);
+    speed->setValue(5);
+    QCOMPARE(window->settings().controls.lockedWpm, 5.0);
+    speed->setValue(32);
+    QCOMPARE(window->settings().controls.lockedWpm, 32.0);
+    speed->setValue(speed->minimum());
+    QCOMPARE(window->settings().controls.lockedWpm, 0.0);
+    squelch->setValue(12);
+    QCOMPARE(window->settings().controls.squelchDb, 12.0);
+    qobject_cast<QCheckBox*>(named(u"锁定"_s))->setChecked(true);
+    QVERIFY(window->settings().controls.lockTone);
+    qobject_cast<QCheckBox*>(named(u"多信号"_s))->setChecked(true);
+    QVERIFY(window->settings().readBand);
+}
+
+// Of two stations the user clicks the weaker one on the waterfall: its
+// frequency is shown and it is the one read.
+void DecodingWindowTest::clickOnTheWaterfallPicksTheSignalRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    test::air::Recipe recipe;
+    recipe.stations = {station("cq de bg1abc k", 600), station("qrz de k1xyz k", 1000, -6)};
+    recipe.snrDb = 15;
+    const QString path = writeAir(dir, recipe);
+    QVERIFY(!path.isEmpty());
+    DecodingWindow* window = showWindow();
+    QVERIFY(window != nullptr);
+
+    const double picked = clickWaterfall(window, 1000);
+    QVERIFY(std::abs(picked - 1000) < 10);
+    QCOMPARE(window->settings().controls.pickedHz, picked);
+    QCOMPARE(window->findChild<QLabel*>(u"Label4"_s)->text(), u"选定：%1 Hz"_s.arg(picked));
+    QVERIFY(decodeToTheEnd(window, path));
+    QCOMPARE(resultBox(window)->text().trimmed(), u"qrz de k1xyz k"_s);
+    QVERIFY(std::abs(toneOf(window->findChild<QLabel*>(u"Label1"_s)) - 1000) <= 10);
+    QVERIFY(window->findChild<WaterfallView*>(u"Waterfall1"_s)->rowsShown() > 0);
+
+    // "自动寻找" lets the decoder find the stronger one again.
+    window->findChild<QPushButton*>(u"Command6"_s)->click();
+    QCOMPARE(window->settings().controls.pickedHz, 0.0);
+    QCOMPARE(window->findChild<QLabel*>(u"Label4"_s)->text(), u"选定：自动"_s);
+    QVERIFY(decodeToTheEnd(window, path));
+    QCOMPARE(resultBox(window)->text().trimmed(), u"cq de bg1abc k"_s);
+}
+
+// A station picked at 650 Hz drifts up by 40 Hz while it sends: with 锁定
+// the decoder stays where it was picked.
+void DecodingWindowTest::lockHoldsThePickedTone()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    test::air::Recipe recipe;
+    recipe.stations = {station("cq cq de bg1abc bg1abc k", 650)};
+    const double seconds = test::air::keyedEnd(recipe);
+    constexpr double kDriftHz = 40;
+    recipe.stations.front().driftHzPerSecond = kDriftHz / seconds;
+    recipe.stations.front().driftSpanHz = kDriftHz;
+    recipe.snrDb = 15;
+    const QString path = writeAir(dir, recipe);
+    QVERIFY(!path.isEmpty());
+    DecodingWindow* window = showWindow();
+    QVERIFY(window != nullptr);
+
+    const double picked = clickWaterfall(window, 650);
+    window->findChild<QCheckBox*>(u"Check1"_s)->setChecked(true);
+    QVERIFY(window->settings().controls.lockTone);
+    QCOMPARE(window->settings().controls.pickedHz, picked);
+    QVERIFY(decodeToTheEnd(window, path));
+    QCOMPARE(toneOf(window->findChild<QLabel*>(u"Label1"_s)), picked);
+    QVERIFY(resultBox(window)->text().startsWith(u"cq cq"_s));
+    QCOMPARE(window->findChild<QLabel*>(u"Label4"_s)->text(), u"选定：%1 Hz"_s.arg(picked));
+}
+
+// With 多信号, three stations of a file are listed with their frequency,
+// speed, callsigns and text; choosing a row picks that station.
+void DecodingWindowTest::bandListsEveryStationAndARowIsFollowed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    struct Sent {
+        const char* text;
+        double toneHz;
+        double wpm;
+        const char* callsigns;
+    };
+    const std::vector<Sent> sent = {
+        {"cq cq de bg1abc bg1abc k", 500, 18, "BG1ABC"},
+        {"bv2ab de ja1xyz ur 5nn tu", 1200, 24, "BV2AB JA1XYZ"},
+        {"test de dl2ab dl2ab test", 2200, 15, "DL2AB"},
+    };
+    test::air::Recipe recipe;
+    for (const Sent& s : sent) {
+        test::air::Station one = station(s.text, s.toneHz);
+        one.wpm = s.wpm;
+        recipe.stations.push_back(one);
+    }
+    recipe.snrDb = 15;
+    const QString path = writeAir(dir, recipe);
+    QVERIFY(!path.isEmpty());
+    DecodingWindow* window = showWindow();
+    QVERIFY(window != nullptr);
+    auto* table = window->findChild<QTableWidget*>(u"Table1"_s);
+    QVERIFY(table != nullptr);
+
+    window->findChild<QCheckBox*>(u"Check2"_s)->setChecked(true);
+    QVERIFY(decodeToTheEnd(window, path));
+    // Each station has its row, lowest first.
+    std::vector<int> rows;
+    for (const Sent& s : sent) {
+        int found = -1;
+        for (int row = 0; row < table->rowCount() && found < 0; ++row) {
+            if (table->item(row, 4)->text() == QString::fromLatin1(s.text)) {
+                found = row;
+            }
+        }
+        QVERIFY2(found >= 0, s.text);
+        QVERIFY(rows.empty() || found > rows.back());
+        rows.push_back(found);
+        const auto cell = [&](int column) { return table->item(found, column)->text(); };
+        QVERIFY2(std::abs(cell(0).toDouble() - s.toneHz) <= 10, qPrintable(cell(0)));
+        QVERIFY2(std::abs(cell(1).toDouble() - s.wpm) <= s.wpm * 0.15, qPrintable(cell(1)));
+        QVERIFY2(cell(2).toDouble() > 5, qPrintable(cell(2)));
+        QCOMPARE(cell(3), QString::fromLatin1(s.callsigns));
+    }
+
+    table->selectRow(rows[1]);
+    QCOMPARE(window->settings().controls.pickedHz, table->item(rows[1], 0)->text().toDouble());
+    QCOMPARE(window->findChild<QLabel*>(u"Label4"_s)->text(),
+             u"选定：%1 Hz"_s.arg(table->item(rows[1], 0)->text()));
+    // The next decoding follows it in 识别结果.
+    QVERIFY(decodeToTheEnd(window, path));
+    QCOMPARE(resultBox(window)->text().trimmed(), QString::fromLatin1(sent[1].text));
+}
+
+// 多信号 on the microphone: the table fills while the sound comes, and the
+// row chosen then is what 识别结果 goes on reading.
+void DecodingWindowTest::microphoneBandRowChosenIsFollowed()
+{
+    test::air::Recipe recipe;
+    recipe.stations = {station("cq cq cq de bg1abc bg1abc bg1abc bg1abc k", 600),
+                       station("qrz qrz qrz de k1xyz k1xyz k1xyz k1xyz k", 1400, -3)};
+    recipe.snrDb = 15;
+    const std::vector<float> sound = test::air::makeSound(recipe);
+    const auto feed = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && m_samples; i += 480) {
+            m_samples(std::span<const float>(sound).subspan(i, std::min<std::size_t>(480, to - i)),
+                      recipe.sampleRate);
+        }
+    };
+    DecodingWindow* window = showWindow();
+    QVERIFY(window != nullptr);
+    auto* table = window->findChild<QTableWidget*>(u"Table1"_s);
+    window->findChild<QCheckBox*>(u"Check2"_s)->setChecked(true);
+    window->findChild<QPushButton*>(u"Command2"_s)->click();
+    QVERIFY(m_samples != nullptr);
+    const std::size_t half = sound.size() / 2;
+    feed(0, half);
+    // The window shows the band as often as it shows the rest.
+    QTRY_VERIFY_WITH_TIMEOUT((feed(half, half), table->rowCount() >= 2), 5000);
+    int row = -1;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        if (std::abs(table->item(i, 0)->text().toDouble() - 1400) <= 10) {
+            row = i;
+        }
+    }
+    QVERIFY(row >= 0);
+    QVERIFY2(!resultBox(window)->text().contains(u"k1xyz"_s),
+             qPrintable(resultBox(window)->text()));
+    table->selectRow(row);
+    QCOMPARE(window->settings().controls.pickedHz, table->item(row, 0)->text().toDouble());
+    feed(half, sound.size());
+    window->findChild<QPushButton*>(u"Command3"_s)->click();
+    QVERIFY2(resultBox(window)->text().contains(u"k1xyz k"_s),
+             qPrintable(resultBox(window)->text()));
 }
 
 QTEST_MAIN(DecodingWindowTest)

@@ -48,10 +48,10 @@
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/twips.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/sound_output/sound_output_module.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
-#include "ui/practice/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -112,7 +112,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::Form8, u"解密区"_s, QSize(548, 317), std::nullopt});
     row({WindowId::ListeningPractice, u"听音练习"_s, QSize(640, 480), std::nullopt});
     row({WindowId::SendingPractice, u"发报练习"_s, QSize(640, 560), std::nullopt});
-    row({WindowId::Decoding, u"听码识别"_s, QSize(476, 329), std::nullopt});
+    row({WindowId::Decoding, u"听码识别"_s, QSize(924, 329), std::nullopt});
     row({WindowId::LearningRecord, u"学习记录"_s, QSize(440, 144), std::nullopt});
     row({WindowId::Contest, u"模拟比赛"_s, QSize(640, 532), std::nullopt});
 }
@@ -279,6 +279,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f11, u"Label2"_s,   kLabel,   {2940, 270, 720, 300},   u"速度："_s,       song(),      u"速度："_s});
     row({f11, u"Spin1"_s,    kNumber,  {3660, 210, 1320, 360},  notHere,          song(),      u"速度"_s});
     row({f11, u"Command3"_s, kPlain,   {8100, 180, 1260, 420},  u"清除"_s,         song(),      u"清除"_s});
+    row({f11, u"Command6"_s, kPlain,   {6660, 180, 1380, 420},  u"打开声音文件"_s, song(),      u"打开声音文件"_s});
     row({f11, u"Key1"_s,     kLabel,   {240, 720, 9120, 1320},  notHere,          song(),      u"电键"_s});
     row({f11, u"Label3"_s,   kLabel,   {240, 2100, 9120, 300},  empty,            song(),      QString()});
     row({f11, u"Label4"_s,   kLabel,   {240, 2460, 900, 300},   u"译出："_s,       song(),      u"译出："_s});
@@ -304,6 +305,18 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f12, u"T1"_s,       kTextBox, {120, 2490, 6780, 1815}, empty,             song(10.5), u"识别结果"_s});
     row({f12, u"Command4"_s, kPlain,   {120, 4425, 975, 375},   u"复制"_s,         song(), u"复制"_s});
     row({f12, u"Command5"_s, kPlain,   {1215, 4425, 1575, 375}, u"送到翻译界面"_s, song(), u"送到翻译界面"_s});
+    row({f12, u"Waterfall1"_s, "tinkvell::ui::WaterfallView", {7260, 120, 6480, 1935}, notHere, {}, u"瀑布图"_s});
+    row({f12, u"Check1"_s,   kCheck,   {7260, 2160, 900, 285},   u"锁定"_s,     song(), u"锁定"_s});
+    row({f12, u"Label4"_s,   kLabel,   {8280, 2175, 1935, 255},  u"选定：自动"_s, song(), QString()});
+    row({f12, u"Command6"_s, kPlain,   {10335, 2130, 1215, 330}, u"自动寻找"_s, song(), u"自动寻找"_s});
+    row({f12, u"Check2"_s,   kCheck,   {11670, 2160, 1215, 285}, u"多信号"_s,   song(), u"多信号"_s});
+    row({f12, u"Label5"_s,   kLabel,   {7260, 2580, 615, 255},   u"带宽："_s,   song(), u"带宽："_s});
+    row({f12, u"Combo1"_s,   kChoice,  {7875, 2535, 1095, 330},  notHere,       song(), u"自动"_s});
+    row({f12, u"Label6"_s,   kLabel,   {9090, 2580, 615, 255},   u"速度："_s,   song(), u"速度："_s});
+    row({f12, u"Spin1"_s,    kNumber,  {9705, 2535, 1335, 330},  notHere,       song(), u"速度"_s});
+    row({f12, u"Label7"_s,   kLabel,   {11160, 2580, 615, 255},  u"门限："_s,   song(), u"门限："_s});
+    row({f12, u"Spin2"_s,    kNumber,  {11775, 2535, 1215, 330}, notHere,       song(), u"门限"_s});
+    row({f12, u"Table1"_s,   "QTableWidget", {7260, 2985, 6480, 1815}, notHere, song(), u"多信号"_s});
 
     row({f13, u"Label1"_s,   kLabel,   {240, 180, 6120, 1020},  u"没有打开学习记录：练习结果不会保存。\n按“新建记录…”或“打开记录…”选一个文件，之后每次练完都会把结果存进去。"_s, song(), QString()});
     row({f13, u"Command1"_s, kPlain,   {240, 1440, 1500, 420},  u"新建记录…"_s, song(), u"新建记录…"_s});

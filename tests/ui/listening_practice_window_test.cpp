@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,10 +20,12 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "practice/callsigns.h"
 #include "practice/code_groups.h"
+#include "practice/copy_content.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
 #include "practice/recognition.h"
@@ -161,6 +166,8 @@ class ListeningPracticeWindowTest final : public tinkvell::test::WindowTest {
     Q_OBJECT
 
 private slots:
+    void groupsBegunAreReadOnTheSoundsTimeline_data();
+    void groupsBegunAreReadOnTheSoundsTimeline();
     void frameAndControlsStartAsDesigned();
     void controlsDoNotOverlap();
     void effectiveSpeedStaysAtMostTheCharacterSpeed();
@@ -180,6 +187,7 @@ private slots:
     void tabReachesEveryControl();
     void soundLastsAsTheSessionIsTimed_data();
     void soundLastsAsTheSessionIsTimed();
+    void programPlayerSoundsThroughTheServer_data();
     void programPlayerSoundsThroughTheServer();
     void programPlayerReportsAStalledServer();
     void programPlayerWithoutServerWarns();
@@ -205,6 +213,12 @@ private slots:
     void bandConditionsReachEveryMode();
     void aHugePastedAnswerIsCutAndSaidSo();
     void aSoundBrokenOffEndsOrLimitsTheModesRun();
+    void copyingEachContentBothWays_data();
+    void copyingEachContentBothWays();
+    void copyingATextFile_data();
+    void copyingATextFile();
+    void copyingABrokenOffContactScoresWhatWasHeard();
+    void listeningConditionsReachEveryMode();
 
 private:
     void setUpTestCase() override;
@@ -278,6 +292,39 @@ FakePlayer* ListeningPracticeWindowTest::start(ListeningPracticeWindow* window)
     return m_player->played.size() == before + 1 ? m_player.data() : nullptr;
 }
 
+void ListeningPracticeWindowTest::groupsBegunAreReadOnTheSoundsTimeline_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shortDigits");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("begun");
+    // At 20/20: "paris" with its word gap lasts 3.0 s, "e" 0.48 s.
+    const QString paris = u"paris e paris"_s;
+    QTest::newRow("before the start") << paris << false << -1.0 << 0;
+    QTest::newRow("at the start") << paris << false << 0.0 << 0;
+    QTest::newRow("first element") << paris << false << 0.001 << 1;
+    QTest::newRow("end of the first word gap") << paris << false << 3.0 << 1;
+    QTest::newRow("second group") << paris << false << 3.001 << 2;
+    QTest::newRow("just before the third") << paris << false << 3.479 << 2;
+    QTest::newRow("third group") << paris << false << 3.481 << 3;
+    QTest::newRow("long after") << paris << false << 100.0 << 3;
+    // Short digits ("1" is ·—): 4 × 5 units, 3 letter gaps and a word gap
+    // make 36 units, so the second group begins at 2.16 s, long before the
+    // 84 units of four long "1"s.
+    QTest::newRow("short digits, second group") << u"1111 2222"_s << true << 2.2 << 2;
+    QTest::newRow("long digits, still the first") << u"1111 2222"_s << false << 2.2 << 1;
+}
+
+void ListeningPracticeWindowTest::groupsBegunAreReadOnTheSoundsTimeline()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shortDigits);
+    QFETCH(double, seconds);
+    QFETCH(int, begun);
+    const PracticeSound sound{text, 20, 20, 600, shortDigits, {}};
+    QCOMPARE(groupsBegun(sound, seconds), static_cast<std::size_t>(begun));
+}
+
 void ListeningPracticeWindowTest::frameAndControlsStartAsDesigned()
 {
     ListeningPracticeWindow* window = show();
@@ -335,11 +382,11 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
             controls.append(child);
         }
     }
-    QCOMPARE(controls.size(), 26);
+    QCOMPARE(controls.size(), 31);
     // The options of one way of practising share the free space of another's; the controls
     // shown together never overlap.
     TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
-    QCOMPARE(modes->count(), 4);
+    QCOMPARE(modes->count(), 5);
     for (int mode = 0; mode < modes->count(); ++mode) {
         modes->setCurrentIndex(mode);
         QList<QWidget*> shown;
@@ -348,7 +395,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
                 shown.append(control);
             }
         }
-        QCOMPARE(shown.size(), QList<int>({22, 22, 24, 24})[mode]);
+        QCOMPARE(shown.size(), QList<int>({23, 23, 25, 25, 25})[mode]);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(window->rect().contains(shown[i]->geometry()),
                      qPrintable(shown[i]->objectName()));
@@ -698,13 +745,13 @@ void ListeningPracticeWindowTest::tabReachesEveryControl()
         return {};
     };
     QStringList order{focused()};
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(focused());
     }
     QCOMPARE(order, (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
                                  u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s,
-                                 u"Check3"_s, u"Check4"_s, u"Combo1"_s}));
+                                 u"Check3"_s, u"Check4"_s, u"Command5"_s, u"Combo1"_s}));
 
     // Space on the focused "开始" starts; the answer box takes the focus.
     control<QWidget>(window, "Command1")->setFocus();
@@ -744,14 +791,33 @@ void ListeningPracticeWindowTest::soundLastsAsTheSessionIsTimed()
              qPrintable(u"sound %1 s, timed %2 s"_s.arg(sound, 0, 'f', 9).arg(timed, 0, 'f', 9)));
 }
 
+void ListeningPracticeWindowTest::programPlayerSoundsThroughTheServer_data()
+{
+    QTest::addColumn<bool>("onAir");
+    QTest::newRow("plain") << false;
+    // Streamed block by block with every condition of the air on.
+    QTest::newRow("on the air") << true;
+}
+
 void ListeningPracticeWindowTest::programPlayerSoundsThroughTheServer()
 {
+    QFETCH(bool, onAir);
     if (m_noServerRun || m_serverDir.isEmpty() || QFile::exists(m_serverDir + u"/absent"_s)) {
         QSKIP("the private sound server does not run (pulseaudio missing?)");
     }
     m_programPlayer = true;
     ListeningPracticeWindow* window = show();
     QVERIFY(window != nullptr);
+    if (onAir) {
+        auto* dialog = window->findChild<QDialog*>(u"ConditionsDialog"_s);
+        QVERIFY(dialog != nullptr);
+        dialog->findChild<QSpinBox*>(u"Spin14"_s)->setValue(3);
+        for (const char* name : {"Check11", "Check12", "Check13", "Check14"}) {
+            dialog->findChild<QCheckBox*>(QString::fromLatin1(name))->setChecked(true);
+        }
+        control<QCheckBox>(window, "Check3")->setChecked(true);
+        control<QCheckBox>(window, "Check4")->setChecked(true);
+    }
     control<QSpinBox>(window, "Spin1")->setValue(60);
     control<QSpinBox>(window, "Spin2")->setValue(60);
     PromptResponder responder({});
@@ -1317,7 +1383,7 @@ void ListeningPracticeWindowTest::codeGroupsRunToTheirEnd()
 void ListeningPracticeWindowTest::modesWithoutSoundDeviceWarn()
 {
     m_hasDevice = false;
-    for (const int mode : {2, 3}) {
+    for (const int mode : {2, 3, 4}) {
         ListeningPracticeWindow* window = showMode(mode);
         QVERIFY(window != nullptr);
         PromptResponder responder({QMessageBox::Ok});
@@ -1349,7 +1415,7 @@ void ListeningPracticeWindowTest::bandConditionsReachEveryMode()
 {
     // Off by default in every way of practising; when chosen, the sound carries them with a
     // seed of the run's own.
-    for (int mode = 0; mode < 4; ++mode) {
+    for (int mode = 0; mode < 5; ++mode) {
         for (const bool on : {false, true}) {
             ListeningPracticeWindow* window = showMode(mode);
             QVERIFY(window != nullptr);
@@ -1463,8 +1529,8 @@ void ListeningPracticeWindowTest::aSoundFailingLateEndsAsARefusal_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("late");
-    const char* const names[] = {"Koch", "recognition", "callsigns", "code groups"};
-    for (int mode = 0; mode < 4; ++mode) {
+    const char* const names[] = {"Koch", "recognition", "callsigns", "code groups", "copying"};
+    for (int mode = 0; mode < 5; ++mode) {
         QTest::addRow("%s, refused at once", names[mode]) << mode << false;
         QTest::addRow("%s, failing later", names[mode]) << mode << true;
     }
@@ -1551,6 +1617,310 @@ void ListeningPracticeWindowTest::recognitionCountsFromWhenTheSoundBegan()
     QTest::keyClick(answer, character.front().toLatin1());
     QVERIFY2(status->text().startsWith(character.toUpper() + u" 认对，反应 0.20 秒。"_s),
              qPrintable(status->text()));
+}
+
+// Each content copied both ways, as a learner does: the items sound (a
+// contact over by over, each station at its own speed), the copy is typed
+// with one slip and one extra word (listening) or right (head copy), and the
+// score shows the alignment coloured and in words, and the notes.
+void ListeningPracticeWindowTest::copyingEachContentBothWays_data()
+{
+    QTest::addColumn<int>("content");
+    QTest::addColumn<bool>("headCopy");
+    const char* names[] = {"words", "abbreviations", "callsigns", "contacts", "phrases"};
+    for (int content = 0; content < 5; ++content) {
+        for (const bool head : {false, true}) {
+            QTest::addRow("%s, %s", names[content], head ? "head copy" : "listening")
+                << content << head;
+        }
+    }
+}
+
+void ListeningPracticeWindowTest::copyingEachContentBothWays()
+{
+    QFETCH(int, content);
+    QFETCH(bool, headCopy);
+    ListeningPracticeWindow* window = showMode(4);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, contentBox, window, "Combo4");
+    TINKVELL_FIND_CONTROL(QComboBox, wayBox, window, "Combo5");
+    QCOMPARE(contentBox->accessibleName(), u"内容"_s);
+    QCOMPARE(wayBox->accessibleName(), u"抄收方式"_s);
+    QVERIFY(!contentBox->toolTip().isEmpty() && !wayBox->toolTip().isEmpty());
+    QCOMPARE(contentBox->count(), 6);
+    QCOMPARE(wayBox->itemText(1), u"心抄"_s);
+    contentBox->setCurrentIndex(content);
+    wayBox->setCurrentIndex(headCopy ? 1 : 0);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, score, window, "T2");
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    const QString chosenNote = control<QLabel>(window, "Label2")->text();
+    QVERIFY(!chosenNote.isEmpty());
+
+    if (headCopy) {
+        // Each item typed right after it sounds; Enter shows it and plays the next.
+        for (int item = 1; item <= 10; ++item) {
+            QCOMPARE(player->played.size(), item);
+            const QString sent = player->played.back().text;
+            QTest::keyClicks(answer, sent);
+            QTest::keyClick(answer, Qt::Key_Return);
+            QVERIFY2(score->toPlainText().contains(u"%1. 对  发送：%2"_s.arg(item).arg(sent)),
+                     qPrintable(score->toPlainText()));
+        }
+        QCOMPARE(player->played.size(), 10);
+        QVERIFY2(score->toPlainText().contains(u"字符正确率：100 %"_s),
+                 qPrintable(score->toPlainText()));
+        QVERIFY(score->toPlainText().contains(u"漏抄：无\n多抄：无\n抄错：无"_s));
+        QVERIFY(score->extraSelections().isEmpty());
+    } else {
+        // Every over of a contact follows the one before when it has sounded.
+        QStringList words;
+        for (int over = 0; over < 200 && !status->text().startsWith(u"播放完毕"_s); ++over) {
+            words += groupsOf(player->played.back());
+            player->finish();
+        }
+        QVERIFY2(status->text().startsWith(u"播放完毕"_s), qPrintable(status->text()));
+        if (content == 3) {
+            QVERIFY(player->played.size() >= 6);
+            QSet<int> speeds;
+            for (const PracticeSound& over : player->played) {
+                QVERIFY(over.characterWpm >= 17 && over.characterWpm <= 23);
+                speeds.insert(over.characterWpm);
+            }
+            QVERIFY(player->played[0].text.startsWith(u"cq "_s));
+        } else {
+            QCOMPARE(player->played.size(), 1);
+        }
+        // The first word's first character mistyped, and one word too many.
+        QString first = words.front();
+        const QChar slip = first[0] == u'q' ? u'z' : u'q';
+        first[0] = slip;
+        QTest::keyClicks(answer, (QStringList{first} + words.mid(1)).join(u' ') + u" eee"_s);
+        QTest::keyClick(answer, Qt::Key_Return);
+        const QString report = score->toPlainText();
+        const QString summary = u"抄错：第 1 词 %1 抄成 %2"_s.arg(words.front().at(0)).arg(slip);
+        QVERIFY2(report.contains(summary), qPrintable(report));
+        QVERIFY2(
+            report.contains(u"多抄：第 %1 词 e、第 %1 词 e、第 %1 词 e"_s.arg(words.size() + 1)),
+            qPrintable(report));
+        QVERIFY(report.contains(u"漏抄：无"_s));
+        QVERIFY(report.contains(u"词正确率：%1 %"_s.arg((words.size() - 1) * 100 / words.size())));
+        // Coloured on the typed side, and said in words for screen readers.
+        const QList<QTextEdit::ExtraSelection> marks = score->extraSelections();
+        QCOMPARE(marks.size(), 4);
+        QCOMPARE(marks.front().cursor.selectedText(), QString(slip));
+        QCOMPARE(marks.back().cursor.selectedText(), u"e"_s);
+        QVERIFY(marks.front().format.background() != marks.back().format.background());
+        QVERIFY(score->accessibleDescription().contains(summary));
+        QVERIFY(status->text().contains(summary));
+    }
+    QVERIFY(status->text().contains(u"抄收速度"_s));
+    QVERIFY(control<ResultChart>(window, "Chart1")->isVisible());
+    const QString report = score->toPlainText();
+    if (content == 1) {
+        QVERIFY2(report.contains(u"："_s), qPrintable(report)); // "qth：电台所在地"
+        bool meaning = false;
+        for (const tinkvell::practice::Abbreviation& entry : tinkvell::practice::abbreviations()) {
+            meaning = meaning ||
+                      report.contains(QString::fromStdU16String(std::u16string(entry.meaning)));
+        }
+        QVERIFY(meaning);
+    } else if (content == 4) {
+        bool phrase = false;
+        for (const std::u16string_view chinese : tinkvell::practice::telegraphPhrases()) {
+            phrase = phrase || report.contains(QString::fromStdU16String(std::u16string(chinese)));
+        }
+        QVERIFY(phrase);
+        for (const PracticeSound& sound : player->played) {
+            QVERIFY(QRegularExpression(u"^[0-9]{4}( [0-9]{4})*$"_s).match(sound.text).hasMatch());
+        }
+    }
+    QCOMPARE(control<QPushButton>(window, "Command1")->text(), u"开始"_s);
+}
+
+// A text file: read, its unsendable characters named once, copied from its
+// words; an empty, binary, huge, non-UTF-8 or unreadable one is refused with
+// a message, and the file read before stays.
+void ListeningPracticeWindowTest::copyingATextFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QByteArray() << true << u"这个文件是空的，没有可以抄收的文字。"_s;
+    QTest::newRow("binary") << QByteArray("PK\x03\x04\0\0data", 10) << true
+                            << u"这个文件不是文本文件（含有二进制数据）。"_s;
+    QTest::newRow("huge") << QByteArray(16 * 1024 * 1024 + 1, 'a') << true
+                          << u"这个文件太大了：文本文件最大 16 MiB。"_s;
+    QTest::newRow("not UTF-8") << QByteArray("caf\xE9") << true
+                               << u"这个文件不是 UTF-8 编码的文本，请另存为 UTF-8 后再选。"_s;
+    QTest::newRow("nothing to send")
+        << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << true
+        << u"这个文件里没有可以发送的字符（字母、数字和 . , ? / =）。"_s;
+    QTest::newRow("unreadable") << QByteArray("hello") << false << QString();
+}
+
+void ListeningPracticeWindowTest::copyingATextFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QFETCH(QString, message);
+    ListeningPracticeWindow* window = showMode(4);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, contentBox, window, "Combo4");
+    TINKVELL_FIND_CONTROL(QPushButton, fileButton, window, "Command4");
+    QVERIFY(!fileButton->isVisibleTo(window));
+    contentBox->setCurrentIndex(5);
+    QVERIFY(fileButton->isVisibleTo(window));
+    QCOMPARE(fileButton->accessibleName(), u"选择文本文件"_s);
+    QVERIFY(!fileButton->toolTip().isEmpty());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = dir.filePath(u"good.txt"_s);
+    {
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Hello (world) -- it's fine! \xE4\xBD\xA0\n");
+    }
+    QVERIFY(window->loadTextFile(good));
+    TINKVELL_FIND_CONTROL(QLabel, note, window, "Label2");
+    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+
+    // A folder under a file's name cannot be read as one, even by root.
+    const QString bad = dir.filePath(u"bad.txt"_s);
+    if (readable) {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    } else {
+        QVERIFY(QDir().mkpath(bad));
+    }
+    {
+        PromptResponder responder({QMessageBox::Ok});
+        QVERIFY(!window->loadTextFile(bad));
+        QCOMPARE(responder.shown().size(), 1);
+        if (readable) {
+            QCOMPARE(responder.texts(), QStringList{message});
+        } else {
+            QVERIFY(responder.texts().front().startsWith(u"无法读取这个文件！"_s));
+        }
+    }
+    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+
+    // The words of the file read before are what sounds.
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    QCOMPARE(player->played.back().text, u"hello world its fine"_s);
+}
+
+// The sound breaking off in the second over of a contact: the first over and
+// the words of the second begun before the break are scored, nothing more.
+void ListeningPracticeWindowTest::copyingABrokenOffContactScoresWhatWasHeard()
+{
+    ListeningPracticeWindow* window = showMode(4);
+    QVERIFY(window != nullptr);
+    control<QComboBox>(window, "Combo4")->setCurrentIndex(3);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const QStringList first = groupsOf(player->played.back());
+    player->finish();
+    QCOMPARE(player->played.size(), 2);
+    const PracticeSound second = player->played.back();
+    const QStringList secondWords = groupsOf(second);
+    QVERIFY(secondWords.size() >= 3);
+    // Just after the second word has begun.
+    const tinkvell::practice::Speeds speeds{second.characterWpm, second.characterWpm};
+    const std::vector<std::u32string> wide = wideGroups(secondWords);
+    const double at = tinkvell::practice::groupSeconds(wide[0], speeds) + 0.01;
+    player->breakOff(at);
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    const int heard = static_cast<int>(first.size()) + 2;
+    QVERIFY2(status->text().contains(u"只为已听到的 %1 个词评分"_s.arg(heard)),
+             qPrintable(status->text()));
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, (first + secondWords.mid(0, 2)).join(u' '));
+    QTest::keyClick(answer, Qt::Key_Return);
+    const QString report = control<QPlainTextEdit>(window, "T2")->toPlainText();
+    QVERIFY2(report.contains(u"词正确率：100 %（%1 / %1 词）"_s.arg(heard)), qPrintable(report));
+    QCOMPARE(player->played.size(), 2);
+}
+
+// "收听条件…" opens the band conditions: every one named and explained, off by
+// default (the sound as before), and when set, carried by the sound of every
+// way of practising; the noise and fading settings apply when their check
+// boxes are on.
+void ListeningPracticeWindowTest::listeningConditionsReachEveryMode()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, button, window, "Command5");
+    QCOMPARE(button->text(), u"收听条件…"_s);
+    QVERIFY(!button->accessibleName().isEmpty() && !button->toolTip().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* dialog = window->findChild<QDialog*>(u"ConditionsDialog"_s);
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), u"收听条件"_s);
+    int named = 0;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(control) != nullptr ||
+            qobject_cast<QComboBox*>(control) != nullptr ||
+            qobject_cast<QAbstractButton*>(control) != nullptr) {
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+            ++named;
+        }
+    }
+    QCOMPARE(named, 14);
+
+    // Off by default: nothing on the air, the run's drawing as before.
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    QVERIFY(!player->played.back().onAir.any());
+    QCOMPARE(player->played.back().band.seed, tinkvell::sound::BandConditions{}.seed);
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+
+    dialog->findChild<QSpinBox*>(u"Spin11"_s)->setValue(0);
+    dialog->findChild<QComboBox*>(u"Combo11"_s)->setCurrentIndex(1);
+    dialog->findChild<QSpinBox*>(u"Spin12"_s)->setValue(80);
+    dialog->findChild<QSpinBox*>(u"Spin13"_s)->setValue(5);
+    dialog->findChild<QSpinBox*>(u"Spin14"_s)->setValue(2);
+    for (const char* name : {"Check11", "Check12", "Check13", "Check14"}) {
+        dialog->findChild<QCheckBox*>(QString::fromLatin1(name))->setChecked(true);
+    }
+    dialog->findChild<QSpinBox*>(u"Spin15"_s)->setValue(20);
+    dialog->findChild<QDoubleSpinBox*>(u"Spin16"_s)->setValue(0.2);
+    dialog->findChild<QDoubleSpinBox*>(u"Spin17"_s)->setValue(3.5);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    control<QCheckBox>(window, "Check3")->setChecked(true);
+    control<QCheckBox>(window, "Check4")->setChecked(true);
+    for (int mode = 0; mode < 5; ++mode) {
+        control<QComboBox>(window, "Combo2")->setCurrentIndex(mode);
+        const qsizetype before = player->played.size();
+        QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+        if (mode == 1) { // the typing time first
+            TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+            for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+                QTest::keyClick(
+                    answer, control<QLabel>(window, "Label7")->text().back().toLower().toLatin1());
+            }
+        }
+        QCOMPARE(player->played.size(), before + 1);
+        const PracticeSound& sound = player->played.back();
+        QCOMPARE(sound.band.snrDb, 0.0);
+        QCOMPARE(sound.band.noiseBandwidthHz, 2400.0);
+        QCOMPARE(sound.band.fadingDepth, 0.8);
+        QCOMPARE(sound.band.fadingPeriodSeconds, 5.0);
+        QCOMPARE(sound.onAir.qrm.stations, 2);
+        QVERIFY(sound.onAir.qrn.on && sound.onAir.chirp.on && sound.onAir.flutter.on);
+        QVERIFY(sound.onAir.fist.on);
+        QCOMPARE(sound.onAir.fist.spread, 0.2);
+        QCOMPARE(sound.onAir.fist.weight, 0.2);
+        QCOMPARE(sound.onAir.fist.dahDitRatio, 3.5);
+        QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    }
 }
 
 QTEST_MAIN(ListeningPracticeWindowTest)

@@ -16,8 +16,8 @@
 #include "tests/ui/support/stub_window.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/audio/sound_engine.h"
-#include "ui/windows/form2.h"
 #include "ui/practice/sound_strip.h"
+#include "ui/windows/form2.h"
 
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;

@@ -65,7 +65,7 @@ void CodeGroupMode::soundInterrupted()
 {
     if (m_running && !m_heard) {
         m_heard = true;
-        m_groupsHeard = practice::groupsBegun(m_digits, m_settings.speeds, m_player.position());
+        m_groupsHeard = groupsBegunSoFar();
         m_controls.status->setText(
             soundInterruptedText() +
             u"只为已听到的 %1 组评分。输入完后按回车键评分。"_s.arg(m_groupsHeard));
@@ -84,9 +84,7 @@ void CodeGroupMode::end()
     if (!m_running) {
         return;
     }
-    const std::size_t begun =
-        m_heard ? m_groupsHeard
-                : practice::groupsBegun(m_digits, m_settings.speeds, m_player.position());
+    const std::size_t begun = m_heard ? m_groupsHeard : groupsBegunSoFar();
     if (begun == 0) {
         m_controls.status->setText(u"练习已结束：还没有发出任何一组，不评分。"_s);
         finishRun();

@@ -1,5 +1,6 @@
 #include "ui/practice/decoding_mailbox.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace tinkvell::ui {
@@ -14,6 +15,17 @@ bool DecodingMailbox::post(DecodingNews news, const std::function<void()>& reque
     m_news.text += news.text;
     if (news.view) {
         m_news.view = std::move(news.view);
+    }
+    for (auto& row : news.waterfall) {
+        m_news.waterfall.push_back(std::move(row));
+    }
+    if (m_news.waterfall.size() > kWaitingWaterfallRows) {
+        m_news.waterfall.erase(m_news.waterfall.begin(),
+                               m_news.waterfall.end() -
+                                   static_cast<std::ptrdiff_t>(kWaitingWaterfallRows));
+    }
+    if (news.band) {
+        m_news.band = std::move(news.band);
     }
     if (news.end != DecodingEnd::Running) {
         m_news.end = news.end;
@@ -46,6 +58,18 @@ void DecodingMailbox::cancel()
         m_cancelled = true;
     }
     m_taken.notify_all();
+}
+
+void DecodingMailbox::setSettings(const DecodingSettings& settings)
+{
+    const std::lock_guard lock(m_mutex);
+    m_settings = settings;
+}
+
+std::optional<DecodingSettings> DecodingMailbox::takeSettings()
+{
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_settings, std::nullopt);
 }
 
 bool DecodingMailbox::cancelled() const

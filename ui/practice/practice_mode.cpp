@@ -25,7 +25,10 @@ void PracticeMode::abandon()
 bool PracticeMode::play(const PracticeSound& sound)
 {
     m_statusBeforePlay = m_controls.status->text();
-    if (m_player.play(sound)) {
+    PracticeSound onAir = sound;
+    onAir.onAir = m_settings.onAir;
+    if (m_player.play(onAir)) {
+        m_played = std::move(onAir);
         return true;
     }
     PromptBox::warning(m_controls.window, noSoundDeviceMessage());

@@ -2,9 +2,9 @@
 
 // A way of practising in the listening-practice window besides the Koch
 // lessons (which the window runs itself, as it always has): instant
-// recognition, callsigns, four-digit code groups. A mode runs one run at a
-// time through the window's shared controls (status line, answer box, score
-// box, chart) and its player; the rules come from practice/, the mode only
+// recognition, callsigns, four-digit code groups, copying real traffic. A
+// mode runs one run at a time through the window's shared controls (status
+// line, answer box, score box, chart) and its player; the rules come from practice/, the mode only
 // shows them and reads the keys.
 //
 // The window starts a run with the settings read from its boxes, hands the
@@ -19,6 +19,7 @@
 
 #include "codec/morse_timing.h"
 #include "practice/code_groups.h"
+#include "practice/copy_content.h"
 #include "practice/random.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
@@ -47,7 +48,10 @@ struct PracticeSettings final {
     int minutes = 1;
     bool fixedSpeed = false; // callsigns: the speed does not follow the copies
     practice::CodeGroupKind codeGroupKind = practice::CodeGroupKind::Random;
-    sound::BandConditions band; // noise and fading on the air, off unless chosen
+    practice::CopyContent copyContent = practice::CopyContent::CommonWords; // copying: 内容
+    bool headCopy = false;        // copying: 心抄 rather than 边听边抄
+    sound::BandConditions band;   // noise and fading on the air, off unless chosen
+    sound::OnAirConditions onAir; // QRM, QRN, chirp, flutter, fist; off unless chosen
     // Single characters: each lesson character's difficulty to start at (empty: the start one).
     std::vector<double> difficulties;
 };
@@ -109,6 +113,12 @@ protected:
     // Plays the sound; false, after the no-device warning, when it cannot be played.
     bool play(const PracticeSound& sound);
 
+    // How many groups of the sound last played have begun to sound so far.
+    [[nodiscard]] std::size_t groupsBegunSoFar() const
+    {
+        return groupsBegun(m_played, m_player.position());
+    }
+
     // What the mode does when the last play() could not start: what it does
     // when play() returns false there.
     virtual void playFailed() = 0;
@@ -127,6 +137,7 @@ protected:
 private:
     PracticeClock m_clock;
     QString m_statusBeforePlay; // the status line before the last play
+    PracticeSound m_played;     // the sound of the last play()
 };
 
 // Said when the sound broke off in the middle of a run.

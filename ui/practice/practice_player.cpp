@@ -6,7 +6,9 @@
 
 #include "practice/koch.h"
 #include "sound/rendering.h"
+#include "sound/streamed_clip.h"
 #include "sound/timeline.h"
+#include "ui/audio/clip_player.h"
 #include "ui/audio/sound_engine.h"
 
 using namespace Qt::StringLiterals;
@@ -47,73 +49,79 @@ sound::Timing timingOf(const PracticeSound& sound)
         {static_cast<double>(sound.characterWpm), static_cast<double>(sound.effectiveWpm)});
 }
 
-// The session's sound, rendered as it is heard.
-struct Clip final {
-    sound::Timeline timeline;
-    sound::ClipLayout layout;
-    sound::Voice voice;
-};
+// The session's sound as renderInto() sounds it.
+sound::Clip clipOf(const PracticeSound& sound)
+{
+    sound::Clip clip;
+    const sound::Timing timing = timingOf(sound);
+    clip.timeline = sound::timelineOf(readingOf(sound.text, sound.shortDigits), timing);
+    clip.voice = {sound::kSampleRate, static_cast<double>(sound.toneHz), kVolume,
+                  sound::kDefaultEdgeSeconds, sound.band};
+    clip.layout = sound::layoutOf(clip.timeline, timing, clip.voice);
+    return clip;
+}
+
+// The session's sound with its conditions on the air (a fist, chirp, other stations …).
+std::shared_ptr<sound::StreamedClip> streamedClipOf(const PracticeSound& sound)
+{
+    const sound::Clip plain = clipOf(sound);
+    return std::make_shared<sound::StreamedClip>(
+        readingOf(sound.text, sound.shortDigits),
+        sound::Speed{static_cast<double>(sound.characterWpm),
+                     static_cast<double>(sound.effectiveWpm)},
+        plain.voice, sound.onAir);
+}
+
+// The timeline the listener hears: as keyed by the fist when one is on the air.
+sound::Timeline heardTimeline(const PracticeSound& sound)
+{
+    return sound.onAir.any() ? streamedClipOf(sound)->keyedTimeline() : clipOf(sound).timeline;
+}
 
 // Plays through the sound engine, whose player is made on the first start.
 class ModulePracticePlayer final : public PracticePlayer {
 public:
-    ~ModulePracticePlayer() override { stop(); }
-
     bool play(const PracticeSound& sound) override
     {
         stop();
-        auto clip = std::make_shared<Clip>();
-        const sound::Timing timing = timingOf(sound);
-        clip->timeline = sound::timelineOf(readingOf(sound.text, sound.shortDigits), timing);
-        clip->voice = {sound::kSampleRate, static_cast<double>(sound.toneHz), kVolume,
-                       sound::kDefaultEdgeSeconds, sound.band};
-        clip->layout = sound::layoutOf(clip->timeline, timing, clip->voice);
+        auto clip = std::make_shared<sound::Clip>(clipOf(sound));
+        SoundPlayer::Render render;
+        if (sound.onAir.any()) {
+            // With conditions on the air the clip is streamed block by block on the audio thread.
+            std::shared_ptr<sound::StreamedClip> streamed = streamedClipOf(sound);
+            clip->layout = streamed->layout();
+            clip->timeline = streamed->keyedTimeline();
+            render = [streamed](std::size_t first, std::span<std::int16_t> out) {
+                streamed->renderInto(first, out);
+            };
+        }
         if (clip->timeline.elements.empty() || !ensureOutput()) {
             return false;
         }
-        const std::uint64_t serial = ++m_serial;
-        m_output->setFinishedHandler(
-            [this, serial](SoundPlayer::End end) { outputFinished(serial, end); });
-        m_output->setStartedHandler([this, serial] {
-            if (serial == m_serial && m_active) {
-                emit started();
-            }
-        });
-        const QString failure = m_output->start(
-            [clip](std::size_t first, std::span<std::int16_t> out) {
-                sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
-            },
-            clip->layout.totalSamples, clip->voice.sampleRate);
+        const QString failure =
+            m_clips.play(*m_output, std::move(clip),
+                         {[this] { emit started(); }, [this](ClipPlayer::End end) { ended(end); }},
+                         std::move(render));
         if (!failure.isEmpty()) {
-            m_output->stop();
             logSoundFailure(QStringLiteral("the practice window cannot play"), failure);
             return false;
         }
-        m_clip = std::move(clip);
-        m_active = true;
         m_lastPosition = 0.0;
         return true;
     }
 
     void stop() override
     {
-        if (!m_active) {
+        if (!m_clips.playing()) {
             return;
         }
-        m_lastPosition = position();
-        m_active = false;
-        ++m_serial; // the end the fade brings is not the session's
-        m_output->stop();
+        m_lastPosition = m_clips.secondsHeard();
+        m_clips.stop();
     }
 
     [[nodiscard]] double position() const override
     {
-        if (!m_active || m_clip == nullptr) {
-            return m_lastPosition;
-        }
-        const double heard = static_cast<double>(m_output->heardSamples()) -
-                             static_cast<double>(m_clip->layout.leadInSamples);
-        return heard / m_clip->voice.sampleRate;
+        return m_clips.playing() ? m_clips.secondsHeard() : m_lastPosition;
     }
 
 private:
@@ -126,43 +134,60 @@ private:
         return m_output != nullptr;
     }
 
-    void outputFinished(std::uint64_t serial, SoundPlayer::End end)
+    void ended(ClipPlayer::End end)
     {
-        if (serial != m_serial || !m_active) {
-            return;
-        }
-        if (end == SoundPlayer::End::Failed) {
-            m_active = false;
+        switch (end) {
+        case ClipPlayer::End::Failed:
             m_lastPosition = 0.0;
-            logSoundFailure(QStringLiteral("the practice window cannot play"), m_output->failure());
+            logSoundFailure(QStringLiteral("the practice window cannot play"), m_clips.failure());
             emit failed();
             return;
-        }
-        if (end == SoundPlayer::End::BrokeOff) {
-            m_lastPosition = position();
-            m_active = false;
+        case ClipPlayer::End::BrokeOff:
+            m_lastPosition = m_clips.secondsHeard();
             logSoundFailure(QStringLiteral("the practice sound broke off"),
                             QStringLiteral("the sound server failed or stopped taking samples"));
             emit interrupted();
             return;
+        case ClipPlayer::End::Heard:
+            m_lastPosition = m_clips.clip()->timeline.duration;
+            emit finished();
+            return;
         }
-        m_active = false;
-        m_lastPosition = m_clip->timeline.duration;
-        emit finished();
     }
 
-    std::shared_ptr<const Clip> m_clip;
+    // Declared before the clip player, which lets go of it when destroyed.
     std::unique_ptr<SoundPlayer> m_output;
-    std::uint64_t m_serial = 0;
-    bool m_active = false;
+    ClipPlayer m_clips;
     double m_lastPosition = 0.0;
 };
 
 } // namespace
 
-double practiceSoundSeconds(const PracticeSound& sound)
+double practiceSoundSeconds(const PracticeSound& sound) { return heardTimeline(sound).duration; }
+
+std::size_t groupsBegun(const PracticeSound& sound, double seconds)
 {
-    return sound::timelineOf(readingOf(sound.text, sound.shortDigits), timingOf(sound)).duration;
+    const sound::MorseReading reading = readingOf(sound.text, sound.shortDigits);
+    const sound::Timeline timeline = heardTimeline(sound);
+    std::size_t begun = 0;
+    std::size_t code = 0; // the code of the element, codes and elements both in time order
+    for (std::size_t i = 0; i < timeline.elements.size(); ++i) {
+        const sound::SoundedElement& element = timeline.elements[i];
+        if (element.start >= seconds) {
+            break;
+        }
+        const bool newCode = i == 0 || element.codeStart != timeline.elements[i - 1].codeStart;
+        if (!newCode) {
+            continue;
+        }
+        if (i > 0) {
+            ++code;
+        }
+        if (code == 0 || reading.codes[code].afterSeparator) {
+            ++begun;
+        }
+    }
+    return begun;
 }
 
 std::unique_ptr<PracticePlayer> makeProgramPracticePlayer()

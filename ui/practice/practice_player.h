@@ -5,6 +5,7 @@
 // tell how far it has got, and stop. The window is written against this
 // interface; the program's player sounds the text, tests use a stand-in.
 
+#include <cstddef>
 #include <memory>
 
 #include <QObject>
@@ -12,6 +13,7 @@
 
 #include "codec/morse_timing.h"
 #include "sound/band_conditions.h"
+#include "sound/on_air.h"
 // noSoundDeviceMessage(): the warning shown when a session cannot be sounded.
 #include "ui/sound_output/sound_output_loader.h"
 
@@ -26,6 +28,9 @@ struct PracticeSound final {
     int toneHz = codec::kDefaultToneHz;
     bool shortDigits = false; // digits in their short forms (code groups: 1 "·—" … 0 "—")
     sound::BandConditions band = {}; // noise and fading on the air; both off by default
+    // QRM, QRN, chirp, flutter and the sender's fist; all off by default, and then the sound is
+    // sample for sample what it is without them.
+    sound::OnAirConditions onAir = {};
 };
 
 class PracticePlayer : public QObject {
@@ -66,6 +71,10 @@ signals:
 // Seconds of the sound's timeline, from its first element to the end of the gap after the last
 // group.
 [[nodiscard]] double practiceSoundSeconds(const PracticeSound& sound);
+
+// How many of the sound's groups (its words) have begun to sound `seconds`
+// into its timeline: read on the timeline the player sounds.
+[[nodiscard]] std::size_t groupsBegun(const PracticeSound& sound, double seconds);
 
 // The program's player: the sound engine's, made when a session first starts.
 [[nodiscard]] std::unique_ptr<PracticePlayer> makeProgramPracticePlayer();

@@ -161,11 +161,10 @@ SoundStrip::SoundStrip(QWidget* window, TextBox* morse, QLineEdit* dot, QLineEdi
 // The window's other controls may be gone already, so only the sound is stopped here.
 SoundStrip::~SoundStrip()
 {
-    if (SoundPlayer* current = player(); current != nullptr) {
-        if (m_playing) {
-            current->stop();
-        }
-        current->setFinishedHandler({});
+    // m_clips stops the sound and lets go of the player, unless the
+    // application has let go of it first.
+    if (player() != m_clips.output()) {
+        m_clips.detach();
     }
 }
 
@@ -230,31 +229,24 @@ void SoundStrip::play()
         PromptBox::warning(m_window, noSoundDeviceMessage());
         return;
     }
+    if (m_clips.output() != output) {
+        m_clips.detach(); // the application's player went with its last clip
+    }
     // The player answers at once; a server that turns out to be missing or
     // not to answer is told here, the usual way.
-    output->setFinishedHandler([this, output](SoundPlayer::End end) {
-        finished();
-        if (end == SoundPlayer::End::Failed) {
-            logSoundFailure(QStringLiteral("the translation window cannot play"),
-                            output->failure());
-            PromptBox::warning(m_window, noSoundDeviceMessage());
-        } else if (end == SoundPlayer::End::BrokeOff) {
-            logSoundFailure(QStringLiteral("playing broke off"),
-                            QStringLiteral("the sound server failed or stopped taking samples"));
-            PromptBox::warning(m_window, QString::fromUtf16(kBrokeOff));
-        }
-    });
-    const QString failure = output->start(
-        [clip](std::size_t first, std::span<std::int16_t> out) {
-            sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
-        },
-        clip->layout.totalSamples, clip->voice.sampleRate);
+    const QString failure =
+        m_clips.play(*output, std::move(clip), {{}, [this](ClipPlayer::End end) {
+                                                    finished();
+                                                    if (end == ClipPlayer::End::Failed) {
+                                                        soundFailed(m_clips.failure());
+                                                    } else if (end == ClipPlayer::End::BrokeOff) {
+                                                        brokeOff();
+                                                    }
+                                                }});
     if (!failure.isEmpty()) {
-        logSoundFailure(QStringLiteral("the translation window cannot play"), failure);
-        PromptBox::warning(m_window, noSoundDeviceMessage());
+        soundFailed(failure);
         return;
     }
-    m_clip = std::move(clip);
     m_playing = true;
     m_play->setText(QString::fromUtf16(kStop));
     m_play->setAccessibleName(u"停止播放"_s);
@@ -263,14 +255,25 @@ void SoundStrip::play()
     updateHighlight();
 }
 
+void SoundStrip::soundFailed(const QString& reason)
+{
+    logSoundFailure(QStringLiteral("the translation window cannot play"), reason);
+    PromptBox::warning(m_window, noSoundDeviceMessage());
+}
+
+void SoundStrip::brokeOff()
+{
+    logSoundFailure(QStringLiteral("playing broke off"),
+                    QStringLiteral("the sound server failed or stopped taking samples"));
+    PromptBox::warning(m_window, QString::fromUtf16(kBrokeOff));
+}
+
 void SoundStrip::stop()
 {
     if (!m_playing) {
         return;
     }
-    if (SoundPlayer* current = player(); current != nullptr) {
-        current->stop();
-    }
+    m_clips.stop();
     finished();
 }
 
@@ -282,25 +285,24 @@ void SoundStrip::finished()
     m_playing = false;
     m_highlightTimer.stop();
     clearHighlight();
-    m_clip.reset();
     m_play->setText(QString::fromUtf16(kPlay));
     m_play->setAccessibleName(u"播放电码"_s);
 }
 
 void SoundStrip::updateHighlight()
 {
-    SoundPlayer* current = player();
-    if (!m_playing || m_clip == nullptr || current == nullptr) {
+    const Clip* clip = m_clips.clip();
+    if (!m_playing || clip == nullptr) {
         return;
     }
     const std::size_t element = sound::latestElementAt(
-        m_clip->timeline, m_clip->layout, m_clip->voice.sampleRate, current->heardSamples());
-    if (element >= m_clip->timeline.elements.size() || element == m_highlighted) {
+        clip->timeline, clip->layout, clip->voice.sampleRate, m_clips.heardSamples());
+    if (element >= clip->timeline.elements.size() || element == m_highlighted) {
         return;
     }
-    const sound::SoundedElement& now = m_clip->timeline.elements[element];
+    const sound::SoundedElement& now = clip->timeline.elements[element];
     const bool sameCode = m_highlighted != kNoElement &&
-                          m_clip->timeline.elements[m_highlighted].codeStart == now.codeStart;
+                          clip->timeline.elements[m_highlighted].codeStart == now.codeStart;
     m_highlighted = element;
     if (sameCode) {
         return;

@@ -20,6 +20,7 @@
 #include "codec/morse_timing.h"
 #include "sound/rendering.h"
 #include "sound/timeline.h"
+#include "ui/audio/clip_player.h"
 
 class QBoxLayout;
 class QDialog;
@@ -69,11 +70,7 @@ public:
 
     // The Morse box's text as sound with the current settings, and where it
     // sits in its clip (for export, and for tests comparing what was heard).
-    struct Clip final {
-        sound::Timeline timeline;
-        sound::ClipLayout layout;
-        sound::Voice voice;
-    };
+    using Clip = sound::Clip;
     [[nodiscard]] Clip currentClip() const;
 
     // The player, for tests and benchmarks; nullptr until sound is first played.
@@ -96,6 +93,8 @@ private:
     void play();
     void stop();
     void finished();
+    void soundFailed(const QString& reason);
+    void brokeOff();
     void exportSound();
     enum class Export { Written, Cancelled, Failed };
     Export writeClip(const Clip& clip, const QString& path);
@@ -122,8 +121,8 @@ private:
 
     SoundSettings m_settings;
     bool m_playing = false;
-    std::shared_ptr<const Clip> m_clip; // the clip playing
-    std::size_t m_highlighted;          // element whose code is highlighted
+    ClipPlayer m_clips;
+    std::size_t m_highlighted; // element whose code is highlighted
     QTimer m_highlightTimer;
     std::chrono::milliseconds m_exportProgressDelay{1000};
 };

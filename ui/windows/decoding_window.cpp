@@ -1,19 +1,26 @@
 #include "ui/windows/decoding_window.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTextCursor>
 
+#include "practice/callsigns.h"
 #include "sound/wav_reader.h"
 #include "ui/framework/window_manager.h"
 #include "ui/practice/decoding_mailbox.h"
@@ -22,6 +29,7 @@
 #include "ui/widgets/pieced_text.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
+#include "ui/widgets/waterfall_view.h"
 #include "ui/windows/form2.h"
 
 using namespace Qt::StringLiterals;
@@ -44,6 +52,35 @@ constexpr std::size_t kSpectrumBins = 96;
 constexpr double kSpectrumHalfSpan = 300; // Hz either side of the tone
 constexpr int kProgressSteps = 1000;
 constexpr double kFloorDb = -90;
+// 门限's highest setting, in dB over the noise.
+constexpr int kHighestSquelchDb = 30;
+
+// The columns of the band's table.
+enum BandColumn : std::uint8_t { ToneColumn, WpmColumn, SnrColumn, CallsignColumn, TextColumn };
+constexpr int kBandColumns = 5;
+constexpr int kSignalIdRole = Qt::UserRole;
+
+// One row of the waterfall: the band's levels now.
+std::vector<float> waterfallRow(const decoder::SoundDecoder& decoder)
+{
+    return decoder.spectrum(WaterfallView::kLowHz, WaterfallView::kHighHz, WaterfallView::kBins)
+        .levelsDb;
+}
+
+// Applies the user's settings to a decoding: the decoder's controls, and a
+// band reader made or let go.
+void applySettings(const DecodingSettings& settings, int sampleRate, decoder::SoundDecoder& decoder,
+                   std::unique_ptr<decoder::BandReader>& band)
+{
+    if (decoder.controls() != settings.controls) {
+        decoder.setControls(settings.controls);
+    }
+    if (settings.readBand && !band) {
+        band = std::make_unique<decoder::BandReader>(sampleRate);
+    } else if (!settings.readBand) {
+        band.reset();
+    }
+}
 
 // Why a file cannot be decoded, for the user; empty when it can.
 QString refusalOf(sound::WavProblem problem, const sound::WavFormat& format)
@@ -97,7 +134,7 @@ std::int64_t steadyMilliseconds()
 // `mailbox` every kViewMilliseconds of `now` (sooner only when the text read
 // meanwhile reaches the mailbox's limit), until the end or until the mailbox
 // is cancelled.
-void decodeInto(std::istream& file, DecodingMailbox& mailbox,
+void decodeInto(std::istream& file, DecodingMailbox& mailbox, const DecodingSettings& settings,
                 const DecodingWindow::DecodingClock& now, const std::function<void()>& request)
 {
     sound::WavReader reader(file);
@@ -114,7 +151,10 @@ void decodeInto(std::istream& file, DecodingMailbox& mailbox,
     if (!mailbox.post(std::move(start), request)) {
         return;
     }
-    decoder::SoundDecoder decoder(static_cast<int>(format.sampleRate));
+    const auto rate = static_cast<int>(format.sampleRate);
+    decoder::SoundDecoder decoder(rate);
+    std::unique_ptr<decoder::BandReader> band;
+    applySettings(settings, rate, decoder, band);
     const std::size_t blockFrames =
         std::max(kFewestBlockFrames,
                  static_cast<std::size_t>(format.sampleRate * kBlockMilliseconds / 1000));
@@ -123,7 +163,13 @@ void decodeInto(std::istream& file, DecodingMailbox& mailbox,
     QString text;
     std::int64_t lastPost = now();
     while (!mailbox.cancelled() && reader.read(blockFrames, samples) > 0) {
+        if (const auto changed = mailbox.takeSettings()) {
+            applySettings(*changed, rate, decoder, band);
+        }
         decoder.feed(samples);
+        if (band) {
+            band->feed(samples);
+        }
         text += QString::fromStdU16String(decoder.takeText());
         const std::int64_t time = now();
         if (time - lastPost < kViewMilliseconds && text.size() < kWaitingTextLimit) {
@@ -135,6 +181,10 @@ void decodeInto(std::istream& file, DecodingMailbox& mailbox,
         news.view = viewOf(decoder);
         news.view->progress =
             static_cast<int>(kProgressSteps * static_cast<double>(reader.framesRead()) / total);
+        news.waterfall.push_back(waterfallRow(decoder));
+        if (band) {
+            news.band = band->signalsRead();
+        }
         if (!mailbox.post(std::move(news), request)) {
             return;
         }
@@ -147,6 +197,11 @@ void decodeInto(std::istream& file, DecodingMailbox& mailbox,
     DecodingNews last;
     last.text = std::move(text);
     last.view = viewOf(decoder);
+    last.waterfall.push_back(waterfallRow(decoder));
+    if (band) {
+        band->finish();
+        last.band = band->signalsRead();
+    }
     last.view->progress = kProgressSteps;
     last.end = DecodingEnd::Finished;
     mailbox.post(std::move(last), request);
@@ -233,7 +288,7 @@ DecodingWindow::DecodingWindow(WindowManager& manager, MicrophoneFactory microph
     : ManagedWindow(manager, WindowId::Decoding), m_microphones(std::move(microphones)),
       m_clock(clock ? std::move(clock) : DecodingClock(steadyMilliseconds))
 {
-    setUpFrame(u"听码识别"_s, 7140, 4935);
+    setUpFrame(u"听码识别"_s, 13860, 4935);
 
     m_openFileButton = addPushButton(this, "Command1", {120, 120, 1575, 375}, u"打开声音文件"_s);
     m_microphoneButton = addPushButton(this, "Command2", {1815, 120, 975, 375}, u"麦克风"_s);
@@ -263,6 +318,97 @@ DecodingWindow::DecodingWindow(WindowManager& manager, MicrophoneFactory microph
     m_copyButton = addPushButton(this, "Command4", {120, 4425, 975, 375}, u"复制"_s);
     m_sendToTranslationButton =
         addPushButton(this, "Command5", {1215, 4425, 1575, 375}, u"送到翻译界面"_s);
+
+    // The band, right of the window's first part.
+    m_waterfall = new WaterfallView(this);
+    m_waterfall->setObjectName(u"Waterfall1"_s);
+    m_waterfall->setGeometry(toPixels({7260, 120, 6480, 1935}));
+    m_lockCheck = new QCheckBox(u"锁定"_s, this);
+    m_lockCheck->setObjectName(u"Check1"_s);
+    m_lockCheck->setGeometry(toPixels({7260, 2160, 900, 285}));
+    m_lockCheck->setFont(makeFont({}));
+    m_lockCheck->setAccessibleName(u"锁定"_s);
+    m_lockCheck->setToolTip(u"锁定：识别一直停在选定的频率上，不跟随信号的频率漂移"_s);
+    m_pickedLabel = addLabel(this, "Label4", {8280, 2175, 1935, 255}, u"选定：自动"_s);
+    m_pickedLabel->setToolTip(u"在瀑布图上点击选定的频率；“自动”为自动寻找最强的信号"_s);
+    m_findButton = addPushButton(this, "Command6", {10335, 2130, 1215, 330}, u"自动寻找"_s);
+    m_findButton->setToolTip(u"不再用选定的频率，自动寻找最强的信号"_s);
+    m_bandCheck = new QCheckBox(u"多信号"_s, this);
+    m_bandCheck->setObjectName(u"Check2"_s);
+    m_bandCheck->setGeometry(toPixels({11670, 2160, 1215, 285}));
+    m_bandCheck->setFont(makeFont({}));
+    m_bandCheck->setAccessibleName(u"多信号"_s);
+    m_bandCheck->setToolTip(u"多信号：同时识别 200～3000 Hz 里的每一个信号，列在下面的表里；"
+                            u"选中一行，识别结果就跟随这个信号"_s);
+
+    addLabel(this, "Label5", {7260, 2580, 615, 255}, u"带宽："_s);
+    m_bandwidthBox = new QComboBox(this);
+    m_bandwidthBox->setObjectName(u"Combo1"_s);
+    m_bandwidthBox->setGeometry(toPixels({7875, 2535, 1095, 330}));
+    m_bandwidthBox->setFont(makeFont({}));
+    m_bandwidthBox->addItems({u"自动"_s, u"窄"_s, u"宽"_s});
+    m_bandwidthBox->setAccessibleName(u"带宽"_s);
+    m_bandwidthBox->setToolTip(u"带宽：自动随速度变化；窄适合拥挤的频段；宽适合漂移或抖动的信号"_s);
+    addLabel(this, "Label6", {9090, 2580, 615, 255}, u"速度："_s);
+    m_wpmBox = new QSpinBox(this);
+    m_wpmBox->setObjectName(u"Spin1"_s);
+    m_wpmBox->setGeometry(toPixels({9705, 2535, 1335, 330}));
+    m_wpmBox->setFont(makeFont({}));
+    m_wpmBox->setRange(codec::kMinimumWpm - 1, codec::kMaximumWpm);
+    m_wpmBox->setSpecialValueText(u"自动"_s);
+    m_wpmBox->setSuffix(u" 字/分"_s);
+    m_wpmBox->setValue(m_wpmBox->minimum());
+    m_wpmBox->setAccessibleName(u"速度"_s);
+    m_wpmBox->setToolTip(
+        u"速度：“自动”跟随发报人的速度；或固定在 %1～%2 字/分中的一个值"_s.arg(codec::kMinimumWpm)
+            .arg(codec::kMaximumWpm));
+    addLabel(this, "Label7", {11160, 2580, 615, 255}, u"门限："_s);
+    m_squelchBox = new QSpinBox(this);
+    m_squelchBox->setObjectName(u"Spin2"_s);
+    m_squelchBox->setGeometry(toPixels({11775, 2535, 1215, 330}));
+    m_squelchBox->setFont(makeFont({}));
+    m_squelchBox->setRange(0, kHighestSquelchDb);
+    m_squelchBox->setSpecialValueText(u"关"_s);
+    m_squelchBox->setSuffix(u" dB"_s);
+    m_squelchBox->setAccessibleName(u"门限"_s);
+    m_squelchBox->setToolTip(u"门限：信号高出噪声不到这么多分贝时不输出文字；“关”为不设门限"_s);
+
+    m_bandTable = new QTableWidget(0, kBandColumns, this);
+    m_bandTable->setObjectName(u"Table1"_s);
+    m_bandTable->setGeometry(toPixels({7260, 2985, 6480, 1815}));
+    m_bandTable->setFont(makeFont({}));
+    m_bandTable->setHorizontalHeaderLabels(
+        {u"频率"_s, u"字/分"_s, u"信噪比"_s, u"呼号"_s, u"文字"_s});
+    m_bandTable->setAccessibleName(u"多信号"_s);
+    m_bandTable->setToolTip(u"多信号识别出的每一个信号：频率（Hz）、速度、信噪比（dB）、"
+                            u"其中的呼号和文字；选中一行，识别结果就跟随这个信号"_s);
+    m_bandTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_bandTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_bandTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_bandTable->setTextElideMode(Qt::ElideLeft);
+    m_bandTable->verticalHeader()->setVisible(false);
+    m_bandTable->horizontalHeader()->setStretchLastSection(true);
+    for (int column : {ToneColumn, WpmColumn, SnrColumn}) {
+        m_bandTable->setColumnWidth(column, toPixels({0, 0, 705, 0}).width());
+    }
+    m_bandTable->setColumnWidth(CallsignColumn, toPixels({0, 0, 1335, 0}).width());
+
+    connect(m_waterfall, &WaterfallView::picked, this, [this](double hz) {
+        m_followedSignal = -1;
+        {
+            const QSignalBlocker blocker(m_bandTable);
+            m_bandTable->clearSelection();
+        }
+        pick(hz);
+    });
+    connect(m_findButton, &QPushButton::clicked, this, [this] { pick(0); });
+    connect(m_lockCheck, &QCheckBox::toggled, this, &DecodingWindow::settingsChanged);
+    connect(m_bandCheck, &QCheckBox::toggled, this, &DecodingWindow::settingsChanged);
+    connect(m_bandwidthBox, &QComboBox::currentIndexChanged, this,
+            &DecodingWindow::settingsChanged);
+    connect(m_wpmBox, &QSpinBox::valueChanged, this, &DecodingWindow::settingsChanged);
+    connect(m_squelchBox, &QSpinBox::valueChanged, this, &DecodingWindow::settingsChanged);
+    connect(m_bandTable, &QTableWidget::itemSelectionChanged, this, &DecodingWindow::chooseSignal);
 
     connect(m_openFileButton, &QPushButton::clicked, this, &DecodingWindow::openFile);
     connect(m_microphoneButton, &QPushButton::clicked, this, &DecodingWindow::startMicrophone);
@@ -331,8 +477,12 @@ bool DecodingWindow::decodeFile(const QString& path)
     // The thread reaches the window only through the mailbox's request, which
     // is never made once the mailbox is cancelled (as stop() and the
     // destructor do first).
-    m_worker = std::thread([this, job, clock = m_clock] {
-        decodeInto(job->file, job->mailbox, clock, [this, job] {
+    // A new decoding numbers its signals afresh; the frequency picked stays.
+    m_followedSignal = -1;
+    m_waterfall->clear();
+    showBand({});
+    m_worker = std::thread([this, job, clock = m_clock, settings = m_settings] {
+        decodeInto(job->file, job->mailbox, settings, clock, [this, job] {
             QMetaObject::invokeMethod(
                 this, [this, job] { takeNews(job); }, Qt::QueuedConnection);
         });
@@ -363,6 +513,10 @@ void DecodingWindow::showNews(DecodingNews news)
         m_levelMeter->setLevel(news.view->levelDb);
         m_progressBar->setValue(news.view->progress);
     }
+    m_waterfall->addRows(news.waterfall);
+    if (news.band) {
+        showBand(*news.band);
+    }
     if (news.end == DecodingEnd::Running || !m_job) {
         return;
     }
@@ -387,9 +541,14 @@ void DecodingWindow::startMicrophone()
         }
         if (!m_liveDecoder || rate != m_liveRate) {
             m_liveDecoder = std::make_unique<decoder::SoundDecoder>(rate);
+            m_liveBand.reset();
             m_liveRate = rate;
         }
+        applySettings(m_settings, rate, *m_liveDecoder, m_liveBand);
         m_liveDecoder->feed(mono);
+        if (m_liveBand) {
+            m_liveBand->feed(mono);
+        }
         showDecoder(*m_liveDecoder);
     };
     // Recording that broke off ends as "停止" ends it, the text read kept, and
@@ -414,6 +573,9 @@ void DecodingWindow::startMicrophone()
     }
     clearText();
     showReading(0, 0);
+    m_followedSignal = -1;
+    m_waterfall->clear();
+    showBand({});
     setBusy(true);
 }
 
@@ -424,10 +586,14 @@ void DecodingWindow::stop()
         m_microphone.reset();
         if (m_liveDecoder) {
             m_liveDecoder->finish();
+            if (m_liveBand) {
+                m_liveBand->finish();
+            }
             m_lastView = 0; // the last reading is shown whenever the one before was
             showDecoder(*m_liveDecoder);
         }
         m_liveDecoder.reset();
+        m_liveBand.reset();
     }
     if (m_job) {
         // What was read before the stop is shown; a refusal not yet told
@@ -458,6 +624,98 @@ void DecodingWindow::showDecoder(decoder::SoundDecoder& decoder)
     showReading(view.toneHz, view.wpm);
     m_spectrumView->setSpectrum(std::move(view.spectrum), view.toneHz);
     m_levelMeter->setLevel(view.levelDb);
+    m_waterfall->addRows({waterfallRow(decoder)});
+    if (m_liveBand) {
+        showBand(m_liveBand->signalsRead());
+    }
+}
+
+void DecodingWindow::pick(double hz)
+{
+    const double picked = std::round(hz);
+    m_pickedLabel->setText(picked > 0 ? u"选定：%1 Hz"_s.arg(picked) : u"选定：自动"_s);
+    m_waterfall->setMarker(picked);
+    if (picked <= 0) {
+        m_followedSignal = -1;
+        const QSignalBlocker blocker(m_bandTable);
+        m_bandTable->clearSelection();
+    }
+    m_settings.controls.pickedHz = picked;
+    settingsChanged();
+}
+
+void DecodingWindow::settingsChanged()
+{
+    using Bandwidth = decoder::DecoderControls::Bandwidth;
+    decoder::DecoderControls& controls = m_settings.controls;
+    controls.lockTone = m_lockCheck->isChecked();
+    constexpr std::array kBandwidths{Bandwidth::Automatic, Bandwidth::Narrow, Bandwidth::Wide};
+    controls.bandwidth = kBandwidths.at(static_cast<std::size_t>(
+        std::clamp(m_bandwidthBox->currentIndex(), 0, static_cast<int>(kBandwidths.size()) - 1)));
+    controls.lockedWpm = m_wpmBox->value() == m_wpmBox->minimum() ? 0 : m_wpmBox->value();
+    controls.squelchDb = m_squelchBox->value();
+    m_settings.readBand = m_bandCheck->isChecked();
+    if (!m_settings.readBand) {
+        showBand({});
+    }
+    if (m_liveDecoder) {
+        applySettings(m_settings, m_liveRate, *m_liveDecoder, m_liveBand);
+    }
+    if (m_job) {
+        m_job->mailbox.setSettings(m_settings);
+    }
+}
+
+void DecodingWindow::showBand(const std::vector<decoder::BandSignal>& band)
+{
+    const QSignalBlocker blocker(m_bandTable);
+    m_bandTable->setRowCount(static_cast<int>(band.size()));
+    const auto cell = [this](int row, int column, const QString& text) {
+        QTableWidgetItem* item = m_bandTable->item(row, column);
+        if (item == nullptr) {
+            item = new QTableWidgetItem;
+            m_bandTable->setItem(row, column, item);
+        }
+        if (item->text() != text) {
+            item->setText(text);
+        }
+        return item;
+    };
+    int followedRow = -1;
+    for (int row = 0; row < static_cast<int>(band.size()); ++row) {
+        const decoder::BandSignal& signal = band[static_cast<std::size_t>(row)];
+        cell(row, ToneColumn, QString::number(std::lround(signal.toneHz)))
+            ->setData(kSignalIdRole, signal.id);
+        cell(row, WpmColumn, signal.wpm > 0 ? QString::number(std::lround(signal.wpm)) : u"—"_s);
+        cell(row, SnrColumn, QString::number(std::lround(signal.snrDb)));
+        QStringList callsigns;
+        for (const std::u16string& callsign : practice::callsignsIn(signal.text)) {
+            callsigns.append(QString::fromStdU16String(callsign));
+        }
+        cell(row, CallsignColumn, callsigns.join(u' '));
+        cell(row, TextColumn, QString::fromStdU16String(signal.text).trimmed());
+        if (signal.id == m_followedSignal) {
+            followedRow = row;
+        }
+    }
+    if (followedRow >= 0) {
+        m_bandTable->selectRow(followedRow);
+    } else {
+        m_bandTable->clearSelection();
+    }
+}
+
+void DecodingWindow::chooseSignal()
+{
+    const QList<QTableWidgetItem*> chosen = m_bandTable->selectedItems();
+    const auto tone = std::find_if(chosen.begin(), chosen.end(), [](const QTableWidgetItem* item) {
+        return item->column() == ToneColumn;
+    });
+    if (tone == chosen.end()) {
+        return;
+    }
+    m_followedSignal = (*tone)->data(kSignalIdRole).toInt();
+    pick((*tone)->text().toDouble());
 }
 
 void DecodingWindow::clearText()

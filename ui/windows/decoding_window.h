@@ -16,6 +16,15 @@
 // goes to the clipboard ("复制") or into the translation window's 明文 box
 // ("送到翻译界面"). Hiding the window stops any decoding and keeps the text; a
 // title-bar close discards it.
+//
+// Right of these, the band: a waterfall of 200 to 3000 Hz (a click picks the
+// signal to read, "锁定" holds the decoder on it, "自动寻找" lets it find one
+// again), the decoder's 带宽, 速度 and 门限, and with "多信号" every signal of
+// the band read at once in a table (frequency, speed, SNR, callsigns and
+// text); choosing a row reads that signal in 识别结果. The spectra and the
+// band are worked out on the decoding thread (for the microphone, where its
+// samples arrive); the window only draws them. With none of these touched the
+// decoding is as before.
 
 #include <atomic>
 #include <cstdint>
@@ -25,20 +34,26 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/band_reader.h"
 #include "decoder/sound_decoder.h"
 #include "ui/audio/live_audio.h"
 #include "ui/framework/managed_window.h"
+#include "ui/practice/decoding_mailbox.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
+class QTableWidget;
 
 namespace tinkvell::ui {
 
 class TextBox;
 class LevelMeter;
-struct DecodingNews;
 class SpectrumView;
+class WaterfallView;
 
 class DecodingWindow final : public ManagedWindow {
     Q_OBJECT
@@ -60,6 +75,9 @@ public:
 
     // Whether a file or the microphone is being decoded.
     [[nodiscard]] bool busy() const noexcept { return m_job != nullptr || m_microphone; }
+
+    // What the user set for the decoder and the band, as the decoding gets it.
+    [[nodiscard]] const DecodingSettings& settings() const noexcept { return m_settings; }
 
 signals:
     // A file's decoding ended (finished, refused or cancelled).
@@ -88,10 +106,21 @@ private:
     void appendText(const QString& text);
     // Lets go of decoding threads that have ended.
     void joinEndedThreads(bool all);
+    // The user pointed at a frequency (0: let the decoder find the signal).
+    void pick(double hz);
+    // Reads the controls into the settings and hands them to the decoding.
+    void settingsChanged();
+    // Shows the signals of the band in the table, the one followed kept chosen.
+    void showBand(const std::vector<decoder::BandSignal>& band);
+    // The user chose a row of the table.
+    void chooseSignal();
 
     MicrophoneFactory m_microphones;
     std::unique_ptr<Microphone> m_microphone;
     std::unique_ptr<decoder::SoundDecoder> m_liveDecoder;
+    std::unique_ptr<decoder::BandReader> m_liveBand;
+    DecodingSettings m_settings;
+    int m_followedSignal = -1; // the id of the band's signal chosen in the table
     int m_liveRate = 0;
     DecodingClock m_clock;
     std::shared_ptr<FileJob> m_job; // the file being decoded
@@ -114,6 +143,15 @@ private:
     TextBox* m_resultBox = nullptr;
     QPushButton* m_copyButton = nullptr;              // 复制
     QPushButton* m_sendToTranslationButton = nullptr; // 送到翻译界面
+    WaterfallView* m_waterfall = nullptr;
+    QCheckBox* m_lockCheck = nullptr;    // 锁定
+    QLabel* m_pickedLabel = nullptr;     // the frequency picked
+    QPushButton* m_findButton = nullptr; // 自动寻找
+    QCheckBox* m_bandCheck = nullptr;    // 多信号
+    QComboBox* m_bandwidthBox = nullptr; // 带宽
+    QSpinBox* m_wpmBox = nullptr;        // 速度 (its lowest value: 自动)
+    QSpinBox* m_squelchBox = nullptr;    // 门限 (0: 关)
+    QTableWidget* m_bandTable = nullptr; // the signals of the band
 };
 
 // The window with the program's microphone.

@@ -15,12 +15,12 @@
 #include "ui/framework/log.h"
 #include "ui/framework/text_view.h"
 #include "ui/framework/window_manager.h"
+#include "ui/practice/sound_strip.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/kit_button.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/side_panel.h"
-#include "ui/practice/sound_strip.h"
 
 using namespace Qt::StringLiterals;
 

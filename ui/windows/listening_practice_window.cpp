@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,9 +26,12 @@
 #include "ui/framework/window_manager.h"
 #include "ui/practice/callsign_mode.h"
 #include "ui/practice/code_group_mode.h"
+#include "ui/practice/copy_mode.h"
+#include "ui/practice/listening_conditions_dialog.h"
 #include "ui/practice/practice_log.h"
 #include "ui/practice/recognition_mode.h"
 #include "ui/widgets/controls.h"
+#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 
@@ -151,10 +156,12 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
     m_wayBox->setObjectName(u"Combo2"_s);
     m_wayBox->setGeometry(toPixels({1260, 6660, 1620, 360}));
     m_wayBox->setFont(makeFont({}));
-    m_wayBox->addItems({u"科赫练习"_s, u"单字符速认"_s, u"呼号练习"_s, u"数字码组"_s});
+    m_wayBox->addItems(
+        {u"科赫练习"_s, u"单字符速认"_s, u"呼号练习"_s, u"数字码组"_s, u"抄收练习"_s});
     m_wayBox->setAccessibleName(u"练习方式"_s);
     m_wayBox->setToolTip(u"科赫练习：按课听写五字符组；单字符速认：听一个字符立即输入；"
-                         u"呼号练习：抄收呼号，抄对加速；数字码组：抄收四位数字码组"_s);
+                         u"呼号练习：抄收呼号，抄对加速；数字码组：抄收四位数字码组；"
+                         u"抄收练习：抄收常用词、缩语、呼号、通联、中文电码或文本文件"_s);
     m_groupKindBox = new QComboBox(this);
     m_groupKindBox->setObjectName(u"Combo3"_s);
     m_groupKindBox->setGeometry(toPixels({3000, 6660, 1800, 360}));
@@ -173,6 +180,37 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
                                u"模拟电台干扰：在信号周围加上噪声（信噪比 10 dB，500 Hz 带宽）"_s);
     m_fadingCheck = addCheckBox(this, "Check4", {6900, 6690, 900, 300}, u"衰落"_s,
                                 u"模拟电台干扰：信号强弱缓慢起伏（深度 50 %，周期约 10 秒）"_s);
+    // Copying real traffic: its content and way of copying where the other ways keep their
+    // options, and the file button in the free space under the lesson.
+    m_copyContentBox = new QComboBox(this);
+    m_copyContentBox->setObjectName(u"Combo4"_s);
+    m_copyContentBox->setGeometry(toPixels({3000, 6660, 1440, 360}));
+    m_copyContentBox->setFont(makeFont({}));
+    m_copyContentBox->addItems(
+        {u"常用词"_s, u"缩语与Q简语"_s, u"呼号"_s, u"通联"_s, u"中文电码句子"_s, u"文本文件"_s});
+    m_copyContentBox->setAccessibleName(u"内容"_s);
+    m_copyContentBox->setToolTip(
+        u"抄收的内容：最常用的英文单词（按使用频率抽取）、CW 缩语与 Q 简语（评分后显示含义）、"
+        u"呼号、模拟通联（闲聊和比赛，每个电台有自己的速度）、常用中文句子的四位中文电码"
+        u"（评分后显示汉字），或自己选的文本文件"_s);
+    m_copyWayBox = new QComboBox(this);
+    m_copyWayBox->setObjectName(u"Combo5"_s);
+    m_copyWayBox->setGeometry(toPixels({4500, 6660, 1380, 360}));
+    m_copyWayBox->setFont(makeFont({}));
+    m_copyWayBox->addItems({u"边听边抄"_s, u"心抄"_s});
+    m_copyWayBox->setAccessibleName(u"抄收方式"_s);
+    m_copyWayBox->setToolTip(u"边听边抄：一边听一边输入，按回车键评分；"
+                             u"心抄：每次播放一个词或一句，听完再输入，按回车确认后显示答案"_s);
+    m_textFileButton = addPushButton(this, "Command4", {240, 630, 1800, 420}, u"选择文件…"_s);
+    m_textFileButton->setAccessibleName(u"选择文本文件"_s);
+    m_textFileButton->setToolTip(
+        u"选一个 UTF-8 文本文件（最大 16 MiB）来抄收；不能发送的字符会跳过并列出。"
+        u"这是听音练习唯一会读取的文件，只读不改"_s);
+    m_conditionsButton = addPushButton(this, "Command5", {2160, 630, 1800, 420}, u"收听条件…"_s);
+    m_conditionsButton->setAccessibleName(u"收听条件"_s);
+    m_conditionsButton->setToolTip(
+        u"设置噪声和衰落的程度，以及 QRM、QRN、啁啾、颤动和手键手法等电波条件（默认全部关闭）"_s);
+    m_conditions = new ListeningConditionsDialog(this);
     m_resultChart = new ResultChart(m_scoreBox);
     m_resultChart->setObjectName(u"Chart1"_s);
     m_resultChart->setFont(makeFont({}));
@@ -193,10 +231,21 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
     m_recognition = std::make_unique<RecognitionMode>(*m_player, controls, m_random, m_clock);
     m_callsigns = std::make_unique<CallsignMode>(*m_player, controls, m_random, m_clock);
     m_codeGroups = std::make_unique<CodeGroupMode>(*m_player, controls, m_random, m_clock);
-    for (PracticeMode* runner : {m_recognition.get(), m_callsigns.get(), m_codeGroups.get()}) {
+    m_copying = std::make_unique<CopyMode>(*m_player, controls, m_random, m_clock);
+    for (PracticeMode* runner : {m_recognition.get(), m_callsigns.get(), m_codeGroups.get(),
+                                 static_cast<PracticeMode*>(m_copying.get())}) {
         connect(runner, &PracticeMode::runEnded, this, &ListeningPracticeWindow::modeRunEnded);
     }
     connect(m_wayBox, &QComboBox::currentIndexChanged, this, &ListeningPracticeWindow::modeChanged);
+    connect(m_copyContentBox, &QComboBox::currentIndexChanged, this,
+            &ListeningPracticeWindow::modeChanged);
+    connect(m_textFileButton, &QPushButton::clicked, this,
+            &ListeningPracticeWindow::chooseTextFile);
+    connect(m_conditionsButton, &QPushButton::clicked, this, [this] {
+        m_conditions->show();
+        m_conditions->raise();
+        m_conditions->activateWindow();
+    });
     connect(m_replayButton, &QPushButton::clicked, this, [this] {
         if (m_running != nullptr) {
             m_running->replay();
@@ -255,6 +304,8 @@ PracticeMode* ListeningPracticeWindow::modeRunner() const
         return m_callsigns.get();
     case Mode::CodeGroups:
         return m_codeGroups.get();
+    case Mode::Copying:
+        return m_copying.get();
     case Mode::Koch:
         break;
     }
@@ -281,6 +332,9 @@ bool ListeningPracticeWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ListeningPracticeWindow::hideEvent(QHideEvent* event)
 {
+    if (!event->spontaneous()) {
+        m_conditions->hide();
+    }
     if (!event->spontaneous() && m_running != nullptr) {
         m_running->abandon();
         m_running = nullptr;
@@ -318,16 +372,19 @@ PracticeSettings ListeningPracticeWindow::settings() const
     settings.codeGroupKind = m_groupKindBox->currentIndex() == 1
                                  ? practice::CodeGroupKind::CommonCharacters
                                  : practice::CodeGroupKind::Random;
+    settings.copyContent = static_cast<practice::CopyContent>(m_copyContentBox->currentIndex());
+    settings.headCopy = m_copyWayBox->currentIndex() == 1;
     return settings;
 }
 
 sound::BandConditions ListeningPracticeWindow::bandConditions()
 {
-    sound::BandConditions band;
+    sound::BandConditions band = m_conditions->band();
     band.noise = m_noiseCheck->isChecked();
     band.fading = m_fadingCheck->isChecked();
-    // A new seed only when chosen: with both off, the drawing goes on exactly as without them.
-    if (band.noise || band.fading) {
+    // A new seed only when chosen: with every condition off, the drawing goes on exactly as
+    // without them.
+    if (band.noise || band.fading || m_conditions->onAir().any()) {
         band.seed = (static_cast<std::uint64_t>(m_random.next()) << 32U) | m_random.next();
     }
     return band;
@@ -341,6 +398,7 @@ void ListeningPracticeWindow::startMode()
     setPhase(Phase::Playing);
     PracticeSettings chosen = settings();
     chosen.band = bandConditions();
+    chosen.onAir = m_conditions->onAir();
     if (const record::Course* course = practiceLog(manager()).course()) {
         chosen.difficulties =
             record::startingDifficulties(*course, practice::lessonCharacters(chosen.lesson));
@@ -368,6 +426,11 @@ void ListeningPracticeWindow::modeChanged()
     m_fixedSpeedCheck->setVisible(chosen == Mode::Callsigns);
     m_replayButton->setVisible(chosen == Mode::Callsigns);
     m_replayButton->setEnabled(false);
+    m_copyContentBox->setVisible(chosen == Mode::Copying);
+    m_copyWayBox->setVisible(chosen == Mode::Copying);
+    m_textFileButton->setVisible(chosen == Mode::Copying &&
+                                 m_copyContentBox->currentIndex() ==
+                                     static_cast<int>(practice::CopyContent::TextFile));
     switch (chosen) {
     case Mode::Koch:
         showLessonCharacters();
@@ -387,6 +450,11 @@ void ListeningPracticeWindow::modeChanged()
         m_lessonCharactersLabel->setText(u"四位数字一组：0 1 2 3 4 5 6 7 8 9"_s);
         m_statusLabel->setText(u"数字码组：边听边输入，组与组之间空一格，按回车键评分。"_s);
         break;
+    case Mode::Copying:
+        showCopyContent();
+        m_statusLabel->setText(
+            u"抄收练习：选好内容和抄收方式，按“开始”。词与词之间空一格，按回车键评分。"_s);
+        break;
     }
     setPhase(m_phase);
 }
@@ -399,6 +467,103 @@ void ListeningPracticeWindow::showChart(const QString& title, std::vector<ChartB
     m_resultChart->setGeometry(viewport.x(), viewport.y() - height, viewport.width(), height);
     m_resultChart->setBars(title, std::move(bars));
     m_resultChart->show();
+}
+
+void ListeningPracticeWindow::showCopyContent()
+{
+    switch (static_cast<practice::CopyContent>(m_copyContentBox->currentIndex())) {
+    case practice::CopyContent::CommonWords:
+        m_lessonCharactersLabel->setText(
+            u"最常用的 %1 个英文单词，常用的出现得多"_s.arg(practice::commonWords().size()));
+        break;
+    case practice::CopyContent::Abbreviations:
+        m_lessonCharactersLabel->setText(
+            u"CW 缩语与 Q 简语（如 CQ、TNX、QTH、QRM），评分后显示含义"_s);
+        break;
+    case practice::CopyContent::Callsigns:
+        m_lessonCharactersLabel->setText(u"中国 B 字头呼号和常见外国呼号"_s);
+        break;
+    case practice::CopyContent::Contacts:
+        m_lessonCharactersLabel->setText(
+            u"模拟通联：闲聊（CQ、呼号、信号报告、名字、地点、设备、功率、天气、73）和比赛交换，"
+            u"每个电台有自己的速度"_s);
+        break;
+    case practice::CopyContent::TelegraphPhrases:
+        m_lessonCharactersLabel->setText(u"常用中文句子，每个汉字发四位中文电码，评分后显示汉字"_s);
+        break;
+    case practice::CopyContent::TextFile:
+        m_lessonCharactersLabel->setText(
+            m_textFileNote.isEmpty() ? u"按“选择文件…”选一个 UTF-8 文本文件"_s : m_textFileNote);
+        break;
+    }
+}
+
+void ListeningPracticeWindow::chooseTextFile()
+{
+    const QString path = openFileName(this, {.title = u"选择文本文件"_s,
+                                             .proposed = QString(),
+                                             .filter = u"文本文件 (*.txt);;所有文件 (*)"_s,
+                                             .defaultSuffix = QString(),
+                                             .objectName = u"openTextDialog"_s});
+    if (!path.isEmpty()) {
+        loadTextFile(path);
+    }
+}
+
+bool ListeningPracticeWindow::loadTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        PromptBox::warning(this, u"无法读取这个文件！（%1）"_s.arg(file.errorString()));
+        return false;
+    }
+    if (file.size() > static_cast<qint64>(practice::kMaximumTextFileBytes)) {
+        PromptBox::warning(this, u"这个文件太大了：文本文件最大 16 MiB。"_s);
+        return false;
+    }
+    const QByteArray bytes = file.read(static_cast<qint64>(practice::kMaximumTextFileBytes) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        PromptBox::warning(this, u"无法读取这个文件！（%1）"_s.arg(file.errorString()));
+        return false;
+    }
+    practice::CopyText text = practice::readCopyText(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    switch (text.problem) {
+    case practice::TextFileProblem::None:
+        break;
+    case practice::TextFileProblem::Empty:
+        PromptBox::warning(this, u"这个文件是空的，没有可以抄收的文字。"_s);
+        return false;
+    case practice::TextFileProblem::TooLarge:
+        PromptBox::warning(this, u"这个文件太大了：文本文件最大 16 MiB。"_s);
+        return false;
+    case practice::TextFileProblem::Binary:
+        PromptBox::warning(this, u"这个文件不是文本文件（含有二进制数据）。"_s);
+        return false;
+    case practice::TextFileProblem::NotUtf8:
+        PromptBox::warning(this, u"这个文件不是 UTF-8 编码的文本，请另存为 UTF-8 后再选。"_s);
+        return false;
+    case practice::TextFileProblem::NothingToSend:
+        PromptBox::warning(this, u"这个文件里没有可以发送的字符（字母、数字和 . , ? / =）。"_s);
+        return false;
+    }
+    m_textFileNote =
+        u"文本文件“%1”：%2 个词"_s.arg(QFileInfo(path).fileName()).arg(text.words.size());
+    if (!text.skipped.empty()) {
+        // A file of many scripts would fill the window; the first few tell what was left out.
+        constexpr std::size_t kShownSkipped = 40;
+        const std::u32string_view skipped = text.skipped;
+        m_textFileNote +=
+            u"；不能发送、已跳过的字符：%1"_s.arg(spaced(skipped.substr(0, kShownSkipped)));
+        if (skipped.size() > kShownSkipped) {
+            m_textFileNote += u" 等 %1 个"_s.arg(skipped.size());
+        }
+    }
+    m_copying->setTextWords(std::move(text.words));
+    if (mode() == Mode::Copying) {
+        showCopyContent();
+    }
+    return true;
 }
 
 void ListeningPracticeWindow::hideChart()
@@ -423,11 +588,14 @@ void ListeningPracticeWindow::start()
     for (const std::u32string& group : groups) {
         texts.append(fromUtf32(group));
     }
-    if (!m_player->play({texts.join(u' '), speeds.characterWpm, speeds.effectiveWpm,
-                         m_toneBox->value(), false, bandConditions()})) {
+    PracticeSound sound{
+        texts.join(u' '), speeds.characterWpm,  speeds.effectiveWpm, m_toneBox->value(), false,
+        bandConditions(), m_conditions->onAir()};
+    if (!m_player->play(sound)) {
         PromptBox::warning(this, noSoundDeviceMessage());
         return;
     }
+    m_played = std::move(sound);
 
     m_statusBeforeStart = m_statusLabel->text();
     m_sent = std::move(groups);
@@ -448,7 +616,7 @@ void ListeningPracticeWindow::end()
 {
     std::size_t begun = m_groupsHeard;
     if (m_phase == Phase::Playing) {
-        begun = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+        begun = groupsBegun(m_played, m_player->position());
         m_player->stop();
     }
     setPhase(Phase::Idle);
@@ -541,7 +709,7 @@ void ListeningPracticeWindow::soundInterrupted()
     if (m_phase != Phase::Playing) {
         return;
     }
-    m_groupsHeard = practice::groupsBegun(m_sent, m_speeds, m_player->position());
+    m_groupsHeard = groupsBegun(m_played, m_player->position());
     setPhase(Phase::Heard);
     m_statusLabel->setText(
         u"声音中断了（声音输出设备或声音服务出了问题），只为已听到的 %1 组评分。输入完后按回车键评分。"_s
@@ -561,14 +729,16 @@ void ListeningPracticeWindow::setPhase(Phase phase)
     const bool idle = phase == Phase::Idle;
     for (QWidget* setting : std::initializer_list<QWidget*>{
              m_characterSpeedBox, m_toneBox, m_minutesBox, m_wayBox, m_groupKindBox,
-             m_fixedSpeedCheck, m_shortCodesCheck, m_noiseCheck, m_fadingCheck}) {
+             m_fixedSpeedCheck, m_shortCodesCheck, m_noiseCheck, m_fadingCheck, m_copyContentBox,
+             m_copyWayBox, m_textFileButton}) {
         setting->setEnabled(idle);
     }
     // Callsigns and code groups have no lesson; single characters and callsigns no gaps to
     // stretch.
     const Mode chosen = mode();
     m_lessonBox->setEnabled(idle && (chosen == Mode::Koch || chosen == Mode::Recognition));
-    m_effectiveSpeedBox->setEnabled(idle && (chosen == Mode::Koch || chosen == Mode::CodeGroups));
+    m_effectiveSpeedBox->setEnabled(
+        idle && (chosen == Mode::Koch || chosen == Mode::CodeGroups || chosen == Mode::Copying));
     const QString caption = idle ? u"开始"_s : u"结束"_s;
     m_startButton->setText(caption);
     m_startButton->setAccessibleName(caption);

@@ -13,10 +13,11 @@
 // by one.
 //
 // Besides the Koch lessons (the default), "练习方式" offers instant character
-// recognition, callsigns and four-digit code groups, each run by its own
-// class (ui/windows/*_mode.h) through the same status line, answer box and
-// score box. After every run a chart of the right copies per character
-// appears above the score's text.
+// recognition, callsigns, four-digit code groups and copying real traffic
+// (抄收练习, with its content and way of copying, and a text file read when
+// the learner picks one), each run by its own class (ui/practice/*_mode.h)
+// through the same status line, answer box and score box. After every run a chart of the right
+// copies per character appears above the score's text.
 //
 // The run's counts of every character decide which characters are drawn more
 // often; they live in the window, so a title-bar close forgets them with
@@ -45,6 +46,8 @@ class QSpinBox;
 
 namespace tinkvell::ui {
 
+class CopyMode;
+class ListeningConditionsDialog;
 class TextBox;
 
 class ListeningPracticeWindow final : public ManagedWindow {
@@ -57,6 +60,7 @@ public:
         Recognition, // 单字符速认
         Callsigns,   // 呼号练习
         CodeGroups,  // 数字码组
+        Copying,     // 抄收练习
     };
 
     // The window with its own player, a generator seeded from `seed` and a clock for reaction
@@ -67,6 +71,10 @@ public:
 
     // The lesson currently chosen, 1 to 40.
     [[nodiscard]] int lesson() const;
+
+    // Reads a text file for the 文本文件 content of 抄收练习; false, after telling the user why,
+    // when it cannot be used (nothing changes then).
+    bool loadTextFile(const QString& path);
 
     // The player the sessions sound through (tests watch it).
     [[nodiscard]] const PracticePlayer& player() const noexcept { return *m_player; }
@@ -102,6 +110,8 @@ private:
     void modeRunEnded();
     void modeChanged();
     void showChart(const QString& title, std::vector<ChartBar> bars);
+    void chooseTextFile();
+    void showCopyContent();
     void hideChart();
 
     std::unique_ptr<PracticePlayer> m_player;
@@ -109,6 +119,7 @@ private:
     practice::RunStatistics m_statistics;
     Phase m_phase = Phase::Idle;
     std::vector<std::u32string> m_sent; // the session's groups
+    PracticeSound m_played;             // and their sound
     practice::Speeds m_speeds;          // the session's speeds
     int m_sessionLesson = 1;
     QString m_statusBeforeStart; // the status line before the session's start
@@ -134,19 +145,26 @@ private:
     TextBox* m_scoreBox = nullptr;
     QPushButton* m_backButton = nullptr;
     QLabel* m_wayLabel = nullptr;
-    QComboBox* m_wayBox = nullptr;          // 练习方式
-    QComboBox* m_groupKindBox = nullptr;    // code groups: random or common characters
-    QCheckBox* m_shortCodesCheck = nullptr; // code groups: 短码
-    QCheckBox* m_fixedSpeedCheck = nullptr; // callsigns: 固定速度
-    QPushButton* m_replayButton = nullptr;  // callsigns: 重听
-    QCheckBox* m_noiseCheck = nullptr;      // band noise, every way
-    QCheckBox* m_fadingCheck = nullptr;     // fading, every way
-    ResultChart* m_resultChart = nullptr;   // inside the score box, above its text
+    QComboBox* m_wayBox = nullptr;                     // 练习方式
+    QComboBox* m_groupKindBox = nullptr;               // code groups: random or common characters
+    QCheckBox* m_shortCodesCheck = nullptr;            // code groups: 短码
+    QCheckBox* m_fixedSpeedCheck = nullptr;            // callsigns: 固定速度
+    QPushButton* m_replayButton = nullptr;             // callsigns: 重听
+    QCheckBox* m_noiseCheck = nullptr;                 // band noise, every way
+    QCheckBox* m_fadingCheck = nullptr;                // fading, every way
+    ResultChart* m_resultChart = nullptr;              // inside the score box, above its text
+    QComboBox* m_copyContentBox = nullptr;             // copying: 内容
+    QComboBox* m_copyWayBox = nullptr;                 // copying: 边听边抄 or 心抄
+    QPushButton* m_textFileButton = nullptr;           // copying: 选择文件…
+    QString m_textFileNote;                            // copying: what the file read holds
+    QPushButton* m_conditionsButton = nullptr;         // 收听条件…, every way
+    ListeningConditionsDialog* m_conditions = nullptr; // its window
 
     PracticeClock m_clock;
     std::unique_ptr<PracticeMode> m_recognition;
     std::unique_ptr<PracticeMode> m_callsigns;
     std::unique_ptr<PracticeMode> m_codeGroups;
+    std::unique_ptr<CopyMode> m_copying;
     PracticeMode* m_running = nullptr; // the mode whose run is going on
 };
 

@@ -1,6 +1,9 @@
 #include "ui/windows/sending_practice_window.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +22,14 @@
 #include "keyer/fist_analysis.h"
 #include "practice/koch.h"
 #include "record/practice_results.h"
+#include "sound/wav_reader.h"
 #include "ui/framework/window_manager.h"
 #include "ui/practice/practice_log.h"
 #include "ui/practice/sound_strip.h"
 #include "ui/widgets/controls.h"
+#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/length_histogram.h"
+#include "ui/widgets/prompt_box.h"
 #include "ui/widgets/text_box.h"
 #include "ui/windows/form2.h"
 
@@ -63,6 +69,10 @@ bool isRightControl(const QKeyEvent* event)
 
 QString fromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
+// A WAV file of one's sending is read 20 ms of sound at a time.
+constexpr double kFileBlockSeconds = 0.02;
+constexpr double kMillisPerSecond = 1000;
+
 QComboBox* addComboBox(QWidget* parent, const char* name, TwipsRect rect, const QStringList& items,
                        const QString& accessibleName)
 {
@@ -79,17 +89,19 @@ QComboBox* addComboBox(QWidget* parent, const char* name, TwipsRect rect, const 
 
 SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFactory sidetones,
                                              std::unique_ptr<SendingClock> clock,
-                                             std::uint64_t seed)
+                                             std::uint64_t seed, MicrophoneFactory microphones)
     : ManagedWindow(manager, WindowId::SendingPractice), m_sidetones(std::move(sidetones)),
-      m_clock(std::move(clock)), m_seed(seed)
+      m_clock(std::move(clock)), m_seed(seed), m_microphones(std::move(microphones))
 {
     setUpFrame(u"发报练习"_s, 9600, 8400);
 
     m_keyTypeLabel = addLabel(this, "Label1", {240, 270, 720, 300}, u"键型："_s);
     m_keyTypeBox = addComboBox(this, "Combo1", {960, 210, 1800, 360},
-                               {u"手键"_s, u"自动键 A"_s, u"自动键 B"_s}, u"键型"_s);
+                               {u"手键"_s, u"自动键 A"_s, u"自动键 B"_s, u"麦克风"_s}, u"键型"_s);
     m_keyTypeBox->setToolTip(u"自动键 A：两个拨片同时按住时点划交替，松开后发完当前的点或划；"
-                             u"自动键 B：松开后再多发一个相反的点或划"_s);
+                             u"自动键 B：松开后再多发一个相反的点或划；"
+                             u"麦克风：用练习振荡器或电台的侧音对着麦克风发报，"
+                             u"或打开自己发报的声音文件"_s);
     m_speedLabel = addLabel(this, "Label2", {2940, 270, 720, 300}, u"速度："_s);
     m_speedBox = new QSpinBox(this);
     m_speedBox->setObjectName(u"Spin1"_s);
@@ -107,6 +119,10 @@ SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFac
     m_swapPaddlesCheck->setAccessibleName(u"左右对调"_s);
     m_swapPaddlesCheck->setToolTip(u"对调点和划的拨片：右 Ctrl 和 ] 发点，左 Ctrl 和 [ 发划"_s);
     m_clearButton = addPushButton(this, "Command3", {8100, 180, 1260, 420}, u"清除"_s);
+    m_openSoundButton = addPushButton(this, "Command6", {6660, 180, 1380, 420}, u"打开声音文件"_s);
+    m_openSoundButton->setToolTip(u"键型为“麦克风”时，打开一个自己发报的 WAV 声音文件，"
+                                  u"像用电键发的一样译出、分析和跟发"_s);
+    m_openSoundButton->setEnabled(false);
 
     m_keyPad = addLabel(this, "Key1", {240, 720, 9120, 1320},
                         u"电键\n手键：按住空格键或鼠标左键　　自动键：左 Ctrl 或 [ 为点，右 Ctrl "
@@ -159,11 +175,15 @@ SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFac
 
     m_keyPad->installEventFilter(this);
     connect(m_keyTypeBox, &QComboBox::currentIndexChanged, this, [this] {
-        m_speedBox->setEnabled(keyKind() != KeyKind::Straight);
+        const KeyKind kind = keyKind();
+        m_speedBox->setEnabled(kind == KeyKind::IambicA || kind == KeyKind::IambicB);
+        m_openSoundButton->setEnabled(kind == KeyKind::Microphone);
         releaseKeys();
         stopKeyer();
+        followMicrophone();
         m_keyPad->setFocus();
     });
+    connect(m_openSoundButton, &QPushButton::clicked, this, &SendingPracticeWindow::openSoundFile);
     connect(m_swapPaddlesCheck, &QCheckBox::toggled, this, [this] { m_keyPad->setFocus(); });
     connect(m_clearButton, &QPushButton::clicked, this, &SendingPracticeWindow::clearRun);
     copyOnClick(m_copyButton, m_readingBox);
@@ -178,6 +198,9 @@ SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFac
 
 SendingPracticeWindow::~SendingPracticeWindow()
 {
+    if (m_microphone) {
+        m_microphone->stop();
+    }
     m_clock->cancelWake();
     if (m_sidetone) {
         m_sidetone->close();
@@ -191,6 +214,8 @@ SendingPracticeWindow::KeyKind SendingPracticeWindow::keyKind() const
         return KeyKind::IambicA;
     case 2:
         return KeyKind::IambicB;
+    case 3:
+        return KeyKind::Microphone;
     default:
         return KeyKind::Straight;
     }
@@ -223,6 +248,9 @@ bool SendingPracticeWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool SendingPracticeWindow::keyEvent(QEvent* event)
 {
+    if (keyKind() == KeyKind::Microphone) {
+        return false; // the key is the one the microphone hears
+    }
     auto* key = static_cast<QKeyEvent*>(event);
     const bool pressed = event->type() == QEvent::KeyPress;
     std::optional<keyer::Paddle> paddleKey;
@@ -314,6 +342,9 @@ bool SendingPracticeWindow::mouseEvent(QEvent* event)
     const bool pressed = event->type() != QEvent::MouseButtonRelease;
     if (pressed) {
         m_keyPad->setFocus();
+    }
+    if (keyKind() == KeyKind::Microphone) {
+        return true;
     }
     settleRelease();
     const double now = m_clock->nowMs();
@@ -424,7 +455,8 @@ void SendingPracticeWindow::setSounding(bool down)
     // The key area lights up while the key is down, as a lamp on a real key would.
     m_keyPad->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
     m_keyPad->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
-    if (m_sidetone) {
+    // A tone the microphone hears sounds already; a sidetone would only be heard again.
+    if (m_sidetone && keyKind() != KeyKind::Microphone) {
         m_sidetone->setKeyDown(down);
     }
 }
@@ -629,12 +661,170 @@ void SendingPracticeWindow::echoWord(const std::u16string& keyed)
     }
 }
 
+void SendingPracticeWindow::followMicrophone()
+{
+    if (keyKind() != KeyKind::Microphone || !isVisible()) {
+        stopMicrophone();
+        return;
+    }
+    if (m_microphone) {
+        return;
+    }
+    m_microphone = m_microphones ? m_microphones() : nullptr;
+    if (!m_microphone) {
+        m_sidetoneStatusLabel->setText(u"麦克风无法使用：没有声音输入。"_s);
+        return;
+    }
+    m_heardDecoder.reset();
+    m_heardRate = 0;
+    const auto onLost = [this](const QString& message) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, message] {
+                if (m_microphone) {
+                    stopMicrophone();
+                    m_sidetoneStatusLabel->setText(u"麦克风无法使用："_s + message);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    const QString error = m_microphone->start(
+        [this](std::span<const float> mono, int rate) { heard(mono, rate); }, onLost);
+    if (!error.isEmpty()) {
+        m_microphone.reset();
+        m_sidetoneStatusLabel->setText(u"麦克风无法使用："_s + error);
+        return;
+    }
+    m_sidetoneStatusLabel->setText(u"麦克风：对着麦克风发报（练习振荡器或电台的侧音）。"_s);
+}
+
+void SendingPracticeWindow::stopMicrophone()
+{
+    if (!m_microphone) {
+        return;
+    }
+    m_microphone->stop();
+    m_microphone.reset();
+    if (m_heardDecoder) {
+        m_heardDecoder->finish();
+        takeHeardEdges(*m_heardDecoder, m_heardRate, m_heardOriginMs);
+        m_heardDecoder.reset();
+    }
+    if (!m_edges.empty() && m_edges.back().down) {
+        m_edges.push_back({std::max(m_clock->nowMs(), m_edges.back().at), false});
+    }
+    setSounding(false);
+    m_sidetoneStatusLabel->clear();
+    refresh();
+}
+
+void SendingPracticeWindow::heard(std::span<const float> mono, int sampleRate)
+{
+    if (sampleRate < decoder::kMinSampleRate || sampleRate > decoder::kMaxSampleRate) {
+        return;
+    }
+    if (!m_heardDecoder || sampleRate != m_heardRate) {
+        // The first sample of this block was heard the block's length ago.
+        m_heardDecoder = std::make_unique<decoder::SoundDecoder>(sampleRate);
+        m_heardRate = sampleRate;
+        m_heardOriginMs = m_clock->nowMs() - static_cast<double>(mono.size()) * kMillisPerSecond /
+                                                 static_cast<double>(sampleRate);
+    }
+    m_heardDecoder->feed(mono);
+    takeHeardEdges(*m_heardDecoder, sampleRate, m_heardOriginMs);
+    refresh();
+}
+
+void SendingPracticeWindow::takeHeardEdges(decoder::SoundDecoder& decoder, int sampleRate,
+                                           double originMs)
+{
+    for (const decoder::KeyEdge& edge : decoder.takeKeyEdges()) {
+        const bool lastDown = !m_edges.empty() && m_edges.back().down;
+        if (edge.down == lastDown) {
+            continue; // the run already stands so (a key let go on stopping)
+        }
+        double at = originMs + static_cast<double>(edge.sample) * kMillisPerSecond /
+                                   static_cast<double>(sampleRate);
+        if (!m_edges.empty()) {
+            at = std::max(at, m_edges.back().at);
+        }
+        m_edges.push_back({at, edge.down});
+        setSounding(edge.down);
+    }
+}
+
+void SendingPracticeWindow::openSoundFile()
+{
+    const QString path = openFileName(this, {.title = u"打开声音文件"_s,
+                                             .proposed = QString(),
+                                             .filter = u"WAV 声音文件 (*.wav *.WAV)"_s,
+                                             .defaultSuffix = QString(),
+                                             .objectName = u"openSoundDialog"_s});
+    if (!path.isEmpty()) {
+        keyFromFile(path);
+    }
+    m_keyPad->setFocus();
+}
+
+bool SendingPracticeWindow::keyFromFile(const QString& path)
+{
+    std::ifstream file(std::filesystem::path(path.toStdU16String()), std::ios::binary);
+    if (!file) {
+        PromptBox::warning(this, u"无法打开这个文件！"_s);
+        return false;
+    }
+    sound::WavReader reader(file);
+    const sound::WavFormat format = reader.format();
+    if (reader.problem() != sound::WavProblem::None ||
+        format.sampleRate < decoder::kMinSampleRate ||
+        format.sampleRate > decoder::kMaxSampleRate) {
+        PromptBox::warning(this, u"无法识别这个声音文件！只能识别 PCM 格式的 WAV 声音文件。"_s);
+        return false;
+    }
+    const auto rate = static_cast<int>(format.sampleRate);
+    decoder::SoundDecoder decoder(rate);
+    std::vector<decoder::KeyEdge> heardEdges;
+    std::vector<float> samples;
+    const auto blockFrames = static_cast<std::size_t>(rate * kFileBlockSeconds);
+    while (reader.read(blockFrames, samples) > 0) {
+        decoder.feed(samples);
+        for (const decoder::KeyEdge& edge : decoder.takeKeyEdges()) {
+            heardEdges.push_back(edge);
+        }
+    }
+    decoder.finish();
+    for (const decoder::KeyEdge& edge : decoder.takeKeyEdges()) {
+        heardEdges.push_back(edge);
+    }
+    // The file is the run, its end now.
+    stopMicrophone();
+    clearRun();
+    const double durationMs =
+        static_cast<double>(decoder.samplesFed()) * kMillisPerSecond / static_cast<double>(rate);
+    const double originMs = m_clock->nowMs() - durationMs;
+    for (const decoder::KeyEdge& edge : heardEdges) {
+        if (edge.down == (!m_edges.empty() && m_edges.back().down)) {
+            continue;
+        }
+        m_edges.push_back({originMs + static_cast<double>(edge.sample) * kMillisPerSecond /
+                                          static_cast<double>(rate),
+                           edge.down});
+    }
+    if (!m_edges.empty() && m_edges.back().down) {
+        m_edges.push_back({std::max(originMs + durationMs, m_edges.back().at), false});
+    }
+    followMicrophone();
+    refresh();
+    return true;
+}
+
 void SendingPracticeWindow::showEvent(QShowEvent* event)
 {
     ManagedWindow::showEvent(event);
     if (!m_sidetoneTried) {
         openSidetone();
     }
+    followMicrophone();
     m_keyPad->setFocus();
     refresh(); // a pause may have ended while the window was hidden
 }
@@ -642,6 +832,7 @@ void SendingPracticeWindow::showEvent(QShowEvent* event)
 void SendingPracticeWindow::hideEvent(QHideEvent* event)
 {
     if (!event->spontaneous()) {
+        stopMicrophone();
         releaseKeys();
         stopKeyer();
         m_clock->cancelWake();
@@ -658,7 +849,8 @@ void SendingPracticeWindow::hideEvent(QHideEvent* event)
 ManagedWindow* makeSendingPracticeWindow(WindowManager& manager)
 {
     return new SendingPracticeWindow(manager, makeProgramSidetone, makeProgramClock(),
-                                     QRandomGenerator::global()->generate64());
+                                     QRandomGenerator::global()->generate64(),
+                                     [] { return makeProgramMicrophone(); });
 }
 
 } // namespace tinkvell::ui

@@ -23,11 +23,20 @@
 // The time comes from a SendingClock; the sidetone from a SidetoneFactory,
 // opened when the window shows (so that the first element keyed sounds
 // whole) and closed when it is hidden.
+//
+// With "麦克风" the key is a tone heard by the microphone (a practice
+// oscillator or a rig's sidetone held to it): the sound decoder's marks and
+// spaces are the key's edges, read, analysed and drilled as keyed ones, on the
+// window's clock as the sound arrived; the window's own sidetone stays quiet.
+// "打开声音文件" does the same with a WAV file of the learner's sending, which
+// then is the run, ending at the time it was opened.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
+#include "decoder/sound_decoder.h"
 #include "keyer/echo_drill.h"
 #include "keyer/iambic_keyer.h"
 #include "keyer/key_reader.h"
@@ -52,8 +61,10 @@ class SendingPracticeWindow final : public ManagedWindow {
 
 public:
     // The window with its own sidetone maker, clock, and a seed for the echo drill's prompts.
+    // The microphone, for the key type "麦克风", comes from `microphones` (none when empty).
     SendingPracticeWindow(WindowManager& manager, SidetoneFactory sidetones,
-                          std::unique_ptr<SendingClock> clock, std::uint64_t seed);
+                          std::unique_ptr<SendingClock> clock, std::uint64_t seed,
+                          MicrophoneFactory microphones = {});
     ~SendingPracticeWindow() override;
 
     SendingPracticeWindow(const SendingPracticeWindow&) = delete;
@@ -61,6 +72,14 @@ public:
 
     // The run's key edges so far (tests compare them).
     [[nodiscard]] const keyer::KeyTimeline& edges() const noexcept { return m_edges; }
+
+    // Keys from the WAV file at `path` as "打开声音文件" does after the dialog:
+    // its marks and spaces become the run. False, with the reason shown, when
+    // it cannot be read.
+    bool keyFromFile(const QString& path);
+
+    // Whether the microphone is listening (key type "麦克风", the window shown).
+    [[nodiscard]] bool listening() const noexcept { return m_microphone != nullptr; }
 
     // How long a key let go is held back to see whether it comes down again
     // at once. The system's key repeat sends a release and a press together;
@@ -75,7 +94,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum class KeyKind { Straight, IambicA, IambicB };
+    enum class KeyKind { Straight, IambicA, IambicB, Microphone };
 
     // A key of the keyboard as the window tells keys apart.
     struct KeyId final {
@@ -121,6 +140,13 @@ private:
     void startOrEndEcho();
     void echoWord(const std::u16string& keyed);
     void showPrompt();
+    // Starts or stops the microphone as the key type and the window ask.
+    void followMicrophone();
+    void stopMicrophone();
+    void heard(std::span<const float> mono, int sampleRate);
+    // Adds the decoder's edges since the last call, its first sample at `originMs`.
+    void takeHeardEdges(decoder::SoundDecoder& decoder, int sampleRate, double originMs);
+    void openSoundFile();
 
     SidetoneFactory m_sidetones;
     std::unique_ptr<SendingClock> m_clock;
@@ -128,6 +154,12 @@ private:
     std::unique_ptr<Sidetone> m_sidetone;
     bool m_sidetoneTried = false;
     bool m_sounding = false;
+
+    MicrophoneFactory m_microphones;
+    std::unique_ptr<Microphone> m_microphone;
+    std::unique_ptr<decoder::SoundDecoder> m_heardDecoder; // the microphone's
+    int m_heardRate = 0;
+    double m_heardOriginMs = 0; // the time of the microphone's first sample
 
     keyer::KeyTimeline m_edges;                  // the run
     unsigned m_straightSources = 0;              // straight-key inputs held (one bit each)
@@ -148,6 +180,7 @@ private:
     QSpinBox* m_speedBox = nullptr;
     QCheckBox* m_swapPaddlesCheck = nullptr;
     QPushButton* m_clearButton = nullptr;
+    QPushButton* m_openSoundButton = nullptr; // 打开声音文件
     QLabel* m_keyPad = nullptr;
     QLabel* m_sidetoneStatusLabel = nullptr;
     QLabel* m_readingLabel = nullptr;

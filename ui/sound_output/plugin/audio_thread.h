@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QThread>
 
+#include "ui/sound_output/plugin/queued_call.h"
+
 namespace tinkvell::sound_output {
 
 class AudioThread final {
@@ -36,8 +38,7 @@ public:
     void runAndWait(Work&& work)
     {
         if (m_running) {
-            QMetaObject::invokeMethod(m_control, std::forward<Work>(work),
-                                      Qt::BlockingQueuedConnection);
+            blockingCall(m_control, std::forward<Work>(work));
         }
     }
 
@@ -47,7 +48,7 @@ public:
     void post(QObject* target, Work&& work)
     {
         if (m_running && target != nullptr) {
-            QMetaObject::invokeMethod(target, std::forward<Work>(work), Qt::QueuedConnection);
+            queuedCall(target, std::forward<Work>(work));
         }
     }
 

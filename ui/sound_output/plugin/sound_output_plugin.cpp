@@ -88,8 +88,7 @@ public:
         auto clip = std::make_unique<PulseClipStream>(std::move(render), total, rate);
         const QString failure = clip->open([this, serial](const QString& why) {
             // In the connection's thread; this worker outlives its clips.
-            QMetaObject::invokeMethod(
-                this, [this, serial, why] { opened(serial, why); }, Qt::QueuedConnection);
+            queuedCall(this, [this, serial, why] { opened(serial, why); });
         });
         if (!failure.isEmpty()) {
             fail(failure);
@@ -185,8 +184,7 @@ public:
                     post(serial, end, why);
                 },
                 [this](std::uint64_t serial) {
-                    QMetaObject::invokeMethod(
-                        this, [this, serial] { began(serial); }, Qt::QueuedConnection);
+                    queuedCall(this, [this, serial] { began(serial); });
                 });
             m_worker->setParent(AudioThread::instance().home());
         });
@@ -257,8 +255,7 @@ private:
     // Called in the audio thread: tells this thread that a clip ended.
     void post(std::uint64_t serial, End end, const QString& why)
     {
-        QMetaObject::invokeMethod(
-            this, [this, serial, end, why] { ended(serial, end, why); }, Qt::QueuedConnection);
+        queuedCall(this, [this, serial, end, why] { ended(serial, end, why); });
     }
 
     void ended(std::uint64_t serial, End end, const QString& why)
@@ -347,8 +344,7 @@ private:
         const QString failure = stream->open(
             m_toneHz, m_volume,
             [this, serial](const QString& why) {
-                QMetaObject::invokeMethod(
-                    this, [this, serial, why] { opened(serial, why); }, Qt::QueuedConnection);
+                queuedCall(this, [this, serial, why] { opened(serial, why); });
             },
             [state = m_state] { state->broken = true; });
         if (!failure.isEmpty()) {
@@ -410,9 +406,7 @@ public:
     {
         AudioThread::instance().runAndWait([this] {
             m_worker = new SidetoneWorker(m_state, [this](QString why, std::uint64_t open) {
-                QMetaObject::invokeMethod(
-                    this, [this, why = std::move(why), open] { failedToOpen(why, open); },
-                    Qt::QueuedConnection);
+                queuedCall(this, [this, why = std::move(why), open] { failedToOpen(why, open); });
             });
             m_worker->setParent(AudioThread::instance().home());
         });
@@ -493,14 +487,11 @@ public:
             PulseStream::Buffering{kMicrophoneBlockMilliseconds, kMicrophoneBlockMilliseconds,
                                    true});
         const auto later = [this, serial](auto work) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, serial, work = std::move(work)] {
-                    if (serial == m_serial && m_stream != nullptr) {
-                        work();
-                    }
-                },
-                Qt::QueuedConnection);
+            queuedCall(this, [this, serial, work = std::move(work)] {
+                if (serial == m_serial && m_stream != nullptr) {
+                    work();
+                }
+            });
         };
         PulseStream::Handlers handlers;
         handlers.recorded = [this](std::span<const std::int16_t> samples) {
@@ -610,35 +601,29 @@ private:
     void post(std::vector<float> block)
     {
         const std::uint64_t serial = m_serial.load();
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial, block = std::move(block)] {
-                if (serial == m_serial && m_onSamples) {
-                    m_onSamples(block, kMicrophoneRate);
-                }
-            },
-            Qt::QueuedConnection);
+        queuedCall(this, [this, serial, block = std::move(block)] {
+            if (serial == m_serial && m_onSamples) {
+                m_onSamples(block, kMicrophoneRate);
+            }
+        });
     }
 
     // Called in the audio thread, after the last block.
     void lose(QString why, bool recorded)
     {
         const std::uint64_t serial = m_serial.load();
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial, why = std::move(why), recorded] {
-                if (serial != m_serial) {
-                    return;
-                }
-                // The window may stop (and destroy) this input from the call.
-                Lost lost = std::move(m_onLost);
-                m_onSamples = nullptr;
-                m_onLost = nullptr;
-                if (lost) {
-                    lost(why, recorded);
-                }
-            },
-            Qt::QueuedConnection);
+        queuedCall(this, [this, serial, why = std::move(why), recorded] {
+            if (serial != m_serial) {
+                return;
+            }
+            // The window may stop (and destroy) this input from the call.
+            Lost lost = std::move(m_onLost);
+            m_onSamples = nullptr;
+            m_onLost = nullptr;
+            if (lost) {
+                lost(why, recorded);
+            }
+        });
     }
 
     MicrophoneWorker* m_worker = nullptr;
