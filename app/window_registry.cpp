@@ -1,6 +1,7 @@
 #include "app/window_registry.h"
 
 #include "ui/framework/window_manager.h"
+#include "ui/windows/contest_window.h"
 #include "ui/windows/decoding_window.h"
 #include "ui/windows/form1.h"
 #include "ui/windows/form2.h"
@@ -33,6 +34,7 @@ void registerWindows(WindowManager& manager)
     manager.registerWindow(WindowId::SendingPractice, makeSendingPracticeWindow);
     manager.registerWindow(WindowId::Decoding, makeDecodingWindow);
     manager.registerWindow(WindowId::LearningRecord, makeWindow<LearningRecordWindow>);
+    manager.registerWindow(WindowId::Contest, makeContestWindow);
 }
 
 } // namespace tinkvell::ui

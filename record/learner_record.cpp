@@ -11,7 +11,8 @@ namespace tinkvell::record {
 namespace {
 
 constexpr std::array kModes = {Mode::Koch,       Mode::Recognition, Mode::Callsigns,
-                               Mode::CodeGroups, Mode::EchoDrill,   Mode::FistAnalysis};
+                               Mode::CodeGroups, Mode::EchoDrill,   Mode::FistAnalysis,
+                               Mode::Contest};
 
 // Bounds of the values read; a value outside them is taken for a damaged file.
 constexpr long long kMaximumCount = 1'000'000'000LL;
@@ -615,13 +616,15 @@ std::string_view modeName(Mode mode) noexcept
         return "echo";
     case Mode::FistAnalysis:
         return "fist";
+    case Mode::Contest:
+        return "contest";
     }
     return "koch";
 }
 
 bool isListening(Mode mode) noexcept
 {
-    return mode != Mode::EchoDrill && mode != Mode::FistAnalysis;
+    return mode != Mode::EchoDrill && mode != Mode::FistAnalysis && mode != Mode::Contest;
 }
 
 std::string utf8(char32_t c)

@@ -49,6 +49,7 @@ enum class Mode {
     CodeGroups,   // "code-groups": 数字码组
     EchoDrill,    // "echo": 跟发
     FistAnalysis, // "fist": 手法分析
+    Contest,      // "contest": 模拟比赛 (right: QSOs checked right, total: QSOs logged)
 };
 
 // The mode's name in the file.

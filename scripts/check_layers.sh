@@ -24,6 +24,7 @@ practice                                         text codec sound
 keyer                                            text codec sound practice
 decoder                                          text codec
 record                                           text codec sound practice keyer
+contest                                          text codec sound practice
 ui/framework                                     -
 ui/sound_output/plugin                           ui/sound_output/sound_output_module.h
 ui/sound_output/plugin/sound_output_config.h     -
@@ -40,7 +41,7 @@ tests                                            all
 bench                                            all
 '
 # The pure libraries: no Qt, no ui/, no app/.
-PURE='text codec transforms sound practice keyer decoder record'
+PURE='text codec transforms sound practice keyer decoder record contest'
 
 cd "$ROOT"
 mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- \

@@ -80,6 +80,11 @@ Record fullRecord()
                             .letterGapSpread = 0.7,
                             .wordGapSpread = 1.5};
     record.addPractice(fist);
+    Practice contest = practiceAt("2026-03-02T10:00:00Z", Mode::Contest);
+    contest.characterWpm = 28;
+    contest.right = 17;
+    contest.total = 19;
+    record.addPractice(contest);
     return record;
 }
 
@@ -105,7 +110,7 @@ TEST(LearnerRecordTest, WrittenRecordReadsBackTheSame)
     const ReadResult again = readRecord(more.toText());
     ASSERT_TRUE(again.record.has_value());
     EXPECT_EQ(*again.record, more);
-    EXPECT_EQ(again.record->practices().size(), 7U);
+    EXPECT_EQ(again.record->practices().size(), 8U);
 }
 
 TEST(LearnerRecordTest, CourseFollowsTheListeningPractices)

@@ -114,6 +114,7 @@ void LayoutTest::windowsHaveTheirFrame_data()
     row({WindowId::SendingPractice, u"发报练习"_s, QSize(640, 560), std::nullopt});
     row({WindowId::Decoding, u"听码识别"_s, QSize(924, 329), std::nullopt});
     row({WindowId::LearningRecord, u"学习记录"_s, QSize(440, 560), std::nullopt});
+    row({WindowId::Contest, u"模拟比赛"_s, QSize(640, 532), std::nullopt});
 }
 
 void LayoutTest::windowsHaveTheirFrame()
@@ -149,6 +150,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     const WindowId f11 = WindowId::SendingPractice;
     const WindowId f12 = WindowId::Decoding;
     const WindowId f13 = WindowId::LearningRecord;
+    const WindowId f14 = WindowId::Contest;
     const QString empty = u""_s;
     const auto notHere = std::nullopt;
 
@@ -206,6 +208,7 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f6, u"Command8"_s,  kPlain,   {1095, 3120, 975, 255},  u"发报练习"_s,   song(9),     u"发报练习"_s});
     row({f6, u"Command9"_s,  kPlain,   {2190, 3120, 975, 255},  u"听码识别"_s,   song(9),     u"听码识别"_s});
     row({f6, u"Command10"_s, kPlain,   {3285, 3120, 975, 255},  u"学习记录"_s,   song(9),     u"学习记录"_s});
+    row({f6, u"Command11"_s, kPlain,   {4380, 3120, 975, 255},  u"模拟比赛"_s,   song(9),     u"模拟比赛"_s});
 
     row({f7, u"Label1"_s,    kLabel,   {2880, 120, 2295, 495},  u"明文加密"_s,         song(24),    u"明文加密"_s});
     row({f7, u"Label5"_s,    kLabel,   {360, 600, 1935, 375},   u"明文："_s,           song(15),    u"明文："_s});
@@ -320,6 +323,37 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f13, u"Command2"_s, kPlain,   {1860, 1440, 1500, 420}, u"打开记录…"_s, song(), u"打开记录…"_s});
     row({f13, u"Command3"_s, kPlain,   {3480, 1440, 1500, 420}, u"关闭记录"_s,  song(), u"关闭记录"_s});
     row({f13, u"Command4"_s, kPlain,   {5340, 1440, 1020, 420}, u"返回"_s,      song(), u"返回"_s});
+
+    row({f14, u"Label1"_s,   kLabel,   {240, 270, 1080, 300},   u"我的呼号："_s, song(),      u"我的呼号："_s});
+    row({f14, u"T1"_s,       kLineBox, {1320, 210, 1500, 360},  empty,          song(),      u"我的呼号"_s});
+    row({f14, u"Label2"_s,   kLabel,   {3000, 270, 720, 300},   u"速度："_s,     song(),      u"速度："_s});
+    row({f14, u"Spin1"_s,    kNumber,  {3720, 210, 1320, 360},  notHere,        song(),      u"速度"_s});
+    row({f14, u"Label3"_s,   kLabel,   {5220, 270, 720, 300},   u"音调："_s,     song(),      u"音调："_s});
+    row({f14, u"Spin2"_s,    kNumber,  {5940, 210, 1320, 360},  notHere,        song(),      u"音调"_s});
+    row({f14, u"Command3"_s, kPlain,   {8100, 180, 1260, 420},  u"返回"_s,       song(),      u"返回"_s});
+    row({f14, u"Label4"_s,   kLabel,   {240, 720, 720, 300},    u"模式："_s,     song(),      u"模式："_s});
+    row({f14, u"Combo1"_s,   kChoice,  {960, 660, 1560, 360},   notHere,        song(),      u"单台呼叫"_s});
+    row({f14, u"Label5"_s,   kLabel,   {2700, 720, 720, 300},   u"时长："_s,     song(),      u"时长："_s});
+    row({f14, u"Combo2"_s,   kChoice,  {3420, 660, 1620, 360},  notHere,        song(),      u"10 分钟"_s});
+    row({f14, u"Command1"_s, kPlain,   {5220, 630, 1260, 420},  u"开始"_s,       song(),      u"开始"_s});
+    row({f14, u"Command2"_s, kPlain,   {6600, 630, 1260, 420},  u"停止"_s,       song(),      u"停止"_s});
+    row({f14, u"Label6"_s,   kLabel,   {240, 1170, 720, 300},   u"条件："_s,     song(),      u"条件："_s});
+    row({f14, u"Check1"_s,   kCheck,   {960, 1140, 900, 300},   u"QRM"_s,        song(),      u"串扰（QRM）"_s});
+    row({f14, u"Check2"_s,   kCheck,   {1920, 1140, 900, 300},  u"QRN"_s,        song(),      u"天电噪声（QRN）"_s});
+    row({f14, u"Check3"_s,   kCheck,   {2880, 1140, 900, 300},  u"QSB"_s,        song(),      u"衰落（QSB）"_s});
+    row({f14, u"Check4"_s,   kCheck,   {3840, 1140, 900, 300},  u"颤动"_s,       song(),      u"颤动"_s});
+    row({f14, u"Check5"_s,   kCheck,   {4800, 1140, 1320, 300}, u"劣质手法"_s,   song(),      u"劣质手法"_s});
+    row({f14, u"Label7"_s,   kLabel,   {240, 1680, 720, 300},   u"呼号："_s,     song(),      u"呼号："_s});
+    row({f14, u"T2"_s,       kLineBox, {960, 1590, 2400, 420},  empty,          song(14.25), u"呼号"_s});
+    row({f14, u"Label8"_s,   kLabel,   {3540, 1680, 720, 300},  u"交换："_s,     song(),      u"交换："_s});
+    row({f14, u"T3"_s,       kLineBox, {4260, 1590, 2400, 420}, empty,          song(14.25), u"交换"_s});
+    row({f14, u"Label9"_s,   kLabel,   {6840, 1590, 2520, 480}, notHere,        song(),      QString()});
+    row({f14, u"Label10"_s,  kLabel,   {240, 2100, 9120, 300},  notHere,        song(),      QString()});
+    row({f14, u"Label11"_s,  kLabel,   {240, 2460, 900, 300},   u"日志："_s,     song(),      u"日志："_s});
+    row({f14, u"Table1"_s,   "QTableWidget", {240, 2760, 9120, 2160}, notHere,  song(),      u"日志"_s});
+    row({f14, u"Label12"_s,  kLabel,   {240, 5040, 900, 300},   u"成绩："_s,     song(),      u"成绩："_s});
+    row({f14, u"T4"_s,       kTextBox, {240, 5340, 5520, 2400}, empty,          song(),      u"成绩"_s});
+    row({f14, u"Chart1"_s,   "tinkvell::ui::ResultChart", {5880, 5340, 3480, 2400}, notHere, {}, QString()});
     // clang-format on
 }
 

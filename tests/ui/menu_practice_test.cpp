@@ -30,6 +30,7 @@ private slots:
     void sendingButtonOpensTheSendingPractice();
     void decoderButtonOpensItsWindow();
     void recordButtonOpensItsWindow();
+    void contestButtonOpensItsWindow();
     void everyButtonShowsWhole();
 };
 
@@ -164,6 +165,34 @@ void MenuPracticeTest::recordButtonOpensItsWindow()
     QTest::mouseClick(records, Qt::LeftButton);
     QVERIFY(m_manager->isVisible(WindowId::LearningRecord));
     QCOMPARE(m_manager->window(WindowId::LearningRecord)->windowTitle(), u"学习记录"_s);
+    QVERIFY(menu->isVisible());
+}
+
+// "模拟比赛" after it in the same row, clear of every other control, opening the contest window.
+void MenuPracticeTest::contestButtonOpensItsWindow()
+{
+    ManagedWindow* menu = m_manager->show(WindowId::Form6);
+    QVERIFY(menu != nullptr);
+    TINKVELL_FIND_CONTROL(QPushButton, contest, menu, "Command11");
+    QVERIFY(qobject_cast<KitButton*>(contest) == nullptr);
+    QCOMPARE(contest->text(), u"模拟比赛"_s);
+    QCOMPARE(contest->accessibleName(), u"模拟比赛"_s);
+    QCOMPARE(contest->geometry(), QRect(292, 208, 65, 17));
+    QCOMPARE(contest->font().family(), u"宋体"_s);
+    QCOMPARE(contest->font().pointSizeF(), 9.0);
+    QVERIFY2(QFontMetrics(contest->font()).horizontalAdvance(contest->text()) + 8 <=
+                 contest->width(),
+             "the caption does not fit");
+    for (const char* other : {"jcbutton2", "jcbutton1", "jcbutton3", "jcbutton4", "jcbutton5",
+                              "Command6", "Command7", "Command8", "Command9", "Command10"}) {
+        auto* widget = menu->findChild<QWidget*>(QString::fromLatin1(other));
+        QVERIFY2(widget != nullptr, other);
+        QVERIFY2(!widget->geometry().intersects(contest->geometry()), other);
+    }
+    QTest::mouseClick(contest, Qt::LeftButton);
+    QVERIFY(m_manager->isVisible(WindowId::Contest));
+    QCOMPARE(m_manager->window(WindowId::Contest)->windowTitle(), u"模拟比赛"_s);
+    QCOMPARE(m_manager->window(WindowId::Contest)->objectName(), u"Form14"_s);
     QVERIFY(menu->isVisible());
 }
 

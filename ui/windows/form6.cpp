@@ -40,6 +40,8 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     m_Command9 = addPushButton(this, "Command9", {2190, 3120, 975, 255}, u"听码识别"_s);
     // The learner's record, next in the same row.
     m_Command10 = addPushButton(this, "Command10", {3285, 3120, 975, 255}, u"学习记录"_s);
+    // The contest simulator, after it in the same row.
+    m_Command11 = addPushButton(this, "Command11", {4380, 3120, 975, 255}, u"模拟比赛"_s);
 
     showOnClick(m_jcbutton2, WindowId::Form2);
     showOnClick(m_jcbutton1, WindowId::Form7);
@@ -51,6 +53,7 @@ Form6::Form6(WindowManager& manager) : ManagedWindow(manager, WindowId::Form6)
     showOnClick(m_Command8, WindowId::SendingPractice);
     showOnClick(m_Command9, WindowId::Decoding);
     showOnClick(m_Command10, WindowId::LearningRecord);
+    showOnClick(m_Command11, WindowId::Contest);
 
     centreOnScreen();
 }

@@ -2,8 +2,8 @@
 
 // The main menu: a picture with five kit buttons along its bottom and an
 // "作者" button, each showing one window, and the "听音练习", "发报练习",
-// "听码识别" and "学习记录" buttons in the free bottom row. Closing it asks first; Yes closes
-// every window and so ends the program.
+// "听码识别", "学习记录" and "模拟比赛" buttons in the free bottom row. Closing it asks first; Yes
+// closes every window and so ends the program.
 
 #include "ui/framework/managed_window.h"
 
@@ -35,6 +35,7 @@ private:
     QPushButton* m_Command8 = nullptr;
     QPushButton* m_Command9 = nullptr;
     QPushButton* m_Command10 = nullptr;
+    QPushButton* m_Command11 = nullptr;
 };
 
 } // namespace tinkvell::ui

@@ -12,8 +12,9 @@
 #include "ui/audio/live_audio.h"
 #include "ui/framework/app_setup.h"
 #include "ui/framework/log.h"
-#include "ui/windows/sending_practice_window.h"
 #include "ui/practice/sending_clock.h"
+#include "ui/windows/contest_window.h"
+#include "ui/windows/sending_practice_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,19 @@ public:
     void close() override {}
 };
 
+// The contest window's air in window tests: silent, so that a run never needs a sound server.
+class SilentAir final : public ui::ContestAir {
+public:
+    QString start(const ui::AirConditions& /*conditions*/, double /*nowMs*/,
+                  Failed /*failed*/) override
+    {
+        return {};
+    }
+    void transmit(const contest::Transmission& /*transmission*/) override {}
+    void stopOperator(double /*atMs*/) override {}
+    void stop() override {}
+};
+
 } // namespace
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -78,6 +92,11 @@ void WindowTest::registerTestWindows(ui::WindowManager& manager)
     manager.registerWindow(ui::WindowId::SendingPractice, [](ui::WindowManager& windows) {
         return new ui::SendingPracticeWindow(
             windows, [] { return std::make_unique<SilentSidetone>(); }, ui::makeProgramClock(),
+            QRandomGenerator::global()->generate64());
+    });
+    manager.registerWindow(ui::WindowId::Contest, [](ui::WindowManager& windows) {
+        return new ui::ContestWindow(
+            windows, [] { return std::make_unique<SilentAir>(); }, ui::makeProgramClock(),
             QRandomGenerator::global()->generate64());
     });
 }
