@@ -9,7 +9,8 @@ namespace tinkvell::record {
 namespace {
 
 constexpr std::array kModes = {Mode::Koch,       Mode::Recognition, Mode::Callsigns,
-                               Mode::CodeGroups, Mode::EchoDrill,   Mode::FistAnalysis};
+                               Mode::CodeGroups, Mode::EchoDrill,   Mode::FistAnalysis,
+                               Mode::Contest};
 
 double speedOf(const Practice& practice)
 {
@@ -22,6 +23,7 @@ double speedOf(const Practice& practice)
     case Mode::Recognition:
     case Mode::CodeGroups:
     case Mode::EchoDrill:
+    case Mode::Contest:
         break;
     }
     return practice.characterWpm;

@@ -27,7 +27,8 @@ Practice withCharacters(Practice made, std::vector<CharacterResult> characters)
     return made;
 }
 
-// 0 koch, 1 echo, 2 callsigns (best 25), 3 fist, 4 koch without a score, 5 recognition.
+// 0 koch, 1 echo, 2 callsigns (best 25), 3 fist, 4 koch without a score, 5 recognition,
+// 6 contest.
 std::vector<Practice> sample()
 {
     std::vector<Practice> practices;
@@ -46,6 +47,7 @@ std::vector<Practice> sample()
                                        {{.character = U'k', .sent = 0, .right = 0}}));
     practices.push_back(withCharacters(practice(Mode::Recognition, 1, 2, 25),
                                        {{.character = U'k', .sent = 2, .right = 1}}));
+    practices.push_back(practice(Mode::Contest, 18, 20, 28));
     return practices;
 }
 
@@ -53,13 +55,13 @@ TEST(ProgressTest, AccuracyAndSpeedsFollowEachPracticeThatHasThem)
 {
     const std::vector<Practice> practices = sample();
     EXPECT_EQ(accuracyOverTime(practices),
-              (std::vector<ProgressPoint>{{0, 0.9}, {1, 0.25}, {2, 0.6}, {5, 0.5}}));
-    EXPECT_EQ(speedsOverTime(practices),
-              (std::vector<ModeSpeeds>{{Mode::Koch, {{0, 20}}},
-                                       {Mode::Recognition, {{5, 25}}},
-                                       {Mode::Callsigns, {{2, 25}}},
-                                       {Mode::EchoDrill, {{1, 15}}},
-                                       {Mode::FistAnalysis, {{3, 17.5}}}}));
+              (std::vector<ProgressPoint>{{0, 0.9}, {1, 0.25}, {2, 0.6}, {5, 0.5}, {6, 0.9}}));
+    EXPECT_EQ(speedsOverTime(practices), (std::vector<ModeSpeeds>{{Mode::Koch, {{0, 20}}},
+                                                                  {Mode::Recognition, {{5, 25}}},
+                                                                  {Mode::Callsigns, {{2, 25}}},
+                                                                  {Mode::EchoDrill, {{1, 15}}},
+                                                                  {Mode::FistAnalysis, {{3, 17.5}}},
+                                                                  {Mode::Contest, {{6, 28}}}}));
     EXPECT_EQ(fistOverTime(practices), (std::vector<FistPoint>{{3, 2.8, 0.2, 0.3}}));
     EXPECT_TRUE(accuracyOverTime({}).empty());
     EXPECT_TRUE(speedsOverTime({}).empty());

@@ -77,6 +77,8 @@ QString modeText(record::Mode mode)
         return u"跟发"_s;
     case record::Mode::FistAnalysis:
         return u"手法分析"_s;
+    case record::Mode::Contest:
+        return u"模拟比赛"_s;
     }
     return {};
 }
@@ -84,9 +86,10 @@ QString modeText(record::Mode mode)
 // A colour per mode, in the order of the modes.
 QColor modeColour(record::Mode mode)
 {
-    static const std::array<QColor, 6> kColours = {
+    static const std::array<QColor, 7> kColours = {
         QColor(0x15, 0x65, 0xc0), QColor(0xd8, 0x43, 0x15), QColor(0x2e, 0x7d, 0x32),
-        QColor(0x6a, 0x1b, 0x9a), QColor(0x00, 0x83, 0x8f), QColor(0x8d, 0x6e, 0x63)};
+        QColor(0x6a, 0x1b, 0x9a), QColor(0x00, 0x83, 0x8f), QColor(0x8d, 0x6e, 0x63),
+        QColor(0xf9, 0xa8, 0x25)};
     return kColours[static_cast<std::size_t>(mode)];
 }
 
