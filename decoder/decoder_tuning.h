@@ -38,6 +38,7 @@ struct ToneWatchTuning final {
     double sameHz = 12;      // a peak this near the tone being read is that tone
     double oldShare = 0.1;   // the tone being read holds less than this share of the peak's power
     double heardAgainSeconds = 2.5; // at most this much of the quiet sound is read again
+    double keyingSeconds = 0.5;     // the tone found still stands clear in the latest this long
 };
 
 // Following the carrier: the tone's phase and drift, and whether it keeps

@@ -24,8 +24,9 @@ public:
     // One whole block of sound.
     void addBlock(std::span<const float> block);
 
-    // A tone other than `hz` that now stands clear in the sound watched,
-    // where `hz` itself holds less than a share of its power; 0 where none.
+    // A tone other than `hz` that now stands clear in the sound watched, and
+    // still in its latest half second (it keys yet), where `hz` itself holds
+    // less than a share of its power; 0 where none.
     [[nodiscard]] double elsewhere(double hz);
 
 private:

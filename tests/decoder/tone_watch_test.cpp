@@ -1,6 +1,7 @@
 // The tone watch on small signals: a tone that came on elsewhere is found
 // once it has filled the second watched, the tone being read is no other,
-// and noise alone or a tone still strong where it was finds nothing.
+// and noise alone, a tone still strong where it was or one that has gone
+// quiet again finds nothing.
 
 #include <cmath>
 #include <numbers>
@@ -59,6 +60,20 @@ TEST(ToneWatch, FindsAToneThatCameOnElsewhere)
         } else {
             EXPECT_NEAR(said[b], 720, 4) << "block " << b;
         }
+    }
+}
+
+// A station that stopped just after the one being read: its last characters
+// fill the start of the second watched, but it keys no more, and what is left
+// of it is no signal to read.
+TEST(ToneWatch, FindsNothingOfAToneThatHasGoneQuietAgain)
+{
+    std::vector<float> sound = tones({{720, 0.05}}, 0.5);
+    const std::vector<float> after = tones({}, 1.5);
+    sound.insert(sound.end(), after.begin(), after.end());
+    const std::vector<double> said = watchAll(sound, 650);
+    for (std::size_t b = 0; b < said.size(); ++b) {
+        EXPECT_EQ(said[b], 0) << "block " << b;
     }
 }
 

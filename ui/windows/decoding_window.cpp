@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -543,6 +542,7 @@ void DecodingWindow::startMicrophone()
             m_liveDecoder = std::make_unique<decoder::SoundDecoder>(rate);
             m_liveBand.reset();
             m_liveRate = rate;
+            m_lastView.reset();
         }
         applySettings(m_settings, rate, *m_liveDecoder, m_liveBand);
         m_liveDecoder->feed(mono);
@@ -589,7 +589,7 @@ void DecodingWindow::stop()
             if (m_liveBand) {
                 m_liveBand->finish();
             }
-            m_lastView = 0; // the last reading is shown whenever the one before was
+            m_lastView.reset(); // the last reading is shown whenever the one before was
             showDecoder(*m_liveDecoder);
         }
         m_liveDecoder.reset();
@@ -615,11 +615,15 @@ void DecodingWindow::showDecoder(decoder::SoundDecoder& decoder)
     if (!text.isEmpty()) {
         appendText(text);
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastView < kViewMilliseconds) {
+    // Counted in the sound heard, not in the time the decoding took: the
+    // reading shown is never more than kViewMilliseconds of sound behind,
+    // however fast the sound was read.
+    const std::size_t fed = decoder.samplesFed();
+    const auto step = static_cast<std::size_t>(m_liveRate * kViewMilliseconds / 1000);
+    if (m_lastView && fed - *m_lastView < step) {
         return;
     }
-    m_lastView = now;
+    m_lastView = fed;
     DecodingView view = viewOf(decoder);
     showReading(view.toneHz, view.wpm);
     m_spectrumView->setSpectrum(std::move(view.spectrum), view.toneHz);

@@ -27,9 +27,11 @@
 // decoding is as before.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -127,7 +129,9 @@ private:
     std::thread m_worker;           // its thread
     // Threads of cancelled files still finishing the decoder's step they were in.
     std::vector<std::pair<std::thread, std::shared_ptr<FileJob>>> m_ending;
-    qint64 m_lastView = 0;
+    // The sound fed to the microphone's decoder when its reading was last
+    // shown; none: it is shown at the next sound.
+    std::optional<std::size_t> m_lastView;
     qsizetype m_lineLength = 0; // characters in the box's last line so far
     bool m_breakDue = false;    // the next character starts a new line
 
