@@ -85,10 +85,11 @@ TEST(Notice, PlaceholdersStandOnceInTheirParagraphs)
     EXPECT_EQ(found, expected);
 }
 
-// The promise about files names the one file the program writes, and only
-// that one: the sound the user exports to a place of their choosing; and the
-// one file it reads: the sound file the user opens to have it decoded.
-TEST(Notice, FilePromiseNamesTheExportedSoundOnly)
+// The promise about files names every file the program writes: the sound
+// the user exports to a place of their choosing and the learner's record the
+// user creates or opens; and every file it reads: the sound files the user
+// opens to have them decoded, the text file picked for copying, and the record.
+TEST(Notice, FilePromiseNamesEveryFileReadOrWritten)
 {
     std::string promise;
     for (const auto& line : splitLines(readResource("notice.txt"))) {
@@ -105,6 +106,9 @@ TEST(Notice, FilePromiseNamesTheExportedSoundOnly)
     EXPECT_NE(promise.find("“导出声音”"), std::string::npos) << promise;
     EXPECT_NE(promise.find("唯一会读取的文件"), std::string::npos) << promise;
     EXPECT_NE(promise.find("“打开声音文件”"), std::string::npos) << promise;
+    EXPECT_NE(promise.find("“发报练习”"), std::string::npos) << promise;
+    EXPECT_NE(promise.find("“选择文件…”"), std::string::npos) << promise;
+    EXPECT_NE(promise.find("“学习记录”"), std::string::npos) << promise;
 }
 
 } // namespace
