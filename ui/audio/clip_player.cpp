@@ -32,7 +32,7 @@ QString ClipPlayer::play(SoundPlayer& output, std::shared_ptr<const sound::Clip>
             sound::renderInto(clip->timeline, clip->layout, clip->voice, first, out);
         };
     }
-    const QString failure =
+    QString failure =
         output.start(std::move(render), rendered->layout.totalSamples, rendered->voice.sampleRate);
     if (!failure.isEmpty()) {
         ++m_serial;
