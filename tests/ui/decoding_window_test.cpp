@@ -266,35 +266,9 @@ void DecodingWindowTest::decodesAWavFileChosenInTheDialog()
     DecodingWindow* window = showWindow();
     QVERIFY(window != nullptr);
     QSignalSpy done(window, &DecodingWindow::fileDone);
-    bool answered = false;
-    int unanswered = 0;
-    auto* open = window->findChild<QPushButton*>(u"Command1"_s);
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || answered) {
-            return;
-        }
-        // The path typed into the file name box, as a user would; the dialog's
-        // view of the folder, which a busy machine may still be filling, is not
-        // waited for (selectFile() names nothing while that view lacks the file
-        // and the box has the focus).
-        if (auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)) {
-            name->setText(path);
-        } else {
-            dialog->selectFile(path);
-        }
-        if (dialog->selectedFiles() != QStringList{path} && ++unanswered < 250) {
-            return;
-        }
-        answered = true;
-        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-    });
-    poll.start();
-    open->click();
-    poll.stop();
-    QVERIFY(answered);
+    // The path typed into the file name box, as a user would.
+    QVERIFY(
+        tinkvell::test::chooseInFileDialog(window->findChild<QPushButton*>(u"Command1"_s), path));
     QVERIFY(done.count() > 0 || done.wait(20000));
     QCOMPARE(resultBox(window)->text().trimmed(), QString::fromLatin1(kText));
     QCOMPARE(window->findChild<QLabel*>(u"Label1"_s)->text(), u"音调：700 Hz"_s);

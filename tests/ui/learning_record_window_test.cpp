@@ -21,6 +21,7 @@
 
 #include "record/learner_record.h"
 #include "tests/ui/support/prompt_responder.h"
+#include "tests/ui/support/window_checks.h"
 #include "tests/ui/support/window_test.h"
 #include "ui/framework/window_manager.h"
 #include "ui/practice/practice_log.h"
@@ -333,31 +334,7 @@ void LearningRecordWindowTest::titleBarCloseKeepsTheRecordOpen()
 
 bool LearningRecordWindowTest::chooseInDialog(QPushButton* button, const QString& path)
 {
-    bool answered = false;
-    int unanswered = 0;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || answered) {
-            return;
-        }
-        // Typed into the name box; the dialog's view of the folder may still be filling.
-        if (auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)) {
-            name->setText(path);
-        } else {
-            dialog->selectFile(path);
-        }
-        if (dialog->selectedFiles() != QStringList{path} && ++unanswered < 250) {
-            return;
-        }
-        answered = true;
-        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-    });
-    poll.start();
-    button->click();
-    poll.stop();
-    return answered;
+    return tinkvell::test::chooseInFileDialog(button, path);
 }
 
 // "新建记录…" and "打开记录…" go through the file dialogs to the file chosen.

@@ -1,7 +1,12 @@
 #include "tests/ui/support/window_checks.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -76,6 +81,34 @@ QWidget* verifiedControl(const QWidget* window, const QString& name, QRect pixel
     QWidget* found = nullptr;
     checkControl(window, name, pixels, font, found);
     return QTest::currentTestFailed() ? nullptr : found;
+}
+
+bool chooseInFileDialog(QPushButton* button, const QString& path)
+{
+    bool answered = false;
+    int unanswered = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || answered) {
+            return;
+        }
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(path);
+        } else {
+            dialog->selectFile(path);
+        }
+        if (dialog->selectedFiles() != QStringList{path} && ++unanswered < 250) {
+            return;
+        }
+        answered = true;
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    poll.start();
+    button->click();
+    poll.stop();
+    return answered;
 }
 
 } // namespace tinkvell::test

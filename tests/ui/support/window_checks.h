@@ -22,6 +22,7 @@
 #include <QSize>
 #include <QString>
 
+class QPushButton;
 class QWidget;
 
 namespace tinkvell::test {
@@ -48,6 +49,12 @@ struct TableFont final {
 // current test.
 [[nodiscard]] QWidget* verifiedControl(const QWidget* window, const QString& name, QRect pixels,
                                        const TableFont& font);
+
+// Clicks `button` and answers the file dialog it opens with `path`, typed
+// into the dialog's name box as a user would (the dialog's view of the
+// folder, which a busy machine may still be filling, is not waited for);
+// false when no dialog took the path.
+[[nodiscard]] bool chooseInFileDialog(QPushButton* button, const QString& path);
 
 } // namespace tinkvell::test
 
