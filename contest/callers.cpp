@@ -73,7 +73,10 @@ int Pileup::activeCallers() const
 
 double Pileup::nextEventMs() const
 {
-    double next = m_pending ? m_pendingEndMs : kInfinity;
+    double next = kInfinity;
+    if (m_pending) {
+        next = m_pendingEndMs;
+    }
     for (const Caller& caller : m_callers) {
         if (isActive(caller)) {
             next = std::min(next, caller.nextAtMs);

@@ -30,10 +30,27 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 
-# The program's own code: the pure libraries, ui/ and app/ (new top-level
-# libraries are listed here and in HeaderFilterRegex of .clang-tidy), and the
-# tests (tests/.clang-tidy checks only braces there).
-PROGRAM_CODE = r"(text|codec|transforms|sound|practice|keyer|decoder|record|ui|app|tests)/"
+# Folders at the top that hold no program code of their own.
+NOT_PROGRAM = {"bench", "scripts", "resources", ".ci"}
+
+
+def program_folders():
+    """The program's own folders: those HeaderFilterRegex of the root .clang-tidy
+    names (the pure libraries, ui/ and app/), plus the tests (tests/.clang-tidy
+    checks only braces there). A top-level folder with C++ sources that the
+    regex leaves out is an error, so a new library cannot slip past the checks."""
+    config = (ROOT / ".clang-tidy").read_text()
+    found = re.search(r"^HeaderFilterRegex:\s*'/\(([^)]*)\)/'", config, re.MULTILINE)
+    if not found:
+        sys.exit("check_tidy: .clang-tidy has no HeaderFilterRegex of the form '/(a|b|...)/'")
+    folders = set(found.group(1).split("|"))
+    for folder in sorted(ROOT.iterdir()):
+        if (folder.is_dir() and not folder.name.startswith("build") and folder.name != "tests"
+                and folder.name not in NOT_PROGRAM | folders
+                and (folder / "CMakeLists.txt").exists()):
+            sys.exit(f"check_tidy: {folder.name}/ is built but missing from HeaderFilterRegex "
+                     "in .clang-tidy")
+    return folders | {"tests"}
 
 
 def tidy_program():
@@ -96,6 +113,7 @@ def main():
 
     build = args.build.resolve()
     tidy = tidy_program()
+    program_code = "(" + "|".join(sorted(program_folders())) + ")/"
     entries = json.loads((build / "compile_commands.json").read_text())
     sources = []
     for entry in entries:
@@ -105,7 +123,7 @@ def main():
         if any(part.startswith("build") for part in path.relative_to(ROOT).parts[:1]):
             continue  # another build tree inside the project
         relative = str(path.relative_to(ROOT))
-        if not re.match(PROGRAM_CODE, relative):
+        if not re.match(program_code, relative):
             continue  # benchmarks follow Google Benchmark's naming
         if re.search(args.only, relative):
             sources.append((path, entry))
