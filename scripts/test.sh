@@ -29,14 +29,20 @@ tinkvell_build default build
 echo "== Layer table against the link graph (scripts/check_layer_links.py)"
 python3 "$TINKVELL_ROOT/scripts/check_layer_links.py" "$TINKVELL_ROOT/build"
 
-echo "== clang-tidy (.clang-tidy, on the program's code and the tests)"
-python3 "$TINKVELL_ROOT/scripts/check_tidy.py" "$TINKVELL_ROOT/build"
+echo "== clang-tidy (.clang-tidy, on the program's code and the tests), beside the rest"
+# clang-tidy runs at a low priority beside the tests and the other builds and
+# is waited for at the end: the tests spend most of their time waiting for
+# sound and windows (and hold on a busy machine), so it fills the cores they
+# leave idle. Its report is printed at the end.
+tidy_log="$TINKVELL_ROOT/build/clang-tidy.log"
+nice -n 10 python3 "$TINKVELL_ROOT/scripts/check_tidy.py" "$TINKVELL_ROOT/build" >"$tidy_log" 2>&1 &
+tidy_pid=$!
 
 echo "== Tests (build/)"
 # The sound tests' private PulseAudio server is started and stopped by ctest
 # itself (a fixture, tests/sound_server/pulse_server.sh); this trap only makes
-# sure it goes when the run is interrupted.
-trap '"$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/build/tests/ui/sound_server" >/dev/null 2>&1 || true' EXIT
+# sure it goes, and clang-tidy with it, when the run is interrupted.
+trap 'kill "$tidy_pid" 2>/dev/null || true; "$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/build/tests/ui/sound_server" >/dev/null 2>&1 || true' EXIT
 ctest --preset default -j "$(nproc)" -LE decoder_baseline
 
 echo "== Decoder error rates (bench/decoder_baseline_short.tsv)"
@@ -52,7 +58,7 @@ echo "== Threads under ThreadSanitizer (build-tsan/)"
 # Only the tests whose code runs on several threads (the sound engine, the
 # sidetone and microphone, the decoding thread), through their own private
 # sound server, which ctest starts and stops as in build/.
-trap 'for tree in build build-tsan; do "$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/$tree/tests/ui/sound_server" >/dev/null 2>&1 || true; done' EXIT
+trap 'kill "$tidy_pid" 2>/dev/null || true; for tree in build build-tsan; do "$TINKVELL_ROOT/tests/sound_server/pulse_server.sh" stop "$TINKVELL_ROOT/$tree/tests/ui/sound_server" >/dev/null 2>&1 || true; done' EXIT
 tinkvell_build tsan build-tsan
 ctest --preset tsan
 
@@ -98,5 +104,11 @@ for target in "$TINKVELL_ROOT"/build-fuzz/bin/fuzz_*; do
 done
 ((${#batch[@]} == 0)) || run_batch
 ((fuzz_failed == 0)) || exit 1
+
+echo "== clang-tidy's report"
+tidy_failed=0
+wait "$tidy_pid" || tidy_failed=1
+cat "$tidy_log"
+((tidy_failed == 0)) || exit 1
 
 echo "All tests passed."
