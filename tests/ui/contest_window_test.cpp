@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +159,7 @@ private slots:
     void qsoKeyedByHandWithTheStraightKey();
     void paddlesKeyAtTheRunsSpeed_data();
     void paddlesKeyAtTheRunsSpeed();
+    void keyedByHandThroughTheServer();
 
 protected:
     void registerTestWindows(WindowManager& manager) override;
@@ -658,6 +660,55 @@ void ContestWindowTest::workedThroughTheServer()
                                      tinkvell::contest::keyingMs(reply, 40) / 1000 - 0.1,
                              30'000);
     QTest::mouseClick(control<QPushButton>(window, "Command2"), Qt::LeftButton);
+}
+
+// Through the program's sound and the private server, on the program's
+// clock: Space held on the key area during a run sounds at my tone, over the
+// band, as long as it was held, and "已发" reads it. The sidetone's stream is
+// open before the first key.
+void ContestWindowTest::keyedByHandThroughTheServer()
+{
+    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (!tinkvell::test::privateServerRuns(dir)) {
+        QSKIP("needs the private sound server (run as contest_window_sound_test)");
+    }
+    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
+    m_manager->registerWindow(WindowId::Contest, [](WindowManager& windows) {
+        return new ContestWindow(windows, makeProgramAir, makeProgramClock(), 11,
+                                 makeProgramSidetone);
+    });
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(tinkvell::test::serverStreams(u"sink-inputs"_s) > 0, 5000);
+    startWith(window, u"BG1ABC"_s);
+    QVERIFY(window->running());
+    auto* key = control<QWidget>(window, "Key1");
+    key->setFocus();
+
+    // On a loaded machine the audio thread can wake some tens of milliseconds late at an edge.
+    constexpr double kHeldMarginMilliseconds = 60;
+    const std::size_t from = sinkLength(dir);
+    QElapsedTimer held;
+    QTest::keyPress(key, Qt::Key_Space);
+    held.start();
+    QTest::qWait(300); // the learner holds the key
+    const auto heldMs = static_cast<double>(held.elapsed());
+    QTest::keyRelease(key, Qt::Key_Space);
+    std::vector<Sending> heard;
+    QTRY_VERIFY_WITH_TIMEOUT(!(heard = sendingsAtTheSink(dir, from)).empty() &&
+                                 static_cast<double>(sinkLength(dir) - heard.front().span.end) >
+                                     0.6 * tinkvell::test::kSinkRate,
+                             10'000);
+    QCOMPARE(heard.size(), 1U);
+    QVERIFY2(std::abs(heard.front().toneHz - 600) < 10,
+             qPrintable(QString::number(heard.front().toneHz)));
+    const double soundedMs =
+        static_cast<double>(heard.front().span.end - heard.front().span.start) * 1000 /
+        tinkvell::test::kSinkRate;
+    QVERIFY2(std::abs(soundedMs - heldMs) < kHeldMarginMilliseconds,
+             qPrintable(u"%1 ms for %2 ms held"_s.arg(soundedMs).arg(heldMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QLineEdit>(window, "T5")->text().isEmpty(), 5000);
+    window->stopRun();
 }
 
 void ContestWindowTest::sendKey(ContestWindow* window, QEvent::Type type, Qt::Key which,

@@ -893,7 +893,7 @@ void ContestWindow::showResult()
 ManagedWindow* makeContestWindow(WindowManager& manager)
 {
     return new ContestWindow(manager, makeProgramAir, makeProgramClock(),
-                             QRandomGenerator::global()->generate64());
+                             QRandomGenerator::global()->generate64(), makeProgramSidetone);
 }
 
 } // namespace tinkvell::ui

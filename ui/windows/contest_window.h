@@ -187,7 +187,7 @@ private:
     QLineEdit* m_sentBox = nullptr;
 };
 
-// The window with the program's air and clock and a random seed.
+// The window with the program's air, sidetone and clock and a random seed.
 [[nodiscard]] ManagedWindow* makeContestWindow(WindowManager& manager);
 
 } // namespace tinkvell::ui
