@@ -1,7 +1,7 @@
 #include "contest/sent_text.h"
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 
 namespace tinkvell::contest {
 
@@ -19,39 +19,18 @@ bool isRst(std::string_view word)
            figure(word[2]);
 }
 
-// The value of a cut number's figure, or -1.
-int figureOf(char character)
-{
-    switch (character) {
-    case 'T':
-    case 'O':
-        return 0;
-    case 'A':
-        return 1;
-    case 'N':
-        return 9;
-    default:
-        return isDigit(character) ? character - '0' : -1;
-    }
-}
-
 // A serial number: up to five digits, or three figures with cut numbers (at least one digit,
 // so that no word of letters reads as a number). Nothing for any other word.
 std::optional<int> serialOf(std::string_view word)
 {
     const bool digitsOnly =
         !word.empty() && word.size() <= 5 && std::all_of(word.begin(), word.end(), isDigit);
-    const bool cut = word.size() == 3 && std::any_of(word.begin(), word.end(), isDigit) &&
-                     std::all_of(word.begin(), word.end(),
-                                 [](char character) { return figureOf(character) >= 0; });
+    const bool cut = word.size() == 3 && std::any_of(word.begin(), word.end(), isDigit);
     if (!digitsOnly && !cut) {
         return std::nullopt;
     }
-    int serial = 0;
-    for (const char character : word) {
-        serial = serial * 10 + figureOf(character);
-    }
-    return serial;
+    const std::optional<ReceivedExchange> exchange = readExchange(word);
+    return exchange ? std::optional(exchange->serial) : std::nullopt;
 }
 
 bool isOneOf(std::string_view word, std::initializer_list<std::string_view> words)

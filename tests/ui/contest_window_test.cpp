@@ -166,6 +166,9 @@ protected:
 
 private:
     ContestWindow* show();
+    // Makes the window with the program's air, clock and sidetone on the private server; its
+    // folder, or nothing when there is none.
+    [[nodiscard]] QString useTheServer();
     // Types the call in "我的呼号" and starts with Enter.
     void startWith(ContestWindow* window, const QString& myCall);
     // The operator's transmissions (station 0) so far.
@@ -209,6 +212,20 @@ ContestWindow* ContestWindowTest::show()
         window->activateWindow();
     }
     return window;
+}
+
+QString ContestWindowTest::useTheServer()
+{
+    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (!tinkvell::test::privateServerRuns(dir)) {
+        return {};
+    }
+    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
+    m_manager->registerWindow(WindowId::Contest, [](WindowManager& windows) {
+        return new ContestWindow(windows, makeProgramAir, makeProgramClock(), 11,
+                                 makeProgramSidetone);
+    });
+    return dir;
 }
 
 void ContestWindowTest::startWith(ContestWindow* window, const QString& myCall)
@@ -615,14 +632,10 @@ std::size_t sinkLength(const QString& serverDir)
 // pitch; its call typed and Enter send it with the exchange, at my tone again.
 void ContestWindowTest::workedThroughTheServer()
 {
-    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
-    if (!tinkvell::test::privateServerRuns(dir)) {
+    const QString dir = useTheServer();
+    if (dir.isEmpty()) {
         QSKIP("needs the private sound server (run as contest_window_sound_test)");
     }
-    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
-    m_manager->registerWindow(WindowId::Contest, [](WindowManager& windows) {
-        return new ContestWindow(windows, makeProgramAir, makeProgramClock(), 11);
-    });
     ContestWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin1")->setValue(40);
@@ -668,15 +681,10 @@ void ContestWindowTest::workedThroughTheServer()
 // open before the first key.
 void ContestWindowTest::keyedByHandThroughTheServer()
 {
-    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
-    if (!tinkvell::test::privateServerRuns(dir)) {
+    const QString dir = useTheServer();
+    if (dir.isEmpty()) {
         QSKIP("needs the private sound server (run as contest_window_sound_test)");
     }
-    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
-    m_manager->registerWindow(WindowId::Contest, [](WindowManager& windows) {
-        return new ContestWindow(windows, makeProgramAir, makeProgramClock(), 11,
-                                 makeProgramSidetone);
-    });
     ContestWindow* window = show();
     QVERIFY(window != nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(tinkvell::test::serverStreams(u"sink-inputs"_s) > 0, 5000);

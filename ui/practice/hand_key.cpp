@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "ui/practice/sending_clock.h"
@@ -257,6 +258,24 @@ void HandKey::stopKeyer()
     if (m_listener.sounding) {
         m_listener.sounding(false);
     }
+}
+
+void setUpKeyArea(QLabel* area)
+{
+    area->setAlignment(Qt::AlignCenter);
+    area->setFrameShape(QFrame::Panel);
+    area->setFrameShadow(QFrame::Raised);
+    area->setLineWidth(2);
+    area->setFocusPolicy(Qt::StrongFocus);
+    area->setAutoFillBackground(true);
+    area->setAccessibleName(QString::fromUtf16(u"电键"));
+    lightKeyArea(area, false);
+}
+
+void lightKeyArea(QWidget* area, bool down)
+{
+    area->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
+    area->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
 }
 
 bool HandKey::reset()

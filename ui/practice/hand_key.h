@@ -25,7 +25,9 @@
 #include "keyer/keying.h"
 
 class QKeyEvent;
+class QLabel;
 class QMouseEvent;
+class QWidget;
 
 namespace tinkvell::ui {
 
@@ -126,5 +128,12 @@ private:
     std::unique_ptr<keyer::IambicKeyer> m_keyer; // with "自动键 A/B"
     std::size_t m_keyerEdgesTaken = 0;
 };
+
+// Makes `area` the key's area: a raised panel, named "电键" for assistive technology, that takes
+// the focus by click and Tab.
+void setUpKeyArea(QLabel* area);
+
+// Lights the key area while the key is down, as a lamp on a real key would.
+void lightKeyArea(QWidget* area, bool down);
 
 } // namespace tinkvell::ui

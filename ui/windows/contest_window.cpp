@@ -197,14 +197,7 @@ ContestWindow::ContestWindow(WindowManager& manager, ContestAirFactory air,
     m_keyTypeBox->setToolTip(u"在“电键”上手动发报用的键型：手键用空格键或鼠标左键；"
                              u"自动键用左 Ctrl 或 [ 发点，右 Ctrl 或 ] 发划，速度同“速度”"_s);
     m_keyPad = addLabel(this, "Key1", {6240, 1110, 3120, 420}, kKeyPadText);
-    m_keyPad->setAlignment(Qt::AlignCenter);
-    m_keyPad->setFrameShape(QFrame::Panel);
-    m_keyPad->setFrameShadow(QFrame::Raised);
-    m_keyPad->setFocusPolicy(Qt::StrongFocus);
-    m_keyPad->setAutoFillBackground(true);
-    m_keyPad->setBackgroundRole(QPalette::Button);
-    m_keyPad->setForegroundRole(QPalette::ButtonText);
-    m_keyPad->setAccessibleName(u"电键"_s);
+    setUpKeyArea(m_keyPad);
     m_keyPad->setAccessibleDescription(
         u"点一下电键（或用 Tab 键移到这里）后手动发报：手键按住空格键或鼠标左键；"
         u"自动键左 Ctrl 或 [ 为点，右 Ctrl 或 ] 为划（也可用鼠标左、右键）。"
@@ -520,9 +513,7 @@ void ContestWindow::setSounding(bool down)
         return;
     }
     m_sounding = down;
-    // The key area lights up while the key is down, as a lamp on a real key would.
-    m_keyPad->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
-    m_keyPad->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
+    lightKeyArea(m_keyPad, down);
     if (m_sidetone) {
         m_sidetone->setKeyDown(down);
     }

@@ -111,15 +111,7 @@ SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFac
     m_keyPad = addLabel(this, "Key1", {240, 720, 9120, 1320},
                         u"电键\n手键：按住空格键或鼠标左键　　自动键：左 Ctrl 或 [ 为点，右 Ctrl "
                         u"或 ] 为划（也可用鼠标左、右键）"_s);
-    m_keyPad->setAlignment(Qt::AlignCenter);
-    m_keyPad->setFrameShape(QFrame::Panel);
-    m_keyPad->setFrameShadow(QFrame::Raised);
-    m_keyPad->setLineWidth(2);
-    m_keyPad->setFocusPolicy(Qt::StrongFocus);
-    m_keyPad->setAutoFillBackground(true);
-    m_keyPad->setBackgroundRole(QPalette::Button);
-    m_keyPad->setForegroundRole(QPalette::ButtonText);
-    m_keyPad->setAccessibleName(u"电键"_s);
+    setUpKeyArea(m_keyPad);
     m_keyPad->setAccessibleDescription(m_keyPad->text());
     m_sidetoneStatusLabel = addLabel(this, "Label3", {240, 2100, 9120, 300}, {});
 
@@ -301,9 +293,7 @@ void SendingPracticeWindow::setSounding(bool down)
         return;
     }
     m_sounding = down;
-    // The key area lights up while the key is down, as a lamp on a real key would.
-    m_keyPad->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
-    m_keyPad->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
+    lightKeyArea(m_keyPad, down);
     // A tone the microphone hears sounds already; a sidetone would only be heard again.
     if (m_sidetone && keyKind() != KeyKind::Microphone) {
         m_sidetone->setKeyDown(down);
