@@ -10,9 +10,9 @@
 // chart of the QSOs in 10-minute steps are shown, and the run is reported to
 // the practice log, which the learner's record takes when one is open.
 //
-// The learner may also key by hand, with the key of 发报练习 (ui/practice/
-// hand_key.h) on the key area "电键" beside the conditions: "手键" or "自动键 A/B"
-// at the run's speed, heard as a sidetone over the band. Keys go to the key
+// The learner may also key by hand, with the key of 发报练习 (HandKey) on the
+// key area "电键" beside the conditions: "手键" or "自动键 A/B" at the run's
+// speed, heard as a sidetone over the band. Keys go to the key
 // area only while it has the focus (a click on it, or Tab), so that Space
 // still types in "呼号" and "交换"; the function keys work there as in the
 // fields, and the cursor stays on the key. What is keyed is read as
