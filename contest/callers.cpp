@@ -57,12 +57,32 @@ void Pileup::operatorSends(const OperatorSent& sent, double startMs, double endM
     m_pending = sent;
     m_pendingStartMs = startMs;
     m_pendingEndMs = endMs;
+    m_keyingSinceMs.reset();
 }
 
 void Pileup::operatorStops(double atMs)
 {
     if (m_pending && atMs < m_pendingEndMs) {
         m_pending.reset();
+    }
+    if (m_keyingSinceMs) {
+        // Those who waited for the keying to end start now, as after a message.
+        for (Caller& caller : m_callers) {
+            if (isActive(caller) && caller.nextAtMs >= *m_keyingSinceMs && caller.nextAtMs < atMs) {
+                caller.nextAtMs = atMs + reactionMs();
+            }
+        }
+        m_keyingSinceMs.reset();
+    }
+}
+
+void Pileup::operatorKeys(double atMs)
+{
+    if (m_pending && atMs < m_pendingEndMs) {
+        m_pending.reset(); // keyed over a message under way, which is cut
+    }
+    if (!m_keyingSinceMs) {
+        m_keyingSinceMs = atMs;
     }
 }
 
@@ -78,7 +98,7 @@ double Pileup::nextEventMs() const
         next = m_pendingEndMs;
     }
     for (const Caller& caller : m_callers) {
-        if (isActive(caller)) {
+        if (isActive(caller) && !(m_keyingSinceMs && caller.nextAtMs >= *m_keyingSinceMs)) {
             next = std::min(next, caller.nextAtMs);
         }
     }
@@ -103,8 +123,8 @@ std::vector<Transmission> Pileup::advance(double nowMs)
             hear(sent, m_pendingEndMs);
             continue;
         }
-        if (due == nullptr) {
-            break;
+        if (due == nullptr || (m_keyingSinceMs && due->nextAtMs >= *m_keyingSinceMs)) {
+            break; // the rest wait for the operator's keying to end
         }
         if (m_pending && due->nextAtMs >= m_pendingStartMs) {
             // Nobody starts while the operator sends; what the operator sends decides anew.

@@ -127,6 +127,11 @@ public:
     // The operator stopped sending at atMs (Esc): the message under way is not heard as such.
     void operatorStops(double atMs);
 
+    // The operator began keying by hand at atMs; what is keyed is told by operatorSends() once
+    // the transmission has ended, or it is dropped by operatorStops(). Until then nobody starts
+    // after atMs: the callers wait for the operator, however long that takes.
+    void operatorKeys(double atMs);
+
     // Moves the callers on to nowMs; the transmissions that began by then, in order of start.
     [[nodiscard]] std::vector<Transmission> advance(double nowMs);
 
@@ -176,6 +181,7 @@ private:
     std::optional<OperatorSent> m_pending;
     double m_pendingStartMs = 0;
     double m_pendingEndMs = 0;
+    std::optional<double> m_keyingSinceMs; // the operator keys by hand from then on
     int m_nextId = 1;
 };
 

@@ -291,6 +291,38 @@ TEST(ContestCallersTest, NobodyStartsWhileTheOperatorSends)
     (void)calls;
 }
 
+// Keying by hand has no known end: nobody starts after its first key-down until the keyed
+// text is told (or dropped), however long the keying; then the callers answer as to a message.
+TEST(ContestCallersTest, CallersWaitForKeyingByHand)
+{
+    Pileup pileup({.mode = RunMode::Pileup, .seed = 9});
+    pileup.operatorSends(cq(), 0, 1'000);
+    (void)pileup.advance(1'000);
+    pileup.operatorKeys(1'100);
+    for (const Transmission& transmission : pileup.advance(30'000)) {
+        EXPECT_LT(transmission.startMs, 1'100) << transmission.text;
+    }
+    EXPECT_EQ(pileup.nextEventMs(), std::numeric_limits<double>::infinity());
+    const int callers = pileup.activeCallers();
+    ASSERT_GT(callers, 0);
+
+    // The keyed CQ ends at 31 s: the callers held come after it, and the CQ calls more.
+    pileup.operatorSends(cq(), 1'100, 31'000);
+    const std::vector<Transmission> after = pileup.advance(32'500);
+    ASSERT_FALSE(after.empty());
+    for (const Transmission& transmission : after) {
+        EXPECT_GE(transmission.startMs, 31'000) << transmission.text;
+    }
+
+    // Keying dropped (Esc): those who waited start once it is dropped.
+    pileup.operatorKeys(32'500);
+    EXPECT_TRUE(pileup.advance(50'000).empty());
+    pileup.operatorStops(50'000);
+    const std::vector<Transmission> afterStop = pileup.advance(55'000);
+    ASSERT_FALSE(afterStop.empty());
+    EXPECT_GE(afterStop.front().startMs, 50'000);
+}
+
 TEST(ContestCallersTest, CallDistanceCountsEdits)
 {
     EXPECT_EQ(callDistance("BG1ABC", "BG1ABC"), 0);

@@ -1,6 +1,7 @@
 // 模拟比赛 driven from the keyboard on a test clock, with an air that records
 // what would sound: a QSO from CQ to the log, the keys' messages, the log
-// checked at the end, and the run ending by itself.
+// checked at the end, and the run ending by itself; a QSO keyed by hand on
+// the key area with a stand-in sidetone, the paddles, and where keys go.
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +20,9 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
+#include "keyer/keying.h"
 #include "record/learner_record.h"
+#include "tests/keyer/timeline_maker.h"
 #include "tests/ui/support/private_server.h"
 #include "tests/ui/support/sink_capture.h"
 #include "tests/ui/support/window_test.h"
@@ -30,6 +36,7 @@
 using namespace Qt::StringLiterals;
 using namespace tinkvell::ui;
 using tinkvell::contest::Transmission;
+using tinkvell::keyer::test::TimelineMaker;
 
 namespace {
 
@@ -77,6 +84,39 @@ struct AirLog final {
     AirConditions conditions;
 };
 
+// What the window asked of its sidetone, with the time on the test clock.
+struct SidetoneLog final {
+    int opens = 0;
+    double toneHz = 0;
+    double volume = 0;
+    std::vector<std::pair<double, bool>> keyed;
+};
+
+class FakeSidetone final : public Sidetone {
+public:
+    FakeSidetone(SidetoneLog& log, const TestClock& clock) : m_log(log), m_clock(clock) {}
+
+    QString open(double toneHz, double volume, Failed /*failed*/) override
+    {
+        ++m_log.opens;
+        m_log.toneHz = toneHz;
+        m_log.volume = volume;
+        return {};
+    }
+    void setKeyDown(bool down) override { m_log.keyed.emplace_back(m_clock.nowMs(), down); }
+    void close() override {}
+
+private:
+    SidetoneLog& m_log;
+    const TestClock& m_clock;
+};
+
+// The native codes of X11 for the two Ctrl keys (evdev key codes and key syms).
+constexpr quint32 kLeftControlCode = 37;
+constexpr quint32 kRightControlCode = 105;
+constexpr quint32 kLeftControlSym = 0xffe3;
+constexpr quint32 kRightControlSym = 0xffe4;
+
 class RecordingAir final : public ContestAir {
 public:
     explicit RecordingAir(AirLog& log) : m_log(log) {}
@@ -115,18 +155,31 @@ private slots:
     void tenMinutesFromTheKeyboard_data();
     void tenMinutesFromTheKeyboard();
     void workedThroughTheServer();
+    void keysGoToTheKeyAreaOnlyWhenItHasTheFocus();
+    void qsoKeyedByHandWithTheStraightKey();
+    void paddlesKeyAtTheRunsSpeed_data();
+    void paddlesKeyAtTheRunsSpeed();
+    void keyedByHandThroughTheServer();
 
 protected:
     void registerTestWindows(WindowManager& manager) override;
 
 private:
     ContestWindow* show();
+    // Makes the window with the program's air, clock and sidetone on the private server; its
+    // folder, or nothing when there is none.
+    [[nodiscard]] QString useTheServer();
     // Types the call in "我的呼号" and starts with Enter.
     void startWith(ContestWindow* window, const QString& myCall);
     // The operator's transmissions (station 0) so far.
     [[nodiscard]] std::vector<Transmission> operatorSent() const;
     // The first caller transmission starting at or after `fromMs`, waiting for it up to 15 s.
     [[nodiscard]] std::optional<Transmission> nextCallerTransmission(double fromMs);
+    // Keys `text` (lower case) with Space on the key area at 20 字/分 from 100 ms on; the time of
+    // the last key-up.
+    double keyByHand(ContestWindow* window, std::u32string_view text);
+    void sendKey(ContestWindow* window, QEvent::Type type, Qt::Key which, quint32 code = 0,
+                 quint32 sym = 0);
     template <typename T>
     T* control(ContestWindow* window, const char* name) const
     {
@@ -135,17 +188,20 @@ private:
 
     TestClock* m_clock = nullptr;
     AirLog m_air;
+    SidetoneLog m_sidetone;
 };
 
 void ContestWindowTest::registerTestWindows(WindowManager& manager)
 {
     WindowTest::registerTestWindows(manager);
     m_air = {};
+    m_sidetone = {};
     manager.registerWindow(WindowId::Contest, [this](WindowManager& windows) {
         auto clock = std::make_unique<TestClock>();
         m_clock = clock.get();
         return new ContestWindow(
-            windows, [this] { return std::make_unique<RecordingAir>(m_air); }, std::move(clock), 7);
+            windows, [this] { return std::make_unique<RecordingAir>(m_air); }, std::move(clock), 7,
+            [this] { return std::make_unique<FakeSidetone>(m_sidetone, *m_clock); });
     });
 }
 
@@ -156,6 +212,20 @@ ContestWindow* ContestWindowTest::show()
         window->activateWindow();
     }
     return window;
+}
+
+QString ContestWindowTest::useTheServer()
+{
+    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
+    if (!tinkvell::test::privateServerRuns(dir)) {
+        return {};
+    }
+    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
+    m_manager->registerWindow(WindowId::Contest, [](WindowManager& windows) {
+        return new ContestWindow(windows, makeProgramAir, makeProgramClock(), 11,
+                                 makeProgramSidetone);
+    });
+    return dir;
 }
 
 void ContestWindowTest::startWith(ContestWindow* window, const QString& myCall)
@@ -562,14 +632,10 @@ std::size_t sinkLength(const QString& serverDir)
 // pitch; its call typed and Enter send it with the exchange, at my tone again.
 void ContestWindowTest::workedThroughTheServer()
 {
-    const QString dir = qEnvironmentVariable("TINKVELL_SOUND_SERVER_DIR");
-    if (!tinkvell::test::privateServerRuns(dir)) {
+    const QString dir = useTheServer();
+    if (dir.isEmpty()) {
         QSKIP("needs the private sound server (run as contest_window_sound_test)");
     }
-    qputenv("PULSE_SERVER", (u"unix:"_s + dir + u"/native"_s).toLocal8Bit());
-    m_manager->registerWindow(WindowId::Contest, [](WindowManager& windows) {
-        return new ContestWindow(windows, makeProgramAir, makeProgramClock(), 11);
-    });
     ContestWindow* window = show();
     QVERIFY(window != nullptr);
     control<QSpinBox>(window, "Spin1")->setValue(40);
@@ -607,6 +673,220 @@ void ContestWindowTest::workedThroughTheServer()
                                      tinkvell::contest::keyingMs(reply, 40) / 1000 - 0.1,
                              30'000);
     QTest::mouseClick(control<QPushButton>(window, "Command2"), Qt::LeftButton);
+}
+
+// Through the program's sound and the private server, on the program's
+// clock: Space held on the key area during a run sounds at my tone, over the
+// band, as long as it was held, and "已发" reads it. The sidetone's stream is
+// open before the first key.
+void ContestWindowTest::keyedByHandThroughTheServer()
+{
+    const QString dir = useTheServer();
+    if (dir.isEmpty()) {
+        QSKIP("needs the private sound server (run as contest_window_sound_test)");
+    }
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(tinkvell::test::serverStreams(u"sink-inputs"_s) > 0, 5000);
+    startWith(window, u"BG1ABC"_s);
+    QVERIFY(window->running());
+    auto* key = control<QWidget>(window, "Key1");
+    key->setFocus();
+
+    // On a loaded machine the audio thread can wake some tens of milliseconds late at an edge.
+    constexpr double kHeldMarginMilliseconds = 60;
+    const std::size_t from = sinkLength(dir);
+    QElapsedTimer held;
+    QTest::keyPress(key, Qt::Key_Space);
+    held.start();
+    QTest::qWait(300); // the learner holds the key
+    const auto heldMs = static_cast<double>(held.elapsed());
+    QTest::keyRelease(key, Qt::Key_Space);
+    std::vector<Sending> heard;
+    QTRY_VERIFY_WITH_TIMEOUT(!(heard = sendingsAtTheSink(dir, from)).empty() &&
+                                 static_cast<double>(sinkLength(dir) - heard.front().span.end) >
+                                     0.6 * tinkvell::test::kSinkRate,
+                             10'000);
+    QCOMPARE(heard.size(), 1U);
+    QVERIFY2(std::abs(heard.front().toneHz - 600) < 10,
+             qPrintable(QString::number(heard.front().toneHz)));
+    const double soundedMs =
+        static_cast<double>(heard.front().span.end - heard.front().span.start) * 1000 /
+        tinkvell::test::kSinkRate;
+    QVERIFY2(std::abs(soundedMs - heldMs) < kHeldMarginMilliseconds,
+             qPrintable(u"%1 ms for %2 ms held"_s.arg(soundedMs).arg(heldMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QLineEdit>(window, "T5")->text().isEmpty(), 5000);
+    window->stopRun();
+}
+
+void ContestWindowTest::sendKey(ContestWindow* window, QEvent::Type type, Qt::Key which,
+                                quint32 code, quint32 sym)
+{
+    QKeyEvent event(type, which, Qt::NoModifier, code, sym, 0, QString());
+    QApplication::sendEvent(control<QWidget>(window, "Key1"), &event);
+}
+
+double ContestWindowTest::keyByHand(ContestWindow* window, std::u32string_view text)
+{
+    TimelineMaker maker;
+    maker.key(text, 20);
+    const double start = m_clock->nowMs() + 100;
+    for (const auto& edge : maker.edges()) {
+        m_clock->advanceTo(start + edge.at);
+        sendKey(window, edge.down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space);
+    }
+    return start + maker.edges().back().at;
+}
+
+// Space types in the call field and keys on the key area; the function keys
+// work on the key area too, and leave the cursor there.
+void ContestWindowTest::keysGoToTheKeyAreaOnlyWhenItHasTheFocus()
+{
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    startWith(window, u"BG1ABC"_s);
+    auto* call = control<QLineEdit>(window, "T2");
+    auto* key = control<QLabel>(window, "Key1");
+    QCOMPARE(key->accessibleName(), u"电键"_s);
+    QCOMPARE(control<QComboBox>(window, "Combo3")->accessibleName(), u"手键/自动键"_s);
+    QCOMPARE(control<QLineEdit>(window, "T5")->accessibleName(), u"已发"_s);
+    QVERIFY(control<QLineEdit>(window, "T5")->isReadOnly());
+    QCOMPARE(m_sidetone.opens, 1);
+    QCOMPARE(m_sidetone.toneHz, 600.0);
+    QCOMPARE(m_sidetone.volume, tinkvell::contest::kStationAmplitude);
+
+    QTest::keyClicks(call, u"k1 "_s);
+    QCOMPARE(call->text(), u"k1 "_s);
+    QVERIFY(window->keyedEdges().empty());
+    QVERIFY(m_sidetone.keyed.empty());
+
+    key->setFocus();
+    QTest::keyPress(key, Qt::Key_Space);
+    m_clock->advanceBy(60);
+    QTest::keyRelease(key, Qt::Key_Space);
+    m_clock->advanceBy(100);
+    QCOMPARE(window->keyedEdges().size(), 2U);
+    QCOMPARE(m_sidetone.keyed.size(), 2U);
+    QCOMPARE(call->text(), u"k1 "_s);
+
+    // Over the transmission being keyed, F1 takes its place; the cursor stays on the key.
+    QTest::keyClick(key, Qt::Key_F1);
+    QCOMPARE(operatorSent().size(), 1U);
+    QCOMPARE(operatorSent().back().text, std::string("CQ TEST BG1ABC"));
+    QCOMPARE(window->focusWidget(), key);
+    call->setText(u"K1ABC"_s);
+    QTest::keyClick(key, Qt::Key_Return);
+    QCOMPARE(operatorSent().back().text, std::string("K1ABC 5NN 001"));
+    QCOMPARE(window->focusWidget(), key);
+
+    // Other keys go on as usual: Tab leaves the key area.
+    QTest::keyClick(key, Qt::Key_Tab);
+    QVERIFY(window->focusWidget() != key);
+}
+
+// CQ keyed with Space brings a caller; its call and the exchange keyed make it
+// send its number; TU keyed logs the QSO typed in the fields, checked right.
+void ContestWindowTest::qsoKeyedByHandWithTheStraightKey()
+{
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    startWith(window, u"BG1ABC"_s);
+    auto* call = control<QLineEdit>(window, "T2");
+    auto* exchange = control<QLineEdit>(window, "T3");
+    auto* sent = control<QLineEdit>(window, "T5");
+    control<QWidget>(window, "Key1")->setFocus();
+    const double over = tinkvell::contest::kTransmissionEndUnits * tinkvell::keyer::unitMillis(20);
+
+    double lastUp = keyByHand(window, U"cq");
+    QCOMPARE(m_sidetone.keyed.size(), window->keyedEdges().size());
+    const std::optional<Transmission> answer = nextCallerTransmission(lastUp);
+    QVERIFY(answer.has_value());
+    QCOMPARE(sent->text(), u"CQ"_s);
+    QVERIFY(operatorSent().empty()); // keyed by hand: heard as the sidetone, not from the air
+    // The callers heard the CQ once the key had stayed up for a transmission's end.
+    QVERIFY2(answer->startMs >= lastUp + over && answer->startMs - lastUp <= over + 3000,
+             qPrintable(QString::number(answer->startMs - lastUp)));
+
+    const QString heard = QString::fromStdString(answer->text);
+    QTest::keyClicks(call, heard);
+    std::u32string reply;
+    for (const QChar character : heard.toLower() + u" 5nn 001"_s) {
+        reply.push_back(character.unicode());
+    }
+    const double keyingFrom = m_clock->nowMs() + 100;
+    lastUp = keyByHand(window, reply);
+    m_clock->advanceTo(lastUp + over);
+    // Nobody started while the learner keyed, nor before the transmission had ended.
+    for (const Transmission& transmission : m_air.transmissions) {
+        QVERIFY2(transmission.startMs < keyingFrom || transmission.startMs >= lastUp + over,
+                 transmission.text.c_str());
+    }
+    const std::optional<Transmission> theirs = nextCallerTransmission(lastUp);
+    QVERIFY(theirs.has_value());
+    QCOMPARE(sent->text(), heard + u" 5NN 001"_s);
+    QCOMPARE(theirs->station, answer->station);
+    QVERIFY2(theirs->text.starts_with("5NN "), theirs->text.c_str());
+
+    QTest::keyClicks(exchange, QString::fromStdString(theirs->text));
+    lastUp = keyByHand(window, U"tu");
+    m_clock->advanceTo(lastUp + 2 * over);
+    QCOMPARE(sent->text(), u"TU"_s);
+    auto* table = control<QTableWidget>(window, "Table1");
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 1)->text(), heard);
+    QVERIFY(call->text().isEmpty());
+    QVERIFY(operatorSent().empty());
+
+    m_clock->advanceBy(2000);
+    window->stopRun();
+    QCOMPARE(window->checkedLog().size(), 1U);
+    QVERIFY(window->checkedLog().front().check == tinkvell::contest::QsoCheck::Right);
+}
+
+void ContestWindowTest::paddlesKeyAtTheRunsSpeed_data()
+{
+    QTest::addColumn<int>("keyType");
+    QTest::addColumn<bool>("brackets");
+    QTest::addColumn<QString>("text");
+    // Dit paddle then dah paddle pressed together, both released in the dah's mark.
+    QTest::newRow("A, Ctrl keys") << 1 << false << u"A"_s;
+    QTest::newRow("B, Ctrl keys") << 2 << false << u"R"_s;
+    QTest::newRow("B, brackets") << 2 << true << u"R"_s;
+}
+
+void ContestWindowTest::paddlesKeyAtTheRunsSpeed()
+{
+    QFETCH(int, keyType);
+    QFETCH(bool, brackets);
+    QFETCH(QString, text);
+    ContestWindow* window = show();
+    QVERIFY(window != nullptr);
+    control<QSpinBox>(window, "Spin1")->setValue(20); // 60 ms a unit
+    control<QComboBox>(window, "Combo3")->setCurrentIndex(keyType);
+    QCOMPARE(window->focusWidget(), control<QWidget>(window, "Key1"));
+
+    const auto paddles = [&](QEvent::Type type) {
+        if (brackets) {
+            sendKey(window, type, Qt::Key_BracketLeft);
+            sendKey(window, type, Qt::Key_BracketRight);
+        } else {
+            sendKey(window, type, Qt::Key_Control, kLeftControlCode, kLeftControlSym);
+            sendKey(window, type, Qt::Key_Control, kRightControlCode, kRightControlSym);
+        }
+    };
+    const double start = m_clock->nowMs();
+    paddles(QEvent::KeyPress);
+    m_clock->advanceTo(start + 2.5 * 60);
+    paddles(QEvent::KeyRelease);
+    m_clock->advanceTo(start + 3000);
+
+    QCOMPARE(control<QLineEdit>(window, "T5")->text(), text);
+    const auto& edges = window->keyedEdges();
+    QVERIFY(edges.size() >= 4);
+    QCOMPARE(edges.front().at, start);
+    QCOMPARE(edges[1].at - edges[0].at, 60.0);
+    QCOMPARE(edges[3].at - edges[2].at, 180.0);
+    QCOMPARE(m_sidetone.keyed.size(), edges.size());
 }
 
 QTEST_MAIN(ContestWindowTest)

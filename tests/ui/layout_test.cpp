@@ -354,6 +354,10 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f14, u"Label12"_s,  kLabel,   {240, 5040, 900, 300},   u"成绩："_s,     song(),      u"成绩："_s});
     row({f14, u"T4"_s,       kTextBox, {240, 5340, 5520, 2400}, empty,          song(),      u"成绩"_s});
     row({f14, u"Chart1"_s,   "tinkvell::ui::ResultChart", {5880, 5340, 3480, 2400}, notHere, {}, QString()});
+    row({f14, u"Combo3"_s,   kChoice,  {7980, 660, 1380, 360},  notHere,        song(),      u"手键"_s});
+    row({f14, u"Key1"_s,     kLabel,   {6240, 1110, 3120, 420}, notHere,        song(),      u"电键"_s});
+    row({f14, u"Label13"_s,  kLabel,   {3000, 2460, 720, 300},  u"已发："_s,     song(),      u"已发："_s});
+    row({f14, u"T5"_s,       kLineBox, {3720, 2430, 5640, 300}, empty,          song(),      u"已发"_s});
     // clang-format on
 }
 

@@ -11,13 +11,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStringList>
 #include <QTableWidget>
 
 #include "codec/morse_timing.h"
+#include "contest/air_mix.h"
 #include "record/learner_record.h"
 #include "ui/framework/window_manager.h"
 #include "ui/practice/practice_log.h"
@@ -38,6 +41,10 @@ constexpr int kDefaultRunLength = 1; // 10 minutes
 // How often the time left is brought up to date.
 constexpr double kStatusTickMs = 1000;
 constexpr double kMinuteMs = 60'000;
+// How often "已发" is brought up to date while a letter may be ending.
+constexpr double kKeyedRefreshMs = 40;
+
+const QString kKeyPadText = u"电键（空格 / Ctrl）"_s;
 
 QComboBox* addComboBox(QWidget* parent, const char* name, TwipsRect rect, const QStringList& items,
                        const QString& accessibleName)
@@ -105,9 +112,12 @@ QString checkText(contest::QsoCheck check)
 } // namespace
 
 ContestWindow::ContestWindow(WindowManager& manager, ContestAirFactory air,
-                             std::unique_ptr<SendingClock> clock, std::uint64_t seed)
+                             std::unique_ptr<SendingClock> clock, std::uint64_t seed,
+                             SidetoneFactory sidetones)
     : ManagedWindow(manager, WindowId::Contest), m_airFactory(std::move(air)),
-      m_clock(std::move(clock)), m_seed(seed)
+      m_clock(std::move(clock)), m_seed(seed), m_sidetones(std::move(sidetones)),
+      m_hand(*m_clock, {.edge = [this](const keyer::KeyEdge& edge) { keyEdge(edge); },
+                        .sounding = [this](bool down) { setSounding(down); }})
 {
     setUpFrame(u"模拟比赛"_s, 9600, 7980);
 
@@ -182,6 +192,24 @@ ContestWindow::ContestWindow(WindowManager& manager, ContestAirFactory air,
     m_rateChart->setObjectName(u"Chart1"_s);
     m_rateChart->setGeometry(toPixels({5880, 5340, 3480, 2400}));
 
+    m_keyTypeBox = addComboBox(this, "Combo3", {7980, 660, 1380, 360},
+                               {u"手键"_s, u"自动键 A"_s, u"自动键 B"_s}, u"手键/自动键"_s);
+    m_keyTypeBox->setToolTip(u"在“电键”上手动发报用的键型：手键用空格键或鼠标左键；"
+                             u"自动键用左 Ctrl 或 [ 发点，右 Ctrl 或 ] 发划，速度同“速度”"_s);
+    m_keyPad = addLabel(this, "Key1", {6240, 1110, 3120, 420}, kKeyPadText);
+    setUpKeyArea(m_keyPad);
+    m_keyPad->setAccessibleDescription(
+        u"点一下电键（或用 Tab 键移到这里）后手动发报：手键按住空格键或鼠标左键；"
+        u"自动键左 Ctrl 或 [ 为点，右 Ctrl 或 ] 为划（也可用鼠标左、右键）。"
+        u"功能键在这里照常使用；发完停一下，呼叫的电台就会回答"_s);
+    m_keyPad->setToolTip(m_keyPad->accessibleDescription());
+    m_sentLabel = addLabel(this, "Label13", {3000, 2460, 720, 300}, u"已发："_s);
+    m_sentBox = addLineBox(this, "T5", {3720, 2430, 5640, 300}, {}, {}, u"已发"_s);
+    m_sentBox->setReadOnly(true);
+    m_sentBox->setFocusPolicy(Qt::ClickFocus);
+    m_sentBox->setToolTip(u"在“电键”上发出的电码译成的文字"_s);
+    m_sentLabel->setBuddy(m_sentBox);
+
     m_myCallLabel->setBuddy(m_myCallBox);
     m_speedLabel->setBuddy(m_speedBox);
     m_toneLabel->setBuddy(m_toneBox);
@@ -195,9 +223,25 @@ ContestWindow::ContestWindow(WindowManager& manager, ContestAirFactory air,
     m_myCallBox->installEventFilter(this);
     m_callBox->installEventFilter(this);
     m_exchangeBox->installEventFilter(this);
+    m_keyPad->installEventFilter(this);
+    m_hand.setWpm(m_speedBox->value());
+    connect(m_keyTypeBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_hand.setKind(index == 1   ? HandKey::Kind::IambicA
+                       : index == 2 ? HandKey::Kind::IambicB
+                                    : HandKey::Kind::Straight);
+        readKeyed();
+        scheduleWake();
+        m_keyPad->setFocus();
+    });
+    connect(m_toneBox, &QSpinBox::valueChanged, this, [this] {
+        if (m_sidetone) {
+            openSidetone();
+        }
+    });
     connect(m_startButton, &QPushButton::clicked, this, [this] { startRun(); });
     connect(m_stopButton, &QPushButton::clicked, this, &ContestWindow::stopRun);
     connect(m_speedBox, &QSpinBox::valueChanged, this, [this](int wpm) {
+        m_hand.setWpm(wpm);
         if (m_pileup) {
             m_pileup->setOperatorWpm(wpm);
         }
@@ -214,6 +258,18 @@ ContestWindow::~ContestWindow()
     if (m_air) {
         m_air->stop();
     }
+    if (m_sidetone) {
+        m_sidetone->close();
+    }
+}
+
+void ContestWindow::showEvent(QShowEvent* event)
+{
+    ManagedWindow::showEvent(event);
+    // Open while the window shows, so that the first element keyed sounds whole.
+    if (!m_sidetone && !event->spontaneous()) {
+        openSidetone();
+    }
 }
 
 void ContestWindow::hideEvent(QHideEvent* event)
@@ -221,7 +277,58 @@ void ContestWindow::hideEvent(QHideEvent* event)
     if (m_running) {
         stopRun();
     }
+    if (!event->spontaneous()) {
+        m_hand.releaseKeys();
+        m_hand.stopKeyer();
+        m_keyedOpen = false;
+        closeSidetone();
+        scheduleWake();
+    }
     ManagedWindow::hideEvent(event);
+}
+
+void ContestWindow::openSidetone()
+{
+    closeSidetone();
+    m_keyPad->setText(kKeyPadText);
+    m_keyPad->setToolTip(m_keyPad->accessibleDescription());
+    m_sidetone = m_sidetones ? m_sidetones() : nullptr;
+    Sidetone* opened = m_sidetone.get();
+    const auto cannotSound = [this](const QString& problem) {
+        m_keyPad->setText(u"电键（侧音无法播放）"_s);
+        m_keyPad->setToolTip(u"侧音无法播放："_s + problem + u" 电键和“已发”照常可用。"_s);
+    };
+    // As loud as the learner's own sending from the function keys.
+    const QString problem =
+        m_sidetone ? m_sidetone->open(m_toneBox->value(), contest::kStationAmplitude,
+                                      [this, opened, cannotSound](const QString& message) {
+                                          cannotSound(message);
+                                          // Let go once its call has returned.
+                                          QMetaObject::invokeMethod(
+                                              this,
+                                              [this, opened] {
+                                                  if (m_sidetone.get() == opened) {
+                                                      m_sidetone.reset();
+                                                  }
+                                              },
+                                              Qt::QueuedConnection);
+                                      })
+                   : QString();
+    if (!problem.isEmpty()) {
+        m_sidetone.reset();
+        cannotSound(problem);
+    }
+    if (m_sidetone && m_sounding) {
+        m_sidetone->setKeyDown(true);
+    }
+}
+
+void ContestWindow::closeSidetone()
+{
+    if (m_sidetone) {
+        m_sidetone->close();
+        m_sidetone.reset();
+    }
 }
 
 double ContestWindow::runLengthMs() const
@@ -311,6 +418,9 @@ void ContestWindow::stopRun()
 
 bool ContestWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_keyPad) {
+        return keyAreaEvent(event) || ManagedWindow::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress) {
         return ManagedWindow::eventFilter(watched, event);
     }
@@ -333,6 +443,151 @@ bool ContestWindow::eventFilter(QObject* watched, QEvent* event)
         press(*key);
     }
     return true;
+}
+
+bool ContestWindow::keyAreaEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (const std::optional<contest::Key> key = contestKey(keyEvent->key())) {
+            if (event->type() == QEvent::KeyPress && m_running) {
+                press(*key, false);
+            }
+            return true;
+        }
+        if (!m_hand.key(*keyEvent)) {
+            return false;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (event->type() != QEvent::MouseButtonRelease) {
+            m_keyPad->setFocus();
+        }
+        m_hand.mouse(*static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::FocusOut:
+        // A key released while the area had no focus would never come back up.
+        m_hand.releaseKeys();
+        break;
+    default:
+        return false;
+    }
+    readKeyed();
+    scheduleWake();
+    return event->type() != QEvent::FocusOut;
+}
+
+void ContestWindow::keyEdge(const keyer::KeyEdge& edge)
+{
+    if (edge.down && !m_keyedOpen) {
+        // A new transmission: what the callers sent up to now is on the air, the learner's
+        // own message under way from the function keys is cut, and the callers wait.
+        woke();
+        m_keyed.clear();
+        m_keyedOpen = true;
+        m_keyedStartMs = edge.at;
+        if (m_running) {
+            const double now = m_clock->nowMs();
+            if (now < m_operatorEndMs) {
+                if (m_air) {
+                    m_air->stopOperator(now);
+                }
+                m_operatorEndMs = now;
+            }
+            m_pileup->operatorKeys(edge.at);
+        }
+    }
+    if (m_keyedOpen) {
+        m_keyed.push_back(edge);
+    }
+}
+
+void ContestWindow::setSounding(bool down)
+{
+    if (down == m_sounding) {
+        return;
+    }
+    m_sounding = down;
+    lightKeyArea(m_keyPad, down);
+    if (m_sidetone) {
+        m_sidetone->setKeyDown(down);
+    }
+}
+
+double ContestWindow::keyedEndMs() const
+{
+    if (!m_keyedOpen || m_keyed.empty() || m_keyed.back().down || m_hand.busy()) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double unit =
+        m_keyedReading.unit > 0 ? m_keyedReading.unit : keyer::unitMillis(m_speedBox->value());
+    return m_keyed.back().at + contest::kTransmissionEndUnits * unit;
+}
+
+void ContestWindow::readKeyed()
+{
+    const double now = m_clock->nowMs();
+    m_keyedReading =
+        keyer::readKeying(m_keyed, m_keyed.empty() ? now : std::max(now, m_keyed.back().at));
+    const QString text = QString::fromStdU16String(m_keyedReading.text).trimmed().toUpper();
+    if (m_sentBox->text() != text) {
+        m_sentBox->setText(text);
+    }
+    const double endMs = keyedEndMs();
+    if (now < endMs) {
+        return;
+    }
+    m_keyedOpen = false;
+    // The callers hear the transmission as ended when the silence after it tells them so.
+    if (m_running) {
+        sentByHand(contest::readSentText(upperLatin(text), m_myCall), m_keyedStartMs, endMs);
+    }
+}
+
+void ContestWindow::sentByHand(const contest::SentReading& reading, double startMs, double endMs)
+{
+    m_pileup->operatorSends({.messages = reading.messages,
+                             .hisCall = reading.hisCall,
+                             .serial = reading.serial.value_or(m_serial)},
+                            startMs, endMs);
+    // The fields follow as after the keys that send the same: the call sent with the exchange
+    // (Insert), a TU logging what is in them ("+").
+    const auto has = [&reading](contest::Message message) {
+        return std::find(reading.messages.begin(), reading.messages.end(), message) !=
+               reading.messages.end();
+    };
+    const std::string call = upperLatin(m_callBox->text());
+    if (has(contest::Message::HisCall) && has(contest::Message::Exchange) &&
+        reading.hisCall == call) {
+        m_sentCall = call;
+    }
+    if (has(contest::Message::Tu) && contest::actionFor(contest::Key::Plus, entryState()).log) {
+        logQso();
+    }
+}
+
+void ContestWindow::dropKeyed()
+{
+    if (!m_keyedOpen) {
+        return;
+    }
+    m_keyedOpen = false;
+    if (m_running) {
+        m_pileup->operatorStops(m_clock->nowMs());
+    }
+}
+
+void ContestWindow::wokeAll()
+{
+    m_hand.advance();
+    readKeyed();
+    woke();
+    scheduleWake();
 }
 
 std::optional<contest::Key> ContestWindow::contestKey(int key) const
@@ -373,7 +628,17 @@ std::optional<contest::Key> ContestWindow::contestKey(int key) const
     }
 }
 
-void ContestWindow::press(contest::Key key)
+contest::EntryState ContestWindow::entryState() const
+{
+    const std::string call = upperLatin(m_callBox->text());
+    return {
+        .callTyped = contest::isCallsign(call),
+        .exchangeTyped = contest::readExchange(m_exchangeBox->text().toStdString()).has_value(),
+        .exchangeSent = !call.empty() && call == m_sentCall,
+    };
+}
+
+void ContestWindow::press(contest::Key key, bool moveCursor)
 {
     // What the clock has brought so far comes first: the callers heard before the operator
     // starts over them, or the end of the run.
@@ -382,14 +647,13 @@ void ContestWindow::press(contest::Key key)
         return;
     }
     const std::string call = upperLatin(m_callBox->text());
-    const contest::EntryState state{
-        .callTyped = contest::isCallsign(call),
-        .exchangeTyped = contest::readExchange(m_exchangeBox->text().toStdString()).has_value(),
-        .exchangeSent = !call.empty() && call == m_sentCall,
-    };
-    const contest::KeyAction action = contest::actionFor(key, state);
+    const contest::KeyAction action = contest::actionFor(key, entryState());
     if (action.stopSending) {
         const double now = m_clock->nowMs();
+        if (m_keyedOpen) {
+            m_hand.stopKeyer();
+            dropKeyed();
+        }
         if (now < m_operatorEndMs) {
             m_pileup->operatorStops(now);
             if (m_air) {
@@ -410,7 +674,7 @@ void ContestWindow::press(contest::Key key)
     if (action.log) {
         logQso();
     }
-    if (action.focus) {
+    if (action.focus && moveCursor) {
         QLineEdit* field = *action.focus == contest::Field::Call ? m_callBox : m_exchangeBox;
         field->setFocus();
         field->selectAll();
@@ -421,6 +685,8 @@ void ContestWindow::press(contest::Key key)
 void ContestWindow::send(const std::vector<contest::Message>& messages)
 {
     const double now = m_clock->nowMs();
+    // A key's message over a transmission being keyed takes its place.
+    m_keyedOpen = false;
     const std::string call = upperLatin(m_callBox->text());
     const contest::OperatorTexts texts{.myCall = m_myCall, .hisCall = call, .serial = m_serial};
     contest::Transmission transmission;
@@ -495,16 +761,22 @@ void ContestWindow::woke()
 
 void ContestWindow::scheduleWake()
 {
-    if (!m_running) {
+    const double now = m_clock->nowMs();
+    double next = std::numeric_limits<double>::infinity();
+    if (const std::optional<double> key = m_hand.nextChangeAt()) {
+        next = *key;
+    }
+    if (m_keyedOpen && !m_keyed.empty() && !m_keyed.back().down) {
+        next = std::min({next, now + kKeyedRefreshMs, keyedEndMs()});
+    }
+    if (m_running) {
+        next = std::min({next, m_pileup->nextEventMs(), m_endMs, now + kStatusTickMs});
+    }
+    if (std::isinf(next)) {
         m_clock->cancelWake();
         return;
     }
-    const double now = m_clock->nowMs();
-    const double next = std::min({m_pileup->nextEventMs(), m_endMs, now + kStatusTickMs});
-    m_clock->wakeAt(next, [this] {
-        woke();
-        scheduleWake();
-    });
+    m_clock->wakeAt(next, [this] { wokeAll(); });
 }
 
 void ContestWindow::showStatus()
@@ -527,7 +799,6 @@ void ContestWindow::finishRun()
     // What the operator was still sending (the TU of a QSO logged at the end) reaches the callers.
     (void)m_pileup->advance(std::max(now, m_operatorEndMs));
     m_running = false;
-    m_clock->cancelWake();
     if (m_air) {
         m_air->stop();
     }
@@ -551,6 +822,7 @@ void ContestWindow::finishRun()
     practiceLog(manager()).report(std::move(practice));
     m_statusLabel->setText(u"比赛结束"_s);
     m_startButton->setFocus();
+    scheduleWake(); // the key's own, if it is still keying
 }
 
 void ContestWindow::showResult()
@@ -612,7 +884,7 @@ void ContestWindow::showResult()
 ManagedWindow* makeContestWindow(WindowManager& manager)
 {
     return new ContestWindow(manager, makeProgramAir, makeProgramClock(),
-                             QRandomGenerator::global()->generate64());
+                             QRandomGenerator::global()->generate64(), makeProgramSidetone);
 }
 
 } // namespace tinkvell::ui

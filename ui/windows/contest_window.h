@@ -10,8 +10,20 @@
 // chart of the QSOs in 10-minute steps are shown, and the run is reported to
 // the practice log, which the learner's record takes when one is open.
 //
-// Time comes from a SendingClock and sound from a ContestAir, both given, so
-// that the tests drive a run on exact times and hear what would sound.
+// The learner may also key by hand, with the key of 发报练习 (HandKey) on the
+// key area "电键" beside the conditions: "手键" or "自动键 A/B" at the run's
+// speed, heard as a sidetone over the band. Keys go to the key
+// area only while it has the focus (a click on it, or Tab), so that Space
+// still types in "呼号" and "交换"; the function keys work there as in the
+// fields, and the cursor stays on the key. What is keyed is read as
+// 发报练习 reads it and shown in "已发"; once the key has been up for a
+// transmission's end (contest/sent_text.h) the text is read as the function
+// keys' messages and the callers hear it as they hear those keys: a TU logs
+// the QSO in the fields as "+" does. The callers wait while the learner keys.
+//
+// Time comes from a SendingClock, sound from a ContestAir and the sidetone
+// from a SidetoneFactory, all given, so that the tests drive a run on exact
+// times and hear what would sound.
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +34,12 @@
 #include "contest/callers.h"
 #include "contest/contest_log.h"
 #include "contest/key_map.h"
+#include "contest/sent_text.h"
+#include "keyer/key_reader.h"
+#include "keyer/keying.h"
+#include "ui/audio/live_audio.h"
 #include "ui/framework/managed_window.h"
+#include "ui/practice/hand_key.h"
 #include "ui/practice/sending_clock.h"
 #include "ui/windows/contest_air.h"
 
@@ -43,8 +60,10 @@ class ContestWindow final : public ManagedWindow {
     Q_OBJECT
 
 public:
+    // The sidetone of the key comes from `sidetones` (none when empty).
     ContestWindow(WindowManager& manager, ContestAirFactory air,
-                  std::unique_ptr<SendingClock> clock, std::uint64_t seed);
+                  std::unique_ptr<SendingClock> clock, std::uint64_t seed,
+                  SidetoneFactory sidetones = {});
     ~ContestWindow() override;
 
     ContestWindow(const ContestWindow&) = delete;
@@ -70,13 +89,33 @@ public:
 
     [[nodiscard]] const contest::Score& score() const noexcept { return m_score; }
 
+    // The key's edges of the transmission keyed last (or under way).
+    [[nodiscard]] const keyer::KeyTimeline& keyedEdges() const noexcept { return m_keyed; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     [[nodiscard]] std::optional<contest::Key> contestKey(int key) const;
-    void press(contest::Key key);
+    // A key of the key map; `moveCursor` false keeps the focus where it is.
+    void press(contest::Key key, bool moveCursor = true);
+    [[nodiscard]] contest::EntryState entryState() const;
+    bool keyAreaEvent(QEvent* event);
+    void keyEdge(const keyer::KeyEdge& edge);
+    void setSounding(bool down);
+    void openSidetone();
+    void closeSidetone();
+    // Reads the transmission keyed so far, and ends it once the key has been up long enough.
+    void readKeyed();
+    [[nodiscard]] double keyedEndMs() const;
+    // What was keyed goes to the callers as the function keys' messages.
+    void sentByHand(const contest::SentReading& reading, double startMs, double endMs);
+    // The transmission keyed under way is dropped, unheard.
+    void dropKeyed();
+    // The wake-up: the key, the keyed text and the run brought up to now.
+    void wokeAll();
     void send(const std::vector<contest::Message>& messages);
     void logQso();
     void woke();
@@ -102,6 +141,15 @@ private:
     std::vector<contest::LoggedQso> m_log;
     std::vector<contest::CheckedQso> m_checked;
     contest::Score m_score;
+
+    SidetoneFactory m_sidetones;
+    std::unique_ptr<Sidetone> m_sidetone;
+    bool m_sounding = false;
+    keyer::KeyTimeline m_keyed; // the transmission keyed last, or under way
+    bool m_keyedOpen = false;   // a transmission is being keyed
+    double m_keyedStartMs = 0;
+    keyer::KeyReading m_keyedReading;
+    HandKey m_hand;
 
     QLabel* m_myCallLabel = nullptr;
     QLineEdit* m_myCallBox = nullptr;
@@ -133,9 +181,13 @@ private:
     QLabel* m_resultLabel = nullptr;
     TextBox* m_resultBox = nullptr;
     ResultChart* m_rateChart = nullptr;
+    QComboBox* m_keyTypeBox = nullptr;
+    QLabel* m_keyPad = nullptr;
+    QLabel* m_sentLabel = nullptr;
+    QLineEdit* m_sentBox = nullptr;
 };
 
-// The window with the program's air and clock and a random seed.
+// The window with the program's air, sidetone and clock and a random seed.
 [[nodiscard]] ManagedWindow* makeContestWindow(WindowManager& manager);
 
 } // namespace tinkvell::ui

@@ -46,27 +46,6 @@ constexpr double kRefreshMs = 40;
 constexpr double kDefaultVolume = 0.8;
 constexpr double kPercent = 100;
 
-// The straight-key inputs, one bit each: any of them held keeps the key down.
-constexpr unsigned kSpaceBar = 1U << 0U;
-constexpr unsigned kDitKeys = 1U << 1U;
-constexpr unsigned kDahKeys = 1U << 2U;
-constexpr unsigned kMouseButton = 1U << 3U;
-
-// Right Ctrl as the platforms tell it apart from Left Ctrl: the X11 key sym
-// and key code (also Wayland's), and the Windows virtual key and extended scan code.
-constexpr quint32 kX11RightControlSym = 0xffe4;
-constexpr quint32 kX11RightControlCode = 105;
-constexpr quint32 kWindowsRightControlKey = 0xa3;
-constexpr quint32 kWindowsRightControlScan = 0x11d;
-
-bool isRightControl(const QKeyEvent* event)
-{
-    return event->nativeVirtualKey() == kX11RightControlSym ||
-           event->nativeVirtualKey() == kWindowsRightControlKey ||
-           event->nativeScanCode() == kX11RightControlCode ||
-           event->nativeScanCode() == kWindowsRightControlScan;
-}
-
 QString fromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 // A WAV file of one's sending is read 20 ms of sound at a time.
@@ -94,7 +73,9 @@ SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFac
                                              std::unique_ptr<SendingClock> clock,
                                              std::uint64_t seed, MicrophoneFactory microphones)
     : ManagedWindow(manager, WindowId::SendingPractice), m_sidetones(std::move(sidetones)),
-      m_clock(std::move(clock)), m_seed(seed), m_microphones(std::move(microphones))
+      m_clock(std::move(clock)), m_seed(seed), m_microphones(std::move(microphones)),
+      m_hand(*m_clock, {.edge = [this](const keyer::KeyEdge& edge) { m_edges.push_back(edge); },
+                        .sounding = [this](bool down) { setSounding(down); }})
 {
     setUpFrame(u"发报练习"_s, 9600, 8400);
 
@@ -130,15 +111,7 @@ SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFac
     m_keyPad = addLabel(this, "Key1", {240, 720, 9120, 1320},
                         u"电键\n手键：按住空格键或鼠标左键　　自动键：左 Ctrl 或 [ 为点，右 Ctrl "
                         u"或 ] 为划（也可用鼠标左、右键）"_s);
-    m_keyPad->setAlignment(Qt::AlignCenter);
-    m_keyPad->setFrameShape(QFrame::Panel);
-    m_keyPad->setFrameShadow(QFrame::Raised);
-    m_keyPad->setLineWidth(2);
-    m_keyPad->setFocusPolicy(Qt::StrongFocus);
-    m_keyPad->setAutoFillBackground(true);
-    m_keyPad->setBackgroundRole(QPalette::Button);
-    m_keyPad->setForegroundRole(QPalette::ButtonText);
-    m_keyPad->setAccessibleName(u"电键"_s);
+    setUpKeyArea(m_keyPad);
     m_keyPad->setAccessibleDescription(m_keyPad->text());
     m_sidetoneStatusLabel = addLabel(this, "Label3", {240, 2100, 9120, 300}, {});
 
@@ -181,13 +154,17 @@ SendingPracticeWindow::SendingPracticeWindow(WindowManager& manager, SidetoneFac
         const KeyKind kind = keyKind();
         m_speedBox->setEnabled(kind == KeyKind::IambicA || kind == KeyKind::IambicB);
         m_openSoundButton->setEnabled(kind == KeyKind::Microphone);
-        releaseKeys();
-        stopKeyer();
+        followKeyKind();
         followMicrophone();
         m_keyPad->setFocus();
     });
     connect(m_openSoundButton, &QPushButton::clicked, this, &SendingPracticeWindow::openSoundFile);
-    connect(m_swapPaddlesCheck, &QCheckBox::toggled, this, [this] { m_keyPad->setFocus(); });
+    m_hand.setWpm(kDefaultKeyerWpm);
+    connect(m_speedBox, &QSpinBox::valueChanged, this, [this](int wpm) { m_hand.setWpm(wpm); });
+    connect(m_swapPaddlesCheck, &QCheckBox::toggled, this, [this](bool swapped) {
+        m_hand.setSwapped(swapped);
+        m_keyPad->setFocus();
+    });
     connect(m_clearButton, &QPushButton::clicked, this, &SendingPracticeWindow::clearRun);
     copyOnClick(m_copyButton, m_readingBox);
     connect(m_sendToTranslationButton, &QPushButton::clicked, this,
@@ -254,94 +231,21 @@ bool SendingPracticeWindow::keyEvent(QEvent* event)
     if (keyKind() == KeyKind::Microphone) {
         return false; // the key is the one the microphone hears
     }
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool pressed = event->type() == QEvent::KeyPress;
-    std::optional<keyer::Paddle> paddleKey;
-    switch (key->key()) {
-    case Qt::Key_Space:
-        break;
-    case Qt::Key_Control:
-        paddleKey = isRightControl(key) ? keyer::Paddle::Dah : keyer::Paddle::Dit;
-        break;
-    case Qt::Key_BracketLeft:
-        paddleKey = keyer::Paddle::Dit;
-        break;
-    case Qt::Key_BracketRight:
-        paddleKey = keyer::Paddle::Dah;
-        break;
-    default:
+    if (!m_hand.key(*static_cast<QKeyEvent*>(event))) {
         return false;
     }
-    const KeyId id{key->key(), key->key() == Qt::Key_Control && isRightControl(key)};
-    if (m_heldBack && m_heldBack->key == id) {
-        // Down again at once: the system's key repeat, and the key was held all along. (A
-        // second release of it changes nothing.)
-        if (pressed) {
-            m_heldBack.reset();
-            scheduleWake();
-        }
-        return true;
-    }
-    // The system repeats only the key pressed last, so another key's event
-    // tells that the key held back was let go.
-    settleRelease();
-    if (key->isAutoRepeat()) {
-        return true;
-    }
-    HeldBackRelease release{.key = id, .atMs = m_clock->nowMs(), .paddle = {}, .source = 0};
-    if (!paddleKey) {
-        if (keyKind() != KeyKind::Straight) {
-            return true;
-        }
-        release.source = kSpaceBar;
-    } else {
-        keyer::Paddle side = *paddleKey;
-        if (m_swapPaddlesCheck->isChecked()) {
-            side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
-        }
-        if (keyKind() == KeyKind::Straight) {
-            release.source = side == keyer::Paddle::Dit ? kDitKeys : kDahKeys;
-        } else {
-            release.paddle = side;
-        }
-    }
-    if (!pressed) {
-        m_heldBack = release;
-        scheduleWake();
-    } else if (release.paddle) {
-        paddle(*release.paddle, true, release.atMs);
-    } else {
-        straightKey(release.source, true, release.atMs);
-    }
+    refresh();
     return true;
-}
-
-void SendingPracticeWindow::settleRelease()
-{
-    if (!m_heldBack) {
-        return;
-    }
-    const HeldBackRelease release = *m_heldBack;
-    m_heldBack.reset();
-    if (release.paddle) {
-        paddle(*release.paddle, false, release.atMs);
-    } else {
-        straightKey(release.source, false, release.atMs);
-    }
 }
 
 void SendingPracticeWindow::woke()
 {
-    if (m_heldBack && m_clock->nowMs() >= m_heldBack->atMs + kKeyRepeatGapMs) {
-        settleRelease();
-        return; // the release brought the keyer and the text up to now
-    }
-    keyerChanged();
+    m_hand.advance();
+    refresh();
 }
 
 bool SendingPracticeWindow::mouseEvent(QEvent* event)
 {
-    auto* mouse = static_cast<QMouseEvent*>(event);
     const bool pressed = event->type() != QEvent::MouseButtonRelease;
     if (pressed) {
         m_keyPad->setFocus();
@@ -349,103 +253,37 @@ bool SendingPracticeWindow::mouseEvent(QEvent* event)
     if (keyKind() == KeyKind::Microphone) {
         return true;
     }
-    settleRelease();
-    const double now = m_clock->nowMs();
-    if (keyKind() == KeyKind::Straight) {
-        if (mouse->button() == Qt::LeftButton) {
-            straightKey(kMouseButton, pressed, now);
-        }
-        return true;
-    }
-    if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
-        keyer::Paddle side =
-            mouse->button() == Qt::LeftButton ? keyer::Paddle::Dit : keyer::Paddle::Dah;
-        if (m_swapPaddlesCheck->isChecked()) {
-            side = side == keyer::Paddle::Dit ? keyer::Paddle::Dah : keyer::Paddle::Dit;
-        }
-        paddle(side, pressed, now);
-    }
+    m_hand.mouse(*static_cast<QMouseEvent*>(event));
+    refresh();
     return true;
 }
 
-void SendingPracticeWindow::straightKey(unsigned source, bool down, double atMs)
+void SendingPracticeWindow::followKeyKind()
 {
-    const bool wasDown = m_straightSources != 0;
-    m_straightSources = down ? (m_straightSources | source) : (m_straightSources & ~source);
-    const bool isDown = m_straightSources != 0;
-    if (isDown != wasDown) {
-        m_edges.push_back({atMs, isDown});
-        setSounding(isDown);
+    switch (keyKind()) {
+    case KeyKind::IambicA:
+        m_hand.setKind(HandKey::Kind::IambicA);
+        break;
+    case KeyKind::IambicB:
+        m_hand.setKind(HandKey::Kind::IambicB);
+        break;
+    case KeyKind::Straight:
+    case KeyKind::Microphone:
+        m_hand.setKind(HandKey::Kind::Straight);
+        break;
     }
     refresh();
-}
-
-void SendingPracticeWindow::paddle(keyer::Paddle paddle, bool pressed, double atMs)
-{
-    const auto mode = keyKind() == KeyKind::IambicB ? keyer::IambicMode::B : keyer::IambicMode::A;
-    if (!m_keyer && pressed) {
-        m_keyer = std::make_unique<keyer::IambicKeyer>(mode, m_speedBox->value());
-        m_keyerEdgesTaken = 0;
-    }
-    if (m_keyer) {
-        m_keyer->setPaddle(paddle, pressed, atMs);
-    }
-    keyerChanged();
-}
-
-void SendingPracticeWindow::keyerChanged()
-{
-    if (m_keyer) {
-        // Not past a paddle held back: its release, if it is one, takes effect when it was let go.
-        const double now = m_clock->nowMs();
-        m_keyer->advance(m_heldBack ? std::min(now, m_heldBack->atMs) : now);
-        takeKeyerEdges();
-        setSounding(m_keyer->keyDown());
-        // An idle keyer is made again at the next press, with the speed and mode then chosen.
-        if (!m_keyer->nextChangeAt()) {
-            m_keyer.reset();
-        }
-    }
-    refresh();
-}
-
-void SendingPracticeWindow::takeKeyerEdges()
-{
-    const keyer::KeyTimeline& sent = m_keyer->edges();
-    for (; m_keyerEdgesTaken < sent.size(); ++m_keyerEdgesTaken) {
-        m_edges.push_back(sent[m_keyerEdgesTaken]);
-    }
 }
 
 void SendingPracticeWindow::releaseKeys()
 {
-    settleRelease();
-    const double now = m_clock->nowMs();
-    if (m_straightSources != 0) {
-        m_straightSources = 0;
-        m_edges.push_back({now, false});
-        setSounding(false);
-    }
-    if (m_keyer) {
-        m_keyer->setPaddle(keyer::Paddle::Dit, false, now);
-        m_keyer->setPaddle(keyer::Paddle::Dah, false, now);
-    }
-    keyerChanged();
+    m_hand.releaseKeys();
+    refresh();
 }
 
 void SendingPracticeWindow::stopKeyer()
 {
-    if (!m_keyer) {
-        return;
-    }
-    const double now = m_clock->nowMs();
-    m_keyer->advance(now);
-    takeKeyerEdges();
-    if (m_keyer->keyDown()) {
-        m_edges.push_back({now, false}); // the element under way is cut short
-    }
-    m_keyer.reset();
-    setSounding(false);
+    m_hand.stopKeyer();
     refresh();
 }
 
@@ -455,9 +293,7 @@ void SendingPracticeWindow::setSounding(bool down)
         return;
     }
     m_sounding = down;
-    // The key area lights up while the key is down, as a lamp on a real key would.
-    m_keyPad->setBackgroundRole(down ? QPalette::Highlight : QPalette::Button);
-    m_keyPad->setForegroundRole(down ? QPalette::HighlightedText : QPalette::ButtonText);
+    lightKeyArea(m_keyPad, down);
     // A tone the microphone hears sounds already; a sidetone would only be heard again.
     if (m_sidetone && keyKind() != KeyKind::Microphone) {
         m_sidetone->setKeyDown(down);
@@ -551,12 +387,7 @@ void SendingPracticeWindow::showReading(const QString& text)
 void SendingPracticeWindow::scheduleWake()
 {
     const double now = m_clock->nowMs();
-    std::optional<double> wake;
-    if (m_heldBack) {
-        wake = m_heldBack->atMs + kKeyRepeatGapMs; // the keyer waits for it
-    } else if (m_keyer) {
-        wake = m_keyer->nextChangeAt();
-    }
+    std::optional<double> wake = m_hand.nextChangeAt();
     if (!m_edges.empty() && !m_edges.back().down) {
         const double pauseAt = m_edges.back().at + keyer::kPauseMillis;
         if (now < pauseAt) {
@@ -592,10 +423,7 @@ void SendingPracticeWindow::analyse()
 
 void SendingPracticeWindow::clearRun()
 {
-    m_heldBack.reset();
-    if (m_keyer || m_straightSources != 0) {
-        m_straightSources = 0;
-        m_keyer.reset();
+    if (m_hand.reset()) {
         setSounding(false);
     }
     m_edges.clear();

@@ -38,11 +38,11 @@
 
 #include "decoder/sound_decoder.h"
 #include "keyer/echo_drill.h"
-#include "keyer/iambic_keyer.h"
 #include "keyer/key_reader.h"
 #include "keyer/keying.h"
 #include "ui/audio/live_audio.h"
 #include "ui/framework/managed_window.h"
+#include "ui/practice/hand_key.h"
 #include "ui/practice/sending_clock.h"
 
 class QCheckBox;
@@ -81,12 +81,8 @@ public:
     // Whether the microphone is listening (key type "麦克风", the window shown).
     [[nodiscard]] bool listening() const noexcept { return m_microphone != nullptr; }
 
-    // How long a key let go is held back to see whether it comes down again
-    // at once. The system's key repeat sends a release and a press together;
-    // under load the press can reach the window a few milliseconds after the
-    // release, with neither marked as a repeat. The sidetone stops this much
-    // after the key is let go; the timing read stays the key's own.
-    static constexpr double kKeyRepeatGapMs = 10;
+    // How long a key let go is held back to see whether it comes down again at once.
+    static constexpr double kKeyRepeatGapMs = HandKey::kKeyRepeatGapMs;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,33 +92,13 @@ protected:
 private:
     enum class KeyKind { Straight, IambicA, IambicB, Microphone };
 
-    // A key of the keyboard as the window tells keys apart.
-    struct KeyId final {
-        int key = 0;
-        bool rightControl = false;
-        bool operator==(const KeyId&) const = default;
-    };
-
-    // A key let go that may yet turn out to be the system's key repeat.
-    struct HeldBackRelease final {
-        KeyId key;
-        double atMs = 0;
-        std::optional<keyer::Paddle> paddle; // the paddle it lets go, else a straight-key input
-        unsigned source = 0;                 // the straight-key input it lets go
-    };
-
     [[nodiscard]] KeyKind keyKind() const;
     bool keyEvent(QEvent* event);
     bool mouseEvent(QEvent* event);
-    // Lets go of the key held back, at the time it was let go; nothing when none is.
-    void settleRelease();
     // The clock's wake-up: a key held back long enough is let go, the keyer and the text move on.
     void woke();
-    void straightKey(unsigned source, bool down, double atMs);
-    void paddle(keyer::Paddle paddle, bool pressed, double atMs);
-    // Brings the keyer and the run up to now.
-    void keyerChanged();
-    void takeKeyerEdges();
+    // The key's kind follows "键型" (the microphone's is no key of the keyboard).
+    void followKeyKind();
     // Lets go of every key and paddle held (the keyer finishes its element).
     void releaseKeys();
     // Ends the keyer at once, cutting an element under way.
@@ -161,11 +137,8 @@ private:
     int m_heardRate = 0;
     double m_heardOriginMs = 0; // the time of the microphone's first sample
 
-    keyer::KeyTimeline m_edges;                  // the run
-    unsigned m_straightSources = 0;              // straight-key inputs held (one bit each)
-    std::optional<HeldBackRelease> m_heldBack;   // let go less than kKeyRepeatGapMs ago
-    std::unique_ptr<keyer::IambicKeyer> m_keyer; // with "自动键 A/B"
-    std::size_t m_keyerEdgesTaken = 0;
+    keyer::KeyTimeline m_edges; // the run
+    HandKey m_hand;
     keyer::KeyReading m_reading;
     std::size_t m_analysedElements = 0; // elements already in an analysis
     std::size_t m_stretchStart = 0;     // the first element after the last pause
