@@ -1,11 +1,12 @@
-// Start-up benchmark. Runs an empty baseline window and the program several
-// times each, in turn, and measures per run the time from process start to its
-// first window painted, and its peak resident memory (VmHWM) at that moment;
-// prints the medians and the program's ratios to the baseline. The processor
-// time each used until then is shown too: on a busy machine it varies less
-// than the time on the clock.
+// Start-up benchmark. Runs the baseline (a bare Qt window showing what the
+// notice shows), the same window empty and the program several times each, in
+// turn, and measures per run the time from process start to its first window
+// painted, and its peak resident memory (VmHWM) at that moment; prints the
+// medians and the program's ratios to the baseline (the goal) and to the empty
+// window. The processor time each used until then is shown too: on a busy
+// machine it varies less than the time on the clock.
 //
-// Both are measured the same way: the window probe (tests/smoke/probe) is
+// All are measured the same way: the window probe (tests/smoke/probe) is
 // loaded into each through Qt's generic-plugin variables; once the first
 // top-level window has painted, it writes the steady-clock time, the processor
 // time so far and VmHWM into a report file and closes that window, which ends
@@ -169,8 +170,10 @@ std::optional<Settings> parseArguments(int argc, char* argv[])
     return settings;
 }
 
-// Runs the executable once with the probe; nullopt (after a message) when the run failed.
-std::optional<Sample> measure(const std::string& executable, const std::filesystem::path& scratch)
+// Runs the executable once with the probe, with `option` as its one argument unless empty;
+// nullopt (after a message) when the run failed.
+std::optional<Sample> measure(const std::string& executable, const std::string& option,
+                              const std::filesystem::path& scratch)
 {
     const std::filesystem::path reportPath = scratch / "report.txt";
     const std::filesystem::path logPath = scratch / "stderr.txt";
@@ -184,7 +187,8 @@ std::optional<Sample> measure(const std::string& executable, const std::filesyst
     }
     envp.push_back(nullptr);
     std::string path = executable;
-    std::array<char*, 2> argv{path.data(), nullptr};
+    std::string argument = option;
+    std::array<char*, 3> argv{path.data(), option.empty() ? nullptr : argument.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -284,16 +288,20 @@ int main(int argc, char* argv[])
     struct Subject final {
         const char* label;
         std::string path;
+        std::string option;
         std::vector<Sample> samples;
     };
-    std::array subjects{Subject{"baseline window", settings->baseline, {}},
-                        Subject{"tinkvell", settings->program, {}}};
+    // The empty window is not what the goal is measured against; it shows what drawing the
+    // notice's text costs any program.
+    std::array subjects{Subject{"empty window", settings->baseline, "--empty", {}},
+                        Subject{"baseline window", settings->baseline, {}, {}},
+                        Subject{"tinkvell", settings->program, {}, {}}};
 
     bool failed = false;
-    // One unmeasured run each first, so that both start with warm file caches; then in turn.
+    // One unmeasured run each first, so that all start with warm file caches; then in turn.
     for (int run = -1; run < settings->runs && !failed; ++run) {
         for (Subject& subject : subjects) {
-            const std::optional<Sample> sample = measure(subject.path, scratch);
+            const std::optional<Sample> sample = measure(subject.path, subject.option, scratch);
             failed = failed || !sample;
             if (sample && run >= 0) {
                 subject.samples.push_back(*sample);
@@ -305,8 +313,9 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const Sample base = medians(subjects[0].samples);
-    const Sample prog = medians(subjects[1].samples);
+    const Sample empty = medians(subjects[0].samples);
+    const Sample base = medians(subjects[1].samples);
+    const Sample prog = medians(subjects[2].samples);
     const double timeRatio = prog.startMs / base.startMs;
     const double memoryRatio = prog.peakMiB / base.peakMiB;
     const bool met = timeRatio <= detail::kGoalRatio && memoryRatio <= detail::kGoalRatio;
@@ -320,6 +329,8 @@ int main(int argc, char* argv[])
     }
     std::printf("%-16s %10.2f %16.2f %14.2f\n", "ratio", timeRatio, memoryRatio,
                 prog.cpuMs / base.cpuMs);
+    std::printf("%-16s %10.2f %16.2f %14.2f\n", "(to empty)", prog.startMs / empty.startMs,
+                prog.peakMiB / empty.peakMiB, prog.cpuMs / empty.cpuMs);
     std::printf("\ngoal: both ratios at most %.2f: %s\n", detail::kGoalRatio,
                 met ? "met" : "MISSED");
     return 0;
