@@ -10,8 +10,9 @@
 //
 // A run is a list of items: a word, an abbreviation, a callsign, one
 // station's over, one phrase, or words of the file. Every item's text is in
-// the form it is sent: lower-case words of the characters the practice
-// sounds (the Koch characters), separated by single spaces.
+// the form it is sent: lower-case words of characters the practice sounds
+// (letters, digits, the codec's marks, and a procedure signal as the one
+// character of prosigns.h), separated by single spaces.
 
 #include <cstdint>
 #include <span>

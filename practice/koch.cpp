@@ -1,13 +1,18 @@
 #include "practice/koch.h"
 
 #include "codec/extended_alphabet.h"
+#include "practice/prosigns.h"
 
 namespace tinkvell::practice {
 
 std::string_view morsePattern(char32_t character) noexcept
 {
-    // The codec knows upper-case letters and full-width marks too; a lesson has neither.
-    if (kKochOrder.find(character) == std::u32string_view::npos) {
+    if (const std::string_view signal = signalPattern(character); !signal.empty()) {
+        return signal;
+    }
+    // The codec knows upper-case letters and full-width marks too; a practice sends neither, but
+    // their sent forms (lower case, the plain mark).
+    if ((character >= U'A' && character <= U'Z') || codec::plainMarkOf(character) != 0) {
         return {};
     }
     return codec::morsePatternOf(character);

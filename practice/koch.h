@@ -34,8 +34,9 @@ static_assert(kKochOrder.size() == kLessonCount + 1);
     return kKochOrder[static_cast<std::size_t>(clampLesson(lesson))];
 }
 
-// The pattern of a Koch character (the codec's, marks included) written with '.' and '-', or an
-// empty view for any other character.
+// The pattern, written with '.' and '-', of a character as a practice sends it: a lower-case
+// letter, a digit, a mark the codec sends (in its plain form) or a signal's character
+// (prosigns.h); an empty view for any other character.
 [[nodiscard]] std::string_view morsePattern(char32_t character) noexcept;
 
 // The short form of a digit as Chinese operators send code groups: 1 ".-", 2 "..-", 3 "...-",

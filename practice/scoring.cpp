@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "practice/prosigns.h"
 #include "text/utf16.h"
 
 namespace tinkvell::practice {
@@ -148,8 +149,9 @@ TypedAnswer readAnswer(std::u16string_view answer)
     std::size_t read = 0;
     std::size_t i = 0;
     for (; i < answer.size() && read < kMaximumAnswerCharacters; ++read) {
-        const std::size_t width = text::characterWidthAt(answer, i);
-        const char32_t c = sentForm(codePointAt(answer, i, width));
+        std::size_t width = text::characterWidthAt(answer, i);
+        char32_t c = sentForm(codePointAt(answer, i, width));
+        width = std::max(width, signalAt(answer, i, c));
         i += width;
         if (isAnswerSpace(c)) {
             if (!group.empty()) {

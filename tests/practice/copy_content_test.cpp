@@ -14,6 +14,7 @@
 #include "codec/telegraph_code.h"
 #include "practice/copy_content.h"
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 #include "practice/score_report.h"
 
 namespace {
@@ -24,7 +25,12 @@ std::string narrow(std::u32string_view text)
 {
     std::string out;
     for (const char32_t c : text) {
-        out += c < 0x80 ? static_cast<char>(c) : '?';
+        const std::u16string_view signal = signalText(c);
+        if (!signal.empty()) {
+            out.append(signal.begin(), signal.end());
+        } else {
+            out += c < 0x80 ? static_cast<char>(c) : '?';
+        }
     }
     return out;
 }
@@ -36,9 +42,8 @@ bool isSendable(std::u32string_view text)
         text.find(U"  ") != std::u32string_view::npos) {
         return false;
     }
-    return std::all_of(text.begin(), text.end(), [](char32_t c) {
-        return c == U' ' || kKochOrder.find(c) != std::u32string_view::npos;
-    });
+    return std::all_of(text.begin(), text.end(),
+                       [](char32_t c) { return c == U' ' || !morsePattern(c).empty(); });
 }
 
 TEST(CopyContent, CommonWordsAreDrawnByFrequency)
@@ -116,6 +121,9 @@ TEST(CopyContent, ContactsAreSentAsOnTheAir)
     bool chinese = false;
     bool foreign = false;
     std::set<int> speeds;
+    const std::u32string ar(1, signalCharacter(u"<AR>"));
+    const std::u32string kn(1, signalCharacter(u"<KN>"));
+    const std::u32string sk(1, signalCharacter(u"<SK>"));
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         Pcg32 random(seed);
         const std::vector<CopyItem> chat = drawContact(random, ContactKind::RagChew, 20);
@@ -146,7 +154,18 @@ TEST(CopyContent, ContactsAreSentAsOnTheAir)
             EXPECT_NE(chat[3].text.find(part), std::u32string::npos) << narrow(part);
         }
         EXPECT_NE(chat[4].text.find(U"73"), std::u32string::npos);
-        EXPECT_TRUE(chat[4].text.ends_with(b + U" de " + a + U" sk")) << narrow(chat[4].text);
+        // The prosigns are each one character (one code on the air), never two letters.
+        EXPECT_TRUE(answer.ends_with(U" " + ar)) << narrow(answer);
+        EXPECT_TRUE(chat[2].text.ends_with(b + U" de " + a + U" " + kn)) << narrow(chat[2].text);
+        EXPECT_TRUE(chat[3].text.ends_with(a + U" de " + b + U" " + kn)) << narrow(chat[3].text);
+        EXPECT_TRUE(chat[4].text.ends_with(b + U" de " + a + U" " + sk)) << narrow(chat[4].text);
+        EXPECT_TRUE(chat[5].text.ends_with(a + U" de " + b + U" " + sk + U" ee"))
+            << narrow(chat[5].text);
+        for (const CopyItem& over : chat) {
+            for (const std::u32string& word : wordsOf(std::span(&over, 1))) {
+                EXPECT_TRUE(word != U"sk" && word != U"kn" && word != U"ar") << narrow(over.text);
+            }
+        }
         for (const std::u32string& call : {a, b}) {
             (call.starts_with(U'b') ? chinese : foreign) = true;
         }

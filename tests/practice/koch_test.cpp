@@ -1,4 +1,4 @@
-// The Koch lessons and the patterns of their characters.
+// The Koch lessons and the patterns of the characters a practice sends.
 
 #include <array>
 #include <string>
@@ -83,9 +83,22 @@ TEST(KochPatterns, EveryKochCharacterHasItsPattern)
     EXPECT_TRUE(covered == kKochOrder);
 }
 
+// A practice may send any mark the codec sends, in its plain form (a course or a text file).
+TEST(KochPatterns, TheCodecsMarksHaveTheirPatterns)
+{
+    const PatternCase marks[] = {{U'!', "-.-.--"}, {U'-', "-....-"}, {U'(', "-.--."},
+                                 {U'+', ".-.-."},  {U'@', ".--.-."}, {U'"', ".-..-."}};
+    for (const PatternCase& entry : marks) {
+        EXPECT_EQ(morsePattern(entry.character), entry.pattern)
+            << "character U+" << std::hex << static_cast<unsigned>(entry.character);
+    }
+}
+
 TEST(KochPatterns, OtherCharactersHaveNone)
 {
-    for (const char32_t other : {U'K', U' ', U'!', U'-', U'(', U'\0', U'。', char32_t{0x1F600}}) {
+    // Upper case and the full-width forms are not what a practice sends, but their sent forms.
+    for (const char32_t other :
+         {U'K', U' ', U'！', U'（', U'<', U'\0', U'。', U'“', char32_t{0x1F600}}) {
         EXPECT_TRUE(morsePattern(other).empty())
             << "character U+" << std::hex << static_cast<unsigned>(other);
     }

@@ -28,6 +28,7 @@
 #include "practice/copy_content.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 #include "practice/recognition.h"
 #include "practice/timing.h"
 #include "record/learner_record.h"
@@ -106,6 +107,12 @@ public:
 // The groups of a played text.
 QStringList groupsOf(const PracticeSound& sound) { return sound.text.split(u' '); }
 
+// A played text as the learner reads and types it: a prosign as it is written ("<SK>").
+QString written(const QString& played)
+{
+    return QString::fromStdU16String(tinkvell::practice::shownText(played.toStdU32String()));
+}
+
 std::vector<std::u32string> wideGroups(const QStringList& groups)
 {
     std::vector<std::u32string> wide;
@@ -168,6 +175,8 @@ class ListeningPracticeWindowTest final : public tinkvell::test::WindowTest {
 private slots:
     void groupsBegunAreReadOnTheSoundsTimeline_data();
     void groupsBegunAreReadOnTheSoundsTimeline();
+    void prosignsSoundAsOneCharacter_data();
+    void prosignsSoundAsOneCharacter();
     void frameAndControlsStartAsDesigned();
     void controlsDoNotOverlap();
     void effectiveSpeedStaysAtMostTheCharacterSpeed();
@@ -324,6 +333,55 @@ void ListeningPracticeWindowTest::groupsBegunAreReadOnTheSoundsTimeline()
     QFETCH(int, begun);
     const PracticeSound sound{text, 20, 20, 600, shortDigits, {}};
     QCOMPARE(groupsBegun(sound, seconds), static_cast<std::size_t>(begun));
+}
+
+void ListeningPracticeWindowTest::prosignsSoundAsOneCharacter_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("SK") << u"<SK>"_s << u"...-.-"_s;
+    QTest::newRow("AR") << u"<AR>"_s << u".-.-."_s;
+    QTest::newRow("KN") << u"<KN>"_s << u"-.--."_s;
+    QTest::newRow("BT") << u"<BT>"_s << u"-...-"_s;
+    QTest::newRow("SOS") << u"<SOS>"_s << u"...---..."_s;
+}
+
+// On the timeline a prosign is one code: its elements are one unit apart (no letter gap inside),
+// with a letter gap before and after it, as a contact of 抄收练习 sends it.
+void ListeningPracticeWindowTest::prosignsSoundAsOneCharacter()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, pattern);
+    const char32_t signal = tinkvell::practice::signalCharacter(written.toStdU16String());
+    QVERIFY(signal != 0);
+    const QString text = u"de e"_s + QString(QChar(static_cast<char16_t>(signal))) + u"e"_s;
+    const tinkvell::sound::Timeline timeline = practiceTimeline({text, 20, 20, 600, false, {}});
+    constexpr double kUnit = 1.2 / 20;
+    // d, e, then e, the signal's elements, e.
+    const qsizetype elements = 3 + 1 + 1 + pattern.size() + 1;
+    QCOMPARE(static_cast<qsizetype>(timeline.elements.size()), elements);
+    const auto gapBefore = [&](qsizetype i) {
+        const tinkvell::sound::SoundedElement& before =
+            timeline.elements[static_cast<std::size_t>(i - 1)];
+        return timeline.elements[static_cast<std::size_t>(i)].start - before.start -
+               before.duration;
+    };
+    const qsizetype first = 5;
+    const std::size_t code = timeline.elements[first].codeStart;
+    QCOMPARE(code, static_cast<std::size_t>(text.indexOf(QChar(static_cast<char16_t>(signal)))));
+    QVERIFY(std::abs(gapBefore(first) - 3 * kUnit) < 1e-9);
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const tinkvell::sound::SoundedElement& element =
+            timeline.elements[static_cast<std::size_t>(first + i)];
+        QCOMPARE(element.codeStart, code);
+        QVERIFY2(std::abs(element.duration - (pattern[i] == u'-' ? 3 : 1) * kUnit) < 1e-9,
+                 qPrintable(u"element %1"_s.arg(i)));
+        if (i > 0) {
+            QVERIFY2(std::abs(gapBefore(first + i) - kUnit) < 1e-9,
+                     qPrintable(u"gap before element %1"_s.arg(i)));
+        }
+    }
+    QVERIFY(std::abs(gapBefore(first + pattern.size()) - 3 * kUnit) < 1e-9);
 }
 
 void ListeningPracticeWindowTest::frameAndControlsStartAsDesigned()
@@ -1680,7 +1738,7 @@ void ListeningPracticeWindowTest::copyingEachContentBothWays()
         // Each item typed right after it sounds; Enter shows it and plays the next.
         for (int item = 1; item <= 10; ++item) {
             QCOMPARE(player->played.size(), item);
-            const QString sent = player->played.back().text;
+            const QString sent = written(player->played.back().text);
             QTest::keyClicks(answer, sent);
             QTest::keyClick(answer, Qt::Key_Return);
             QVERIFY2(score->toPlainText().contains(u"%1. 对  发送：%2"_s.arg(item).arg(sent)),
@@ -1697,6 +1755,13 @@ void ListeningPracticeWindowTest::copyingEachContentBothWays()
         for (int over = 0; over < 200 && !status->text().startsWith(u"播放完毕"_s); ++over) {
             words += groupsOf(player->played.back());
             player->finish();
+        }
+        // A prosign sent as a word of its own is typed as its letters alone ("sk"), as copiers do.
+        for (QString& word : words) {
+            word = written(word);
+            if (word.startsWith(u'<') && word.endsWith(u'>')) {
+                word = word.mid(1, word.size() - 2).toLower();
+            }
         }
         QVERIFY2(status->text().startsWith(u"播放完毕"_s), qPrintable(status->text()));
         if (content == 3) {

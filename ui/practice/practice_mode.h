@@ -143,8 +143,11 @@ private:
 // Said when the sound broke off in the middle of a run.
 [[nodiscard]] QString soundInterruptedText();
 
-// The characters as text, each one as its own character.
+// The characters as text, each one as its own character (as the player sounds them).
 [[nodiscard]] QString fromUtf32(std::u32string_view text);
+
+// The characters as the learner reads them: a signal as it is written ("<SK>").
+[[nodiscard]] QString shownText(std::u32string_view text);
 
 // Bars for the chart from counts per character, weak when copied right less than 90 %.
 [[nodiscard]] std::vector<ChartBar> countBars(std::span<const practice::CharacterCount> counts,

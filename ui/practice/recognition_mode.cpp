@@ -27,7 +27,7 @@ std::optional<char32_t> typedCharacter(const QString& text)
 
 QString shown(char32_t character)
 {
-    return fromUtf32(std::u32string_view(&character, 1)).toUpper();
+    return shownText(std::u32string_view(&character, 1)).toUpper();
 }
 
 } // namespace
