@@ -414,6 +414,26 @@ bool nextCodePoint(std::string_view bytes, std::size_t& i, char32_t& c) noexcept
     return true;
 }
 
+// The length of a signal written at `at` ("<SK>", any case) with its character in `signal`, or
+// 0 when none is written there.
+std::size_t signalIn(std::string_view bytes, std::size_t at, char32_t& signal)
+{
+    const std::size_t close = bytes.substr(at, 8).find('>');
+    if (close == std::string_view::npos) {
+        return 0;
+    }
+    const std::string_view name = bytes.substr(at, close + 1);
+    if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+        return 0;
+    }
+    const char32_t found = signalCharacter(std::u16string(name.begin(), name.end()));
+    if (found == 0) {
+        return 0;
+    }
+    signal = found;
+    return name.size();
+}
+
 } // namespace
 
 std::span<const CommonWord> commonWords() noexcept { return kCommonWords; }
@@ -547,7 +567,7 @@ CopyText readCopyText(std::string_view bytes)
         if (isControl(c)) {
             return {TextFileProblem::Binary, {}, {}};
         }
-        const char32_t sent = sentForm(c);
+        char32_t sent = sentForm(c);
         if (isAnswerSpace(sent)) {
             if (!word.empty()) {
                 text.words.push_back(std::move(word));
@@ -556,7 +576,12 @@ CopyText readCopyText(std::string_view bytes)
             continue;
         }
         anyText = true;
-        if (kKochOrder.find(sent) != std::u32string_view::npos) {
+        if (c == U'<') {
+            // A signal written as the translation window takes it ("<SK>") is sent as one code.
+            const std::size_t length = signalIn(bytes, i - 1, sent);
+            i += length > 0 ? length - 1 : 0;
+        }
+        if (!morsePattern(sent).empty()) {
             // A very long run of characters is sent as words of the longest length scored.
             if (word.size() == kCopyWordCharacters) {
                 text.words.push_back(std::move(word));

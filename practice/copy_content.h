@@ -109,9 +109,11 @@ struct CopyText final {
     std::u32string skipped; // the characters that cannot be sent, each once, in order of appearance
 };
 
-// The file's bytes read as UTF-8 text (a byte-order mark at its start aside): letters in lower
-// case, full-width forms as ASCII, words split at white space; every other character that
-// cannot be sent is left out and named once in `skipped`.
+// The file's bytes read as UTF-8 text (a byte-order mark at its start aside): every character
+// the codec sends with its extended characters, in its sent form (letters in lower case,
+// full-width and Chinese marks as the plain mark), a signal written as "<SK>" as its one
+// character, words split at white space; every other character is left out and named once in
+// `skipped`.
 [[nodiscard]] CopyText readCopyText(std::string_view bytes);
 
 // Items from the words, from `next` on (going round to the first word after the last): one

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "codec/extended_alphabet.h"
 #include "practice/prosigns.h"
 #include "text/utf16.h"
 
@@ -127,6 +128,10 @@ char32_t sentForm(char32_t c) noexcept
     }
     if (c >= U'A' && c <= U'Z') {
         c += U'a' - U'A';
+    }
+    // Typographic quotes and the other Chinese marks are sent as the plain mark they stand for.
+    if (const char16_t plain = codec::plainMarkOf(c); plain != 0) {
+        c = plain;
     }
     return c;
 }

@@ -103,7 +103,8 @@ struct TypedAnswer final {
 
 // The character in the form the groups are sent in: letters in lower case,
 // full-width forms of ASCII as ASCII, the ideographic full stop and comma as
-// "." and ",".
+// "." and ",", the typographic quotes and other Chinese marks as the plain
+// mark the codec sends for them.
 [[nodiscard]] char32_t sentForm(char32_t c) noexcept;
 
 // The answer as typed, brought into the sent form: letters in lower case,

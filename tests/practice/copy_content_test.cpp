@@ -239,10 +239,10 @@ TEST(CopyContent, TextFilesAreReadOrRefused)
          {U"ab."},
          U""},
         {"skipped, each once",
-         "it's (me) 'ok' \xE4\xBD\xA0\xE4\xBD\xA0",
+         "it's (me) 'ok' \xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0 \xC3\xA9",
          TextFileProblem::None,
-         {U"its", U"me", U"ok"},
-         U"'()\u4F60"},
+         {U"it's", U"(me)", U"'ok'"},
+         U"\u4F60\u597D\u00E9"},
         {"empty", "", TextFileProblem::Empty, {}, U""},
         {"only white space", " \n\t ", TextFileProblem::Empty, {}, U""},
         {"nothing to send",
@@ -273,6 +273,38 @@ TEST(CopyContent, TextFilesAreReadOrRefused)
     const CopyText largest = readCopyText(std::string(kMaximumTextFileBytes, 'e'));
     EXPECT_EQ(largest.problem, TextFileProblem::None);
     EXPECT_EQ(largest.words.size(), kMaximumTextFileBytes / 48 + 1);
+}
+
+// Every character the codec sends with its extended characters is sent, in its sent form; a
+// signal written as the translation window takes it is one character.
+TEST(CopyContent, TextFilesSendTheExtendedCharacters)
+{
+    const std::u32string sk(1, signalCharacter(u"<SK>"));
+    const std::u32string ar(1, signalCharacter(u"<AR>"));
+    struct Case {
+        const char* text;
+        std::vector<std::u32string> words;
+        std::u32string skipped;
+    };
+    const Case cases[] = {
+        {"Hello, World!", {U"hello,", U"world!"}, U""},
+        {"a-b_c (d) \"e\" $5 @x &y :z ;w +v =u",
+         {U"a-b_c", U"(d)", U"\"e\"", U"$5", U"@x", U"&y", U":z", U";w", U"+v", U"=u"},
+         U""},
+        // Full-width letters, digits and marks, Chinese marks and typographic quotes.
+        {"\xEF\xBC\xA8\xEF\xBC\x91\xEF\xBC\x81\xEF\xBC\x88\xEF\xBC\x89 "
+         "\xE3\x80\x81\xE3\x80\x82 \xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x98\xE2\x80\x99",
+         {U"h1!()", U",.", U"\"\"''"},
+         U""},
+        {"73 <SK> <sk>e <AR><ar> <XY> <SK", {U"73", sk, sk + U"e", ar + ar, U"xy", U"sk"}, U"<>"},
+        {"# % ^ * 5~", {U"5"}, U"#%^*~"},
+    };
+    for (const Case& c : cases) {
+        const CopyText text = readCopyText(c.text);
+        EXPECT_EQ(text.problem, TextFileProblem::None) << c.text;
+        EXPECT_EQ(text.words, c.words) << c.text;
+        EXPECT_EQ(text.skipped, c.skipped) << c.text;
+    }
 }
 
 TEST(CopyContent, TextFileItemsGoOnWhereTheLastRunStopped)

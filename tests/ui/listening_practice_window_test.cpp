@@ -1864,11 +1864,11 @@ void ListeningPracticeWindowTest::copyingATextFile()
     {
         QFile file(good);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Hello (world) -- it's fine! \xE4\xBD\xA0\n");
+        file.write("Hello (world) -- it's fine! <sk> \xE4\xBD\xA0 #\n");
     }
     QVERIFY(window->loadTextFile(good));
     TINKVELL_FIND_CONTROL(QLabel, note, window, "Label2");
-    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+    QCOMPARE(note->text(), u"文本文件“good.txt”：6 个词；不能发送、已跳过的字符：你 #"_s);
 
     // A folder under a file's name cannot be read as one, even by root.
     const QString bad = dir.filePath(u"bad.txt"_s);
@@ -1889,12 +1889,15 @@ void ListeningPracticeWindowTest::copyingATextFile()
             QVERIFY(responder.texts().front().startsWith(u"无法读取这个文件！"_s));
         }
     }
-    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+    QCOMPARE(note->text(), u"文本文件“good.txt”：6 个词；不能发送、已跳过的字符：你 #"_s);
 
     // The words of the file read before are what sounds.
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
-    QCOMPARE(player->played.back().text, u"hello world its fine"_s);
+    // Every character the codec sends is sent, a prosign written as the translation window
+    // takes it as one character.
+    const QChar sk(static_cast<char16_t>(tinkvell::practice::signalCharacter(u"<SK>")));
+    QCOMPARE(player->played.back().text, u"hello (world) -- it's fine! "_s + sk);
 }
 
 // The sound breaking off in the second over of a contact: the first over and
