@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -210,6 +211,10 @@ private slots:
     void kochRunShowsTheChart();
     void finishedSessionIsReportedForTheRecord();
     void openRecordSetsTheLessonAndTheWeakCharacters();
+    void aCourseChoosesTheLessonsCharacters_data();
+    void aCourseChoosesTheLessonsCharacters();
+    void ownOrderIsCheckedBeforeItCounts();
+    void openRecordChoosesItsCourseAndLesson();
     void recognitionStartsFromTheRecordsReactionTimes();
     void recognitionRunsToItsEnd();
     void recognitionCountsFromTheEndOfTheCharacter_data();
@@ -441,7 +446,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
             controls.append(child);
         }
     }
-    QCOMPARE(controls.size(), 31);
+    QCOMPARE(controls.size(), 33);
     // The options of one way of practising share the free space of another's; the controls
     // shown together never overlap.
     TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
@@ -454,7 +459,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
                 shown.append(control);
             }
         }
-        QCOMPARE(shown.size(), QList<int>({23, 23, 25, 25, 25})[mode]);
+        QCOMPARE(shown.size(), QList<int>({25, 25, 25, 25, 25})[mode]);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(window->rect().contains(shown[i]->geometry()),
                      qPrintable(shown[i]->objectName()));
@@ -820,13 +825,15 @@ void ListeningPracticeWindowTest::tabReachesEveryControl()
         return {};
     };
     QStringList order{focused()};
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 14; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(focused());
     }
-    QCOMPARE(order, (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
-                                 u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s,
-                                 u"Check3"_s, u"Check4"_s, u"Command5"_s, u"Combo1"_s}));
+    // The own order's box is skipped until 自定顺序 is chosen.
+    QCOMPARE(order,
+             (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
+                          u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s, u"Combo6"_s,
+                          u"Check3"_s, u"Check4"_s, u"Command5"_s, u"Combo1"_s}));
 
     // Space on the focused "开始" starts; the answer box takes the focus.
     control<QWidget>(window, "Command1")->setFocus();
@@ -1160,6 +1167,189 @@ void ListeningPracticeWindowTest::openRecordSetsTheLessonAndTheWeakCharacters()
         expected.append(QString::fromStdU32String(group));
     }
     QCOMPARE(player->played.back().text, expected.join(u' '));
+    practiceLog(manager()).setCourse(nullptr);
+}
+
+void ListeningPracticeWindowTest::aCourseChoosesTheLessonsCharacters_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::addColumn<int>("lessons");
+    QTest::addColumn<QString>("firstLesson");
+    QTest::addColumn<QString>("lastItem");
+    QTest::newRow("LICW") << 1 << 41 << u"re"_s << u"第 41 课（新字符 0）"_s;
+    QTest::newRow("CW Academy") << 2 << 41 << u"te"_s << u"第 41 课（新字符 .）"_s;
+    QTest::newRow("Koch") << 0 << 40 << u"km"_s << u"第 40 课（新字符 x）"_s;
+}
+
+// A course chosen gives the lesson choice its lessons, and lesson 1 draws only its first two
+// characters; the practice goes to the record with its course. The course follows the lessons
+// in 单字符速认 too, and keeps out of the other ways' options.
+void ListeningPracticeWindowTest::aCourseChoosesTheLessonsCharacters()
+{
+    QFETCH(int, course);
+    QFETCH(int, lessons);
+    QFETCH(QString, firstLesson);
+    QFETCH(QString, lastItem);
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
+    TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
+    QCOMPARE(courses->accessibleName(), u"课程"_s);
+    QVERIFY(!courses->toolTip().isEmpty());
+    QCOMPARE(courses->count(), 4);
+    QCOMPARE(courses->itemText(0), u"Koch（默认）"_s);
+    QCOMPARE(courses->itemText(3), u"自定顺序"_s);
+    QCOMPARE(own->accessibleName(), u"自定顺序"_s);
+    QVERIFY(!own->isEnabled());
+    courses->setCurrentIndex(course == 1 ? 2 : 1); // from another course first
+    courses->setCurrentIndex(course);
+    QVERIFY(!own->isEnabled());
+
+    TINKVELL_FIND_CONTROL(QComboBox, lesson, window, "Combo1");
+    QCOMPARE(lesson->count(), lessons);
+    QCOMPARE(window->lesson(), 1);
+    QCOMPARE(lesson->itemText(lessons - 1), lastItem);
+    QCOMPARE(control<QLabel>(window, "Label2")->text(),
+             u"本课 2 个字符：%1 %2"_s.arg(firstLesson[0]).arg(firstLesson[1]));
+    // The slowest effective speed reaches the player with every course.
+    control<QSpinBox>(window, "Spin2")->setValue(2);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    QCOMPARE(player->played.back().effectiveWpm, 2);
+    QCOMPARE(player->played.back().characterWpm, 20);
+    const QString text = player->played.back().text;
+    QVERIFY(text.contains(firstLesson[0]) && text.contains(firstLesson[1]));
+    for (const QChar c : text) {
+        QVERIFY2(c == u' ' || firstLesson.contains(c), qPrintable(text));
+    }
+    QVERIFY(!courses->isEnabled());
+    player->finish();
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, typed, window, "T1");
+    QTest::keyClicks(typed, text);
+    QTest::keyClick(typed, Qt::Key_Return);
+    QVERIFY(courses->isEnabled());
+    const std::vector<tinkvell::record::Practice>& practices = practiceLog(manager()).unrecorded();
+    QCOMPARE(practices.size(), 1U);
+    QCOMPARE(practices.front().course, course == 0
+                                           ? std::string()
+                                           : std::string(tinkvell::practice::courseName(
+                                                 static_cast<tinkvell::practice::Course>(course))));
+    QCOMPARE(practices.front().characters.size(), 2U);
+    QCOMPARE(practices.front().characters[0].character,
+             static_cast<char32_t>(firstLesson[0].unicode()));
+    QCOMPARE(window->lesson(), practices.front().passed ? 2 : 1);
+
+    // 单字符速认 plays the course's characters; the other ways hide the choice.
+    TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
+    modes->setCurrentIndex(1);
+    QVERIFY(courses->isVisible() && own->isVisible());
+    modes->setCurrentIndex(4);
+    QVERIFY(!courses->isVisible() && !own->isVisible());
+    modes->setCurrentIndex(0);
+    QVERIFY(courses->isVisible());
+}
+
+// An own order takes effect once checked: one with a repeat is named in a message and the course
+// in effect stays; a good one gives its lessons, and its prosigns are one character each.
+void ListeningPracticeWindowTest::ownOrderIsCheckedBeforeItCounts()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
+    TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
+    TINKVELL_FIND_CONTROL(QComboBox, lesson, window, "Combo1");
+    courses->setCurrentIndex(1); // LICW
+    QCOMPARE(lesson->count(), 41);
+
+    courses->setCurrentIndex(3);
+    QVERIFY(own->isEnabled());
+    QCOMPARE(control<QLabel>(window, "Label7")->text(),
+             u"在“自定顺序”框里输入自己的字符顺序，按回车确认。"_s);
+    QCOMPARE(lesson->count(), 41); // nothing typed yet: LICW's lessons stay
+    {
+        PromptResponder responder({QMessageBox::Ok});
+        QTest::keyClicks(own, u"kmrk"_s);
+        QTest::keyClick(own, Qt::Key_Return);
+        QCOMPARE(responder.texts(),
+                 QStringList{u"自定顺序里的“k”重复了：每个字符只能出现一次。"_s});
+        QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    }
+    QCOMPARE(courses->currentIndex(), 1);
+    QCOMPARE(lesson->count(), 41);
+    QCOMPARE(lesson->itemText(0), u"第 1 课（新字符 e）"_s);
+    QVERIFY(own->text().isEmpty());
+    QVERIFY(!own->isEnabled());
+
+    // A good order: its lessons, the prosign shown as written and sent as one character.
+    courses->setCurrentIndex(3);
+    {
+        PromptResponder responder({});
+        QTest::keyClicks(own, u"E T <sk>"_s);
+        QTest::keyClick(own, Qt::Key_Return);
+        QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+    }
+    QCOMPARE(courses->currentIndex(), 3);
+    QCOMPARE(own->text(), u"et<SK>"_s);
+    QCOMPARE(control<QLabel>(window, "Label7")->text(),
+             u"课程已改为自定顺序，共 2 课。选好课程和速度，按“开始”听写。"_s);
+    QCOMPARE(lesson->count(), 2);
+    QCOMPARE(lesson->itemText(1), u"第 2 课（新字符 <SK>）"_s);
+    lesson->setCurrentIndex(1);
+    QCOMPARE(control<QLabel>(window, "Label2")->text(), u"本课 3 个字符：e t <SK>"_s);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const char32_t sk = tinkvell::practice::signalCharacter(u"<SK>");
+    const QString text = player->played.back().text;
+    for (const QChar c : text) {
+        QVERIFY2(c == u' ' || c == u'e' || c == u't' || c.unicode() == sk, qPrintable(text));
+    }
+    // The learner types the prosign as it is written.
+    player->finish();
+    QString typed = text;
+    typed.replace(QChar(static_cast<char16_t>(sk)), u"<sk>"_s);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, typed);
+    QTest::keyClick(answer, Qt::Key_Return);
+    QVERIFY2(control<QLabel>(window, "Label7")->text().startsWith(u"正确率 100 %"_s),
+             qPrintable(control<QLabel>(window, "Label7")->text()));
+    const tinkvell::record::Practice& practice = practiceLog(manager()).unrecorded().back();
+    QCOMPARE(practice.course, std::string("own"));
+    QCOMPARE(practice.order, std::string("et<SK>"));
+    QCOMPARE(practice.lesson, 2);
+}
+
+// An open record chooses its course (its own order too) and the lesson reached in it; choosing
+// another course goes on from the lesson the record keeps for that one.
+void ListeningPracticeWindowTest::openRecordChoosesItsCourseAndLesson()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
+    TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
+    tinkvell::record::Course course;
+    course.name = "own";
+    course.order = "kmrs<AR>";
+    course.lesson = 3;
+    course.lessons = {{"licw", 7}};
+    practiceLog(manager()).setCourse(&course);
+    QCOMPARE(courses->currentIndex(), 3);
+    QCOMPARE(own->text(), u"kmrs<AR>"_s);
+    QCOMPARE(window->lesson(), 3);
+    QCOMPARE(window->courseCharacters().size(), 5U);
+    QCOMPARE(control<QLabel>(window, "Label2")->text(), u"本课 4 个字符：k m r s"_s);
+    courses->setCurrentIndex(1);
+    QCOMPARE(window->lesson(), 7);
+    courses->setCurrentIndex(2);
+    QCOMPARE(window->lesson(), 1);
+    courses->setCurrentIndex(3);
+    QCOMPARE(window->lesson(), 3);
+
+    tinkvell::record::Course licw;
+    licw.name = "licw";
+    licw.lesson = 12;
+    practiceLog(manager()).setCourse(&licw);
+    QCOMPARE(courses->currentIndex(), 1);
+    QCOMPARE(window->lesson(), 12);
     practiceLog(manager()).setCourse(nullptr);
 }
 

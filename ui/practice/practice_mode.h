@@ -12,6 +12,7 @@
 // back to its idle state when the mode says the run has ended.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -20,6 +21,7 @@
 #include "codec/morse_timing.h"
 #include "practice/code_groups.h"
 #include "practice/copy_content.h"
+#include "practice/koch.h"
 #include "practice/random.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
@@ -43,6 +45,7 @@ using PracticeClock = std::function<double()>;
 // The window's settings when a run starts.
 struct PracticeSettings final {
     int lesson = 1;
+    std::u32string order{practice::kKochOrder}; // the course's characters, lesson n the first n + 1
     practice::Speeds speeds;
     int toneHz = codec::kDefaultToneHz;
     int minutes = 1;
