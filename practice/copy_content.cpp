@@ -8,6 +8,7 @@
 #include "practice/code_groups.h"
 #include "practice/copy_scoring.h"
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
 
@@ -244,6 +245,12 @@ std::u32string number(std::uint32_t value, std::size_t width)
     return digits;
 }
 
+// A procedure signal as the one character it is sent as.
+std::u32string signal(std::u16string_view written)
+{
+    return std::u32string(1, signalCharacter(written));
+}
+
 std::vector<CopyItem> ragChew(Pcg32& random, int wpm)
 {
     const Station a = drawStation(random, wpm);
@@ -258,12 +265,17 @@ std::vector<CopyItem> ragChew(Pcg32& random, int wpm)
     const std::u32string powerB = std::u32string(pick(random, kPowers)) + U"w";
     const std::u32string powerA = std::u32string(pick(random, kPowers)) + U"w";
     const std::u32string_view rigA = pick(random, kRigs);
+    // The answer ends with AR, the overs between the two with KN (no one else, please), the last
+    // two with SK: each sent as one code, as on the air.
+    const std::u32string ar = signal(u"<AR>");
+    const std::u32string kn = signal(u"<KN>");
+    const std::u32string sk = signal(u"<SK>");
     return {
         {join({U"cq cq cq de", a.call, a.call, a.call, U"k"}), {}, a.wpm},
-        {join({a.call, U"de", b.call, b.call, U"k"}), {}, b.wpm},
+        {join({a.call, U"de", b.call, b.call, ar}), {}, b.wpm},
         {join({b.call, U"de", a.call, U"=", greeting, U"es tnx fer call = ur rst", reportB, reportB,
                U"= name", a.name, a.name, U"= qth", a.place, a.place, U"= hw?", b.call, U"de",
-               a.call, U"k"}),
+               a.call, kn}),
          {},
          a.wpm},
         {join({a.call,    U"de",
@@ -280,14 +292,14 @@ std::vector<CopyItem> ragChew(Pcg32& random, int wpm)
                U"temp",   temperature,
                U"=",      a.call,
                U"de",     b.call,
-               U"k"}),
+               kn}),
          {},
          b.wpm},
         {join({b.call, U"de", a.call, U"= r tnx", b.name, U"= rig", rigA, U"pwr", powerA, U"= wx",
-               pick(random, kWeather), U"= tnx fer qso es 73 gl =", b.call, U"de", a.call, U"sk"}),
+               pick(random, kWeather), U"= tnx fer qso es 73 gl =", b.call, U"de", a.call, sk}),
          {},
          a.wpm},
-        {join({U"tu", a.name, U"73", U"cul =", a.call, U"de", b.call, U"sk ee"}), {}, b.wpm},
+        {join({U"tu", a.name, U"73", U"cul =", a.call, U"de", b.call, sk, U"ee"}), {}, b.wpm},
     };
 }
 
@@ -400,6 +412,26 @@ bool nextCodePoint(std::string_view bytes, std::size_t& i, char32_t& c) noexcept
     }
     i += length;
     return true;
+}
+
+// The length of a signal written at `at` ("<SK>", any case) with its character in `signal`, or
+// 0 when none is written there.
+std::size_t signalIn(std::string_view bytes, std::size_t at, char32_t& signal)
+{
+    const std::size_t close = bytes.substr(at, 8).find('>');
+    if (close == std::string_view::npos) {
+        return 0;
+    }
+    const std::string_view name = bytes.substr(at, close + 1);
+    if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+        return 0;
+    }
+    const char32_t found = signalCharacter(std::u16string(name.begin(), name.end()));
+    if (found == 0) {
+        return 0;
+    }
+    signal = found;
+    return name.size();
 }
 
 } // namespace
@@ -535,7 +567,7 @@ CopyText readCopyText(std::string_view bytes)
         if (isControl(c)) {
             return {TextFileProblem::Binary, {}, {}};
         }
-        const char32_t sent = sentForm(c);
+        char32_t sent = sentForm(c);
         if (isAnswerSpace(sent)) {
             if (!word.empty()) {
                 text.words.push_back(std::move(word));
@@ -544,7 +576,12 @@ CopyText readCopyText(std::string_view bytes)
             continue;
         }
         anyText = true;
-        if (kKochOrder.find(sent) != std::u32string_view::npos) {
+        if (c == U'<') {
+            // A signal written as the translation window takes it ("<SK>") is sent as one code.
+            const std::size_t length = signalIn(bytes, i - 1, sent);
+            i += length > 0 ? length - 1 : 0;
+        }
+        if (!morsePattern(sent).empty()) {
             // A very long run of characters is sent as words of the longest length scored.
             if (word.size() == kCopyWordCharacters) {
                 text.words.push_back(std::move(word));

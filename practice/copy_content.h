@@ -10,8 +10,9 @@
 //
 // A run is a list of items: a word, an abbreviation, a callsign, one
 // station's over, one phrase, or words of the file. Every item's text is in
-// the form it is sent: lower-case words of the characters the practice
-// sounds (the Koch characters), separated by single spaces.
+// the form it is sent: lower-case words of characters the practice sounds
+// (letters, digits, the codec's marks, and a procedure signal as the one
+// character of prosigns.h), separated by single spaces.
 
 #include <cstdint>
 #include <span>
@@ -108,9 +109,11 @@ struct CopyText final {
     std::u32string skipped; // the characters that cannot be sent, each once, in order of appearance
 };
 
-// The file's bytes read as UTF-8 text (a byte-order mark at its start aside): letters in lower
-// case, full-width forms as ASCII, words split at white space; every other character that
-// cannot be sent is left out and named once in `skipped`.
+// The file's bytes read as UTF-8 text (a byte-order mark at its start aside): every character
+// the codec sends with its extended characters, in its sent form (letters in lower case,
+// full-width and Chinese marks as the plain mark), a signal written as "<SK>" as its one
+// character, words split at white space; every other character is left out and named once in
+// `skipped`.
 [[nodiscard]] CopyText readCopyText(std::string_view bytes);
 
 // Items from the words, from `next` on (going round to the first word after the last): one

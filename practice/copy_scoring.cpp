@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "practice/prosigns.h"
 #include "practice/score_report.h"
 #include "text/utf16.h"
 
@@ -41,8 +42,9 @@ ReadWords readWords(std::u16string_view answer, std::size_t limit)
             }
             continue;
         }
-        const std::size_t width = text::characterWidthAt(answer, i);
-        const char32_t c = sentForm(text::codePointAt(answer, i, width));
+        std::size_t width = text::characterWidthAt(answer, i);
+        char32_t c = sentForm(text::codePointAt(answer, i, width));
+        width = std::max(width, signalAt(answer, i, c));
         i += width;
         if (isAnswerSpace(c)) {
             if (!word.empty()) {
@@ -161,7 +163,7 @@ std::vector<GroupPair> alignWords(std::span<const std::u32string> sent,
     return pairs;
 }
 
-std::u16string utf16(std::u32string_view text) { return toUtf16(text); }
+std::u16string utf16(std::u32string_view text) { return shownText(text); }
 
 std::u16string decimal(long long value)
 {
@@ -191,9 +193,35 @@ int CopyScore::wordPercent() const noexcept
                          : 0;
 }
 
+namespace {
+
+// A signal sent as a word of its own may be typed as its letters alone ("sk" for <SK>), as
+// copiers write it down.
+void readSignalLetters(std::span<const std::u32string> sent, std::vector<std::u32string>& typed)
+{
+    std::u32string signals;
+    for (const std::u32string& word : sent) {
+        if (word.size() == 1 && !signalText(word[0]).empty() &&
+            signals.find(word[0]) == std::u32string::npos) {
+            signals += word[0];
+        }
+    }
+    for (const char32_t signal : signals) {
+        const std::u32string letters = signalLetters(signal);
+        for (std::u32string& word : typed) {
+            if (word == letters) {
+                word = std::u32string(1, signal);
+            }
+        }
+    }
+}
+
+} // namespace
+
 CopyScore scoreCopy(std::span<const std::u32string> sent, std::u16string_view answer)
 {
     ReadWords typed = readWords(answer, sent.size() + kCopySpareWords);
+    readSignalLetters(sent, typed.words);
     CopyScore score;
     score.words = alignWords(sent, typed.words);
     score.wordsSent = static_cast<int>(sent.size());

@@ -1,8 +1,9 @@
 #pragma once
 
 // Scoring a copy of real traffic: the typed answer, split into words at white
-// space, is aligned with the sent words (a missing or extra word costs its
-// length, a typed word set against a sent one their edit distance), and the
+// space (a procedure signal typed as "<SK>", or as its letters alone where it
+// was sent as a word of its own, is its one character), is aligned with the sent words (a missing
+// or extra word costs its length, a typed word set against a sent one their edit distance), and the
 // characters of each pair are aligned by edit distance. The word alignment
 // keeps to a band around the diagonal and aligns at most 64 typed words more
 // than were sent (each typed word at most 48 characters); everything typed

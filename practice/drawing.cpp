@@ -14,10 +14,10 @@ constexpr double kSecondsTolerance = 1e-9;
 
 } // namespace
 
-std::vector<int> drawWeights(int lesson, const RunStatistics& statistics)
+std::vector<int> drawWeights(int lesson, const RunStatistics& statistics, std::u32string_view order)
 {
-    const std::u32string_view characters = lessonCharacters(lesson);
-    const char32_t newest = newestCharacter(lesson);
+    const std::u32string_view characters = lessonCharacters(order, lesson);
+    const char32_t newest = newestCharacter(order, lesson);
     std::vector<int> weights;
     weights.reserve(characters.size());
     for (const char32_t character : characters) {
@@ -55,8 +55,8 @@ std::u32string drawGroup(Pcg32& random, std::u32string_view characters,
 std::vector<std::u32string> drawSession(Pcg32& random, const SessionPlan& plan,
                                         const RunStatistics& statistics)
 {
-    const std::u32string_view characters = lessonCharacters(plan.lesson);
-    const std::vector<int> weights = drawWeights(plan.lesson, statistics);
+    const std::u32string_view characters = lessonCharacters(plan.order, plan.lesson);
+    const std::vector<int> weights = drawWeights(plan.lesson, statistics, plan.order);
     const double length = 60.0 * std::clamp(plan.minutes, kMinimumMinutes, kMaximumMinutes);
 
     std::vector<std::u32string> groups;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "practice/koch.h"
 #include "practice/random.h"
 #include "practice/statistics.h"
 #include "practice/timing.h"
@@ -29,8 +30,9 @@ inline constexpr int kWeakBonus = 2;
 inline constexpr int kMinimumMinutes = 1;
 inline constexpr int kMaximumMinutes = 5;
 
-// The weights of the lesson's characters, in Koch order.
-[[nodiscard]] std::vector<int> drawWeights(int lesson, const RunStatistics& statistics);
+// The weights of the lesson's characters, in the order of the course (Koch's when not given).
+[[nodiscard]] std::vector<int> drawWeights(int lesson, const RunStatistics& statistics,
+                                           std::u32string_view order = kKochOrder);
 
 // The index that a ticket in [0, sum of weights) stands for: the first
 // weight's tickets come first, then the second's, and so on.
@@ -44,7 +46,8 @@ inline constexpr int kMaximumMinutes = 5;
 struct SessionPlan final {
     int lesson = 1;
     Speeds speeds;
-    int minutes = 1; // 1 to 5
+    int minutes = 1;                        // 1 to 5
+    std::u32string_view order = kKochOrder; // the course's characters, kept alive by the caller
 };
 
 // Groups drawn one after another while they fit together in the session's

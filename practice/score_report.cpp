@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "practice/prosigns.h"
 #include "text/utf16.h"
 
 namespace tinkvell::practice {
@@ -30,15 +31,29 @@ std::u32string number(long long value)
     return {digits.begin(), digits.end()};
 }
 
+// A column's character as shown: a signal as it is written ("<SK>"), "_" for none.
+std::u32string shownColumn(char32_t c)
+{
+    if (c == 0) {
+        return {kGap};
+    }
+    const std::u16string_view signal = signalText(c);
+    return signal.empty() ? std::u32string(1, c) : std::u32string(signal.begin(), signal.end());
+}
+
 std::u32string groupLines(const GroupPair& pair, std::size_t index, std::u32string_view note)
 {
     std::u32string sent;
     std::u32string typed;
     std::u32string marks;
     for (const AlignedCharacter& column : pair.columns) {
-        sent += column.sent != 0 ? column.sent : kGap;
-        typed += column.typed != 0 ? column.typed : kGap;
+        const std::u32string sentText = shownColumn(column.sent);
+        const std::u32string typedText = shownColumn(column.typed);
+        const std::size_t width = std::max(sentText.size(), typedText.size());
+        sent += sentText + std::u32string(width - sentText.size(), U' ');
+        typed += typedText + std::u32string(width - typedText.size(), U' ');
         marks += column.mark == Mark::Right ? U' ' : kErrorMark;
+        marks += std::u32string(width - 1, U' ');
     }
     std::u32string lines = padLeft(number(static_cast<long long>(index)), 3) + U"  ";
     sent.resize(std::max<std::size_t>(sent.size(), kGroupWidth), U' ');
@@ -83,8 +98,8 @@ std::u16string scoreReport(const SessionScore& score, std::u32string_view weakCh
 
     text += U"字符  发送  抄对  正确率\n";
     for (const CharacterCount& count : score.characters) {
-        text += std::u32string(1, count.character) + U"   " + padLeft(number(count.sent), 5) +
-                U" " + padLeft(number(count.right), 5) + U"  ";
+        text += shownColumn(count.character) + U"   " + padLeft(number(count.sent), 5) + U" " +
+                padLeft(number(count.right), 5) + U"  ";
         text +=
             count.sent > 0
                 ? padLeft(number(static_cast<long long>(count.right) * 100 / count.sent), 4) + U" %"
@@ -95,7 +110,7 @@ std::u16string scoreReport(const SessionScore& score, std::u32string_view weakCh
     if (!weakCharacters.empty()) {
         text += U"\n下次多练：";
         for (std::size_t i = 0; i < weakCharacters.size(); ++i) {
-            text += (i > 0 ? U" " : U"") + std::u32string(1, weakCharacters[i]);
+            text += (i > 0 ? U" " : U"") + shownColumn(weakCharacters[i]);
         }
         text += U"\n";
     }

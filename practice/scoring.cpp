@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "codec/extended_alphabet.h"
+#include "practice/prosigns.h"
 #include "text/utf16.h"
 
 namespace tinkvell::practice {
@@ -127,6 +129,10 @@ char32_t sentForm(char32_t c) noexcept
     if (c >= U'A' && c <= U'Z') {
         c += U'a' - U'A';
     }
+    // Typographic quotes and the other Chinese marks are sent as the plain mark they stand for.
+    if (const char16_t plain = codec::plainMarkOf(c); plain != 0) {
+        c = plain;
+    }
     return c;
 }
 
@@ -148,8 +154,9 @@ TypedAnswer readAnswer(std::u16string_view answer)
     std::size_t read = 0;
     std::size_t i = 0;
     for (; i < answer.size() && read < kMaximumAnswerCharacters; ++read) {
-        const std::size_t width = text::characterWidthAt(answer, i);
-        const char32_t c = sentForm(codePointAt(answer, i, width));
+        std::size_t width = text::characterWidthAt(answer, i);
+        char32_t c = sentForm(codePointAt(answer, i, width));
+        width = std::max(width, signalAt(answer, i, c));
         i += width;
         if (isAnswerSpace(c)) {
             if (!group.empty()) {

@@ -103,14 +103,16 @@ struct TypedAnswer final {
 
 // The character in the form the groups are sent in: letters in lower case,
 // full-width forms of ASCII as ASCII, the ideographic full stop and comma as
-// "." and ",".
+// "." and ",", the typographic quotes and other Chinese marks as the plain
+// mark the codec sends for them.
 [[nodiscard]] char32_t sentForm(char32_t c) noexcept;
 
 // The answer as typed, brought into the sent form: letters in lower case,
 // full-width forms, the ideographic full stop and comma (from a Chinese input
 // method) as their ASCII counterparts, split into groups at white space
-// (zero-width and typographic spaces included), at most 8192 characters and
-// at most 24 of each group.
+// (zero-width and typographic spaces included), a procedure signal written
+// as "<SK>" (either case) as its one character (prosigns.h), at most 8192
+// characters and at most 24 of each group.
 [[nodiscard]] TypedAnswer readAnswer(std::u16string_view answer);
 
 // The groups of readAnswer(answer).

@@ -6,6 +6,8 @@
 #include <span>
 #include <utility>
 
+#include "practice/koch.h"
+
 namespace tinkvell::record {
 
 namespace {
@@ -300,7 +302,20 @@ Practice readPractice(const Json& json, const Path& path)
         throw BadField{fields.path("mode")};
     }
     practice.mode = *found;
-    practice.lesson = static_cast<int>(fields.integer("lesson", 0, kLessonCount, 0));
+    practice.course = fields.text("course", false);
+    const bool own = practice.course == practice::courseName(practice::Course::Own);
+    practice.order = fields.text("order", own);
+    const std::u32string characters = courseCharacters(
+        practice.course.empty() ? kKochCourse : std::string_view(practice.course), practice.order);
+    if (characters.empty()) {
+        throw BadField{
+            fields.path(practice::courseNamed(practice.course).has_value() ? "order" : "course")};
+    }
+    if (!own && !practice.order.empty()) {
+        throw BadField{fields.path("order")};
+    }
+    practice.lesson =
+        static_cast<int>(fields.integer("lesson", 0, practice::lessonCount(characters), 0));
     practice.characterWpm = static_cast<int>(fields.integer("characterWpm", 0, kMaximumWpm, 0));
     practice.effectiveWpm =
         static_cast<int>(fields.integer("effectiveWpm", 0, practice.characterWpm, 0));
@@ -310,11 +325,11 @@ Practice readPractice(const Json& json, const Path& path)
     practice.callsignBestWpm =
         static_cast<int>(fields.integer("callsignBestWpm", 0, kMaximumWpm, 0));
     const Json empty = Json::array();
-    const Json& characters = arrayField(fields, "characters", empty);
+    const Json& results = arrayField(fields, "characters", empty);
     const Path charactersPath = fields.at("characters");
-    practice.characters.reserve(characters.size());
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-        practice.characters.push_back(readCharacter(characters[i], charactersPath.element(i)));
+    practice.characters.reserve(results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        practice.characters.push_back(readCharacter(results[i], charactersPath.element(i)));
     }
     if (const Json* fist = fields.find("fist", false)) {
         practice.fist = readFist(*fist, fields.at("fist"));
@@ -330,10 +345,32 @@ Course readCourse(const Json& json)
     Fields fields(json, coursePath);
     Course course;
     course.name = fields.text("name", true);
-    if (course.name.empty() || course.name.size() > kMaximumNameBytes) {
+    if (course.name.size() > kMaximumNameBytes || !practice::courseNamed(course.name)) {
         throw BadField{fields.path("name")};
     }
-    course.lesson = static_cast<int>(fields.integer("lesson", 1, kLessonCount, 1));
+    const bool own = course.name == practice::courseName(practice::Course::Own);
+    course.order = fields.text("order", own);
+    // The own order is kept while another course is practised.
+    if (!course.order.empty() || own) {
+        if (courseCharacters(practice::courseName(practice::Course::Own), course.order).empty()) {
+            throw BadField{fields.path("order")};
+        }
+    }
+    course.lesson = static_cast<int>(
+        fields.integer("lesson", 1, practice::lessonCount(courseCharacters(course)), 1));
+    if (const Json* lessons = fields.find("lessons", false)) {
+        const Path lessonsPath = fields.at("lessons");
+        Fields reached(*lessons, lessonsPath);
+        for (const auto& entry : lessons->items()) {
+            const std::string& name = entry.key();
+            const std::u32string characters = courseCharacters(name, course.order);
+            if (characters.empty()) {
+                throw BadField{reached.path(name)};
+            }
+            course.lessons[name] =
+                static_cast<int>(reached.integer(name, 1, practice::lessonCount(characters), 1));
+        }
+    }
     const Json empty = Json::array();
     const Json& characters = arrayField(fields, "characters", empty);
     const Path charactersPath = fields.at("characters");
@@ -533,6 +570,12 @@ Json practiceJson(const Practice& practice)
     if (practice.lesson > 0) {
         json["lesson"] = practice.lesson;
     }
+    if (!practice.course.empty()) {
+        json["course"] = practice.course;
+    }
+    if (!practice.order.empty()) {
+        json["order"] = practice.order;
+    }
     if (practice.characterWpm > 0) {
         json["characterWpm"] = practice.characterWpm;
     }
@@ -572,11 +615,36 @@ Json practiceJson(const Practice& practice)
     return json;
 }
 
+// The course becomes the one named: the one left keeps its lesson in `lessons`, the one taken
+// up goes on from its own (a new own order from lesson 1).
+void switchCourse(Course& course, std::string_view name, const std::string& order)
+{
+    const bool own = name == practice::courseName(practice::Course::Own);
+    const int lesson = lessonReached(course, name, own ? order : course.order);
+    course.lessons[course.name] = course.lesson;
+    if (own && order != course.order) {
+        course.order = order;
+    }
+    course.name = name;
+    course.lesson = lesson;
+    course.lessons.erase(course.name);
+}
+
 Json courseJson(const Course& course)
 {
     Json json = Json::object();
     json["name"] = course.name;
     json["lesson"] = course.lesson;
+    if (!course.order.empty()) {
+        json["order"] = course.order;
+    }
+    if (!course.lessons.empty()) {
+        Json lessons = Json::object();
+        for (const auto& [name, lesson] : course.lessons) {
+            lessons[name] = lesson;
+        }
+        json["lessons"] = std::move(lessons);
+    }
     Json characters = Json::array();
     for (const auto& entry : course.characters) {
         characters.push_back(characterJson(entry.second));
@@ -651,6 +719,40 @@ std::string utf8(char32_t c)
     return out;
 }
 
+std::u32string courseCharacters(std::string_view name, std::string_view order)
+{
+    const std::optional<practice::Course> course = practice::courseNamed(name);
+    if (!course.has_value()) {
+        return {};
+    }
+    if (*course != practice::Course::Own) {
+        return std::u32string(practice::courseOrder(*course));
+    }
+    // An own order is written with letters, digits, marks and signals ("<SK>"): ASCII only.
+    if (std::any_of(order.begin(), order.end(), [](char c) { return (c & 0x80) != 0; })) {
+        return {};
+    }
+    return practice::readOwnOrder(std::u16string(order.begin(), order.end())).characters;
+}
+
+std::u32string courseCharacters(const Course& course)
+{
+    return courseCharacters(course.name, course.order);
+}
+
+int lessonReached(const Course& course, std::string_view name, std::string_view order)
+{
+    const bool own = name == practice::courseName(practice::Course::Own);
+    if (own && order != course.order) {
+        return 1;
+    }
+    if (name == course.name) {
+        return course.lesson;
+    }
+    const auto found = course.lessons.find(std::string(name));
+    return found != course.lessons.end() ? found->second : 1;
+}
+
 void Record::addPractice(Practice practice)
 {
     if (isListening(practice.mode)) {
@@ -660,10 +762,19 @@ void Record::addPractice(Practice practice)
             fold(into, result);
         }
     }
+    if ((practice.mode == Mode::Koch || practice.mode == Mode::Recognition) &&
+        practice.lesson > 0) {
+        const std::string_view name =
+            practice.course.empty() ? kKochCourse : std::string_view(practice.course);
+        const bool own = name == practice::courseName(practice::Course::Own);
+        if (name != course.name || (own && practice.order != course.order)) {
+            switchCourse(course, name, practice.order);
+        }
+    }
     if (practice.mode == Mode::Koch && practice.lesson > 0) {
-        const int reached =
-            practice.passed ? std::min(practice.lesson + 1, kLessonCount) : practice.lesson;
-        course.lesson = std::max(course.lesson, reached);
+        const int last = practice::lessonCount(courseCharacters(course));
+        const int reached = practice.passed ? std::min(practice.lesson + 1, last) : practice.lesson;
+        course.lesson = std::clamp(std::max(course.lesson, reached), 1, last);
     }
     m_practices.push_back(std::move(practice));
 }

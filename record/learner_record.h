@@ -37,7 +37,8 @@ inline constexpr std::string_view kFormatName = "tinkvell-record";
 inline constexpr int kFormatVersion = 1;
 // A record file larger than this is refused unread.
 inline constexpr std::size_t kMaximumBytes = std::size_t{64} << 20U;
-// The only course there is so far: the Koch order of the listening practice, lessons 1 to 40.
+// The default course: the Koch order of the listening practice, lessons 1 to 40. The others
+// ("licw", "cwacademy", "own") are named as practice::courseName() names them.
 inline constexpr std::string_view kKochCourse = "koch";
 inline constexpr int kLessonCount = 40;
 
@@ -93,7 +94,9 @@ struct FistFigures final { // NOLINT(bugprone-exception-escape): as CharacterRes
 struct Practice final { // NOLINT(bugprone-exception-escape): as CharacterResult
     std::string time;   // local date and time, "2026-03-01T20:15:03+08:00"
     Mode mode = Mode::Koch;
-    int lesson = 0;          // the Koch lesson practised
+    int lesson = 0;          // the lesson practised (科赫练习, 单字符速认)
+    std::string course;      // and its course when not Koch's ("licw", "cwacademy", "own")
+    std::string order;       // the own order practised ("own"), as written ("kmr<SK>")
     int characterWpm = 0;    // 字/分 of the characters
     int effectiveWpm = 0;    // 字/分 with the stretched gaps
     long long right = 0;     // characters (or callsigns) right
@@ -110,7 +113,9 @@ struct Practice final { // NOLINT(bugprone-exception-escape): as CharacterResult
 // Where the learner is in the course, and every character's counts over all listening practices.
 struct Course final { // NOLINT(bugprone-exception-escape): as CharacterResult
     std::string name{kKochCourse};
-    int lesson = 1;
+    int lesson = 1;                     // reached in the course named
+    std::string order;                  // the learner's own order, as written ("kmr<SK>")
+    std::map<std::string, int> lessons; // the lesson reached in each course left for another
     std::map<char32_t, CharacterResult> characters;
     Json extra = Json(); // unknown fields, kept as read (null when there are none)
 
@@ -125,7 +130,8 @@ public:
     [[nodiscard]] const std::vector<Practice>& practices() const noexcept { return m_practices; }
 
     // Appends a finished practice and folds it into the course: its characters' counts (listening
-    // modes), and for a passed Koch lesson the next lesson as the one reached.
+    // modes), the course practised (科赫练习 and 单字符速认; the one left keeps its lesson in
+    // `lessons`), and for a passed lesson the next one as the one reached.
     void addPractice(Practice practice);
 
     // Appends a practice read from a file, leaving the course as it is.
@@ -165,6 +171,18 @@ struct ReadResult final {
 
 // Reads a record from the file's bytes.
 [[nodiscard]] ReadResult readRecord(std::string_view bytes);
+
+// The characters of a course, lesson n using the first n + 1: its fixed order, or for "own" the
+// order given; empty for an unknown course or an order that cannot be one.
+[[nodiscard]] std::u32string courseCharacters(std::string_view name, std::string_view order);
+
+// The course's characters, as courseCharacters() with its name and order.
+[[nodiscard]] std::u32string courseCharacters(const Course& course);
+
+// The lesson the course has reached in the course named (with the own order given): 1 for one
+// not practised yet, or an own order other than the one the record holds.
+[[nodiscard]] int lessonReached(const Course& course, std::string_view name,
+                                std::string_view order);
 
 // A character as UTF-8 (nothing for a value that is no Unicode scalar).
 [[nodiscard]] std::string utf8(char32_t character);

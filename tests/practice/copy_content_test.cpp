@@ -14,6 +14,7 @@
 #include "codec/telegraph_code.h"
 #include "practice/copy_content.h"
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 #include "practice/score_report.h"
 
 namespace {
@@ -24,7 +25,12 @@ std::string narrow(std::u32string_view text)
 {
     std::string out;
     for (const char32_t c : text) {
-        out += c < 0x80 ? static_cast<char>(c) : '?';
+        const std::u16string_view signal = signalText(c);
+        if (!signal.empty()) {
+            out.append(signal.begin(), signal.end());
+        } else {
+            out += c < 0x80 ? static_cast<char>(c) : '?';
+        }
     }
     return out;
 }
@@ -36,9 +42,8 @@ bool isSendable(std::u32string_view text)
         text.find(U"  ") != std::u32string_view::npos) {
         return false;
     }
-    return std::all_of(text.begin(), text.end(), [](char32_t c) {
-        return c == U' ' || kKochOrder.find(c) != std::u32string_view::npos;
-    });
+    return std::all_of(text.begin(), text.end(),
+                       [](char32_t c) { return c == U' ' || !morsePattern(c).empty(); });
 }
 
 TEST(CopyContent, CommonWordsAreDrawnByFrequency)
@@ -116,6 +121,9 @@ TEST(CopyContent, ContactsAreSentAsOnTheAir)
     bool chinese = false;
     bool foreign = false;
     std::set<int> speeds;
+    const std::u32string ar(1, signalCharacter(u"<AR>"));
+    const std::u32string kn(1, signalCharacter(u"<KN>"));
+    const std::u32string sk(1, signalCharacter(u"<SK>"));
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         Pcg32 random(seed);
         const std::vector<CopyItem> chat = drawContact(random, ContactKind::RagChew, 20);
@@ -146,7 +154,18 @@ TEST(CopyContent, ContactsAreSentAsOnTheAir)
             EXPECT_NE(chat[3].text.find(part), std::u32string::npos) << narrow(part);
         }
         EXPECT_NE(chat[4].text.find(U"73"), std::u32string::npos);
-        EXPECT_TRUE(chat[4].text.ends_with(b + U" de " + a + U" sk")) << narrow(chat[4].text);
+        // The prosigns are each one character (one code on the air), never two letters.
+        EXPECT_TRUE(answer.ends_with(U" " + ar)) << narrow(answer);
+        EXPECT_TRUE(chat[2].text.ends_with(b + U" de " + a + U" " + kn)) << narrow(chat[2].text);
+        EXPECT_TRUE(chat[3].text.ends_with(a + U" de " + b + U" " + kn)) << narrow(chat[3].text);
+        EXPECT_TRUE(chat[4].text.ends_with(b + U" de " + a + U" " + sk)) << narrow(chat[4].text);
+        EXPECT_TRUE(chat[5].text.ends_with(a + U" de " + b + U" " + sk + U" ee"))
+            << narrow(chat[5].text);
+        for (const CopyItem& over : chat) {
+            for (const std::u32string& word : wordsOf(std::span(&over, 1))) {
+                EXPECT_TRUE(word != U"sk" && word != U"kn" && word != U"ar") << narrow(over.text);
+            }
+        }
         for (const std::u32string& call : {a, b}) {
             (call.starts_with(U'b') ? chinese : foreign) = true;
         }
@@ -220,10 +239,10 @@ TEST(CopyContent, TextFilesAreReadOrRefused)
          {U"ab."},
          U""},
         {"skipped, each once",
-         "it's (me) 'ok' \xE4\xBD\xA0\xE4\xBD\xA0",
+         "it's (me) 'ok' \xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0 \xC3\xA9",
          TextFileProblem::None,
-         {U"its", U"me", U"ok"},
-         U"'()\u4F60"},
+         {U"it's", U"(me)", U"'ok'"},
+         U"\u4F60\u597D\u00E9"},
         {"empty", "", TextFileProblem::Empty, {}, U""},
         {"only white space", " \n\t ", TextFileProblem::Empty, {}, U""},
         {"nothing to send",
@@ -254,6 +273,38 @@ TEST(CopyContent, TextFilesAreReadOrRefused)
     const CopyText largest = readCopyText(std::string(kMaximumTextFileBytes, 'e'));
     EXPECT_EQ(largest.problem, TextFileProblem::None);
     EXPECT_EQ(largest.words.size(), kMaximumTextFileBytes / 48 + 1);
+}
+
+// Every character the codec sends with its extended characters is sent, in its sent form; a
+// signal written as the translation window takes it is one character.
+TEST(CopyContent, TextFilesSendTheExtendedCharacters)
+{
+    const std::u32string sk(1, signalCharacter(u"<SK>"));
+    const std::u32string ar(1, signalCharacter(u"<AR>"));
+    struct Case {
+        const char* text;
+        std::vector<std::u32string> words;
+        std::u32string skipped;
+    };
+    const Case cases[] = {
+        {"Hello, World!", {U"hello,", U"world!"}, U""},
+        {"a-b_c (d) \"e\" $5 @x &y :z ;w +v =u",
+         {U"a-b_c", U"(d)", U"\"e\"", U"$5", U"@x", U"&y", U":z", U";w", U"+v", U"=u"},
+         U""},
+        // Full-width letters, digits and marks, Chinese marks and typographic quotes.
+        {"\xEF\xBC\xA8\xEF\xBC\x91\xEF\xBC\x81\xEF\xBC\x88\xEF\xBC\x89 "
+         "\xE3\x80\x81\xE3\x80\x82 \xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x98\xE2\x80\x99",
+         {U"h1!()", U",.", U"\"\"''"},
+         U""},
+        {"73 <SK> <sk>e <AR><ar> <XY> <SK", {U"73", sk, sk + U"e", ar + ar, U"xy", U"sk"}, U"<>"},
+        {"# % ^ * 5~", {U"5"}, U"#%^*~"},
+    };
+    for (const Case& c : cases) {
+        const CopyText text = readCopyText(c.text);
+        EXPECT_EQ(text.problem, TextFileProblem::None) << c.text;
+        EXPECT_EQ(text.words, c.words) << c.text;
+        EXPECT_EQ(text.skipped, c.skipped) << c.text;
+    }
 }
 
 TEST(CopyContent, TextFileItemsGoOnWhereTheLastRunStopped)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "practice/copy_scoring.h"
+#include "practice/prosigns.h"
 #include "practice/score_report.h"
 
 namespace {
@@ -101,6 +102,47 @@ TEST(CopyScoring, ReportMarksTheTypedCharactersAndAddsTheNotes)
     ASSERT_NE(note, std::u16string::npos);
     EXPECT_GT(note, report.spans[1].from);
     EXPECT_EQ(report.text.find(u"qrm：人为干扰", note + 1), std::u16string::npos);
+}
+
+// A procedure signal is one sent character: typed as written in either case, or as its letters
+// alone where the signal was sent as a word of its own; the letters sent as letters stay letters.
+TEST(CopyScoring, SignalsAreOneCharacterTypedAsWrittenOrAsTheirLetters)
+{
+    const std::u32string sk(1, signalCharacter(u"<SK>"));
+    const std::u32string kn(1, signalCharacter(u"<KN>"));
+    const std::u32string sentWithSignals = U"73 " + sk + U" ee " + kn;
+    struct Case {
+        std::u32string sent;
+        const char16_t* typed;
+        std::string picture;
+        int right;
+    };
+    const Case cases[] = {
+        {sentWithSignals, u"73 <SK> ee <KN>", "== = == =", 6},
+        {sentWithSignals, u"73 <sk> ee <kn>", "== = == =", 6},
+        {sentWithSignals, u"73 sk ee kn", "== = == =", 6},
+        {sentWithSignals, u"73 SK ee Kn", "== = == =", 6},
+        // Letters run into another word are no signal.
+        {sentWithSignals, u"73 skee kn", "== - ++== =", 5},
+        {sentWithSignals, u"73 <AR> ee <KN>", "== x == =", 5},
+        // "kn" sent as letters (the abbreviation) is scored as letters.
+        {U"kn " + sk, u"kn sk", "== =", 3},
+        {U"kn " + sk, u"<KN> sk", "x- =", 1},
+    };
+    for (const Case& c : cases) {
+        const CopyScore score = scoreCopy(words(c.sent), c.typed);
+        const std::string typed(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+        EXPECT_EQ(picture(score), c.picture) << typed;
+        EXPECT_EQ(score.right, c.right) << typed;
+    }
+    // The report and the summary show the signal as it is written, the columns in step.
+    const CopyScore score = scoreCopy(words(sentWithSignals), u"73 <AR> ee kn");
+    EXPECT_EQ(alignmentSummary(score), u"漏抄：无\n多抄：无\n抄错：第 2 词 <SK> 抄成 <AR>\n");
+    const CopyReport report = copyReport(score, 10, {});
+    EXPECT_NE(report.text.find(u"  2  <SK>\n     <AR>\n"), std::u16string::npos);
+    ASSERT_EQ(report.spans.size(), 1U);
+    EXPECT_EQ(report.text.substr(report.spans[0].from, report.spans[0].to - report.spans[0].from),
+              u"<AR>");
 }
 
 TEST(CopyScoring, HugeAnswersAreCountedNotAligned)

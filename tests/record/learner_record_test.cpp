@@ -1,6 +1,7 @@
 // The learner's record: what a file written and read back keeps, how the
 // course follows the practices added, and every kind of file refused.
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,103 @@ TEST(LearnerRecordTest, CourseFollowsTheListeningPractices)
     EXPECT_EQ(more.course.lesson, kLessonCount);
 }
 
+// Each course is kept with its lesson; the course left keeps its lesson for when the learner
+// comes back to it, and an own order, once changed, starts again from lesson 1.
+TEST(LearnerRecordTest, TheCoursePractisedIsKeptWithTheLessonOfEach)
+{
+    struct Step {
+        const char* course; // of the practice; "" for Koch's
+        const char* order;
+        Mode mode;
+        int lesson;
+        bool passed;
+        // The record's course afterwards.
+        const char* name;
+        int reached;
+        std::map<std::string, int> others;
+    };
+    const Step steps[] = {
+        {"", "", Mode::Koch, 3, true, "koch", 4, {}},
+        {"licw", "", Mode::Koch, 1, true, "licw", 2, {{"koch", 4}}},
+        {"licw", "", Mode::Koch, 41, true, "licw", 41, {{"koch", 4}}},
+        {"own", "ab<SK>=", Mode::Koch, 2, true, "own", 3, {{"koch", 4}, {"licw", 41}}},
+        {"own", "ab<SK>=", Mode::Koch, 3, true, "own", 3, {{"koch", 4}, {"licw", 41}}},
+        {"cwacademy",
+         "",
+         Mode::Recognition,
+         5,
+         false,
+         "cwacademy",
+         1,
+         {{"koch", 4}, {"licw", 41}, {"own", 3}}},
+        {"", "", Mode::Koch, 4, false, "koch", 4, {{"cwacademy", 1}, {"licw", 41}, {"own", 3}}},
+        {"own",
+         "ab<SK>=",
+         Mode::Recognition,
+         1,
+         false,
+         "own",
+         3,
+         {{"cwacademy", 1}, {"koch", 4}, {"licw", 41}}},
+        {"own",
+         "xyz",
+         Mode::Koch,
+         1,
+         false,
+         "own",
+         1,
+         {{"cwacademy", 1}, {"koch", 4}, {"licw", 41}}},
+    };
+    Record record;
+    int minute = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.course) + " " + step.order + " " +
+                     std::to_string(step.lesson));
+        Practice practice =
+            practiceAt("2026-03-01T20:" + std::to_string(10 + minute++) + ":00Z", step.mode);
+        practice.course = step.course;
+        practice.order = step.order;
+        practice.lesson = step.lesson;
+        practice.passed = step.passed;
+        record.addPractice(practice);
+        EXPECT_EQ(record.course.name, step.name);
+        EXPECT_EQ(record.course.lesson, step.reached);
+        EXPECT_EQ(record.course.lessons, step.others);
+        const ReadResult read = readRecord(record.toText());
+        ASSERT_TRUE(read.record.has_value()) << read.field << "\n" << record.toText();
+        EXPECT_EQ(*read.record, record);
+        EXPECT_EQ(lessonReached(record.course, record.course.name, record.course.order),
+                  step.reached);
+    }
+    EXPECT_EQ(record.course.order, "xyz");
+    EXPECT_EQ(courseCharacters(record.course), U"xyz");
+    EXPECT_EQ(lessonReached(record.course, "licw", ""), 41);
+    EXPECT_EQ(lessonReached(record.course, "own", "ab<SK>="), 1);
+    const Json written = Json::parse(record.toText());
+    EXPECT_EQ(written["course"]["lessons"], Json::parse(R"({"cwacademy":1,"koch":4,"licw":41})"));
+    EXPECT_EQ(written["practices"][1]["course"], "licw");
+    EXPECT_FALSE(written["practices"][1].contains("order"));
+    EXPECT_EQ(written["practices"][3]["order"], "ab<SK>=");
+    EXPECT_FALSE(written["practices"][0].contains("course"));
+}
+
+// A record of the Koch course only, as written before there were others, reads and writes the same.
+TEST(LearnerRecordTest, OldKochRecordsStayAsTheyWere)
+{
+    const std::string text =
+        "{\"format\":\"tinkvell-record\",\"version\":1,\"course\":{\"name\":\"koch\",\"lesson\":5,"
+        "\"characters\":[{\"character\":\"k\",\"sent\":3,\"right\":2}]},\n\"practices\":[\n"
+        "{\"time\":\"2026-03-01T20:15:03Z\",\"mode\":\"koch\",\"lesson\":5,\"passed\":false}\n]}\n";
+    const ReadResult read = readRecord(text);
+    ASSERT_TRUE(read.record.has_value()) << read.field;
+    EXPECT_EQ(read.record->course.name, "koch");
+    EXPECT_EQ(read.record->course.lesson, 5);
+    EXPECT_TRUE(read.record->course.order.empty());
+    EXPECT_TRUE(read.record->course.lessons.empty());
+    EXPECT_EQ(courseCharacters(read.record->course).substr(0, 6), U"kmures");
+    EXPECT_EQ(read.record->toText(), text);
+}
+
 TEST(LearnerRecordTest, UnknownFieldsOfTheSameVersionAreKept)
 {
     const std::string text =
@@ -202,6 +300,42 @@ TEST(LearnerRecordTest, BadFilesAreRefusedWithTheirKind)
         {"lesson 41",
          R"({"format":"tinkvell-record","version":1,"course":{"name":"koch","lesson":41}})",
          ReadError::BadValue, "course.lesson"},
+        {"unknown course",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"morse","lesson":1}})",
+         ReadError::BadValue, "course.name"},
+        {"own course without its order",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"own","lesson":1}})",
+         ReadError::BadValue, "course.order"},
+        {"own order with a repeat",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"own","order":"kmk"}})",
+         ReadError::BadValue, "course.order"},
+        {"own order not written in ASCII",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"own","order":"km，"}})",
+         ReadError::BadValue, "course.order"},
+        {"own order of one character",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"koch","order":"k"}})",
+         ReadError::BadValue, "course.order"},
+        {"LICW lesson 42",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"licw","lesson":42}})",
+         ReadError::BadValue, "course.lesson"},
+        {"own lesson past its order",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"own","order":"kmr",)"
+         R"("lesson":3}})",
+         ReadError::BadValue, "course.lesson"},
+        {"lesson of an unknown course",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"koch","lessons":{"x":1}}})",
+         ReadError::BadValue, "course.lessons.x"},
+        {"lesson of an own order not kept",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"koch","lessons":)"
+         R"({"own":1}}})",
+         ReadError::BadValue, "course.lessons.own"},
+        {"lesson 0 of a course left",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"koch","lessons":)"
+         R"({"licw":0}}})",
+         ReadError::BadValue, "course.lessons.licw"},
+        {"lessons not an object",
+         R"({"format":"tinkvell-record","version":1,"course":{"name":"koch","lessons":[]}})",
+         ReadError::BadValue, "course.lessons"},
         {"course character twice",
          R"({"format":"tinkvell-record","version":1,"course":{"name":"koch","characters":[)"
          R"({"character":"k","sent":1,"right":1},{"character":"k","sent":1,"right":1}]}})",
@@ -219,6 +353,17 @@ TEST(LearnerRecordTest, BadFilesAreRefusedWithTheirKind)
          ReadError::BadValue, "practices[0].mode"},
         {"negative lesson", withPractice(koch + R"(,"lesson":-1})"), ReadError::BadValue,
          "practices[0].lesson"},
+        {"practice of an unknown course", withPractice(koch + R"(,"course":"morse"})"),
+         ReadError::BadValue, "practices[0].course"},
+        {"own practice without its order", withPractice(koch + R"(,"course":"own"})"),
+         ReadError::BadValue, "practices[0].order"},
+        {"own practice with a bad order", withPractice(koch + R"(,"course":"own","order":"a#"})"),
+         ReadError::BadValue, "practices[0].order"},
+        {"order of a course that has its own",
+         withPractice(koch + R"(,"course":"licw","order":"km"})"), ReadError::BadValue,
+         "practices[0].order"},
+        {"CW Academy lesson 42", withPractice(koch + R"(,"course":"cwacademy","lesson":42})"),
+         ReadError::BadValue, "practices[0].lesson"},
         {"speed 1000", withPractice(koch + R"(,"characterWpm":1000})"), ReadError::BadValue,
          "practices[0].characterWpm"},
         {"effective above character speed",

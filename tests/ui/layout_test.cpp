@@ -273,6 +273,8 @@ void LayoutTest::controlsFollowTheirTable_data()
     row({f10, u"Command3"_s, kPlain,   {4440, 6660, 1020, 420}, u"重听"_s,                  song(), u"重听"_s});
     row({f10, u"Check3"_s,   kCheck,   {5940, 6690, 900, 300},  u"噪声"_s,                  song(), u"噪声"_s});
     row({f10, u"Check4"_s,   kCheck,   {6900, 6690, 900, 300},  u"衰落"_s,                  song(), u"衰落"_s});
+    row({f10, u"Combo6"_s,   kChoice,  {3000, 6660, 1500, 360}, notHere,                   song(), u"Koch（默认）"_s});
+    row({f10, u"T3"_s,       kLineBox, {4560, 6660, 1320, 360}, empty,                     song(), u"自定顺序"_s});
 
     row({f11, u"Label1"_s,   kLabel,   {240, 270, 720, 300},    u"键型："_s,       song(),      u"键型："_s});
     row({f11, u"Combo1"_s,   kChoice,  {960, 210, 1800, 360},   notHere,          song(),      u"手键"_s});

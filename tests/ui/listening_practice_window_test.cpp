@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -28,6 +29,7 @@
 #include "practice/copy_content.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 #include "practice/recognition.h"
 #include "practice/timing.h"
 #include "record/learner_record.h"
@@ -106,6 +108,12 @@ public:
 // The groups of a played text.
 QStringList groupsOf(const PracticeSound& sound) { return sound.text.split(u' '); }
 
+// A played text as the learner reads and types it: a prosign as it is written ("<SK>").
+QString written(const QString& played)
+{
+    return QString::fromStdU16String(tinkvell::practice::shownText(played.toStdU32String()));
+}
+
 std::vector<std::u32string> wideGroups(const QStringList& groups)
 {
     std::vector<std::u32string> wide;
@@ -168,6 +176,8 @@ class ListeningPracticeWindowTest final : public tinkvell::test::WindowTest {
 private slots:
     void groupsBegunAreReadOnTheSoundsTimeline_data();
     void groupsBegunAreReadOnTheSoundsTimeline();
+    void prosignsSoundAsOneCharacter_data();
+    void prosignsSoundAsOneCharacter();
     void frameAndControlsStartAsDesigned();
     void controlsDoNotOverlap();
     void effectiveSpeedStaysAtMostTheCharacterSpeed();
@@ -201,6 +211,10 @@ private slots:
     void kochRunShowsTheChart();
     void finishedSessionIsReportedForTheRecord();
     void openRecordSetsTheLessonAndTheWeakCharacters();
+    void aCourseChoosesTheLessonsCharacters_data();
+    void aCourseChoosesTheLessonsCharacters();
+    void ownOrderIsCheckedBeforeItCounts();
+    void openRecordChoosesItsCourseAndLesson();
     void recognitionStartsFromTheRecordsReactionTimes();
     void recognitionRunsToItsEnd();
     void recognitionCountsFromTheEndOfTheCharacter_data();
@@ -326,6 +340,55 @@ void ListeningPracticeWindowTest::groupsBegunAreReadOnTheSoundsTimeline()
     QCOMPARE(groupsBegun(sound, seconds), static_cast<std::size_t>(begun));
 }
 
+void ListeningPracticeWindowTest::prosignsSoundAsOneCharacter_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("SK") << u"<SK>"_s << u"...-.-"_s;
+    QTest::newRow("AR") << u"<AR>"_s << u".-.-."_s;
+    QTest::newRow("KN") << u"<KN>"_s << u"-.--."_s;
+    QTest::newRow("BT") << u"<BT>"_s << u"-...-"_s;
+    QTest::newRow("SOS") << u"<SOS>"_s << u"...---..."_s;
+}
+
+// On the timeline a prosign is one code: its elements are one unit apart (no letter gap inside),
+// with a letter gap before and after it, as a contact of 抄收练习 sends it.
+void ListeningPracticeWindowTest::prosignsSoundAsOneCharacter()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, pattern);
+    const char32_t signal = tinkvell::practice::signalCharacter(written.toStdU16String());
+    QVERIFY(signal != 0);
+    const QString text = u"de e"_s + QString(QChar(static_cast<char16_t>(signal))) + u"e"_s;
+    const tinkvell::sound::Timeline timeline = practiceTimeline({text, 20, 20, 600, false, {}});
+    constexpr double kUnit = 1.2 / 20;
+    // d, e, then e, the signal's elements, e.
+    const qsizetype elements = 3 + 1 + 1 + pattern.size() + 1;
+    QCOMPARE(static_cast<qsizetype>(timeline.elements.size()), elements);
+    const auto gapBefore = [&](qsizetype i) {
+        const tinkvell::sound::SoundedElement& before =
+            timeline.elements[static_cast<std::size_t>(i - 1)];
+        return timeline.elements[static_cast<std::size_t>(i)].start - before.start -
+               before.duration;
+    };
+    const qsizetype first = 5;
+    const std::size_t code = timeline.elements[first].codeStart;
+    QCOMPARE(code, static_cast<std::size_t>(text.indexOf(QChar(static_cast<char16_t>(signal)))));
+    QVERIFY(std::abs(gapBefore(first) - 3 * kUnit) < 1e-9);
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const tinkvell::sound::SoundedElement& element =
+            timeline.elements[static_cast<std::size_t>(first + i)];
+        QCOMPARE(element.codeStart, code);
+        QVERIFY2(std::abs(element.duration - (pattern[i] == u'-' ? 3 : 1) * kUnit) < 1e-9,
+                 qPrintable(u"element %1"_s.arg(i)));
+        if (i > 0) {
+            QVERIFY2(std::abs(gapBefore(first + i) - kUnit) < 1e-9,
+                     qPrintable(u"gap before element %1"_s.arg(i)));
+        }
+    }
+    QVERIFY(std::abs(gapBefore(first + pattern.size()) - 3 * kUnit) < 1e-9);
+}
+
 void ListeningPracticeWindowTest::frameAndControlsStartAsDesigned()
 {
     ListeningPracticeWindow* window = show();
@@ -383,7 +446,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
             controls.append(child);
         }
     }
-    QCOMPARE(controls.size(), 31);
+    QCOMPARE(controls.size(), 33);
     // The options of one way of practising share the free space of another's; the controls
     // shown together never overlap.
     TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
@@ -396,7 +459,7 @@ void ListeningPracticeWindowTest::controlsDoNotOverlap()
                 shown.append(control);
             }
         }
-        QCOMPARE(shown.size(), QList<int>({23, 23, 25, 25, 25})[mode]);
+        QCOMPARE(shown.size(), QList<int>({25, 25, 25, 25, 25})[mode]);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(window->rect().contains(shown[i]->geometry()),
                      qPrintable(shown[i]->objectName()));
@@ -762,13 +825,15 @@ void ListeningPracticeWindowTest::tabReachesEveryControl()
         return {};
     };
     QStringList order{focused()};
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 14; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(focused());
     }
-    QCOMPARE(order, (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
-                                 u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s,
-                                 u"Check3"_s, u"Check4"_s, u"Command5"_s, u"Combo1"_s}));
+    // The own order's box is skipped until 自定顺序 is chosen.
+    QCOMPARE(order,
+             (QStringList{u"Combo1"_s, u"Spin1"_s, u"Spin2"_s, u"Spin3"_s, u"Spin4"_s,
+                          u"Command1"_s, u"T1"_s, u"T2"_s, u"Command2"_s, u"Combo2"_s, u"Combo6"_s,
+                          u"Check3"_s, u"Check4"_s, u"Command5"_s, u"Combo1"_s}));
 
     // Space on the focused "开始" starts; the answer box takes the focus.
     control<QWidget>(window, "Command1")->setFocus();
@@ -1102,6 +1167,189 @@ void ListeningPracticeWindowTest::openRecordSetsTheLessonAndTheWeakCharacters()
         expected.append(QString::fromStdU32String(group));
     }
     QCOMPARE(player->played.back().text, expected.join(u' '));
+    practiceLog(manager()).setCourse(nullptr);
+}
+
+void ListeningPracticeWindowTest::aCourseChoosesTheLessonsCharacters_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::addColumn<int>("lessons");
+    QTest::addColumn<QString>("firstLesson");
+    QTest::addColumn<QString>("lastItem");
+    QTest::newRow("LICW") << 1 << 41 << u"re"_s << u"第 41 课（新字符 0）"_s;
+    QTest::newRow("CW Academy") << 2 << 41 << u"te"_s << u"第 41 课（新字符 .）"_s;
+    QTest::newRow("Koch") << 0 << 40 << u"km"_s << u"第 40 课（新字符 x）"_s;
+}
+
+// A course chosen gives the lesson choice its lessons, and lesson 1 draws only its first two
+// characters; the practice goes to the record with its course. The course follows the lessons
+// in 单字符速认 too, and keeps out of the other ways' options.
+void ListeningPracticeWindowTest::aCourseChoosesTheLessonsCharacters()
+{
+    QFETCH(int, course);
+    QFETCH(int, lessons);
+    QFETCH(QString, firstLesson);
+    QFETCH(QString, lastItem);
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
+    TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
+    QCOMPARE(courses->accessibleName(), u"课程"_s);
+    QVERIFY(!courses->toolTip().isEmpty());
+    QCOMPARE(courses->count(), 4);
+    QCOMPARE(courses->itemText(0), u"Koch（默认）"_s);
+    QCOMPARE(courses->itemText(3), u"自定顺序"_s);
+    QCOMPARE(own->accessibleName(), u"自定顺序"_s);
+    QVERIFY(!own->isEnabled());
+    courses->setCurrentIndex(course == 1 ? 2 : 1); // from another course first
+    courses->setCurrentIndex(course);
+    QVERIFY(!own->isEnabled());
+
+    TINKVELL_FIND_CONTROL(QComboBox, lesson, window, "Combo1");
+    QCOMPARE(lesson->count(), lessons);
+    QCOMPARE(window->lesson(), 1);
+    QCOMPARE(lesson->itemText(lessons - 1), lastItem);
+    QCOMPARE(control<QLabel>(window, "Label2")->text(),
+             u"本课 2 个字符：%1 %2"_s.arg(firstLesson[0]).arg(firstLesson[1]));
+    // The slowest effective speed reaches the player with every course.
+    control<QSpinBox>(window, "Spin2")->setValue(2);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    QCOMPARE(player->played.back().effectiveWpm, 2);
+    QCOMPARE(player->played.back().characterWpm, 20);
+    const QString text = player->played.back().text;
+    QVERIFY(text.contains(firstLesson[0]) && text.contains(firstLesson[1]));
+    for (const QChar c : text) {
+        QVERIFY2(c == u' ' || firstLesson.contains(c), qPrintable(text));
+    }
+    QVERIFY(!courses->isEnabled());
+    player->finish();
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, typed, window, "T1");
+    QTest::keyClicks(typed, text);
+    QTest::keyClick(typed, Qt::Key_Return);
+    QVERIFY(courses->isEnabled());
+    const std::vector<tinkvell::record::Practice>& practices = practiceLog(manager()).unrecorded();
+    QCOMPARE(practices.size(), 1U);
+    QCOMPARE(practices.front().course, course == 0
+                                           ? std::string()
+                                           : std::string(tinkvell::practice::courseName(
+                                                 static_cast<tinkvell::practice::Course>(course))));
+    QCOMPARE(practices.front().characters.size(), 2U);
+    QCOMPARE(practices.front().characters[0].character,
+             static_cast<char32_t>(firstLesson[0].unicode()));
+    QCOMPARE(window->lesson(), practices.front().passed ? 2 : 1);
+
+    // 单字符速认 plays the course's characters; the other ways hide the choice.
+    TINKVELL_FIND_CONTROL(QComboBox, modes, window, "Combo2");
+    modes->setCurrentIndex(1);
+    QVERIFY(courses->isVisible() && own->isVisible());
+    modes->setCurrentIndex(4);
+    QVERIFY(!courses->isVisible() && !own->isVisible());
+    modes->setCurrentIndex(0);
+    QVERIFY(courses->isVisible());
+}
+
+// An own order takes effect once checked: one with a repeat is named in a message and the course
+// in effect stays; a good one gives its lessons, and its prosigns are one character each.
+void ListeningPracticeWindowTest::ownOrderIsCheckedBeforeItCounts()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
+    TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
+    TINKVELL_FIND_CONTROL(QComboBox, lesson, window, "Combo1");
+    courses->setCurrentIndex(1); // LICW
+    QCOMPARE(lesson->count(), 41);
+
+    courses->setCurrentIndex(3);
+    QVERIFY(own->isEnabled());
+    QCOMPARE(control<QLabel>(window, "Label7")->text(),
+             u"在“自定顺序”框里输入自己的字符顺序，按回车确认。"_s);
+    QCOMPARE(lesson->count(), 41); // nothing typed yet: LICW's lessons stay
+    {
+        PromptResponder responder({QMessageBox::Ok});
+        QTest::keyClicks(own, u"kmrk"_s);
+        QTest::keyClick(own, Qt::Key_Return);
+        QCOMPARE(responder.texts(),
+                 QStringList{u"自定顺序里的“k”重复了：每个字符只能出现一次。"_s});
+        QCOMPARE(responder.shown().front().icon, QMessageBox::Warning);
+    }
+    QCOMPARE(courses->currentIndex(), 1);
+    QCOMPARE(lesson->count(), 41);
+    QCOMPARE(lesson->itemText(0), u"第 1 课（新字符 e）"_s);
+    QVERIFY(own->text().isEmpty());
+    QVERIFY(!own->isEnabled());
+
+    // A good order: its lessons, the prosign shown as written and sent as one character.
+    courses->setCurrentIndex(3);
+    {
+        PromptResponder responder({});
+        QTest::keyClicks(own, u"E T <sk>"_s);
+        QTest::keyClick(own, Qt::Key_Return);
+        QVERIFY2(responder.shown().isEmpty(), qPrintable(responder.texts().join(u'|')));
+    }
+    QCOMPARE(courses->currentIndex(), 3);
+    QCOMPARE(own->text(), u"et<SK>"_s);
+    QCOMPARE(control<QLabel>(window, "Label7")->text(),
+             u"课程已改为自定顺序，共 2 课。选好课程和速度，按“开始”听写。"_s);
+    QCOMPARE(lesson->count(), 2);
+    QCOMPARE(lesson->itemText(1), u"第 2 课（新字符 <SK>）"_s);
+    lesson->setCurrentIndex(1);
+    QCOMPARE(control<QLabel>(window, "Label2")->text(), u"本课 3 个字符：e t <SK>"_s);
+    FakePlayer* player = start(window);
+    QVERIFY(player != nullptr);
+    const char32_t sk = tinkvell::practice::signalCharacter(u"<SK>");
+    const QString text = player->played.back().text;
+    for (const QChar c : text) {
+        QVERIFY2(c == u' ' || c == u'e' || c == u't' || c.unicode() == sk, qPrintable(text));
+    }
+    // The learner types the prosign as it is written.
+    player->finish();
+    QString typed = text;
+    typed.replace(QChar(static_cast<char16_t>(sk)), u"<sk>"_s);
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    QTest::keyClicks(answer, typed);
+    QTest::keyClick(answer, Qt::Key_Return);
+    QVERIFY2(control<QLabel>(window, "Label7")->text().startsWith(u"正确率 100 %"_s),
+             qPrintable(control<QLabel>(window, "Label7")->text()));
+    const tinkvell::record::Practice& practice = practiceLog(manager()).unrecorded().back();
+    QCOMPARE(practice.course, std::string("own"));
+    QCOMPARE(practice.order, std::string("et<SK>"));
+    QCOMPARE(practice.lesson, 2);
+}
+
+// An open record chooses its course (its own order too) and the lesson reached in it; choosing
+// another course goes on from the lesson the record keeps for that one.
+void ListeningPracticeWindowTest::openRecordChoosesItsCourseAndLesson()
+{
+    ListeningPracticeWindow* window = show();
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
+    TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
+    tinkvell::record::Course course;
+    course.name = "own";
+    course.order = "kmrs<AR>";
+    course.lesson = 3;
+    course.lessons = {{"licw", 7}};
+    practiceLog(manager()).setCourse(&course);
+    QCOMPARE(courses->currentIndex(), 3);
+    QCOMPARE(own->text(), u"kmrs<AR>"_s);
+    QCOMPARE(window->lesson(), 3);
+    QCOMPARE(window->courseCharacters().size(), 5U);
+    QCOMPARE(control<QLabel>(window, "Label2")->text(), u"本课 4 个字符：k m r s"_s);
+    courses->setCurrentIndex(1);
+    QCOMPARE(window->lesson(), 7);
+    courses->setCurrentIndex(2);
+    QCOMPARE(window->lesson(), 1);
+    courses->setCurrentIndex(3);
+    QCOMPARE(window->lesson(), 3);
+
+    tinkvell::record::Course licw;
+    licw.name = "licw";
+    licw.lesson = 12;
+    practiceLog(manager()).setCourse(&licw);
+    QCOMPARE(courses->currentIndex(), 1);
+    QCOMPARE(window->lesson(), 12);
     practiceLog(manager()).setCourse(nullptr);
 }
 
@@ -1680,7 +1928,7 @@ void ListeningPracticeWindowTest::copyingEachContentBothWays()
         // Each item typed right after it sounds; Enter shows it and plays the next.
         for (int item = 1; item <= 10; ++item) {
             QCOMPARE(player->played.size(), item);
-            const QString sent = player->played.back().text;
+            const QString sent = written(player->played.back().text);
             QTest::keyClicks(answer, sent);
             QTest::keyClick(answer, Qt::Key_Return);
             QVERIFY2(score->toPlainText().contains(u"%1. 对  发送：%2"_s.arg(item).arg(sent)),
@@ -1697,6 +1945,13 @@ void ListeningPracticeWindowTest::copyingEachContentBothWays()
         for (int over = 0; over < 200 && !status->text().startsWith(u"播放完毕"_s); ++over) {
             words += groupsOf(player->played.back());
             player->finish();
+        }
+        // A prosign sent as a word of its own is typed as its letters alone ("sk"), as copiers do.
+        for (QString& word : words) {
+            word = written(word);
+            if (word.startsWith(u'<') && word.endsWith(u'>')) {
+                word = word.mid(1, word.size() - 2).toLower();
+            }
         }
         QVERIFY2(status->text().startsWith(u"播放完毕"_s), qPrintable(status->text()));
         if (content == 3) {
@@ -1799,11 +2054,11 @@ void ListeningPracticeWindowTest::copyingATextFile()
     {
         QFile file(good);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Hello (world) -- it's fine! \xE4\xBD\xA0\n");
+        file.write("Hello (world) -- it's fine! <sk> \xE4\xBD\xA0 #\n");
     }
     QVERIFY(window->loadTextFile(good));
     TINKVELL_FIND_CONTROL(QLabel, note, window, "Label2");
-    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+    QCOMPARE(note->text(), u"文本文件“good.txt”：6 个词；不能发送、已跳过的字符：你 #"_s);
 
     // A folder under a file's name cannot be read as one, even by root.
     const QString bad = dir.filePath(u"bad.txt"_s);
@@ -1824,12 +2079,15 @@ void ListeningPracticeWindowTest::copyingATextFile()
             QVERIFY(responder.texts().front().startsWith(u"无法读取这个文件！"_s));
         }
     }
-    QCOMPARE(note->text(), u"文本文件“good.txt”：4 个词；不能发送、已跳过的字符：( ) - ' ! 你"_s);
+    QCOMPARE(note->text(), u"文本文件“good.txt”：6 个词；不能发送、已跳过的字符：你 #"_s);
 
     // The words of the file read before are what sounds.
     FakePlayer* player = start(window);
     QVERIFY(player != nullptr);
-    QCOMPARE(player->played.back().text, u"hello world its fine"_s);
+    // Every character the codec sends is sent, a prosign written as the translation window
+    // takes it as one character.
+    const QChar sk(static_cast<char16_t>(tinkvell::practice::signalCharacter(u"<SK>")));
+    QCOMPARE(player->played.back().text, u"hello (world) -- it's fine! "_s + sk);
 }
 
 // The sound breaking off in the second over of a contact: the first over and

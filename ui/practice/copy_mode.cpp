@@ -219,7 +219,7 @@ void CopyMode::judgeHeadCopy()
     const practice::CopyScore score = practice::scoreCopy(sent, u16View(answer));
     QString line = u"%1. %2  发送：%3  抄收：%4"_s.arg(m_current + 1)
                        .arg(score.percent() == 100 ? u"对"_s : u"错"_s)
-                       .arg(wordText(item.text))
+                       .arg(shownText(item.text))
                        .arg(answer.simplified());
     if (!item.note.empty()) {
         line += u"  （%1）"_s.arg(QString::fromStdU16String(item.note));

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "practice/prosigns.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
 #include "ui/widgets/prompt_box.h"
@@ -62,11 +63,16 @@ QString fromUtf32(std::u32string_view text)
     return QString::fromStdU16String(practice::toUtf16(text));
 }
 
+QString shownText(std::u32string_view text)
+{
+    return QString::fromStdU16String(practice::shownText(text));
+}
+
 std::vector<ChartBar> countBars(std::span<const practice::CharacterCount> counts, bool upperCase)
 {
     std::vector<ChartBar> bars;
     for (const practice::CharacterCount& count : counts) {
-        const QString label = fromUtf32(std::u32string_view(&count.character, 1));
+        const QString label = shownText(std::u32string_view(&count.character, 1));
         bars.push_back({upperCase ? label.toUpper() : label, count.sent, count.right, -1,
                         count.sent > 0 && !practice::reachesPassMark(count.right, count.sent)});
     }

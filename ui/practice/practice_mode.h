@@ -12,6 +12,7 @@
 // back to its idle state when the mode says the run has ended.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -20,6 +21,7 @@
 #include "codec/morse_timing.h"
 #include "practice/code_groups.h"
 #include "practice/copy_content.h"
+#include "practice/koch.h"
 #include "practice/random.h"
 #include "practice/scoring.h"
 #include "practice/timing.h"
@@ -43,6 +45,7 @@ using PracticeClock = std::function<double()>;
 // The window's settings when a run starts.
 struct PracticeSettings final {
     int lesson = 1;
+    std::u32string order{practice::kKochOrder}; // the course's characters, lesson n the first n + 1
     practice::Speeds speeds;
     int toneHz = codec::kDefaultToneHz;
     int minutes = 1;
@@ -143,8 +146,11 @@ private:
 // Said when the sound broke off in the middle of a run.
 [[nodiscard]] QString soundInterruptedText();
 
-// The characters as text, each one as its own character.
+// The characters as text, each one as its own character (as the player sounds them).
 [[nodiscard]] QString fromUtf32(std::u32string_view text);
+
+// The characters as the learner reads them: a signal as it is written ("<SK>").
+[[nodiscard]] QString shownText(std::u32string_view text);
 
 // Bars for the chart from counts per character, weak when copied right less than 90 %.
 [[nodiscard]] std::vector<ChartBar> countBars(std::span<const practice::CharacterCount> counts,

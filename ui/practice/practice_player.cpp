@@ -19,7 +19,8 @@ namespace {
 
 constexpr double kVolume = 0.8;
 
-// A session's text as the sound library reads Morse: one code per character,
+// A session's text as the sound library reads Morse: one code per character (a procedure
+// signal's character too, its letters run together),
 // a word gap between groups and after the last one.
 sound::MorseReading readingOf(const QString& text, bool shortDigits)
 {
@@ -162,6 +163,8 @@ private:
 };
 
 } // namespace
+
+sound::Timeline practiceTimeline(const PracticeSound& sound) { return heardTimeline(sound); }
 
 double practiceSoundSeconds(const PracticeSound& sound) { return heardTimeline(sound).duration; }
 

@@ -14,6 +14,7 @@
 #include "codec/morse_timing.h"
 #include "sound/band_conditions.h"
 #include "sound/on_air.h"
+#include "sound/timeline.h"
 // noSoundDeviceMessage(): the warning shown when a session cannot be sounded.
 #include "ui/sound_output/sound_output_loader.h"
 
@@ -67,6 +68,10 @@ signals:
     // taking samples); position() stays at what was heard. No finished() follows.
     void interrupted();
 };
+
+// The elements of the sound as the listener hears them (keyed by the fist when one is on the
+// air): every character, a procedure signal's one character too, is one code.
+[[nodiscard]] sound::Timeline practiceTimeline(const PracticeSound& sound);
 
 // Seconds of the sound's timeline, from its first element to the end of the gap after the last
 // group.

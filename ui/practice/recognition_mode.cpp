@@ -27,7 +27,7 @@ std::optional<char32_t> typedCharacter(const QString& text)
 
 QString shown(char32_t character)
 {
-    return fromUtf32(std::u32string_view(&character, 1)).toUpper();
+    return shownText(std::u32string_view(&character, 1)).toUpper();
 }
 
 } // namespace
@@ -35,7 +35,7 @@ QString shown(char32_t character)
 bool RecognitionMode::start(const PracticeSettings& settings)
 {
     m_settings = settings;
-    m_characters = std::u32string(practice::lessonCharacters(settings.lesson));
+    m_characters = std::u32string(practice::lessonCharacters(settings.order, settings.lesson));
     m_run.emplace(m_characters, settings.difficulties);
     m_typingSamples.clear();
     m_stage = Stage::Typing;

@@ -11,6 +11,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -18,6 +19,7 @@
 #include "codec/morse_timing.h"
 #include "practice/drawing.h"
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 #include "practice/score_report.h"
 #include "practice/scoring.h"
 #include "record/practice_results.h"
@@ -71,7 +73,7 @@ QString spaced(std::u32string_view characters)
 {
     QStringList parts;
     for (const char32_t c : characters) {
-        parts.append(fromUtf32(std::u32string_view(&c, 1)));
+        parts.append(shownText(std::u32string_view(&c, 1)));
     }
     return parts.join(u' ');
 }
@@ -107,13 +109,8 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
     m_lessonBox->setObjectName(u"Combo1"_s);
     m_lessonBox->setGeometry(toPixels({1200, 210, 3000, 360}));
     m_lessonBox->setFont(makeFont({}));
-    for (int lesson = practice::kFirstLesson; lesson <= practice::kLessonCount; ++lesson) {
-        const char32_t newest = practice::newestCharacter(lesson);
-        m_lessonBox->addItem(
-            u"第 %1 课（新字符 %2）"_s.arg(lesson).arg(fromUtf32(std::u32string_view(&newest, 1))));
-    }
+    fillLessons(practice::kFirstLesson);
     m_lessonBox->setAccessibleName(u"课程"_s);
-    m_lessonBox->setToolTip(u"第 n 课练习 Koch 顺序的前 n + 1 个字符"_s);
     m_lessonCharactersLabel = addLabel(this, "Label2", {4440, 210, 4920, 720}, {});
 
     const QString speedTip = u"字/分：每分钟发送的字数，一个字按“PARIS ”的长度计"_s;
@@ -211,23 +208,44 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
     m_conditionsButton->setToolTip(
         u"设置噪声和衰落的程度，以及 QRM、QRN、啁啾、颤动和手键手法等电波条件（默认全部关闭）"_s);
     m_conditions = new ListeningConditionsDialog(this);
+    // The course of the lessons, in the bottom row's free space while the lessons are practised.
+    m_courseBox = new QComboBox(this);
+    m_courseBox->setObjectName(u"Combo6"_s);
+    m_courseBox->setGeometry(toPixels({3000, 6660, 1500, 360}));
+    m_courseBox->setFont(makeFont({}));
+    m_courseBox->addItems({u"Koch（默认）"_s, u"LICW"_s, u"CW Academy"_s, u"自定顺序"_s});
+    m_courseBox->setAccessibleName(u"课程"_s);
+    m_courseBox->setToolTip(u"各课引入字符的顺序：Koch（默认）、LICW、CW Academy 课程公布的顺序，"
+                            u"或在右边输入自己的顺序（自定顺序）"_s);
+    m_ownOrderEdit = new QLineEdit(this);
+    m_ownOrderEdit->setObjectName(u"T3"_s);
+    m_ownOrderEdit->setGeometry(toPixels({4560, 6660, 1320, 360}));
+    m_ownOrderEdit->setFont(makeFont({}));
+    m_ownOrderEdit->setAccessibleName(u"自定顺序"_s);
+    m_ownOrderEdit->setPlaceholderText(u"如 kmrsu<SK>"_s);
+    m_ownOrderEdit->setToolTip(
+        u"自己的字符顺序，按回车确认：字母、数字、电码能发的标点和 <SK> 这样的特殊符号，"
+        u"每个字符只出现一次，至少 2 个；第 n 课练习前 n + 1 个字符"_s);
+    m_ownOrderEdit->setEnabled(false);
+    // In the bottom row the course comes after the way of practising, as it reads.
+    setTabOrder(m_wayBox, m_courseBox);
+    setTabOrder(m_courseBox, m_ownOrderEdit);
     m_resultChart = new ResultChart(m_scoreBox);
     m_resultChart->setObjectName(u"Chart1"_s);
     m_resultChart->setFont(makeFont({}));
     m_resultChart->hide();
     m_wayLabel->setBuddy(m_wayBox);
 
-    PracticeControls controls{this,
-                              m_statusLabel,
-                              m_copyBox,
-                              m_scoreBox,
-                              m_replayButton,
-                              [this](const QString& title, std::vector<ChartBar> bars) {
-                                  showChart(title, std::move(bars));
-                              },
-                              [this](record::Practice practice) {
-                                  practiceLog(this->manager()).report(std::move(practice));
-                              }};
+    PracticeControls controls{
+        this,
+        m_statusLabel,
+        m_copyBox,
+        m_scoreBox,
+        m_replayButton,
+        [this](const QString& title, std::vector<ChartBar> bars) {
+            showChart(title, std::move(bars));
+        },
+        [this](record::Practice practice) { reportPractice(std::move(practice)); }};
     m_recognition = std::make_unique<RecognitionMode>(*m_player, controls, m_random, m_clock);
     m_callsigns = std::make_unique<CallsignMode>(*m_player, controls, m_random, m_clock);
     m_codeGroups = std::make_unique<CodeGroupMode>(*m_player, controls, m_random, m_clock);
@@ -241,6 +259,10 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
             &ListeningPracticeWindow::modeChanged);
     connect(m_textFileButton, &QPushButton::clicked, this,
             &ListeningPracticeWindow::chooseTextFile);
+    connect(m_courseBox, &QComboBox::currentIndexChanged, this,
+            &ListeningPracticeWindow::courseChosen);
+    connect(m_ownOrderEdit, &QLineEdit::editingFinished, this,
+            &ListeningPracticeWindow::ownOrderEdited);
     connect(m_conditionsButton, &QPushButton::clicked, this, [this] {
         m_conditions->show();
         m_conditions->raise();
@@ -399,9 +421,10 @@ void ListeningPracticeWindow::startMode()
     PracticeSettings chosen = settings();
     chosen.band = bandConditions();
     chosen.onAir = m_conditions->onAir();
+    chosen.order = m_order;
     if (const record::Course* course = practiceLog(manager()).course()) {
-        chosen.difficulties =
-            record::startingDifficulties(*course, practice::lessonCharacters(chosen.lesson));
+        chosen.difficulties = record::startingDifficulties(
+            *course, practice::lessonCharacters(chosen.order, chosen.lesson));
     }
     if (!runner->start(chosen)) {
         m_running = nullptr;
@@ -428,6 +451,8 @@ void ListeningPracticeWindow::modeChanged()
     m_replayButton->setEnabled(false);
     m_copyContentBox->setVisible(chosen == Mode::Copying);
     m_copyWayBox->setVisible(chosen == Mode::Copying);
+    m_courseBox->setVisible(chosen == Mode::Koch || chosen == Mode::Recognition);
+    m_ownOrderEdit->setVisible(m_courseBox->isVisibleTo(this));
     m_textFileButton->setVisible(chosen == Mode::Copying &&
                                  m_copyContentBox->currentIndex() ==
                                      static_cast<int>(practice::CopyContent::TextFile));
@@ -581,7 +606,7 @@ void ListeningPracticeWindow::start()
     // With a record open, weak characters are those of all its practices.
     const record::Course* course = practiceLog(manager()).course();
     std::vector<std::u32string> groups =
-        practice::drawSession(m_random, {lesson, speeds, m_minutesBox->value()},
+        practice::drawSession(m_random, {lesson, speeds, m_minutesBox->value(), m_order},
                               course != nullptr ? record::courseStatistics(*course) : m_statistics);
 
     QStringList texts;
@@ -626,12 +651,13 @@ void ListeningPracticeWindow::end()
         return;
     }
 
-    const std::u32string_view characters = practice::lessonCharacters(m_sessionLesson);
+    // The course cannot change while a session goes on: the one in effect is the session's.
+    const std::u32string_view characters = practice::lessonCharacters(m_order, m_sessionLesson);
     const QString answer = m_copyBox->text();
     const practice::SessionScore score =
         practice::scoreSession(std::span(m_sent).first(begun), u16View(answer), characters);
     m_statistics.add(score);
-    practiceLog(manager()).report(record::kochPractice(score, m_sessionLesson, m_speeds));
+    reportPractice(record::kochPractice(score, m_sessionLesson, m_speeds));
     m_scoreBox->setText(QString::fromStdU16String(
         practice::scoreReport(score, m_statistics.weakAmong(characters))));
     std::vector<ChartBar> bars = countBars(score.characters);
@@ -651,15 +677,15 @@ void ListeningPracticeWindow::end()
                 .arg(score.groupsSent)
                 .arg(practice::kMinimumGroupsToPass)
                 .arg(m_sessionLesson));
-    } else if (m_sessionLesson < practice::kLessonCount) {
+    } else if (m_sessionLesson < practice::lessonCount(m_order)) {
         const int next = m_sessionLesson + 1;
         m_lessonBox->setCurrentIndex(next - practice::kFirstLesson);
         m_statusLabel->setText(
             u"正确率 %1 %，达到 90 %：第 %2 课已开放，课程已选为第 %2 课。"_s.arg(score.percent())
                 .arg(next));
     } else {
-        m_statusLabel->setText(
-            u"正确率 %1 %，达到 90 %：全部 40 课已学完。"_s.arg(score.percent()));
+        m_statusLabel->setText(u"正确率 %1 %，达到 90 %：全部 %2 课已学完。"_s.arg(score.percent())
+                                   .arg(practice::lessonCount(m_order)));
     }
 }
 
@@ -730,9 +756,11 @@ void ListeningPracticeWindow::setPhase(Phase phase)
     for (QWidget* setting : std::initializer_list<QWidget*>{
              m_characterSpeedBox, m_toneBox, m_minutesBox, m_wayBox, m_groupKindBox,
              m_fixedSpeedCheck, m_shortCodesCheck, m_noiseCheck, m_fadingCheck, m_copyContentBox,
-             m_copyWayBox, m_textFileButton}) {
+             m_copyWayBox, m_textFileButton, m_courseBox}) {
         setting->setEnabled(idle);
     }
+    m_ownOrderEdit->setEnabled(idle && m_courseBox->currentIndex() ==
+                                           static_cast<int>(practice::Course::Own));
     // Callsigns and code groups have no lesson; single characters and callsigns no gaps to
     // stretch.
     const Mode chosen = mode();
@@ -748,16 +776,125 @@ void ListeningPracticeWindow::setPhase(Phase phase)
 void ListeningPracticeWindow::followCourse()
 {
     const record::Course* course = practiceLog(manager()).course();
-    if (course != nullptr && m_phase == Phase::Idle && m_running == nullptr) {
-        m_lessonBox->setCurrentIndex(
-            std::clamp(course->lesson, practice::kFirstLesson, practice::kLessonCount) -
-            practice::kFirstLesson);
+    if (course == nullptr || m_phase != Phase::Idle || m_running != nullptr) {
+        return;
     }
+    // The reader has checked the course's name and order.
+    const practice::Course chosen =
+        practice::courseNamed(course->name).value_or(practice::Course::Koch);
+    std::u32string order = record::courseCharacters(*course);
+    if (order.empty()) {
+        return;
+    }
+    if (chosen == practice::Course::Own) {
+        m_ownOrderEdit->setText(QString::fromStdString(course->order));
+    }
+    applyCourse(chosen, std::move(order));
+}
+
+void ListeningPracticeWindow::fillLessons(int lesson)
+{
+    const QSignalBlocker blocker(m_lessonBox);
+    m_lessonBox->clear();
+    const int count = practice::lessonCount(m_order);
+    for (int n = practice::kFirstLesson; n <= count; ++n) {
+        const char32_t newest = practice::newestCharacter(m_order, n);
+        m_lessonBox->addItem(
+            u"第 %1 课（新字符 %2）"_s.arg(n).arg(shownText(std::u32string_view(&newest, 1))));
+    }
+    m_lessonBox->setCurrentIndex(practice::clampLesson(m_order, lesson) - practice::kFirstLesson);
+    m_lessonBox->setToolTip(m_course == practice::Course::Koch
+                                ? u"第 n 课练习 Koch 顺序的前 n + 1 个字符"_s
+                                : u"第 n 课练习所选课程顺序的前 n + 1 个字符"_s);
+}
+
+void ListeningPracticeWindow::applyCourse(practice::Course course, std::u32string order)
+{
+    m_course = course;
+    m_order = std::move(order);
+    {
+        const QSignalBlocker blocker(m_courseBox);
+        m_courseBox->setCurrentIndex(static_cast<int>(course));
+    }
+    int lesson = practice::kFirstLesson;
+    if (const record::Course* reached = practiceLog(manager()).course()) {
+        lesson = record::lessonReached(*reached, practice::courseName(course), ownOrderText());
+    }
+    fillLessons(lesson);
+    setPhase(m_phase);
+    showLessonCharacters();
+}
+
+std::string ListeningPracticeWindow::ownOrderText() const
+{
+    if (m_course != practice::Course::Own) {
+        return {};
+    }
+    const std::u16string shown = practice::shownText(m_order);
+    return {shown.begin(), shown.end()}; // ASCII: letters, digits, marks and "<SK>"
+}
+
+void ListeningPracticeWindow::courseChosen()
+{
+    const auto chosen = static_cast<practice::Course>(m_courseBox->currentIndex());
+    if (chosen != practice::Course::Own) {
+        applyCourse(chosen, std::u32string(practice::courseOrder(chosen)));
+        return;
+    }
+    // The own order takes effect once typed and checked; until then the lessons stay.
+    setPhase(m_phase);
+    if (m_ownOrderEdit->text().trimmed().isEmpty()) {
+        m_statusLabel->setText(u"在“自定顺序”框里输入自己的字符顺序，按回车确认。"_s);
+        m_ownOrderEdit->setFocus();
+        return;
+    }
+    ownOrderEdited();
+}
+
+void ListeningPracticeWindow::ownOrderEdited()
+{
+    if (m_courseBox->currentIndex() != static_cast<int>(practice::Course::Own)) {
+        return;
+    }
+    const QString typed = m_ownOrderEdit->text();
+    if (typed.trimmed().isEmpty() && m_course != practice::Course::Own) {
+        return; // nothing typed yet
+    }
+    practice::OwnOrder order = practice::readOwnOrder(u16View(typed));
+    if (order.problem != practice::OrderProblem::None) {
+        // Nothing changes: the course in effect stays, with its own order if it was one.
+        const QString previous = QString::fromStdString(ownOrderText());
+        {
+            const QSignalBlocker blocker(m_courseBox);
+            m_courseBox->setCurrentIndex(static_cast<int>(m_course));
+        }
+        m_ownOrderEdit->setText(previous);
+        setPhase(m_phase);
+        PromptBox::warning(this, QString::fromStdU16String(practice::ownOrderMessage(order)));
+        return;
+    }
+    if (m_course == practice::Course::Own && order.characters == m_order) {
+        return;
+    }
+    applyCourse(practice::Course::Own, std::move(order.characters));
+    m_ownOrderEdit->setText(QString::fromStdString(ownOrderText()));
+    m_statusLabel->setText(u"课程已改为自定顺序，共 %1 课。选好课程和速度，按“开始”听写。"_s.arg(
+        m_lessonBox->count()));
+}
+
+void ListeningPracticeWindow::reportPractice(record::Practice practice)
+{
+    if ((practice.mode == record::Mode::Koch || practice.mode == record::Mode::Recognition) &&
+        m_course != practice::Course::Koch) {
+        practice.course = practice::courseName(m_course);
+        practice.order = ownOrderText();
+    }
+    practiceLog(manager()).report(std::move(practice));
 }
 
 void ListeningPracticeWindow::showLessonCharacters()
 {
-    const std::u32string_view characters = practice::lessonCharacters(lesson());
+    const std::u32string_view characters = practice::lessonCharacters(m_order, lesson());
     m_lessonCharactersLabel->setText(
         u"本课 %1 个字符：%2"_s.arg(characters.size()).arg(spaced(characters)));
 }

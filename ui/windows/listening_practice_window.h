@@ -25,11 +25,20 @@
 // abandons a session that is still going. With a learner's record open, the
 // lesson choice starts at the lesson the record has reached, and the counts
 // of all its practices decide the weak characters instead.
+//
+// "课程" (in the bottom row, for 科赫练习 and 单字符速认) chooses the order the
+// lessons bring in their characters: Koch's (the default), LICW's, CW
+// Academy's, or the learner's own typed into "自定顺序", which takes effect
+// once it is checked (Enter); one that cannot be a course is named in a
+// message and nothing changes. The lessons, the characters drawn and their
+// weights, the score and the chart follow the course, and the record keeps it.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "practice/koch.h"
 #include "practice/random.h"
 #include "practice/statistics.h"
 #include "practice/timing.h"
@@ -41,6 +50,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -69,8 +79,11 @@ public:
                             std::uint64_t seed, PracticeClock clock = {});
     ~ListeningPracticeWindow() override;
 
-    // The lesson currently chosen, 1 to 40.
+    // The lesson currently chosen, 1 to the course's lesson count.
     [[nodiscard]] int lesson() const;
+
+    // The characters of the course in effect, lesson n using the first n + 1.
+    [[nodiscard]] std::u32string_view courseCharacters() const noexcept { return m_order; }
 
     // Reads a text file for the 文本文件 content of 抄收练习; false, after telling the user why,
     // when it cannot be used (nothing changes then).
@@ -100,6 +113,18 @@ private:
     void abandon();
     void setPhase(Phase phase);
     void showLessonCharacters();
+    // The lesson choice for the course in effect, at the lesson given.
+    void fillLessons(int lesson);
+    // The learner picked a course, or finished typing the own order.
+    void courseChosen();
+    void ownOrderEdited();
+    // Makes the course with its characters the one in effect, at the lesson the open record has
+    // reached in it (else the first).
+    void applyCourse(practice::Course course, std::u32string order);
+    // The own order as the record writes it ("kmr<SK>").
+    [[nodiscard]] std::string ownOrderText() const;
+    // Hands a finished practice to the record, with the course of its lessons.
+    void reportPractice(record::Practice practice);
     // Chooses the lesson the open record has reached.
     void followCourse();
     [[nodiscard]] Mode mode() const;
@@ -122,6 +147,8 @@ private:
     PracticeSound m_played;             // and their sound
     practice::Speeds m_speeds;          // the session's speeds
     int m_sessionLesson = 1;
+    practice::Course m_course = practice::Course::Koch; // the course in effect
+    std::u32string m_order{practice::kKochOrder};       // and its characters
     QString m_statusBeforeStart; // the status line before the session's start
     // The groups begun before the sound broke off; all of them when it did not.
     std::size_t m_groupsHeard = 0;
@@ -159,6 +186,8 @@ private:
     QString m_textFileNote;                            // copying: what the file read holds
     QPushButton* m_conditionsButton = nullptr;         // 收听条件…, every way
     ListeningConditionsDialog* m_conditions = nullptr; // its window
+    QComboBox* m_courseBox = nullptr;                  // Koch and single characters: 课程
+    QLineEdit* m_ownOrderEdit = nullptr;               // and the own order: 自定顺序
 
     PracticeClock m_clock;
     std::unique_ptr<PracticeMode> m_recognition;
