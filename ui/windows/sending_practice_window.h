@@ -166,7 +166,7 @@ private:
     std::optional<HeldBackRelease> m_heldBack;   // let go less than kKeyRepeatGapMs ago
     std::unique_ptr<keyer::IambicKeyer> m_keyer; // with "自动键 A/B"
     std::size_t m_keyerEdgesTaken = 0;
-    keyer::KeyReading m_reading;
+    keyer::KeyReader m_reader;          // the run read so far
     std::size_t m_analysedElements = 0; // elements already in an analysis
     std::size_t m_stretchStart = 0;     // the first element after the last pause
 
