@@ -47,8 +47,9 @@ inline constexpr Millis kPauseMillis = 2000;
 struct KeyReading final {
     std::u16string text; // characters as the codec reads patterns (a pattern that is
                          // none as "(错误)"), and one space for every word gap or pause
-    std::vector<KeyElement> elements; // the closed marks and spaces in order
-    Millis unit = 0;                  // the tracked unit at the end
+    std::vector<KeyElement> elements; // the closed marks and spaces in order, each
+                                      // mark as the character it was read in has it
+    Millis unit = 0;                  // the reader's unit (its dot) at the end
     bool letterOpen = false;          // a letter has begun and has not ended yet
 };
 

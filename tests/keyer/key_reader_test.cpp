@@ -1,6 +1,7 @@
 // Reading key timings as text: senders at different speeds and with uneven
-// timing, a change of speed, the live text while keying, and the characters
-// of patterns.
+// timing, a change of speed, the live text while keying, a run read as it
+// grows, the marks sorted as the text reads them, and the characters of
+// patterns.
 
 #include <array>
 #include <string>
