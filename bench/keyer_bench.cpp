@@ -1,6 +1,10 @@
-// The reading of key timings, which the sending window runs over the whole run
-// on every key edge and every few tens of milliseconds while a letter may be
-// ending: its cost grows with the run, so it is measured on long runs.
+// The reading of key timings. The sending window reads the run again on every
+// key edge and every few tens of milliseconds while a letter may be ending,
+// through a KeyReader that keeps what it read up to the last closed mark: the
+// cost of one such reading must not grow with the run. readKeying() reads a
+// whole run from its start.
+
+#include <cstdint>
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +36,37 @@ void BM_ReadKeying(benchmark::State& state)
 }
 // 10 words; a quarter of an hour at 20 字/分 (300 words); an hour.
 BENCHMARK(BM_ReadKeying)->Arg(10)->Arg(300)->Arg(1200)->Unit(benchmark::kMicrosecond);
+
+// A run read as the sending window reads it, once at every edge: the cost per
+// edge (items) stays the same however long the run.
+void BM_ReadKeyingEachEdge(benchmark::State& state)
+{
+    const TimelineMaker maker = run(static_cast<int>(state.range(0)));
+    const auto& edges = maker.edges();
+    for (auto _ : state) {
+        tinkvell::keyer::KeyReader reader;
+        for (std::size_t n = 1; n <= edges.size(); ++n) {
+            benchmark::DoNotOptimize(reader.read({edges.data(), n}, edges[n - 1].at));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(edges.size()));
+}
+BENCHMARK(BM_ReadKeyingEachEdge)->Arg(10)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// The reading while the key rests at the end of a long run, as the window
+// repeats it every few tens of milliseconds until a pause.
+void BM_ReadKeyingWhileResting(benchmark::State& state)
+{
+    const TimelineMaker maker = run(static_cast<int>(state.range(0)));
+    tinkvell::keyer::KeyReader reader;
+    const double lastUp = maker.edges().back().at;
+    double since = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reader.read(maker.edges(), lastUp + since));
+        since = since < 1900 ? since + 30 : 0;
+    }
+}
+BENCHMARK(BM_ReadKeyingWhileResting)->Arg(10)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 void BM_AnalyseFist(benchmark::State& state)
 {

@@ -335,8 +335,8 @@ double bestDot(std::span<const Element> elements, double ageing, double* fit)
     return std::exp(best);
 }
 
-CharacterReader::CharacterReader(double dotSeconds)
-    : m_dot(std::clamp(dotSeconds, kMinDot, kMaxDot))
+CharacterReader::CharacterReader(double dotSeconds, const ReaderOptions& options)
+    : m_dot(std::clamp(dotSeconds, kMinDot, kMaxDot)), m_options(options)
 {
 }
 
@@ -361,7 +361,7 @@ void CharacterReader::lockDot(double seconds)
 double CharacterReader::wordGapThreshold() const noexcept
 {
     double letterGap = 3;
-    if (!m_longGaps.empty()) {
+    if (m_options.learnWordGap && !m_longGaps.empty()) {
         std::array<double, kLongGapMemory> sorted{};
         std::copy(m_longGaps.begin(), m_longGaps.end(), sorted.begin());
         const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(m_longGaps.size());
@@ -370,7 +370,8 @@ double CharacterReader::wordGapThreshold() const noexcept
     }
     // Where the sound is weak a letter gap and a dot lost after it look as
     // long as five dots: a word gap must then be longer.
-    return std::max(m_weak ? kWeakWordGap : 5.0, letterGap * 5 / 3) * m_dot;
+    const double wordGap = m_options.wordGapDots;
+    return std::max(m_weak ? kWeakWordGap : wordGap, letterGap * wordGap / 3) * m_dot;
 }
 
 void CharacterReader::mark(double seconds, double strength, bool clear)
@@ -472,6 +473,13 @@ void CharacterReader::learnLongGap(double seconds)
     }
 }
 
+std::vector<std::string> CharacterReader::takePatterns()
+{
+    std::vector<std::string> patterns;
+    patterns.swap(m_patterns);
+    return patterns;
+}
+
 std::vector<WeakReading> CharacterReader::takeWeakReadings()
 {
     std::vector<WeakReading> readings;
@@ -528,11 +536,15 @@ void CharacterReader::write(const Reading& reading)
     if (!reading) {
         m_text.append(codec::ErrorMarker);
         m_wordWritten = false;
+        if (m_options.keepPatterns)
+            m_patterns.emplace_back();
         return;
     }
     for (const std::string& pattern : *reading) {
         m_text.append(characterOf(pattern));
         m_wordWritten = false;
+        if (m_options.keepPatterns)
+            m_patterns.push_back(pattern);
     }
 }
 

@@ -57,10 +57,25 @@ struct WeakReading final {
     std::size_t back;
 };
 
+// Where a reader's rules differ from those for sound heard on the air.
+struct ReaderOptions final {
+    // The space, in dots, that ends a word where letter gaps are three dots;
+    // it grows in step with longer letter gaps as they are learnt (Farnsworth
+    // spacing). A learner keying by hand tends to cut word gaps short, and
+    // is better read with a lower one.
+    double wordGapDots = 5;
+    // Whether the word gap grows with the letter gaps learnt. Learnt from a
+    // text of one-letter words (a learner keying single characters), the
+    // letter gaps would be word gaps, and no word gap would end a word.
+    bool learnWordGap = true;
+    // Keep the patterns of the characters written, for takePatterns.
+    bool keepPatterns = false;
+};
+
 class CharacterReader final {
 public:
     // Starts with a dot of this many seconds (from the first look at the signal).
-    explicit CharacterReader(double dotSeconds);
+    explicit CharacterReader(double dotSeconds, const ReaderOptions& options = {});
 
     // A mark of this many seconds; `strength` is its peak level between the
     // noise level (0) and the tracked mark level (1); `clear` when it stands
@@ -79,6 +94,11 @@ public:
 
     // The text read since the last call.
     [[nodiscard]] std::u16string takeText();
+
+    // The patterns of the characters written since the last call, one for
+    // each character, an empty one for marks that read as no character
+    // (written as ErrorMarker); always none unless ReaderOptions::keepPatterns.
+    [[nodiscard]] std::vector<std::string> takePatterns();
 
     // The current estimate of one dot, in seconds.
     [[nodiscard]] double dotSeconds() const noexcept { return m_dot; }
@@ -152,6 +172,8 @@ private:
     void learnLongGap(double seconds);
 
     double m_dot;
+    ReaderOptions m_options;
+    std::vector<std::string> m_patterns; // written, when kept
     bool m_dotHeld = false;
     bool m_dotLocked = false;
     std::size_t m_departures = 0; // marks in a row that tell a speed far from the held dot

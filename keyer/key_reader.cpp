@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
-#include "codec/pattern_reading.h"
+#include "decoder/character_reader.h"
 
 namespace tinkvell::keyer {
 
@@ -13,16 +14,15 @@ namespace {
 constexpr std::size_t kBootstrapDurations = 12;
 // Durations up to this many times the shortest one count as one unit.
 constexpr double kOneUnitSpread = 1.8;
-// How fast the tracked dit and dah follow a new mark.
-constexpr double kFollow = 0.3;
-constexpr double kSteadyFollow = 0.25;
 // With too little timing to go on, the unit of 15 字/分.
 constexpr Millis kFallbackUnit = unitMillis(15);
-constexpr double kDahUnits = 3;
-// Marks of one letter this many times apart are a dit and a dah.
-constexpr double kMixedLetter = 2;
-constexpr double kLetterGapUnits = 2;
+// The word gap where letter gaps are three units.
 constexpr double kWordGapUnits = 4.5;
+constexpr double kMillisPerSecond = 1000;
+
+// A mark still to be sorted is a dit below this many units (the geometric
+// mean of a dit and a dah), as the reader's search would take it alone.
+constexpr double kDitOrDah = 1.7320508075688772; // the square root of 3
 
 struct Mark final {
     Millis down;
@@ -67,187 +67,215 @@ Millis startingUnit(const std::vector<Mark>& marks)
     return sum / count;
 }
 
-class Tracker final {
-public:
-    explicit Tracker(Millis unit) : m_dit(unit), m_dah(kDahUnits * unit), m_unit(unit) {}
-
-    // The kind of a mark, after which the tracked lengths follow it.
-    ElementKind mark(Millis length)
-    {
-        const ElementKind kind =
-            length < std::sqrt(m_dit * m_dah) ? ElementKind::Dit : ElementKind::Dah;
-        learn({kind, length});
-        return kind;
-    }
-
-    // The tracked lengths follow a mark or a gap inside a letter of known kind.
-    void learn(const KeyElement& element)
-    {
-        const Millis length = element.length;
-        switch (element.kind) {
-        case ElementKind::Dit:
-            m_dit += kFollow * (length - m_dit);
-            m_unit += kSteadyFollow * (length - m_unit);
-            break;
-        case ElementKind::Dah:
-            m_dah += kFollow * (length - m_dah);
-            m_unit += kSteadyFollow * (length / kDahUnits - m_unit);
-            break;
-        case ElementKind::ElementGap:
-            m_unit += kSteadyFollow * (length - m_unit);
-            break;
-        default:
-            break;
-        }
-    }
-
-    // The unit the spaces are measured in. It follows the dits, the dahs
-    // (a third of them) and the gaps inside letters alike, more slowly than
-    // the marks' own lengths, so that one long mark does not swallow a word gap.
-    [[nodiscard]] Millis unit() const { return m_unit; }
-
-    // The kind of a space, after which the unit follows it.
-    ElementKind space(Millis length)
-    {
-        if (length >= kPauseMillis) {
-            return ElementKind::Pause;
-        }
-        if (length >= kWordGapUnits * m_unit) {
-            return ElementKind::WordGap;
-        }
-        if (length >= kLetterGapUnits * m_unit) {
-            return ElementKind::LetterGap;
-        }
-        learn({ElementKind::ElementGap, length});
-        return ElementKind::ElementGap;
-    }
-
-    // The kind of the silence after the last mark, so far.
-    [[nodiscard]] ElementKind trailing(Millis length) const
-    {
-        Tracker copy = *this;
-        return copy.space(length);
-    }
-
-private:
-    Millis m_dit;
-    Millis m_dah;
-    Millis m_unit;
-};
-
-// A finished letter whose marks differ by a factor of two or more holds dits
-// and dahs: they are told apart by the largest step between its sorted
-// lengths, which also holds just after a change of speed, before the tracked
-// lengths have caught up. A letter of like marks keeps the tracker's reading.
-// True when it changed the kind of a mark.
-bool settleLetter(std::vector<KeyElement>& elements, const std::vector<std::size_t>& letter)
+decoder::CharacterReader readerFrom(Millis unit)
 {
-    std::vector<Millis> lengths;
-    lengths.reserve(letter.size());
-    for (const std::size_t i : letter) {
-        lengths.push_back(elements[i].length);
-    }
-    std::sort(lengths.begin(), lengths.end());
-    if (lengths.front() <= 0 || lengths.back() < kMixedLetter * lengths.front()) {
-        return false;
-    }
-    Millis threshold = 0;
-    double widest = 0;
-    for (std::size_t i = 1; i < lengths.size(); ++i) {
-        const double step = lengths[i] / lengths[i - 1];
-        if (step > widest) {
-            widest = step;
-            threshold = std::sqrt(lengths[i] * lengths[i - 1]);
+    return decoder::CharacterReader(
+        unit / kMillisPerSecond,
+        {.wordGapDots = kWordGapUnits, .learnWordGap = false, .keepPatterns = true});
+}
+
+// What the reader has made of marks and spaces. The reading itself is kept
+// outside, so that a copy taken to read the time since the last closed mark
+// costs no more than the reader's own state.
+struct Reading final {
+    decoder::CharacterReader reader;
+    KeyReading* reading;
+    std::size_t letterFrom = 0; // the first element of the letter not yet written
+    std::optional<Millis> lastUp;
+    bool afterHold = false;
+
+    // The marks of the letter not yet written as the reader would take them
+    // one by one, the spaces between them inside the letter.
+    void sortOpenLetter(std::size_t end)
+    {
+        const Millis dot = reader.dotSeconds() * kMillisPerSecond;
+        std::vector<KeyElement>& elements = reading->elements;
+        for (std::size_t i = letterFrom; i < end; ++i) {
+            const bool mark = (i - letterFrom) % 2 == 0;
+            elements[i].kind = !mark                                  ? ElementKind::ElementGap
+                               : elements[i].length < kDitOrDah * dot ? ElementKind::Dit
+                                                                      : ElementKind::Dah;
         }
     }
-    bool changed = false;
-    for (const std::size_t i : letter) {
-        const ElementKind kind =
-            elements[i].length < threshold ? ElementKind::Dit : ElementKind::Dah;
-        changed = changed || kind != elements[i].kind;
-        elements[i].kind = kind;
+
+    // Takes what the reader wrote when a letter ended just before the
+    // element `letterEnd`: its marks are sorted as the characters were read,
+    // with letter gaps where they read as more than one. Where the reader
+    // took a mark as part of another, as noise, or the marks as no
+    // character, they keep their lengths' reading. True when a word ended.
+    bool takeLetter(std::size_t letterEnd)
+    {
+        const std::u16string text = reader.takeText();
+        const std::vector<std::string> patterns = reader.takePatterns();
+        reading->text += text;
+        std::vector<KeyElement>& elements = reading->elements;
+        const std::size_t end = std::min(letterEnd, elements.size());
+        if (end > letterFrom) {
+            sortOpenLetter(end);
+            std::size_t read = 0;
+            bool whole = true;
+            for (const std::string& pattern : patterns) {
+                read += pattern.size();
+                whole = whole && !pattern.empty();
+            }
+            if (whole && read == (end - letterFrom + 1) / 2) {
+                std::size_t i = letterFrom;
+                for (const std::string& pattern : patterns) {
+                    if (i > letterFrom) {
+                        elements[i - 1].kind = ElementKind::LetterGap;
+                    }
+                    for (const char element : pattern) {
+                        elements[i].kind = element == '.' ? ElementKind::Dit : ElementKind::Dah;
+                        i += 2;
+                    }
+                }
+            }
+        }
+        letterFrom = letterEnd + 1;
+        return !text.empty() && text.back() == u' ';
     }
-    return changed;
-}
+
+    // A space that is a pause: the letter and word before it end, and the
+    // reader does not learn it as a gap.
+    void pause(Millis length)
+    {
+        const std::size_t at = reading->elements.size();
+        reading->elements.push_back({ElementKind::Pause, length});
+        reader.spaceSoFar(std::max(length, kPauseMillis) / kMillisPerSecond);
+        takeLetter(at);
+    }
+
+    // A space between two marks that is not a pause.
+    void space(Millis length)
+    {
+        const std::size_t at = reading->elements.size();
+        reading->elements.push_back({ElementKind::ElementGap, length});
+        reader.spaceEnded(length / kMillisPerSecond);
+        if (!reader.inCharacter()) {
+            reading->elements[at].kind =
+                takeLetter(at) ? ElementKind::WordGap : ElementKind::LetterGap;
+        }
+    }
+
+    // A closed mark, after the space before it.
+    void add(const Mark& mark)
+    {
+        const Millis length = mark.up - mark.down;
+        if (lastUp) {
+            const Millis before = mark.down - *lastUp;
+            if (afterHold || isHold(mark) || before >= kPauseMillis) {
+                pause(before);
+            } else {
+                space(before);
+            }
+        }
+        lastUp = mark.up;
+        afterHold = isHold(mark);
+        if (afterHold) {
+            pause(length);
+            return;
+        }
+        reading->elements.push_back({ElementKind::Dit, length});
+        reader.mark(length / kMillisPerSecond, 1);
+    }
+
+    // The time since the last closed mark up to `now`, with the key still
+    // down since `held` when it is.
+    void trail(std::optional<Millis> held, Millis now)
+    {
+        sortOpenLetter(reading->elements.size());
+        if (held && lastUp) {
+            const Millis before = *held - *lastUp;
+            if (afterHold || now - *held >= kPauseMillis || before >= kPauseMillis) {
+                pause(before);
+            } else {
+                space(before);
+            }
+        } else if (lastUp) {
+            reader.spaceSoFar((now - *lastUp) / kMillisPerSecond);
+            if (!reader.inCharacter()) {
+                takeLetter(reading->elements.size());
+            }
+        }
+        reading->unit = reader.dotSeconds() * kMillisPerSecond;
+        reading->letterOpen = reader.inCharacter() || held.has_value();
+    }
+};
 
 } // namespace
 
+struct KeyReader::State final {
+    std::vector<Mark> marks; // closed
+    std::size_t edgesTaken = 0;
+    std::optional<KeyEdge> firstTaken;
+    std::optional<KeyEdge> lastTaken;
+    Millis unit = 0;
+    std::size_t marksRead = 0;
+    std::optional<Reading> closed; // what the closed marks read as
+    KeyReading reading;
+    std::size_t closedElements = 0;
+    std::size_t closedText = 0;
+};
+
+KeyReader::KeyReader() : m_state(std::make_unique<State>()) {}
+KeyReader::~KeyReader() = default;
+KeyReader::KeyReader(KeyReader&&) noexcept = default;
+KeyReader& KeyReader::operator=(KeyReader&&) noexcept = default;
+
+const KeyReading& KeyReader::read(std::span<const KeyEdge> edges, Millis now)
+{
+    State& s = *m_state;
+    if (edges.size() < s.edgesTaken ||
+        (s.edgesTaken > 0 &&
+         (!(edges.front() == *s.firstTaken) || !(edges[s.edgesTaken - 1] == *s.lastTaken)))) {
+        s = State{};
+    }
+    // Marks closed since; a key still down is read as held. An up edge
+    // where a down one belongs is passed over.
+    std::size_t i = s.edgesTaken;
+    while (i < edges.size() && (!edges[i].down || i + 1 < edges.size())) {
+        if (edges[i].down) {
+            s.marks.push_back({edges[i].at, edges[i + 1].at});
+            ++i;
+        }
+        ++i;
+    }
+    s.edgesTaken = i;
+    if (i > 0) {
+        s.firstTaken = edges.front();
+        s.lastTaken = edges[i - 1];
+    }
+    const std::optional<Millis> held =
+        i < edges.size() ? std::optional<Millis>(edges[i].at) : std::nullopt;
+
+    s.reading.elements.resize(s.closedElements);
+    s.reading.text.resize(s.closedText);
+    // The first marks tell the unit the reader starts from: while they still
+    // change it, the run is read again from its start.
+    const Millis unit = startingUnit(s.marks);
+    if (!s.closed || unit != s.unit) {
+        s.unit = unit;
+        s.reading = {};
+        s.closed = Reading{readerFrom(unit), &s.reading, 0, std::nullopt, false};
+        s.marksRead = 0;
+    }
+    for (; s.marksRead < s.marks.size(); ++s.marksRead) {
+        s.closed->add(s.marks[s.marksRead]);
+    }
+    s.closedElements = s.reading.elements.size();
+    s.closedText = s.reading.text.size();
+
+    Reading live = *s.closed;
+    live.trail(held, now);
+    return s.reading;
+}
+
+const KeyReading& KeyReader::reading() const noexcept { return m_state->reading; }
+
 KeyReading readKeying(std::span<const KeyEdge> edges, Millis now)
 {
-    std::vector<Mark> marks;
-    bool held = false;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        if (!edges[i].down) {
-            continue;
-        }
-        if (i + 1 < edges.size()) {
-            marks.push_back({edges[i].at, edges[i + 1].at});
-            ++i;
-        } else {
-            held = true;
-        }
-    }
-
-    KeyReading reading;
-    Tracker tracker(startingUnit(marks));
-    std::vector<std::size_t> letter; // the current letter's marks in reading.elements
-    Tracker letterStart = tracker;   // as it was before the current letter
-    const auto endLetter = [&] {
-        if (letter.empty()) {
-            return;
-        }
-        if (settleLetter(reading.elements, letter)) {
-            // The tracker learns the letter again as it was settled.
-            tracker = letterStart;
-            for (std::size_t i = letter.front(); i <= letter.back(); ++i) {
-                tracker.learn(reading.elements[i]);
-            }
-        }
-        std::string pattern;
-        for (const std::size_t i : letter) {
-            pattern.push_back(reading.elements[i].kind == ElementKind::Dit ? '.' : '-');
-        }
-        reading.text.append(codec::textOfPattern(pattern, codec::kReadingOptions));
-        letter.clear();
-    };
-    // The mark still held, when it has been held long enough to be a pause already.
-    const bool holding = held && now - edges.back().at >= kPauseMillis;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        const Millis length = marks[i].up - marks[i].down;
-        const bool last = i + 1 == marks.size();
-        const Millis space =
-            (last ? (held ? edges.back().at : now) : marks[i + 1].down) - marks[i].up;
-        if (isHold(marks[i])) {
-            // The word before it has ended already: the space before a hold is a pause.
-            reading.elements.push_back({ElementKind::Pause, length});
-            if (!last || held) {
-                reading.elements.push_back({ElementKind::Pause, space});
-            }
-            continue;
-        }
-        if (letter.empty()) {
-            letterStart = tracker;
-        }
-        letter.push_back(reading.elements.size());
-        reading.elements.push_back({tracker.mark(length), length});
-
-        const bool beforeHold = last ? holding : isHold(marks[i + 1]);
-        const ElementKind gap = beforeHold      ? ElementKind::Pause
-                                : last && !held ? tracker.trailing(space)
-                                                : tracker.space(space);
-        if (!last || held) {
-            reading.elements.push_back({gap, space});
-        }
-        if (gap != ElementKind::ElementGap) {
-            endLetter();
-            if (gap != ElementKind::LetterGap) {
-                reading.text.push_back(u' ');
-            }
-        }
-    }
-    reading.unit = tracker.unit();
-    reading.letterOpen = !letter.empty() || held;
-    return reading;
+    KeyReader reader;
+    return reader.read(edges, now);
 }
 
 } // namespace tinkvell::keyer

@@ -21,9 +21,9 @@ codec                                            text
 transforms                                       text
 sound                                            text codec
 practice                                         text codec sound
-keyer                                            text codec sound practice
+keyer                                            text codec sound practice decoder
 decoder                                          text codec
-record                                           text codec sound practice keyer
+record                                           text codec sound practice keyer decoder
 contest                                          text codec sound practice
 ui/framework                                     -
 ui/sound_output/plugin                           ui/sound_output/sound_output_module.h
@@ -33,7 +33,7 @@ ui/web_view/plugin                               ui/web_view/web_view_module.h
 ui/web_view/plugin/side_panel_config.h           -
 ui/web_view                                      ui/framework ui/web_view/plugin/side_panel_config.h
 ui/audio                                         text codec sound ui/framework ui/sound_output
-ui/widgets                                       text codec sound practice keyer ui/framework
+ui/widgets                                       text codec sound practice keyer decoder ui/framework
 ui/practice                                      text codec sound practice keyer decoder record ui/framework ui/widgets ui/sound_output ui/audio
 ui/windows                                       pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/practice ui/web_view/plugin/side_panel_config.h
 app                                              pure ui/framework ui/widgets ui/sound_output ui/web_view ui/audio ui/practice ui/windows

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -359,6 +360,60 @@ TEST(CharacterReader, HoldsTheDotUntilTheMarksTellANewSpeed)
     EXPECT_FALSE(reader.dotHeld());
     send(1.2 / 40, 2);
     EXPECT_NEAR(1.2 / reader.dotSeconds(), 40, 3) << "let go, the marks tell the speed again";
+}
+
+// Keyed by hand, as the sending practice reads it: a fixed word gap of 4.5
+// dots that one-letter words do not push up, and the patterns of the
+// characters written, for sorting the marks as they were read.
+TEST(CharacterReader, ReadsKeyingWithItsOwnWordGapAndKeepsThePatterns)
+{
+    const ReaderOptions keyed{.wordGapDots = 4.5, .learnWordGap = false, .keepPatterns = true};
+    const double dot = 0.06;
+    // One-letter words (a learner keying single characters): after each,
+    // the space is no word gap at 4.4 dots, and is one at 4.6.
+    CharacterReader reader(dot, keyed);
+    struct Word {
+        std::string_view pattern;
+        std::u16string_view text;
+    };
+    for (const Word word : {Word{".", u"e"}, Word{"-", u"t"}, Word{"..", u"i"}, Word{"-.-", u"k"},
+                            Word{".", u"e"}, Word{"-", u"t"}}) {
+        for (std::size_t i = 0; i < word.pattern.size(); ++i) {
+            if (i > 0) {
+                reader.spaceEnded(dot);
+            }
+            reader.mark(word.pattern[i] == '.' ? dot : 3 * dot, 1);
+        }
+        reader.spaceSoFar(4.4 * dot);
+        EXPECT_EQ(reader.takeText(), word.text) << word.pattern;
+        reader.spaceSoFar(4.6 * dot);
+        EXPECT_EQ(reader.takeText(), u" ") << word.pattern;
+        reader.spaceEnded(7 * dot);
+    }
+    EXPECT_EQ(reader.takePatterns(), (std::vector<std::string>{".", "-", "..", "-.-", ".", "-"}));
+
+    // Marks that are no character leave an empty pattern; a character the
+    // search split in two leaves both.
+    reader.mark(dot, 1);
+    reader.spaceEnded(dot);
+    reader.mark(dot, 1);
+    reader.spaceEnded(dot);
+    reader.mark(3 * dot, 1);
+    reader.spaceEnded(dot);
+    reader.mark(3 * dot, 1);
+    reader.spaceEnded(7 * dot);
+    reader.mark(dot, 1);
+    reader.spaceEnded(1.9 * dot);
+    reader.mark(3 * dot, 1);
+    reader.finish();
+    EXPECT_EQ(reader.takeText(), u"(错误) et");
+    EXPECT_EQ(reader.takePatterns(), (std::vector<std::string>{"", ".", "-"}));
+
+    CharacterReader heard(dot);
+    heard.mark(dot, 1);
+    heard.finish();
+    EXPECT_EQ(heard.takeText(), u"e");
+    EXPECT_TRUE(heard.takePatterns().empty()) << "kept only when asked";
 }
 
 TEST(CharacterReader, CharacterOfFollowsTheCodec)

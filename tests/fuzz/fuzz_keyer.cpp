@@ -2,7 +2,8 @@
 // events keeps its timing (marks of one or three units, spaces of at least
 // one, edges alternating in time order); the reading of random key timings
 // gives one element per closed mark and space, a text of known characters
-// and single spaces, and an analysis and histogram without faults.
+// and single spaces, the same text when read as it grew, and an analysis and
+// histogram without faults.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +60,14 @@ void fuzzReader(const std::uint8_t* data, std::size_t size)
         now += (data[i] | (data[i + 1] << 8U)) / 10.0;
         edges.push_back({now, edges.size() % 2 == 0});
     }
-    const KeyReading reading = readKeying(edges, now + (size % 3) * 500.0);
+    const Millis end = now + (size % 3) * 500.0;
+    const KeyReading reading = readKeying(edges, end);
+    // Read as it grew, edge by edge, the run reads the same.
+    KeyReader grown;
+    for (std::size_t n = 1; n <= edges.size(); ++n) {
+        (void)grown.read({edges.data(), n}, edges[n - 1].at);
+    }
+    check(grown.read(edges, end).text == reading.text);
     // Every closed mark, and the space after each but a last mark let go.
     check(edges.empty() || reading.elements.size() == edges.size() - 1);
     // Every space follows a letter.

@@ -1,6 +1,7 @@
 // Reading key timings as text: senders at different speeds and with uneven
-// timing, a change of speed, the live text while keying, and the characters
-// of patterns.
+// timing, a change of speed, the live text while keying, a run read as it
+// grows, the marks sorted as the text reads them, and the characters of
+// patterns.
 
 #include <array>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/pattern_reading.h"
 #include "keyer/key_reader.h"
 #include "practice/koch.h"
 #include "tests/keyer/timeline_maker.h"
@@ -15,7 +17,9 @@
 namespace {
 
 using tinkvell::keyer::ElementKind;
+using tinkvell::keyer::KeyEdge;
 using tinkvell::keyer::KeyElement;
+using tinkvell::keyer::KeyReader;
 using tinkvell::keyer::KeyReading;
 using tinkvell::keyer::readKeying;
 using tinkvell::keyer::test::TimelineMaker;
@@ -193,6 +197,95 @@ TEST(KeyReader, AKeyHeldTwoSecondsOrMoreIsAPauseNotAMark)
         EXPECT_EQ(ascii(reading.text), heldMs < 2000 ? "cq d" : "cq de ") << heldMs;
         EXPECT_TRUE(reading.letterOpen) << heldMs;
         EXPECT_NEAR(reading.unit, 80, 1e-9) << heldMs;
+    }
+}
+
+// A run as the sending window reads it, edge by edge and in between, by one
+// KeyReader: every reading is the one of the whole timeline so far, through
+// the first letters (where the starting unit still changes), a change of
+// speed, a key held, a pause and a key down at the moment of reading.
+TEST(KeyReader, AGrowingRunReadsAsItsWholeTimeline)
+{
+    TimelineMaker maker(0.15, 7);
+    maker.key(U"cq de by1abc", 20).hold(3000, 1).key(U"paris", 13).wait(40);
+    maker.key(U"test 5nn", 25).wait(8);
+    const std::vector<KeyEdge>& all = maker.edges();
+    const auto same = [](const KeyReading& a, const KeyReading& b) {
+        if (a.text != b.text || a.unit != b.unit || a.letterOpen != b.letterOpen ||
+            a.elements.size() != b.elements.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.elements.size(); ++i) {
+            if (a.elements[i].kind != b.elements[i].kind ||
+                a.elements[i].length != b.elements[i].length) {
+                return false;
+            }
+        }
+        return true;
+    };
+    KeyReader reader;
+    for (std::size_t n = 1; n <= all.size(); ++n) {
+        const std::span<const KeyEdge> edges(all.data(), n);
+        for (const double after : {0.0, 50.0, 130.0, 300.0, 2500.0}) {
+            const double now = edges.back().at + after;
+            const KeyReading whole = readKeying(edges, now);
+            ASSERT_TRUE(same(reader.read(edges, now), whole))
+                << n << " edges, " << after << " ms after: " << ascii(reader.reading().text)
+                << " against " << ascii(whole.text);
+        }
+    }
+    EXPECT_EQ(ascii(reader.reading().text), "cq de by1abc paris test 5nn ");
+
+    // A new run is read from its start.
+    TimelineMaker next;
+    next.key(U"73", 20).wait(8);
+    EXPECT_EQ(ascii(reader.read(next.edges(), next.now()).text), "73 ");
+}
+
+// The fist analysis sorts each mark as the text shows it was read, also where
+// uneven timing made the reader choose, and where letters ran together or
+// fell apart.
+TEST(KeyReader, ElementsAreSortedAsTheTextReadsThem)
+{
+    for (const double spread : {0.1, 0.3, 0.4}) {
+        for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+            TimelineMaker maker(spread, seed);
+            maker.key(kText, 15).wait(8);
+            const KeyReading reading = readAll(maker);
+            std::u16string text;
+            std::string pattern;
+            const auto endLetter = [&] {
+                if (!pattern.empty()) {
+                    text +=
+                        tinkvell::codec::textOfPattern(pattern, tinkvell::codec::kReadingOptions);
+                }
+                pattern.clear();
+            };
+            for (const KeyElement& e : reading.elements) {
+                switch (e.kind) {
+                case ElementKind::Dit:
+                    pattern += '.';
+                    break;
+                case ElementKind::Dah:
+                    pattern += '-';
+                    break;
+                case ElementKind::ElementGap:
+                    break;
+                case ElementKind::LetterGap:
+                    endLetter();
+                    break;
+                case ElementKind::WordGap:
+                case ElementKind::Pause:
+                    endLetter();
+                    text += u' ';
+                    break;
+                }
+            }
+            endLetter();
+            text += u' ';
+            EXPECT_EQ(text, reading.text)
+                << ascii(reading.text) << ": spread " << spread << ", seed " << seed;
+        }
     }
 }
 

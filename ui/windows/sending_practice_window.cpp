@@ -346,11 +346,11 @@ void SendingPracticeWindow::refresh()
 {
     const double now = m_clock->nowMs();
     const double readAt = m_edges.empty() ? now : std::max(now, m_edges.back().at);
-    m_reading = keyer::readKeying(m_edges, readAt);
-    showReading(fromUtf16(m_reading.text));
+    const keyer::KeyReading& reading = m_reader.read(m_edges, readAt);
+    showReading(fromUtf16(reading.text));
 
     if (m_drill) {
-        const std::u16string& read = m_reading.text;
+        const std::u16string& read = reading.text;
         const std::size_t start = read.find_first_not_of(u' ', m_echoFrom);
         if (start != std::u16string::npos) {
             const std::size_t end = read.find(u' ', start);
@@ -363,7 +363,7 @@ void SendingPracticeWindow::refresh()
 
     const bool keyUp = !m_edges.empty() && !m_edges.back().down;
     if (keyUp && readAt - m_edges.back().at >= keyer::kPauseMillis &&
-        m_reading.elements.size() > m_analysedElements) {
+        reading.elements.size() > m_analysedElements) {
         analyse();
     }
     scheduleWake();
@@ -404,7 +404,7 @@ void SendingPracticeWindow::scheduleWake()
 
 void SendingPracticeWindow::analyse()
 {
-    const std::span<const keyer::KeyElement> all(m_reading.elements);
+    const std::span<const keyer::KeyElement> all(m_reader.reading().elements);
     const keyer::FistAnalysis whole = keyer::analyseFist(all);
     QString report;
     if (m_stretchStart > 0 && m_stretchStart < all.size()) {
@@ -427,7 +427,7 @@ void SendingPracticeWindow::clearRun()
         setSounding(false);
     }
     m_edges.clear();
-    m_reading = {};
+    m_reader = keyer::KeyReader();
     m_analysedElements = 0;
     m_stretchStart = 0;
     m_echoFrom = 0;
@@ -461,7 +461,7 @@ void SendingPracticeWindow::startOrEndEcho()
         std::make_unique<keyer::EchoDrill>(kind, m_drillLessonBox->currentIndex() + 1, kEchoItems,
                                            m_seed + static_cast<std::uint64_t>(m_drillCount));
     ++m_drillCount;
-    m_echoFrom = m_reading.text.size();
+    m_echoFrom = m_reader.reading().text.size();
     m_drillResultLabel->clear();
     m_drillStartButton->setText(u"结束跟发"_s);
     m_drillStartButton->setAccessibleName(u"结束跟发"_s);
