@@ -282,31 +282,6 @@ struct Outcome final {
     double soundSeconds = 0;
 };
 
-// The error rate of the reference's first `count` characters against the
-// stretch of `decoded` from its start that matches them best.
-double firstCharactersErrorRate(std::string_view reference, const std::u16string& decoded,
-                                std::size_t count)
-{
-    const std::string_view first = reference.substr(0, count);
-    const std::u16string got = test::comparable(decoded);
-    std::vector<std::size_t> row(got.size() + 1);
-    for (std::size_t j = 0; j <= got.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= first.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= got.size(); ++j) {
-            const std::size_t above = row[j];
-            const bool same = static_cast<char16_t>(first[i - 1]) == got[j - 1];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return first.empty() ? 0.0
-                         : static_cast<double>(*std::min_element(row.begin(), row.end())) /
-                               static_cast<double>(first.size());
-}
-
 // Prosigns in the text ("<SOS>" and the like).
 std::size_t prosignsIn(const std::u16string& text)
 {
@@ -352,7 +327,7 @@ Outcome decodeCase(const Case& c, std::size_t characters, std::uint64_t seed)
     const double seconds = static_cast<double>(samples.size()) / rate;
     switch (c.measure) {
     case Measure::FirstCer:
-        return {firstCharactersErrorRate(reference, text, kFirstCharacters), seconds};
+        return {test::firstCharactersErrorRate(reference, text, kFirstCharacters), seconds};
     case Measure::Refound:
         // Never found: the rest of the file.
         return {(refound < 0 ? seconds - air.changeSeconds : refound) / 100, seconds};

@@ -63,13 +63,25 @@ const PatternTable& table()
 }
 
 // Costs are negative log-likelihoods, up to a constant. Durations are taken
-// to spread log-normally around their ideal length.
+// to spread log-normally around their ideal length `units` dots long, as
+// noise moves a mark's edges; where a hand keys unevenly (`hand`), in
+// proportion to it instead (a hand stretches a dash as much as a dot, for
+// its length), so that a dash, three times as wide, also costs the log of
+// three for being less sure: a long dot is then likelier a dot than a short
+// dash is, which the spread on the log would not tell.
 constexpr double kSpread = 0.3;
-double durationCost(double seconds, double ideal)
+double durationCost(double seconds, double dot, double units, bool hand)
 {
-    const double r = std::log(std::max(seconds, 1e-6) / ideal);
+    if (hand) {
+        const double r = seconds / (units * dot) - 1;
+        return r * r / (2 * kSpread * kSpread) + std::log(units);
+    }
+    const double r = std::log(std::max(seconds, 1e-6) / (units * dot));
     return r * r / (2 * kSpread * kSpread);
 }
+// A hand's gaps inside characters are about three times as common as its
+// letter gaps (machine-sent ones are exact enough not to need it).
+constexpr double kHandLetterGapPrior = 1.0;
 
 // Marks and signals are rarer in text than letters and digits; a reading
 // that needs one must be clearly better.
@@ -148,8 +160,10 @@ public:
         double strength;
     };
 
-    Search(const std::vector<Mark>& marks, const std::vector<double>& gaps, double dot)
-        : m_marks(marks), m_gaps(gaps), m_dot(dot)
+    // `hand`: the timing is a hand's, uneven (see durationCost).
+    Search(const std::vector<Mark>& marks, const std::vector<double>& gaps, double dot, bool hand)
+        : m_marks(marks), m_gaps(gaps), m_dot(dot), m_hand(hand),
+          m_letterGapPrior(hand ? kHandLetterGapPrior : 0)
     {
     }
 
@@ -159,11 +173,10 @@ public:
     {
         double plain = 0;
         for (std::size_t i = 0; i < m_marks.size(); ++i) {
-            plain += std::min(durationCost(m_marks[i].seconds, m_dot),
-                              durationCost(m_marks[i].seconds, 3 * m_dot));
+            plain += std::min(durationOf(m_marks[i].seconds, 1), durationOf(m_marks[i].seconds, 3));
             if (i + 1 < m_marks.size())
                 plain +=
-                    std::min(durationCost(m_gaps[i], m_dot), durationCost(m_gaps[i], 3 * m_dot));
+                    std::min(durationOf(m_gaps[i], 1), durationOf(m_gaps[i], 3) + m_letterGapPrior);
         }
         m_best = plain + budget;
         step(0, 0, 0, false, -1, 0);
@@ -176,6 +189,11 @@ public:
     }
 
 private:
+    [[nodiscard]] double durationOf(double seconds, double units) const
+    {
+        return durationCost(seconds, m_dot, units, m_hand);
+    }
+
     void complete(double cost)
     {
         for (const std::string& pattern : m_done)
@@ -201,8 +219,8 @@ private:
                 step(i + 1, 0, 0, false, next, cost);
             m_current.pop_back();
         } else {
-            const double asElement = durationCost(gapBefore, m_dot);
-            const double asLetter = durationCost(gapBefore, 3 * m_dot);
+            const double asElement = durationOf(gapBefore, 1);
+            const double asLetter = durationOf(gapBefore, 3) + m_letterGapPrior;
             for (int pass = 0; pass < 2; ++pass) {
                 const bool element = (pass == 0) == (asElement <= asLetter);
                 if (element) {
@@ -233,8 +251,8 @@ private:
         }
         const double seconds = merged + m_marks[i].seconds;
         const double strength = std::max(mergedStrength, m_marks[i].strength);
-        const double dotCost = durationCost(seconds, m_dot);
-        const double dashCost = durationCost(seconds, 3 * m_dot);
+        const double dotCost = durationOf(seconds, 1);
+        const double dashCost = durationOf(seconds, 3);
         if (dotCost <= dashCost) {
             place(i, '.', gapBefore, cost + dotCost);
             place(i, '-', gapBefore, cost + dashCost);
@@ -256,6 +274,8 @@ private:
     const std::vector<Mark>& m_marks;
     const std::vector<double>& m_gaps;
     double m_dot;
+    bool m_hand;
+    double m_letterGapPrior;
     double m_best = kNone;
     bool m_found = false;
     std::size_t m_nodes = 0;
@@ -271,6 +291,18 @@ constexpr double kWeakWordGap = 6;        // in dots, where the sound is weak
 constexpr double kSpeedHysteresis = 0.01; // how much better a new speed must fit
 constexpr double kFarSpeed = 1.2;         // a dot this many times a held one, or less, is far
 constexpr std::size_t kDepartures = 3;    // clear marks in a row that let a held dot go
+// Elements of characters read that the dot is read from, and their weights.
+constexpr std::size_t kReadMemory = 80;
+constexpr std::size_t kFewestRead = 8;
+constexpr double kReadAgeing = 0.97;
+constexpr double kFarRead = 0.4; // an element's dot this share of the dot, or less, or 1 / it more
+// A spread of the characters' elements (see timingSpread) this large is a
+// hand's: machine-sent elements, even with noise on their edges, spread less.
+constexpr double kHandSpread = 0.12;
+// A dot the marks tell this many times the one read, or less, this many
+// marks in a row, is a new speed.
+constexpr double kFarChange = 1.45;
+constexpr std::size_t kChanges = 12;
 
 void remember(std::vector<Element>& elements, Element element)
 {
@@ -285,10 +317,10 @@ std::u16string_view characterOf(std::string_view pattern) { return table().of(pa
 
 namespace {
 
-// How badly `dot` explains the elements (see bestDot), the newest counting most.
-double dotCost(std::span<const double> logs, double logDot, double ageing)
+// How badly `dot` explains the elements (see bestDot), the newest counting
+// most; an element that fits neither one dot nor three counts as `cap`.
+double dotCost(std::span<const double> logs, double logDot, double ageing, double cap)
 {
-    constexpr double kCap = 0.25;
     const double ln3 = std::log(3.0);
     double score = 0;
     double weight = 1;
@@ -296,7 +328,7 @@ double dotCost(std::span<const double> logs, double logDot, double ageing)
         // A mark is one dot or three; a gap one dot (inside a character) or three.
         const double asOne = logs[i] - logDot;
         const double asThree = asOne - ln3;
-        score += weight * std::min({asOne * asOne, asThree * asThree, kCap});
+        score += weight * std::min({asOne * asOne, asThree * asThree, cap});
     }
     return score;
 }
@@ -310,21 +342,39 @@ std::vector<double> logsOf(std::span<const Element> elements)
     return logs;
 }
 
+// The dot dotCost finds best, in steps of `step` (natural log).
+double bestLogDot(std::span<const double> logs, double ageing, double cap, double step,
+                  double* score = nullptr)
+{
+    double best = std::log(codec::unitSeconds(20));
+    double bestScore = std::numeric_limits<double>::infinity();
+    for (double d = std::log(kMinDot); d <= std::log(kMaxDot); d += step) {
+        const double cost = dotCost(logs, d, ageing, cap);
+        if (cost < bestScore) {
+            bestScore = cost;
+            best = d;
+        }
+    }
+    if (score != nullptr)
+        *score = bestScore;
+    return best;
+}
+
+// What an element that fits neither one dot nor three counts in the speed
+// the marks tell; where a hand keys unevenly, more: elements half again as
+// long or short as they should be are common there, and counted little they
+// would let a dot a third as long (every dot then a dash) fit about as well.
+constexpr double kCap = 0.25;
+constexpr double kHandCap = 1.0;
+constexpr double kDotStep = 0.02;
+
 } // namespace
 
 double bestDot(std::span<const Element> elements, double ageing, double* fit)
 {
-    constexpr double kStep = 0.02;
     const std::vector<double> logs = logsOf(elements);
-    double best = std::log(codec::unitSeconds(20));
-    double bestScore = std::numeric_limits<double>::infinity();
-    for (double d = std::log(kMinDot); d <= std::log(kMaxDot); d += kStep) {
-        const double score = dotCost(logs, d, ageing);
-        if (score < bestScore) {
-            bestScore = score;
-            best = d;
-        }
-    }
+    double bestScore = 0;
+    const double best = bestLogDot(logs, ageing, kCap, kDotStep, &bestScore);
     if (fit != nullptr) {
         double weights = 0;
         double weight = 1;
@@ -353,9 +403,11 @@ void CharacterReader::holdDot(double seconds)
 
 void CharacterReader::lockDot(double seconds)
 {
-    m_dot = std::clamp(seconds, kMinDot, kMaxDot);
-    m_dotHeld = true;
-    m_dotLocked = true;
+    m_dotLocked = seconds > 0;
+    m_dotHeld = m_dotLocked;
+    m_departures = 0;
+    if (m_dotLocked)
+        m_dot = std::clamp(seconds, kMinDot, kMaxDot);
 }
 
 double CharacterReader::wordGapThreshold() const noexcept
@@ -388,15 +440,17 @@ void CharacterReader::mark(double seconds, double strength, bool clear)
     // Marks barely above the noise (and the gaps next to them) have edges
     // the noise moved; they would only shake the speed.
     m_clear = clear;
+    m_allClear = m_allClear && clear;
     if (!clear)
         return;
     remember(m_recent, {seconds, false});
     if (m_dotLocked)
         return;
+    const std::vector<double> logs = logsOf(m_recent);
     if (m_dotHeld && m_recent.size() >= 6) {
         // A held dot goes where the marks tell a speed far from it a few
         // times in a row: the sender changed speed.
-        const double told = bestDot(m_recent, kAgeing);
+        const double told = std::exp(bestLogDot(logs, kAgeing, kCap, kDotStep));
         const bool far = std::abs(std::log(told / m_dot)) > std::log(kFarSpeed);
         m_departures = far ? m_departures + 1 : 0;
         if (m_departures >= kDepartures)
@@ -406,11 +460,23 @@ void CharacterReader::mark(double seconds, double strength, bool clear)
         // A new speed must explain the recent elements clearly better than
         // the one in use: where both do alike (a run of dots alone fits a
         // third of the dot as well, as dashes) the speed stays.
-        const double dot = bestDot(m_recent, kAgeing);
-        const std::vector<double> logs = logsOf(m_recent);
-        if (dotCost(logs, std::log(m_dot), kAgeing) >
-            dotCost(logs, std::log(dot), kAgeing) + kSpeedHysteresis)
+        const double cap = hand() ? kHandCap : kCap;
+        const double dot = std::exp(bestLogDot(logs, kAgeing, cap, kDotStep));
+        if (hand() && !m_weak) {
+            // The characters read tell the dot; the marks alone only a
+            // change of speed, once they tell one far from it a few times
+            // in a row: a hand's uneven elements tell any speed now and then.
+            const bool far = std::abs(std::log(dot / m_dot)) > std::log(kFarChange);
+            m_changes = far ? m_changes + 1 : 0;
+            if (m_changes >= kChanges) {
+                m_dot = dot;
+                forgetRead();
+                m_changes = 0;
+            }
+        } else if (dotCost(logs, std::log(m_dot), kAgeing, cap) >
+                   dotCost(logs, std::log(dot), kAgeing, cap) + kSpeedHysteresis) {
             m_dot = dot;
+        }
     }
 }
 
@@ -480,6 +546,69 @@ std::vector<std::string> CharacterReader::takePatterns()
     return patterns;
 }
 
+void CharacterReader::learnDot(std::string_view pattern)
+{
+    // Read element by element, as the search placed them (a repaired
+    // reading placed them otherwise, and tells nothing sure).
+    if (pattern.size() != m_marks.size() || m_dotLocked || m_dotHeld)
+        return;
+    auto add = [&](double seconds, double units, bool gap) {
+        if (m_read.size() == kReadMemory)
+            m_read.erase(m_read.begin());
+        m_read.push_back({seconds / units, gap});
+    };
+    for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        add(m_marks[i].seconds, pattern[i] == '-' ? 3 : 1, false);
+        if (i < m_gaps.size())
+            add(m_gaps[i], 1, true);
+    }
+    if (m_read.size() < kFewestRead)
+        return;
+    // The mean of each element's dot, the newest counting most; one far from
+    // the dot in use (a dropout, a mark merged with the next) counts little.
+    double sum = 0;
+    double weights = 0;
+    double weight = 1;
+    for (std::size_t i = m_read.size(); i-- > 0; weight *= kReadAgeing) {
+        const double ratio = m_read[i].seconds / m_dot;
+        const double w = ratio > kFarRead && ratio < 1 / kFarRead ? weight : weight * 0.05;
+        sum += w * m_read[i].seconds;
+        weights += w;
+    }
+    const double read = sum / weights;
+    // The spread from the steps between one mark and the next (and one gap
+    // and the next), whose middle does not move where the sender changed
+    // speed (as the spread around the mean would), nor with a few merged or
+    // split elements, nor where a threshold off the middle (in a fade)
+    // lengthens every mark and shortens every gap: for a normal spread the
+    // middle step is 0.954 of it.
+    std::vector<double> steps;
+    steps.reserve(m_read.size());
+    std::array<double, 2> last{-1, -1};
+    for (const Element& element : m_read) {
+        double& before = last[element.gap ? 1 : 0];
+        if (before >= 0)
+            steps.push_back(std::abs(element.seconds - before) / read);
+        before = element.seconds;
+    }
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    m_spread = *middle / 0.954;
+    if (hand())
+        m_dot = read;
+}
+
+bool CharacterReader::hand() const noexcept
+{
+    return m_read.size() >= kFewestRead && m_spread >= kHandSpread;
+}
+
+void CharacterReader::forgetRead()
+{
+    m_read.clear();
+    m_spread = 0;
+}
+
 std::vector<WeakReading> CharacterReader::takeWeakReadings()
 {
     std::vector<WeakReading> readings;
@@ -524,7 +653,7 @@ CharacterReader::Reading CharacterReader::search(const std::vector<Mark>& marks,
     measured.reserve(marks.size());
     for (const Mark& mark : marks)
         measured.push_back({mark.seconds, mark.strength});
-    Search search(measured, gaps, m_dot);
+    Search search(measured, gaps, m_dot, hand());
     search.run(kRepairBudget);
     if (!search.found())
         return std::nullopt;
@@ -563,11 +692,15 @@ void CharacterReader::endCharacter()
     Reading reading = search(m_marks, m_gaps);
     const std::optional<double> weighed = m_evidence ? weigh(reading, 0) : std::optional<double>();
     m_weak = weighed.has_value();
+    if (m_weak)
+        forgetRead(); // where the sound is weak, the marks' edges tell the speed too loosely
     const double cost = weighed.value_or(0); // weighed only where the sound is weak
     if (!m_weak) {
         release();
         write(reading);
         m_carried = 0;
+        if (reading && reading->size() == 1 && m_allClear)
+            learnDot(reading->front());
     } else if (cost + kCharacterCost > kNoiseMargin) {
         // No reading is likelier than noise alone: nothing was sent, and the
         // space before goes on.
@@ -620,6 +753,7 @@ void CharacterReader::endCharacter()
         m_carried = 0;
     }
     m_dot = std::clamp(m_dot, kMinDot, kMaxDot);
+    m_allClear = true;
     m_marks.clear();
     m_gaps.clear();
     m_pendingGap = -1;

@@ -6,10 +6,14 @@
 // learnt (standard or Farnsworth spacing alike), and reads each character as
 // the likeliest sequence of dots and dashes that is a character: where noise
 // split a dash, added a short blip or bent the timing, a small search over
-// the other readings prefers one that makes valid characters. Given evidence
-// from the sound (see Evidence), a character heard where the sound is weak is
-// read as the character the sound favours, held until the next one shows
-// whether the two were one cut by a lost mark, or dropped as noise.
+// the other readings prefers one that makes valid characters. Where the
+// characters read show a hand's uneven timing, the dot is read from them
+// (each element as read tells one), the marks alone only telling a change
+// of speed, and lengths are weighed as spreading in proportion to them.
+// Given evidence from the sound (see Evidence), a character heard where the
+// sound is weak is read as the character the sound favours, held until the
+// next one shows whether the two were one cut by a lost mark, or dropped as
+// noise.
 
 #include <cstddef>
 #include <functional>
@@ -108,12 +112,18 @@ public:
     void holdDot(double seconds);
 
     // Holds the dot at this many seconds for good (the user locked the
-    // speed): neither the marks nor holdDot move it again.
+    // speed): neither the marks nor holdDot move it again; 0 lets the marks
+    // tell it again.
     void lockDot(double seconds);
 
     // Whether the dot is held (see holdDot): the marks let it go when a few
     // in a row tell a speed far from it, as where the sender changed speed.
     [[nodiscard]] bool dotHeld() const noexcept { return m_dotHeld; }
+
+    // How unevenly the characters read were keyed: the standard deviation of
+    // the dot each of their elements tells, over the dot; 0 until enough
+    // are read.
+    [[nodiscard]] double timingSpread() const noexcept { return m_spread; }
 
     // The space that ends a word, in seconds, as currently learnt.
     [[nodiscard]] double wordGapThreshold() const noexcept;
@@ -170,6 +180,11 @@ private:
     void write(const Reading& reading);
     void release(); // writes the held character
     void learnLongGap(double seconds);
+    // The dot as the character just read as `pattern` tells it.
+    void learnDot(std::string_view pattern);
+    void forgetRead();
+    // Whether the characters read were keyed by an uneven hand (see timingSpread).
+    [[nodiscard]] bool hand() const noexcept;
 
     double m_dot;
     ReaderOptions m_options;
@@ -181,6 +196,10 @@ private:
     std::vector<double> m_gaps;     // between m_marks, one fewer
     double m_pendingGap = -1;       // a space ended that has not yet been placed
     std::vector<Element> m_recent;  // marks and gaps inside characters, oldest first
+    std::vector<Element> m_read;    // the dot each element of the characters read tells
+    double m_spread = 0;            // see timingSpread
+    std::size_t m_changes = 0;      // marks in a row that tell a speed far from the dot read
+    bool m_allClear = true;         // every mark of the character being heard
     std::vector<double> m_longGaps; // recent letter and word gaps, in dots
     std::size_t m_longGapNext = 0;
     bool m_wordWritten = true; // no word space before the first character

@@ -82,6 +82,14 @@ struct AcquisitionTuning final {
     double lowPercentile = 0.25;    // of the envelope, the noise side
     double highPercentile = 0.98;   // and the mark side
     double spreadPercentile = 0.16; // a standard deviation below the median
+    // The opening read again: its text is held until this much sound after
+    // the first look is read (0: never held), or the opening is this long;
+    // where the dot read so far strayed from the one it then stands at by
+    // more than this ratio, the opening is read again with that one.
+    double openingSeconds = 5;
+    double longestOpeningSeconds = 16;
+    double rereadRatio = 1.25;
+    double rereadAboveDb = 16; // and where the marks stand this far over the noise (snrDb)
 };
 
 // The threshold between mark and space.
@@ -138,6 +146,15 @@ struct LevelTuning final {
     double fadeApart = 0.5;     // the noise's spreads it must part from the mark level
     // The filter.
     double filterChange = 0.15; // remade when the dot moved this much
+    // A hand's uneven timing, loud: the filter shortened to this share of a dot
+    // where the elements' spread (over the dot) and the marks' SNR (dB, see
+    // SoundDecoder::snrDb) reach the first figures, until either falls
+    // below the second.
+    double unevenFilter = 0.5;
+    double unevenFrom = 0.15;
+    double unevenUntil = 0.11;
+    double unevenLoudDb = 28;
+    double unevenLoudUntilDb = 25;
 };
 
 // Weighing a reading of a character on the envelope itself.

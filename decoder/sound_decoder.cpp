@@ -70,10 +70,12 @@ public:
     // `start` is the input sample the channel's first sample is.
     // `toneHz` 0 finds the tone; `placed` lets the first look move a tone
     // given only roughly onto the carrier.
+    // `knownDot` (seconds), when given, is the speed to start with instead
+    // of the one the first look finds.
     Channel(int sampleRate, const DecoderTuning& tuning, double toneHz, ChannelSettings settings,
-            std::size_t start, bool placed = false)
+            std::size_t start, bool placed = false, double knownDot = 0)
         : m_tuning(tuning), m_settings(settings), m_rate(sampleRate), m_start(start),
-          m_mixer(sampleRate), m_basebandRate(m_mixer.basebandRate()),
+          m_knownDot(knownDot), m_mixer(sampleRate), m_basebandRate(m_mixer.basebandRate()),
           m_spectrumSize(spectrumSizeOf(sampleRate)),
           m_toneFinder(sampleRate, m_spectrumSize, m_tuning.tone),
           m_acquisition(m_tuning.acquisition, m_tuning.slicer, m_basebandRate),
@@ -174,6 +176,31 @@ public:
     // The dot being read, in seconds; 0 before the first look.
     double dotSeconds() const noexcept { return m_reader ? m_reader->dotSeconds() : 0; }
 
+    // How far the dot strayed from `dot` since the first look, as a ratio
+    // (1: not at all; 0 before the first look).
+    double strayed(double dot) const noexcept
+    {
+        if (!m_reader || dot <= 0)
+            return 0;
+        return std::max(m_dotHigh / dot, dot / m_dotLow);
+    }
+
+    // The known dot the channel began with is let go: the marks tell it
+    // from now on (unless the user locked the speed).
+    void letGoOfDot()
+    {
+        if (m_reader && m_settings.lockedDot <= 0)
+            m_reader->lockDot(0);
+    }
+
+    // The sound read after the first look, in seconds (0 before it).
+    double readSeconds() const noexcept
+    {
+        if (!m_reader)
+            return 0;
+        return static_cast<double>(m_envelope.pushed() - m_lookEnd) / m_basebandRate;
+    }
+
 private:
     // The tone found: the sound waiting from where it began is mixed down.
     void found(const internal::ToneFinder::Found& found)
@@ -203,13 +230,16 @@ private:
     // of the look is heard again. Unless `last`, it may wait for more sound.
     void firstLook(bool last)
     {
-        const auto settled = m_acquisition.settle(last, m_toneFound, m_mixer, m_carrierTracker);
+        const auto settled =
+            m_acquisition.settle(last, m_toneFound, m_mixer, m_carrierTracker, m_knownDot);
         if (!settled)
             return;
         const double dot = settled->dot;
         m_reader = std::make_unique<CharacterReader>(dot);
         if (m_settings.lockedDot > 0)
             m_reader->lockDot(m_settings.lockedDot);
+        else if (m_knownDot > 0)
+            m_reader->lockDot(m_knownDot); // until the opening is read again (see letGoOfDot)
         m_reader->setEvidence([this](std::span<const std::string> patterns,
                                      std::size_t back) { return evidence(patterns, back); },
                               [this](std::span<const std::string> patterns, std::size_t back) {
@@ -229,13 +259,32 @@ private:
         for (const Complex& z : m_acquisition.takeLook())
             listen(z);
         m_replaying = false;
+        m_lookEnd = m_envelope.pushed();
+    }
+
+    // Whether a hand's uneven timing is heard so far above the noise that
+    // the filter is better half a dot long: one a dot long lets the
+    // shortest dots (and gaps) of a hand that spreads them by a fifth or
+    // more slip under the threshold, and a loud signal needs no more of the
+    // noise taken off. The first filter changed to is kept until the timing
+    // evens out or the signal weakens clearly.
+    [[nodiscard]] bool uneven() const noexcept
+    {
+        const LevelTuning& tuning = m_tuning.level;
+        if (m_settings.filterScale != 1 || m_settings.smooth)
+            return false;
+        const double spread = m_reader->timingSpread();
+        const double snr = snrDb();
+        return m_uneven ? spread >= tuning.unevenUntil && snr >= tuning.unevenLoudUntilDb
+                        : spread >= tuning.unevenFrom && snr >= tuning.unevenLoudDb;
     }
 
     void setFilter(double dot)
     {
         m_filterDot = dot;
-        const auto length = static_cast<std::size_t>(
-            std::max(2L, std::lround(dot * m_settings.filterScale * m_basebandRate)));
+        const double scale = m_uneven ? m_tuning.level.unevenFilter : m_settings.filterScale;
+        const auto length =
+            static_cast<std::size_t>(std::max(2L, std::lround(dot * scale * m_basebandRate)));
         m_filter.setLength(length);
         m_smoother.setLength(length);
     }
@@ -267,8 +316,10 @@ private:
         const double noise = m_levels.noiseLevel();
         const double mark = m_levels.markLevel();
         const double dot = m_reader->dotSeconds();
+        // A filter shortened for an uneven hand resolves runs as much shorter.
+        const double debounceDot = m_uneven ? dot * m_tuning.level.unevenFilter : dot;
         if (m_slicer.step(e, noise, mark, m_levels.faint(internal::Slicer::span(noise, mark)),
-                          dot)) {
+                          debounceDot)) {
             const std::size_t at =
                 m_envelope.pushed() - static_cast<std::size_t>(m_slicer.tentative());
             if (m_slicer.inMark()) {
@@ -325,6 +376,13 @@ private:
         const internal::LevelTracker::Mark mark =
             m_levels.measureMark(slice(), m_markStart, m_lastMarkEnd, filterLength(), coherent);
         m_reader->mark(mark.seconds, mark.strength, mark.clear);
+        const double read = m_reader->dotSeconds();
+        m_dotLow = m_dotLow > 0 ? std::min(m_dotLow, read) : read;
+        m_dotHigh = std::max(m_dotHigh, read);
+        if (uneven() != m_uneven) {
+            m_uneven = !m_uneven;
+            setFilter(read);
+        }
         if (!m_settings.lockTone && !m_replaying) {
             const double spread = std::sqrt(m_levels.noiseVariance());
             const double over = spread > 0
@@ -414,7 +472,11 @@ private:
     DecoderTuning m_tuning;
     ChannelSettings m_settings;
     int m_rate;
-    std::size_t m_start;        // the input sample of the channel's first
+    std::size_t m_start; // the input sample of the channel's first
+    double m_knownDot;   // seconds; 0: the first look finds it
+    double m_dotLow = 0; // the shortest and longest dot read with
+    double m_dotHigh = 0;
+    std::size_t m_lookEnd = 0;  // envelope samples of the first look
     std::size_t m_seen = 0;     // samples given to it
     std::size_t m_mixStart = 0; // the input sample the mixer began with
     internal::Mixer m_mixer;
@@ -432,6 +494,7 @@ private:
     internal::BoxcarFilter m_filter;
     internal::BoxcarFilter m_smoother; // after m_filter where the bandwidth is narrow
     double m_filterDot = internal::Acquisition::kDefaultDot;
+    bool m_uneven = false; // the filter is shortened for a hand's uneven timing (see uneven)
     internal::Slicer m_slicer;
     internal::EnvelopeHistory m_envelope; // the detector's input
     internal::CarrierTracker m_carrierTracker;
@@ -485,6 +548,8 @@ public:
                 std::min(clean.size() - done, m_spectrumSize - m_watchBlock.size());
             const auto part = clean.subspan(done, take);
             m_channel->feed(part);
+            if (m_opening.open)
+                m_opening.sound.insert(m_opening.sound.end(), part.begin(), part.end());
             m_history.insert(m_history.end(), part.begin(), part.end());
             m_watchBlock.insert(m_watchBlock.end(), part.begin(), part.end());
             done += take;
@@ -499,10 +564,15 @@ public:
         if (m_history.size() > 2 * kept)
             m_history.erase(m_history.begin(), m_history.end() - static_cast<std::ptrdiff_t>(kept));
         gather();
+        if (m_opening.open && (m_channel->readSeconds() >= m_tuning.acquisition.openingSeconds ||
+                               static_cast<double>(m_opening.sound.size()) >=
+                                   m_tuning.acquisition.longestOpeningSeconds * m_rate))
+            closeOpening();
     }
 
     void finish()
     {
+        closeOpening();
         m_channel->finish();
         gather();
     }
@@ -577,6 +647,7 @@ private:
             m_controls.pickedHz != m_applied.pickedHz || settingsChanged(m_controls, m_applied);
         m_applied = m_controls;
         if (retune) {
+            closeOpening();
             m_channel->finish();
             gather();
             startChannel();
@@ -592,6 +663,39 @@ private:
     {
         const double hz = std::clamp(m_applied.pickedHz, 0.0, m_rate * 0.45);
         m_channel = std::make_unique<Channel>(m_rate, m_tuning, hz, settingsOf(m_applied), m_fed);
+        m_opening = Opening{};
+        m_opening.open = m_tuning.acquisition.openingSeconds > 0;
+        m_opening.start = m_fed;
+    }
+
+    // The opening has been heard long enough for the speed to settle: where
+    // the first look took another speed (a few seconds of weak code can fit
+    // a wrong one, and the first characters are then read wrong until the
+    // reader finds the speed), the opening is read again from its first
+    // sample with the speed now known, and that text is written instead of
+    // the first reading's.
+    void closeOpening()
+    {
+        if (!m_opening.open)
+            return;
+        m_opening.open = false;
+        const double now = m_channel->dotSeconds();
+        // Far under the noise the reading may stray with no speed to settle
+        // on: it is read again only where the marks stand clear enough to
+        // tell one.
+        if (m_channel->strayed(now) > m_tuning.acquisition.rereadRatio &&
+            m_channel->snrDb() >= m_tuning.acquisition.rereadAboveDb) {
+            const double hz = std::clamp(m_applied.pickedHz, 0.0, m_rate * 0.45);
+            auto again = std::make_unique<Channel>(m_rate, m_tuning, hz, settingsOf(m_applied),
+                                                   m_opening.start, false, now);
+            again->feed(m_opening.sound);
+            again->letGoOfDot();
+            (void)again->takeKeyEdges(); // the opening's went out as first heard
+            m_channel = std::move(again);
+            m_opening.text.clear();
+        }
+        m_opening.sound = {};
+        gather();
     }
 
     // The tone being read has stayed under the threshold for a while (the
@@ -609,6 +713,7 @@ private:
         const double hz = m_watch.elsewhere(m_channel->toneHz());
         if (hz <= 0)
             return;
+        closeOpening();
         m_channel->finish();
         gather();
         const std::size_t back =
@@ -619,15 +724,35 @@ private:
         m_channel->feed(std::span<const float>(m_history).last(back));
     }
 
-    // The channel's text and edges; text held back while the squelch is shut.
+    // The channel's text and edges; text held back while the squelch is shut,
+    // and while the opening is open (see closeOpening). The edges go out as
+    // they come (a key shown live), alternating across a change of channel.
     void gather()
     {
         std::u16string text = m_channel->takeText();
+        for (const KeyEdge& edge : m_channel->takeKeyEdges()) {
+            if (edge.down != m_keyDown) {
+                m_edges.push_back(edge);
+                m_keyDown = edge.down;
+            }
+        }
+        if (m_opening.open) {
+            m_opening.text += text;
+            return;
+        }
+        text = m_opening.text + text;
+        m_opening.text.clear();
         if (m_applied.squelchDb <= 0 || m_channel->snrDb() >= m_applied.squelchDb)
             m_text += text;
-        for (const KeyEdge& edge : m_channel->takeKeyEdges())
-            m_edges.push_back(edge);
     }
+
+    // The start of a channel's reading, held until its speed has settled.
+    struct Opening final {
+        bool open = false;
+        std::size_t start = 0;    // the input sample the channel began with
+        std::vector<float> sound; // every sample since
+        std::u16string text;
+    };
 
     DecoderTuning m_tuning;
     int m_rate;
@@ -642,8 +767,10 @@ private:
     DecoderControls m_controls;
     DecoderControls m_applied; // as in effect
     std::unique_ptr<Channel> m_channel;
+    Opening m_opening;
     std::u16string m_text;
     std::vector<KeyEdge> m_edges;
+    bool m_keyDown = false; // as the last edge given left it
 };
 
 SoundDecoder::SoundDecoder(int sampleRate, DecoderOptions options)

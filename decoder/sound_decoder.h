@@ -2,14 +2,20 @@
 
 // Morse code heard in sound, read as text: the decoder behind the 听码识别
 // window. Samples go in as they come (a file read in blocks or a microphone),
-// text comes out as soon as each character is certain.
+// text comes out as soon as each character is certain, but for the opening:
+// its text is held until a few seconds after the speed was first measured,
+// and where the reading strayed from the speed it then settled on, the
+// opening is read again with that speed (AcquisitionTuning::openingSeconds).
 //
 // How it listens: it finds the tone itself (the strongest narrow peak between
 // kMinToneHz and kMaxToneHz) unless it is given one, mixes the sound down to
 // that tone (I/Q) and low-passes it with a filter one dot long, so that its
 // bandwidth follows the speed; a mark is where that envelope stands above a
 // threshold halfway between the tracked mark and noise levels (with
-// hysteresis). The marks and spaces go to a CharacterReader. Where the tone
+// hysteresis); where a hand keys unevenly and the tone stands well clear of
+// the noise, the filter is half a dot long, so that its shortest dots and
+// gaps still cross the threshold. The marks and spaces go to a
+// CharacterReader. Where the tone
 // stands only a little above the noise, each character is read again on the
 // envelope itself: every character is laid on it dot by dot, and the likeliest
 // wins (a character may then be written one character late).

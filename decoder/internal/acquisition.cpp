@@ -106,8 +106,16 @@ Acquisition::Look Acquisition::lookWith(double dot) const
 }
 
 std::optional<Acquisition::Settled> Acquisition::settle(bool last, bool moveTone, Mixer& mixer,
-                                                        CarrierTracker& carrier)
+                                                        CarrierTracker& carrier, double knownDot)
 {
+    if (knownDot > 0) {
+        Settled settled;
+        settled.found = true;
+        settled.dot = knownDot;
+        settleLevels(knownDot, moveTone, mixer, carrier, settled);
+        settled.spaces = lookWith(knownDot).spaces;
+        return settled;
+    }
     std::vector<Look> looks;
     for (double start : m_tuning.startDots) {
         Look look = lookWith(start);

@@ -61,8 +61,11 @@ public:
     // slow or weak code can fit a wrong speed as well as the right one.
     // `moveTone` where the tone was found in the sound (not given): then
     // `mixer` is moved onto the carrier. `carrier` starts from the look.
+    // `knownDot` (seconds), when given, is the speed already known (the
+    // opening read again once the speed has settled): the look takes it
+    // and waits for nothing more.
     [[nodiscard]] std::optional<Settled> settle(bool last, bool moveTone, Mixer& mixer,
-                                                CarrierTracker& carrier);
+                                                CarrierTracker& carrier, double knownDot = 0);
 
     // The sound gathered, to be heard again; the stage is empty after.
     [[nodiscard]] std::vector<Complex> takeLook();

@@ -97,6 +97,33 @@ TEST(Acquisition, MovesAToneFoundOntoTheCarrier)
     EXPECT_NEAR(s.carrier.driftAngle(), 0, 1e-12) << "the look was moved with it";
 }
 
+// With the speed known (the opening read again), the look takes it, even
+// from noise it would wait on, and measures the levels with its filter.
+TEST(Acquisition, TakesAKnownSpeed)
+{
+    Stages s;
+    s.mixer.lock(700);
+    for (const Complex& z : keyed(0.06, s.mixer.basebandRate(), 3, 0, 0.1)) {
+        (void)s.acquisition.add(z);
+    }
+    const auto settled = s.acquisition.settle(false, false, s.mixer, s.carrier, 0.07);
+    ASSERT_TRUE(settled);
+    EXPECT_TRUE(settled->found);
+    EXPECT_EQ(settled->dot, 0.07);
+    EXPECT_NEAR(settled->markLevel, 6.0 / 7, 0.08) << "a dot fills six sevenths of the filter";
+    EXPECT_FALSE(settled->spaces.empty());
+
+    Stages noisy;
+    std::mt19937 random(4);
+    std::normal_distribution<double> deviation(0, 0.3);
+    for (int i = 0; i < 3000; ++i) {
+        (void)noisy.acquisition.add(Complex(deviation(random), deviation(random)));
+    }
+    const auto known = noisy.acquisition.settle(false, false, noisy.mixer, noisy.carrier, 0.05);
+    ASSERT_TRUE(known) << "nothing to wait for";
+    EXPECT_EQ(known->dot, 0.05);
+}
+
 // Noise alone is not clear enough to settle on while more may come;
 // silence tells no speed (the reader starts at 20 WPM).
 TEST(Acquisition, WaitsOnNoiseAndFindsNothingInSilence)

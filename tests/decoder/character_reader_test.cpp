@@ -2,7 +2,9 @@
 // codec's characters and error marker, repairs of noise, and the speed.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 
 #include "codec/morse_codec.h"
 #include "decoder/character_reader.h"
+#include "tests/decoder/air_signal.h"
+#include "tests/decoder/test_signal.h"
 
 namespace {
 
@@ -414,6 +418,67 @@ TEST(CharacterReader, ReadsKeyingWithItsOwnWordGapAndKeepsThePatterns)
     heard.finish();
     EXPECT_EQ(heard.takeText(), u"e");
     EXPECT_TRUE(heard.takePatterns().empty()) << "kept only when asked";
+}
+
+// A locked dot stays, whatever the marks tell, until it is let go.
+TEST(CharacterReader, KeepsALockedDotUntilLetGo)
+{
+    CharacterReader reader(1.2 / 20);
+    reader.lockDot(1.2 / 20);
+    sendNs(reader, 1.2 / 40, 6);
+    EXPECT_DOUBLE_EQ(reader.dotSeconds(), 1.2 / 20);
+    reader.lockDot(0);
+    EXPECT_FALSE(reader.dotHeld());
+    sendNs(reader, 1.2 / 40, 6);
+    EXPECT_NEAR(1.2 / reader.dotSeconds(), 40, 3) << "let go, the marks tell the speed again";
+}
+
+// A hand's timing as measured without noise: every element and gap
+// stretched by 1 + spread * N(0, 1) (at least 0.3). The reader must keep
+// the speed (a third of the dot, every dot then a dash, fits such elements
+// about as well) once it has read a few characters, and weigh each length
+// as spreading with it. At three
+// tenths about one dash in fifteen is shorter than the longest dots: no
+// reading is far better than a fifth of the characters wrong.
+TEST(CharacterReader, ReadsAnUnevenHandsTiming)
+{
+    struct Row {
+        double spread;
+        double mostCer;
+        double mostDotError; // of the dot read, over the true one, once settled
+    };
+    // The first marks, before a few characters are read, may tell any speed.
+    constexpr std::size_t kSettling = 100;
+    for (const Row& row : {Row{0.2, 0.06, 0.1}, Row{0.3, 0.4, 0.15}}) {
+        const std::string reference = tinkvell::test::randomGroups(500, 3);
+        tinkvell::test::air::Station station;
+        station.text = reference;
+        station.spread = row.spread;
+        std::mt19937_64 random(3);
+        const auto keyed = tinkvell::test::air::keying(station, random);
+        const double dot = 1.2 / station.wpm;
+        CharacterReader reader(dot);
+        double worstDot = 0;
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            if (i > 0) {
+                const double gap = keyed[i].first - keyed[i - 1].second;
+                for (double t = 0; t < gap; t += 0.002) {
+                    reader.spaceSoFar(t);
+                }
+                reader.spaceEnded(gap);
+            }
+            reader.mark(keyed[i].second - keyed[i].first, 1);
+            if (i >= kSettling) {
+                worstDot = std::max(worstDot, std::abs(reader.dotSeconds() / dot - 1));
+            }
+        }
+        reader.finish();
+        const std::u16string text = reader.takeText();
+        EXPECT_LE(tinkvell::test::characterErrorRate(reference, text), row.mostCer)
+            << "spread " << row.spread;
+        EXPECT_LE(worstDot, row.mostDotError) << "spread " << row.spread;
+        EXPECT_GE(reader.timingSpread(), row.spread * 0.7) << "spread " << row.spread;
+    }
 }
 
 TEST(CharacterReader, CharacterOfFollowsTheCodec)

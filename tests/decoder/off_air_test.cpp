@@ -1,6 +1,7 @@
 // The sound decoder on signals as they come off the air, from the tests' own
 // generator: a tone that drifts, a station that changes its tone or gives
-// way to another after a pause, a weaker neighbour, and hand-sent timing.
+// way to another after a pause, a weaker neighbour, hand-sent timing, and
+// the first characters of a weak signal.
 // The limits lie about twice above the worst of the baseline's seeds
 // (bench/decoder_baseline.tsv), on shorter texts.
 
@@ -116,6 +117,52 @@ TEST(OffAir, FindsTheSignalAgainAfterAStationChange)
             << row.secondHz << " Hz: " << narrow(heard.text);
         EXPECT_GE(heard.refoundSeconds, 0) << row.secondHz << " Hz never found";
         EXPECT_LE(heard.refoundSeconds, 2) << row.secondHz << " Hz";
+    }
+}
+
+// A hand that stretches every element and gap by a fifth or by three tenths
+// (standard deviation) at +10 dB: its shortest dots and gaps must not slip
+// under the threshold, nor its uneven elements tear the speed away (to a
+// third of the dot, where every dot reads as a dash). At three tenths about
+// one dash in fifteen is shorter than the longest dots of a hand that
+// spread: no reading can be far better than a fifth of the characters
+// wrong.
+TEST(OffAir, ReadsAnUnevenHand)
+{
+    struct Row {
+        double spread;
+        double mostCer;
+    };
+    for (const Row& row : {Row{0.2, 0.07}, Row{0.3, 0.45}}) {
+        for (const std::uint64_t seed : {1U, 2U, 3U}) {
+            const std::string reference = test::randomGroups(300, seed);
+            test::air::Recipe recipe;
+            recipe.stations = {station(reference, 700)};
+            recipe.stations[0].spread = row.spread;
+            recipe.snrDb = 10;
+            recipe.seed = seed;
+            const Heard heard = hear(recipe);
+            EXPECT_LE(test::characterErrorRate(reference, heard.text), row.mostCer)
+                << "spread " << row.spread << ", seed " << seed << ": " << narrow(heard.text);
+        }
+    }
+}
+
+// At -6 dB the reader may wander off the speed in the first seconds, while
+// the levels settle (seed 2 read its first characters at a third of the
+// speed): the opening is read again once the speed has settled, and its
+// first characters come out as well as the rest.
+TEST(OffAir, ReadsTheOpeningOfAWeakSignalAgain)
+{
+    for (const std::uint64_t seed : {1U, 2U, 3U, 4U}) {
+        const std::string reference = test::randomGroups(100, seed);
+        test::air::Recipe recipe;
+        recipe.stations = {station(reference, 700)};
+        recipe.snrDb = -6;
+        recipe.seed = seed;
+        const Heard heard = hear(recipe);
+        EXPECT_LE(test::firstCharactersErrorRate(reference, heard.text, 50), 0.04)
+            << "seed " << seed << ": " << narrow(heard.text);
     }
 }
 

@@ -222,4 +222,30 @@ inline double characterErrorRate(std::string_view reference, const std::u16strin
                : static_cast<double>(row[got.size()]) / static_cast<double>(reference.size());
 }
 
+// The error rate of the reference's first `count` characters against the
+// stretch of `decoded` from its start that matches them best.
+inline double firstCharactersErrorRate(std::string_view reference, const std::u16string& decoded,
+                                       std::size_t count)
+{
+    const std::string_view first = reference.substr(0, count);
+    const std::u16string got = comparable(decoded);
+    std::vector<std::size_t> row(got.size() + 1);
+    for (std::size_t j = 0; j <= got.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= first.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= got.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = static_cast<char16_t>(first[i - 1]) == got[j - 1];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return first.empty() ? 0.0
+                         : static_cast<double>(*std::min_element(row.begin(), row.end())) /
+                               static_cast<double>(first.size());
+}
+
 } // namespace tinkvell::test
