@@ -7,10 +7,19 @@
 #include <utility>
 
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 
 namespace tinkvell::record {
 
 namespace {
+
+// An own order as the program writes it ("km<SK>"), however a hand-edited file wrote it
+// ("KM<sk>"), so that the window finds the course and its lesson again.
+std::string orderAsWritten(std::u32string_view characters)
+{
+    const std::u16string shown = practice::shownText(characters);
+    return {shown.begin(), shown.end()}; // ASCII: letters, digits, marks and "<SK>"
+}
 
 constexpr std::array kModes = {Mode::Koch,       Mode::Recognition, Mode::Callsigns,
                                Mode::CodeGroups, Mode::EchoDrill,   Mode::FistAnalysis,
@@ -314,6 +323,9 @@ Practice readPractice(const Json& json, const Path& path)
     if (!own && !practice.order.empty()) {
         throw BadField{fields.path("order")};
     }
+    if (own) {
+        practice.order = orderAsWritten(characters);
+    }
     practice.lesson =
         static_cast<int>(fields.integer("lesson", 0, practice::lessonCount(characters), 0));
     practice.characterWpm = static_cast<int>(fields.integer("characterWpm", 0, kMaximumWpm, 0));
@@ -352,9 +364,12 @@ Course readCourse(const Json& json)
     course.order = fields.text("order", own);
     // The own order is kept while another course is practised.
     if (!course.order.empty() || own) {
-        if (courseCharacters(practice::courseName(practice::Course::Own), course.order).empty()) {
+        const std::u32string characters =
+            courseCharacters(practice::courseName(practice::Course::Own), course.order);
+        if (characters.empty()) {
             throw BadField{fields.path("order")};
         }
+        course.order = orderAsWritten(characters);
     }
     course.lesson = static_cast<int>(
         fields.integer("lesson", 1, practice::lessonCount(courseCharacters(course)), 1));

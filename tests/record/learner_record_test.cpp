@@ -221,6 +221,21 @@ TEST(LearnerRecordTest, TheCoursePractisedIsKeptWithTheLessonOfEach)
     EXPECT_FALSE(written["practices"][0].contains("course"));
 }
 
+// An own order written by hand in another case reads as the program writes it, in the course and
+// in a practice, so that the window finds the course and its lesson again.
+TEST(LearnerRecordTest, OwnOrderReadsAsTheProgramWritesIt)
+{
+    const std::string text =
+        "{\"format\":\"tinkvell-record\",\"version\":1,\"course\":{\"name\":\"own\","
+        "\"order\":\"KM<sk>\",\"lesson\":2},\"practices\":[{\"time\":\"2026-03-01T20:15:03Z\","
+        "\"mode\":\"koch\",\"course\":\"own\",\"order\":\"Km<Sk>\",\"lesson\":2}]}";
+    const ReadResult read = readRecord(text);
+    ASSERT_TRUE(read.record.has_value()) << read.field;
+    EXPECT_EQ(read.record->course.order, "km<SK>");
+    EXPECT_EQ(read.record->practices().at(0).order, "km<SK>");
+    EXPECT_EQ(lessonReached(read.record->course, "own", "km<SK>"), 2);
+}
+
 // A record of the Koch course only, as written before there were others, reads and writes the same.
 TEST(LearnerRecordTest, OldKochRecordsStayAsTheyWere)
 {

@@ -217,6 +217,7 @@ private slots:
     void openRecordChoosesItsCourseAndLesson();
     void recognitionStartsFromTheRecordsReactionTimes();
     void recognitionRunsToItsEnd();
+    void recognitionTakesASignalTypedAsWritten();
     void recognitionCountsFromTheEndOfTheCharacter_data();
     void recognitionCountsFromTheEndOfTheCharacter();
     void callsignsRunToTheirEnd_data();
@@ -1194,7 +1195,7 @@ void ListeningPracticeWindowTest::aCourseChoosesTheLessonsCharacters()
     QVERIFY(window != nullptr);
     TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
     TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
-    QCOMPARE(courses->accessibleName(), u"课程"_s);
+    QCOMPARE(courses->accessibleName(), u"课程顺序"_s);
     QVERIFY(!courses->toolTip().isEmpty());
     QCOMPARE(courses->count(), 4);
     QCOMPARE(courses->itemText(0), u"Koch（默认）"_s);
@@ -1458,6 +1459,47 @@ void ListeningPracticeWindowTest::recognitionRunsToItsEnd()
     QVERIFY2(report.contains(u"%1"_s.arg(difficulty, 5, 'f', 1) + u"\n"_s), qPrintable(report));
     QVERIFY2(chart->accessibleDescription().contains(u"平均反应 0.2"_s),
              qPrintable(chart->accessibleDescription()));
+}
+
+// A signal of an own order is answered as it is written ("<sk>"), key by key; the typing time is
+// measured on the characters of one key.
+void ListeningPracticeWindowTest::recognitionTakesASignalTypedAsWritten()
+{
+    ListeningPracticeWindow* window = showMode(1);
+    QVERIFY(window != nullptr);
+    TINKVELL_FIND_CONTROL(QComboBox, courses, window, "Combo6");
+    TINKVELL_FIND_CONTROL(QLineEdit, own, window, "T3");
+    TINKVELL_FIND_CONTROL(QLabel, status, window, "Label7");
+    TINKVELL_FIND_CONTROL(QPlainTextEdit, answer, window, "T1");
+    courses->setCurrentIndex(3);
+    QTest::keyClicks(own, u"e<SK>"_s);
+    QTest::keyClick(own, Qt::Key_Return);
+    QCOMPARE(own->text(), u"e<SK>"_s);
+
+    QTest::mouseClick(control<QPushButton>(window, "Command1"), Qt::LeftButton);
+    for (int i = 0; i < tinkvell::practice::kTypingSamples; ++i) {
+        QCOMPARE(status->text().back(), u'E');
+        m_now += 0.3;
+        QTest::keyClick(answer, 'e');
+    }
+    const char16_t sk = static_cast<char16_t>(tinkvell::practice::signalCharacter(u"<SK>"));
+    int signalsAnswered = 0;
+    for (int i = 0; i < 60 && signalsAnswered < 2; ++i) {
+        const QString character = m_player->played.back().text;
+        const qsizetype played = m_player->played.size();
+        m_now += 1.0;
+        if (character.front() == QChar(sk)) {
+            QTest::keyClicks(answer, u"<s"_s);
+            QCOMPARE(m_player->played.size(), played); // half a signal answers nothing
+            QTest::keyClicks(answer, u"k>"_s);
+            QVERIFY2(status->text().contains(u"<SK> 认"_s), qPrintable(status->text()));
+            ++signalsAnswered;
+        } else {
+            QTest::keyClick(answer, 'e');
+        }
+        QCOMPARE(m_player->played.size(), played + 1);
+    }
+    QCOMPARE(signalsAnswered, 2);
 }
 
 void ListeningPracticeWindowTest::recognitionCountsFromTheEndOfTheCharacter_data()
@@ -2029,7 +2071,7 @@ void ListeningPracticeWindowTest::copyingATextFile_data()
                                << u"这个文件不是 UTF-8 编码的文本，请另存为 UTF-8 后再选。"_s;
     QTest::newRow("nothing to send")
         << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << true
-        << u"这个文件里没有可以发送的字符（字母、数字和 . , ? / =）。"_s;
+        << u"这个文件里没有可以发送的字符（字母、数字、标点和 <SK> 这样的特殊符号）。"_s;
     QTest::newRow("unreadable") << QByteArray("hello") << false << QString();
 }
 

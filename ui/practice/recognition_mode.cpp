@@ -1,9 +1,12 @@
 #include "ui/practice/recognition_mode.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLabel>
 
 #include "practice/koch.h"
+#include "practice/prosigns.h"
 #include "practice/scoring.h"
 #include "record/practice_results.h"
 #include "ui/framework/text_view.h"
@@ -37,6 +40,9 @@ bool RecognitionMode::start(const PracticeSettings& settings)
     m_settings = settings;
     m_characters = std::u32string(practice::lessonCharacters(settings.order, settings.lesson));
     m_run.emplace(m_characters, settings.difficulties);
+    m_hasSignals = std::any_of(m_characters.begin(), m_characters.end(),
+                               [](char32_t c) { return !practice::signalText(c).empty(); });
+    m_signalTyped.clear();
     m_typingSamples.clear();
     m_stage = Stage::Typing;
     m_played = 0;
@@ -50,7 +56,12 @@ bool RecognitionMode::start(const PracticeSettings& settings)
 
 void RecognitionMode::showPrompt()
 {
-    m_prompt = m_characters[m_random.below(static_cast<std::uint32_t>(m_characters.size()))];
+    // The typing time is measured on characters of one key: a signal ("<SK>") takes several.
+    do {
+        m_prompt = m_characters[m_random.below(static_cast<std::uint32_t>(m_characters.size()))];
+    } while (!practice::signalText(m_prompt).empty() &&
+             std::any_of(m_characters.begin(), m_characters.end(),
+                         [](char32_t c) { return practice::signalText(c).empty(); }));
     m_promptShownAt = now();
     m_controls.status->setText(
         u"先测打字时间（%1/%2）：看到字符就立即输入它：  %3"_s.arg(m_typingSamples.size() + 1)
@@ -76,7 +87,27 @@ bool RecognitionMode::keyPressed(const QKeyEvent& event)
         }
         return true;
     }
-    const std::optional<char32_t> character = typedCharacter(event.text());
+    std::optional<char32_t> character;
+    if (!m_signalTyped.isEmpty() || (event.text() == u"<"_s && m_hasSignals)) {
+        // A signal of the lesson is typed as it is written ("<SK>"): its keys are gathered
+        // until the closing ">", then answered as its one character.
+        constexpr qsizetype kLongestSignal = 8;
+        m_signalTyped += event.text();
+        if (!m_signalTyped.endsWith(u'>')) {
+            if (m_signalTyped.size() > kLongestSignal) {
+                m_signalTyped.clear();
+            }
+            return true;
+        }
+        const char32_t signal = practice::signalCharacter(u16View(m_signalTyped));
+        m_signalTyped.clear();
+        if (signal == 0) {
+            return true;
+        }
+        character = signal;
+    } else {
+        character = typedCharacter(event.text());
+    }
     if (character.has_value()) {
         if (m_stage == Stage::Typing) {
             typed(*character);

@@ -54,6 +54,8 @@ private:
     std::vector<double> m_typingSamples;
     double m_typingSeconds = 0;
     char32_t m_prompt = 0;
+    bool m_hasSignals = false; // the lesson has signals ("<SK>"), typed with several keys
+    QString m_signalTyped;     // the keys of a signal typed so far, from its "<"
     double m_promptShownAt = 0;
     std::size_t m_current = 0;
     bool m_firstTry = true;

@@ -214,7 +214,7 @@ ListeningPracticeWindow::ListeningPracticeWindow(WindowManager& manager,
     m_courseBox->setGeometry(toPixels({3000, 6660, 1500, 360}));
     m_courseBox->setFont(makeFont({}));
     m_courseBox->addItems({u"Koch（默认）"_s, u"LICW"_s, u"CW Academy"_s, u"自定顺序"_s});
-    m_courseBox->setAccessibleName(u"课程"_s);
+    m_courseBox->setAccessibleName(u"课程顺序"_s);
     m_courseBox->setToolTip(u"各课引入字符的顺序：Koch（默认）、LICW、CW Academy 课程公布的顺序，"
                             u"或在右边输入自己的顺序（自定顺序）"_s);
     m_ownOrderEdit = new QLineEdit(this);
@@ -569,7 +569,8 @@ bool ListeningPracticeWindow::loadTextFile(const QString& path)
         PromptBox::warning(this, u"这个文件不是 UTF-8 编码的文本，请另存为 UTF-8 后再选。"_s);
         return false;
     case practice::TextFileProblem::NothingToSend:
-        PromptBox::warning(this, u"这个文件里没有可以发送的字符（字母、数字和 . , ? / =）。"_s);
+        PromptBox::warning(
+            this, u"这个文件里没有可以发送的字符（字母、数字、标点和 <SK> 这样的特殊符号）。"_s);
         return false;
     }
     m_textFileNote =
