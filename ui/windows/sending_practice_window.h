@@ -139,7 +139,7 @@ private:
 
     keyer::KeyTimeline m_edges; // the run
     HandKey m_hand;
-    keyer::KeyReader m_reader; // the run read so far
+    keyer::KeyReader m_reader;          // the run read so far
     std::size_t m_analysedElements = 0; // elements already in an analysis
     std::size_t m_stretchStart = 0;     // the first element after the last pause
 
