@@ -180,13 +180,14 @@ struct Reading final {
     }
 
     // The time since the last closed mark up to `now`, with the key still
-    // down since `held` when it is.
-    void trail(std::optional<Millis> held, Millis now)
+    // down since `heldAt` when `held`. (Not an optional: GCC 12 at -O3 takes
+    // its value for uninitialised once this is inlined.)
+    void trail(bool held, Millis heldAt, Millis now)
     {
         sortOpenLetter(reading->elements.size());
         if (held && lastUp) {
-            const Millis before = *held - *lastUp;
-            if (afterHold || now - *held >= kPauseMillis || before >= kPauseMillis) {
+            const Millis before = heldAt - *lastUp;
+            if (afterHold || now - heldAt >= kPauseMillis || before >= kPauseMillis) {
                 pause(before);
             } else {
                 space(before);
@@ -198,7 +199,7 @@ struct Reading final {
             }
         }
         reading->unit = reader.dotSeconds() * kMillisPerSecond;
-        reading->letterOpen = reader.inCharacter() || held.has_value();
+        reading->letterOpen = reader.inCharacter() || held;
     }
 };
 
@@ -245,8 +246,8 @@ const KeyReading& KeyReader::read(std::span<const KeyEdge> edges, Millis now)
         s.firstTaken = edges.front();
         s.lastTaken = edges[i - 1];
     }
-    const std::optional<Millis> held =
-        i < edges.size() ? std::optional<Millis>(edges[i].at) : std::nullopt;
+    const bool held = i < edges.size();
+    const Millis heldAt = held ? edges[i].at : 0;
 
     s.reading.elements.resize(s.closedElements);
     s.reading.text.resize(s.closedText);
@@ -266,7 +267,7 @@ const KeyReading& KeyReader::read(std::span<const KeyEdge> edges, Millis now)
     s.closedText = s.reading.text.size();
 
     Reading live = *s.closed;
-    live.trail(held, now);
+    live.trail(held, heldAt, now);
     return s.reading;
 }
 

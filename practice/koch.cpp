@@ -17,7 +17,10 @@ constexpr std::array<std::string_view, 4> kCourseNames{"koch", "licw", "cwacadem
 // The character as the learner reads it.
 std::u16string quoted(char32_t character)
 {
-    return u"“" + shownText(std::u32string_view(&character, 1)) + u"”";
+    std::u16string text = u"“";
+    text += shownText(std::u32string_view(&character, 1));
+    text += u"”";
+    return text;
 }
 
 } // namespace
